@@ -1,0 +1,1 @@
+// The application controller lands here.

@@ -1,0 +1,110 @@
+// clipharbor-cli [--storage DIR] [--json] COMMAND [OPTIONS] PATH...
+
+#include "cli/Command.h"
+
+#include "library/Preferences.h"
+#include "platform/DefaultsStore.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cli {
+
+std::vector<Command> &registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+int usageError(Context &context, const QString &message) {
+    context.err << "clipharbor-cli: " << message << "\n"
+                << "Try 'clipharbor-cli --help'.\n";
+    context.err.flush();
+    return UsageError;
+}
+
+} // namespace cli
+
+namespace {
+
+void printHelp(QTextStream &out) {
+    out << "Usage: clipharbor-cli [--storage DIR] [--json] COMMAND [OPTIONS] PATH...\n\n"
+        << "ClipHarbor's commands without a window. Every result is a new file in the storage\n"
+        << "location; source files are never changed.\n\n"
+        << "Global options (before the command):\n"
+        << "  --storage DIR   write results into DIR for this run (the stored location stays)\n"
+        << "  --json          machine-readable output\n"
+        << "  --help          show this help\n"
+        << "  --version       show the version\n\n"
+        << "Commands:\n";
+    auto commands = cli::registry();
+    std::sort(commands.begin(), commands.end(),
+              [](const cli::Command &a, const cli::Command &b) { return a.name < b.name; });
+    for (const cli::Command &c : commands)
+        out << "  " << c.synopsis.leftJustified(40) << " " << c.summary << "\n";
+    out << "\nExit status: 0 all done, 1 some item failed, 2 usage error.\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    // The commands draw pictures and text but show no window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("clipharbor-cli"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Larkspan"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(CLIPHARBOR_VERSION));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+
+    cli::Context context{QString(), false, out, err};
+    QString storage;
+    while (!args.isEmpty() && args.first().startsWith(u"--")) {
+        const QString option = args.takeFirst();
+        if (option == u"--help") {
+            printHelp(out);
+            return cli::AllDone;
+        }
+        if (option == u"--version") {
+            out << "clipharbor-cli " << CLIPHARBOR_VERSION << "\n";
+            return cli::AllDone;
+        }
+        if (option == u"--json") {
+            context.json = true;
+        } else if (option == u"--storage") {
+            if (args.isEmpty())
+                return cli::usageError(context, QStringLiteral("--storage needs a folder"));
+            storage = args.takeFirst();
+        } else if (option.startsWith(u"--storage=")) {
+            storage = option.mid(10);
+        } else {
+            return cli::usageError(context, QStringLiteral("unknown option %1").arg(option));
+        }
+    }
+    if (args.isEmpty())
+        return cli::usageError(context, QStringLiteral("no command given"));
+
+    const QString name = args.takeFirst();
+    const auto &commands = cli::registry();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const cli::Command &c) { return c.name == name; });
+    if (command == commands.end())
+        return cli::usageError(context, QStringLiteral("unknown command %1").arg(name));
+
+    if (storage.isEmpty()) {
+        const DefaultsStore store;
+        storage = Preferences::storagePath(store);
+    }
+    context.storage = QDir(storage).absolutePath();
+    Preferences::createStorageFolder(context.storage);
+    const int code = command->run(context, args);
+    out.flush();
+    err.flush();
+    return code;
+}

@@ -1,0 +1,1 @@
+// The metadata modules land here, one per container kind.

@@ -1,0 +1,7 @@
+#include "platform/Localization.h"
+
+#include <QCoreApplication>
+
+QString tr(const char *englishText) {
+    return QCoreApplication::translate("ClipHarbor", englishText);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/media/Asset.h"
+#include "platform/media/ExportTypes.h"
+#include "platform/media/MetadataItem.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace media {
+
+// Writes a new file from an asset with one preset. The pass-through preset rewrites only the
+// metadata boxes and copies the media data unchanged; the other presets re-encode on a queue no
+// wider than the machine's cores. The export runs on a pool thread, writes to a temporary file in
+// the output folder and renames it into place when complete, and calls its completion once, off
+// the main thread. An existing file at the output path makes it fail.
+class ExportSession : public std::enable_shared_from_this<ExportSession> {
+public:
+    using Completion = std::function<void(ExportSession &)>;
+
+    static std::shared_ptr<ExportSession> create(std::shared_ptr<const Asset> asset,
+                                                 const QString &presetName);
+    ~ExportSession();
+
+    void setOutputPath(const QString &path);
+    void setOutputFileType(const QString &fileType);
+    // Replaces the output's metadata whole (an empty list clears every key space). Without a
+    // list the output keeps the source's metadata.
+    void setMetadata(const MetadataItemList &items);
+    void setTimeRange(const TimeRange &range);
+    void setShouldOptimizeForNetworkUse(bool optimize);
+
+    const QString &outputPath() const;
+    const QString &outputFileType() const;
+    const QString &presetName() const;
+    const std::shared_ptr<const Asset> &asset() const;
+
+    void exportAsynchronously(Completion completion);
+    void cancelExport();
+
+    ExportStatus status() const;
+    QString error() const;
+    double progress() const; // 0 to 1
+
+    // Blocks until this export's completion has run (command line and tests).
+    void waitUntilFinished();
+
+    // Exports started and not yet completed, across all sessions.
+    static int outstandingExports();
+    // Blocks until no export is outstanding.
+    static void waitForAllExports();
+
+private:
+    ExportSession(std::shared_ptr<const Asset> asset, const QString &presetName);
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace media

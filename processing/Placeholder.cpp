@@ -1,0 +1,1 @@
+// The video processing jobs land here.

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up, builds with the sanitizers and runs every test headless, ending with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake --preset test
+cmake --build --preset test
+export QT_QPA_PLATFORM=offscreen
+ctest --preset test

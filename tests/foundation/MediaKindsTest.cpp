@@ -1,0 +1,109 @@
+#include "library/IKImageItem.h"
+#include "library/MediaKinds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using namespace MediaKinds;
+
+TEST(ExtensionLists, IgnoreLetterCase) {
+    for (const char *ext : {"mp4", "Mp4", "MP4"})
+        EXPECT_GE(GetViedoType(QString::fromLatin1(ext)), 0) << ext;
+    EXPECT_GE(GetViedoType(QStringLiteral("dvr-ms")), 0);
+    EXPECT_EQ(GetAudioType(QStringLiteral("mp3")), 38);
+    EXPECT_EQ(GetAudioType(QStringLiteral("opus")), 0);
+}
+
+TEST(ExtensionLists, MissingExtensionIsInNoList) {
+    EXPECT_EQ(GetViedoType({}), -1);
+    EXPECT_EQ(GetAudioType({}), -1);
+    EXPECT_FALSE(isVideoPath(QStringLiteral("/tmp/README")));
+    EXPECT_FALSE(isAudioPath(QStringLiteral("/tmp/notes.txt")));
+    EXPECT_TRUE(isVideoPath(QStringLiteral("/tmp/clip.MOV")));
+}
+
+TEST(ExtensionLists, FirstEntryWinsAndRawPhotosArePictures) {
+    // CDR stands twice in the picture list: the first index is returned.
+    EXPECT_EQ(GetDragImageType(QStringLiteral("cdr")), 17);
+    for (const char *raw : {"DNG", "CR2", "MOS", "3FR", "RW2", "RAW", "MRW", "RAF", "ORF"}) {
+        EXPECT_GE(GetImageType(QString::fromLatin1(raw)), 0) << raw;
+        EXPECT_GE(GetDragImageType(QString::fromLatin1(raw)), 0) << raw;
+    }
+    EXPECT_EQ(GetImageType(QStringLiteral("jpg")), -1);
+}
+
+TEST(ExtensionLists, VideoAudioAndPictureListsShareNoEntry) {
+    for (const char *ext : {"mp4", "mov", "wav", "mp3", "png", "jpg", "mxf", "flac"}) {
+        const QString e = QString::fromLatin1(ext);
+        const int lists = (GetViedoType(e) >= 0) + (GetAudioType(e) >= 0) + (GetDragImageType(e) >= 0);
+        EXPECT_EQ(lists, 1) << ext;
+    }
+}
+
+struct SizeCase {
+    std::uint64_t bytes;
+    const char *text;
+};
+constexpr SizeCase kSizes[] = {
+    {0, "0 bytes"},          {999, "999 bytes"},          {1000, "1.00 KB"},
+    {999999, "1000.00 KB"},  {1000000, "1.00 MB"},        {999999999, "1000.00 MB"},
+    {1000000000, "1.00 GB"}, {1000000000000, "1.00 TB"}, {1500, "1.50 KB"},
+};
+
+TEST(SizeText, UsesDecimalUnits) {
+    for (const auto &c : kSizes)
+        EXPECT_EQ(size_to_unit(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+TEST(SizeText, ParsesBackToBytes) {
+    struct ParseCase {
+        const char *text;
+        std::uint64_t bytes;
+    };
+    constexpr ParseCase kParses[] = {
+        {"999 bytes", 999}, {"1.50 KB", 1500}, {"1.50 MB", 1500000}, {"", 0},
+        {"2.00 GB", 2000000000}, {"1.00 TB", 1000000000000},
+    };
+    for (const auto &c : kParses)
+        EXPECT_EQ(sizeFormString(QString::fromLatin1(c.text)), c.bytes) << c.text;
+    // Sizes sort by their value in bytes, not by the number shown.
+    EXPECT_LT(sizeFormString(QStringLiteral("999 bytes")), sizeFormString(QStringLiteral("1.50 KB")));
+}
+
+TEST(DurationText, BoundariesOfEachForm) {
+    struct DurationCase {
+        int seconds;
+        const char *text;
+    };
+    constexpr DurationCase kDurations[] = {
+        {0, "0s"},           {59, "59s"},           {60, "1m:0s"},    {3599, "59m:59s"},
+        {3600, "1h:0m:0s"}, {3661, "1h:1m:1s"}, {3723, "1h:2m:3s"},
+    };
+    for (const auto &c : kDurations)
+        EXPECT_EQ(getMediaDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+TEST(MediaItemRecord, NewRecordIsAnImage) {
+    IKImageItem item;
+    EXPECT_EQ(item.fileType(), QStringLiteral("Image"));
+    EXPECT_EQ(item.imageRepresentationType(), ImageRepresentationType::IKImageBrowserPathRepresentationType);
+    EXPECT_TRUE(item.fileMetaArray().isEmpty());
+    EXPECT_EQ(item.fileduration(), 0);
+    EXPECT_FALSE(item.bhasCopy());
+    item.setFileType(QStringLiteral("Movie"));
+    EXPECT_EQ(item.imageRepresentationType(),
+              ImageRepresentationType::IKImageBrowserQTMoviePathRepresentationType);
+    item.setFileType(QStringLiteral("MPEG-4 video"));
+    EXPECT_EQ(item.imageRepresentationType(),
+              ImageRepresentationType::IKImageBrowserQuickLookPathRepresentationType);
+}
+
+TEST(MediaItemRecord, BrowserQueriesFollowPathAndName) {
+    IKImageItem item;
+    item.setFilePath(QStringLiteral("/a/b/clip.mov"));
+    item.setFileName(QStringLiteral("clip.mov"));
+    EXPECT_EQ(item.imageUID(), QStringLiteral("/a/b/clip.mov"));
+    EXPECT_EQ(item.imageRepresentation(), QStringLiteral("/a/b/clip.mov"));
+    EXPECT_EQ(item.imageTitle(), QStringLiteral("clip.mov"));
+}

@@ -1,0 +1,64 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <ctime>
+
+namespace testsupport {
+
+RunResult run(const QString &program, const QStringList &arguments, int timeoutMs) {
+    QProcess process;
+    process.start(program, arguments);
+    RunResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+bool haveTool(const QString &tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
+
+bool ffmpeg(const QStringList &arguments) {
+    QStringList all{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                    QStringLiteral("error"), QStringLiteral("-y")};
+    all += arguments;
+    return run(QStringLiteral("ffmpeg"), all).exitCode == 0;
+}
+
+QString cliPath() { return qEnvironmentVariable("CLIPHARBOR_CLI"); }
+
+QByteArray fileHash(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+ScopedTimeZone::ScopedTimeZone(const char *zone)
+    : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    if (hadPrevious_)
+        qputenv("TZ", previous_);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+} // namespace testsupport

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+// Runs a program and returns its exit code (-1 when it could not start); output is captured.
+struct RunResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+RunResult run(const QString &program, const QStringList &arguments, int timeoutMs = 120000);
+
+// True when the tool is on PATH (ffmpeg, ffprobe, exiftool).
+bool haveTool(const QString &tool);
+
+// Runs the ffmpeg tool quietly with `arguments`; true on success.
+bool ffmpeg(const QStringList &arguments);
+
+// The clipharbor-cli program under test.
+QString cliPath();
+
+// The SHA-256 of a file's bytes, hex.
+QByteArray fileHash(const QString &path);
+
+// Sets the process time zone for the life of the object (TZ and tzset), then restores it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone);
+    ~ScopedTimeZone();
+
+private:
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,180 @@
+#include "tools/DateText.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace DateText {
+namespace {
+
+std::optional<QDateTime> readWith(const QString &text, QChar dateSeparator) {
+    // Built by hand rather than with a format string: Qt's parser accepts one-digit fields and
+    // trailing text, and the program's forms are exact.
+    static const QRegularExpression colon(
+        QStringLiteral("^([0-9]{4}):([0-9]{2}):([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+    static const QRegularExpression dash(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+    const QRegularExpressionMatch m = (dateSeparator == u':' ? colon : dash).match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    auto field = [&m](int i) { return m.capturedView(i).toInt(); };
+    const QDate day(field(1), field(2), field(3));
+    const QTime time(field(4), field(5), field(6));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime date(day, time, QTimeZone::systemTimeZone());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QString twoDigits(int value) {
+    return value < 10 ? QStringLiteral("0%1").arg(value) : QString::number(value);
+}
+
+QString shiftText(int year, int month, int day, int hour, int minute, int second) {
+    return QStringLiteral("%1:%2:%3 %4:%5:%6")
+        .arg(year)
+        .arg(twoDigits(month), twoDigits(day), twoDigits(hour), twoDigits(minute),
+             twoDigits(second));
+}
+
+struct Parts {
+    int year, month, day, hour, minute, second;
+};
+
+Parts partsOf(const QDateTime &date) {
+    const QDateTime local = date.toTimeZone(QTimeZone::systemTimeZone());
+    return {local.date().year(), local.date().month(),  local.date().day(),
+            local.time().hour(), local.time().minute(), local.time().second()};
+}
+
+} // namespace
+
+std::optional<QDateTime> readColonForm(const QString &text) { return readWith(text, u':'); }
+std::optional<QDateTime> readDashForm(const QString &text) { return readWith(text, u'-'); }
+
+std::optional<QDateTime> read(const QString &text) {
+    if (auto date = readColonForm(text))
+        return date;
+    return readDashForm(text);
+}
+
+QString write(const QDateTime &date) {
+    if (!date.isValid())
+        return {};
+    return date.toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+}
+
+QString writeDashForm(const QDateTime &date) {
+    if (!date.isValid())
+        return {};
+    return date.toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString standardText(const QDateTime &date) {
+    if (!date.isValid())
+        return {};
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+MetadataDate readMetadataDate(const QString &value, FractionalSeconds seconds) {
+    QString text = value;
+    text.replace(u'T', u' ');
+
+    const QStringList plusPieces = text.split(u'+');
+    if (plusPieces.size() >= 2) {
+        // A zone suffix such as +0800 is dropped.
+        return {plusPieces.first(), read(plusPieces.first())};
+    }
+
+    MetadataDate result{text, read(text)};
+    if (result.date)
+        return result;
+
+    QString dashed = text;
+    dashed.replace(u' ', u'-').replace(u':', u'-');
+    QStringList pieces = dashed.split(u'-');
+    if (pieces.size() < 6)
+        return result;
+    if (seconds == FractionalSeconds::Drop && pieces[5].size() >= 3)
+        pieces[5] = pieces[5].left(2);
+    const QString rebuilt = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                                .arg(pieces[0], pieces[1], pieces[2], pieces[3], pieces[4], pieces[5]);
+    if (auto date = readDashForm(rebuilt))
+        return {rebuilt, date};
+    return result;
+}
+
+} // namespace DateText
+
+bool CheckDateFormatWithDateString(const QString &text) { return DateText::read(text).has_value(); }
+
+QString AddTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
+                           int minutes, int seconds) {
+    DateText::Parts p = DateText::partsOf(date);
+    p.second += seconds;
+    if (p.second > 59) {
+        p.second -= 60;
+        p.minute += 1;
+    }
+    p.minute += minutes;
+    if (p.minute > 59) {
+        p.minute -= 60;
+        p.hour += 1;
+    }
+    p.hour += hours;
+    if (p.hour > 23) {
+        p.hour -= 24;
+        p.day += 1;
+    }
+    p.day += days;
+    if (p.day > 31) {
+        p.day -= 31;
+        p.month += 1;
+    }
+    p.month += months;
+    if (p.month > 12) {
+        p.month -= 12;
+        p.year += 1;
+    }
+    p.year += years;
+    return DateText::shiftText(p.year, p.month, p.day, p.hour, p.minute, p.second);
+}
+
+QString SubTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
+                           int minutes, int seconds) {
+    DateText::Parts p = DateText::partsOf(date);
+    // Seconds, minutes and hours start at 0; days and months at 1, hence the two comparisons.
+    if (seconds > p.second) {
+        p.second = p.second - seconds + 60;
+        p.minute -= 1;
+    } else {
+        p.second -= seconds;
+    }
+    if (minutes > p.minute) {
+        p.minute = p.minute - minutes + 60;
+        p.hour -= 1;
+    } else {
+        p.minute -= minutes;
+    }
+    if (hours > p.hour) {
+        p.hour = p.hour - hours + 24;
+        p.day -= 1;
+    } else {
+        p.hour -= hours;
+    }
+    if (days >= p.day) {
+        p.day = p.day - days + 31;
+        p.month -= 1;
+    } else {
+        p.day -= days;
+    }
+    if (months >= p.month) {
+        p.month = p.month - months + 12;
+        p.year -= 1;
+    } else {
+        p.month -= months;
+    }
+    p.year -= years;
+    return DateText::shiftText(p.year, p.month, p.day, p.hour, p.minute, p.second);
+}

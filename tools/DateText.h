@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Dates as they move through the program: the colon form "yyyy:MM:dd HH:mm:ss" and the dash form
+// "yyyy-MM-dd HH:mm:ss", read and written in the Gregorian calendar, locale "en_US" and the local
+// time zone (a date text carries no zone and means local time).
+namespace DateText {
+
+// Strict reading: the colon form, then the dash form. Every field must be present and in range
+// for its month, and nothing may stand around the text.
+std::optional<QDateTime> read(const QString &text);
+std::optional<QDateTime> readColonForm(const QString &text);
+std::optional<QDateTime> readDashForm(const QString &text);
+
+// The colon form of `date` in local time (empty for an invalid date).
+QString write(const QDateTime &date);
+// The dash form of `date` in local time.
+QString writeDashForm(const QDateTime &date);
+
+// The standard text of a date, always in UTC: "2019-05-06 08:11:12 +0000". For showing only:
+// a text that is read back or written into metadata comes from write() or writeDashForm(), so
+// that the date survives the round trip in every time zone.
+QString standardText(const QDateTime &date);
+
+// The invalid-date alert.
+inline constexpr const char *InvalidDateMessage = "Invalid date format";
+inline constexpr const char *InvalidDateButton = " Ok ";
+inline constexpr const char *InvalidDateInformative =
+    "Input the valid date format: YYYY:MM:DD HH:MM:SS or YYYY-MM-DD HH:MM:SS";
+
+// A recorded-date text from media metadata: the text to show, and the date when one reads.
+struct MetadataDate {
+    QString text;
+    std::optional<QDateTime> date;
+};
+
+enum class FractionalSeconds {
+    Keep, // the audio readers: a sixth piece stays whole
+    Drop, // the video import: a sixth piece of three or more characters is cut to two
+};
+
+// Reads "2019-05-06T07:08:09+0800", "2019:05:06 07:08:09", "2019-05-06T07:08:09-0500" ...
+MetadataDate readMetadataDate(const QString &value,
+                              FractionalSeconds seconds = FractionalSeconds::Keep);
+
+} // namespace DateText
+
+// Yes when `text` reads as a date in the colon form or, failing that, the dash form.
+bool CheckDateFormatWithDateString(const QString &text);
+
+// Shift a date by fixed amounts, one carry (or borrow) per field, every month counted as 31 days;
+// the parts are written as computed ("%d:%@:%@ %@:%@:%@"), so the result can name no real date
+// (2020:04:31), which the reader then refuses.
+QString AddTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
+                           int minutes, int seconds);
+QString SubTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
+                           int minutes, int seconds);

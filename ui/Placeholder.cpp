@@ -1,0 +1,1 @@
+// The custom controls land here.
