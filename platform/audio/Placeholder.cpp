@@ -1,0 +1,1 @@
+// audio service sources land here.

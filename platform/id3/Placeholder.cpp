@@ -1,0 +1,1 @@
+// id3 service sources land here.

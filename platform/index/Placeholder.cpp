@@ -1,0 +1,1 @@
+// index service sources land here.
