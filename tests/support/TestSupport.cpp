@@ -36,7 +36,15 @@ bool ffmpeg(const QStringList &arguments) {
     return run(QStringLiteral("ffmpeg"), all).exitCode == 0;
 }
 
-QString cliPath() { return qEnvironmentVariable("CLIPHARBOR_CLI"); }
+QString cliPath() {
+    const QString fromEnvironment = qEnvironmentVariable("CLIPHARBOR_CLI");
+    return fromEnvironment.isEmpty() ? QStringLiteral(CLIPHARBOR_CLI_DEFAULT) : fromEnvironment;
+}
+
+QString sourceDir() {
+    const QString fromEnvironment = qEnvironmentVariable("CLIPHARBOR_SOURCE_DIR");
+    return fromEnvironment.isEmpty() ? QStringLiteral(CLIPHARBOR_SOURCE_DIR_DEFAULT) : fromEnvironment;
+}
 
 QByteArray fileHash(const QString &path) {
     QFile file(path);

@@ -25,6 +25,8 @@ bool ffmpeg(const QStringList &arguments);
 
 // The clipharbor-cli program under test.
 QString cliPath();
+// The top of the source tree (for tests/fixtures).
+QString sourceDir();
 
 // The SHA-256 of a file's bytes, hex.
 QByteArray fileHash(const QString &path);
