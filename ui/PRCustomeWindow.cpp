@@ -1,0 +1,94 @@
+#include "ui/PRCustomeWindow.h"
+
+#include "ui/WindowViews.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWindow>
+
+PRCustomeWindow::PRCustomeWindow(QWidget *parent) : QWidget(parent) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setMouseTracking(false);
+    header_ = new QMHeaderView(this);
+    content_ = new QWidget(this);
+    layoutHeader();
+}
+
+void PRCustomeWindow::UpdateWindowImage(const QPixmap &picture) { header_->UpdateWindowImage(picture); }
+
+void PRCustomeWindow::addViewToTitleBar(QWidget *view, int x) {
+    view->setParent(header_);
+    const int right = width() - x - view->width();
+    titleBarViews_.push_back({view, right});
+    view->move(x, (kHeaderHeight - view->height()) / 2);
+    view->show();
+}
+
+void PRCustomeWindow::setBackgroundColor(const QColor &colour) {
+    background_ = colour;
+    update();
+}
+
+void PRCustomeWindow::layoutHeader() {
+    header_->setGeometry(0, 0, width(), kHeaderHeight);
+    content_->setGeometry(0, kHeaderHeight, width(), qMax(0, height() - kHeaderHeight));
+    for (const TitleBarView &entry : titleBarViews_)
+        entry.view->move(width() - entry.rightMargin - entry.view->width(), entry.view->y());
+}
+
+void PRCustomeWindow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    layoutHeader();
+}
+
+void PRCustomeWindow::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), background_);
+}
+
+// The background moves the window: through the window manager where it offers that (it then
+// also snaps and tiles), else by hand.
+void PRCustomeWindow::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    if (windowHandle() && windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void PRCustomeWindow::mouseMoveEvent(QMouseEvent *event) {
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void PRCustomeWindow::mouseReleaseEvent(QMouseEvent *event) {
+    dragging_ = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PRCustomeWindow::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->position().y() < kHeaderHeight) {
+        isMaximized() ? showNormal() : showMaximized();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void PRCustomeWindow::closeEvent(QCloseEvent *event) {
+    if (closeHandler_ && !closeHandler_()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

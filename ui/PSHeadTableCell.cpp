@@ -1,0 +1,48 @@
+#include "ui/PSHeadTableCell.h"
+
+#include <QApplication>
+#include <QPainter>
+
+PSHeadTableCell::PSHeadTableCell(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setStretchLastSection(true);
+}
+
+void PSHeadTableCell::setSectionTitle(int section, const QString &title) {
+    titles_.insert(section, title);
+    viewport()->update();
+}
+
+QString PSHeadTableCell::sectionTitle(int section) const { return titles_.value(section); }
+
+void PSHeadTableCell::setHighlightedSection(int section) {
+    highlighted_ = section;
+    viewport()->update();
+}
+
+QSize PSHeadTableCell::sizeHint() const {
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(28);
+    return size;
+}
+
+void PSHeadTableCell::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
+    painter->save();
+    const bool highlighted = logicalIndex == highlighted_;
+    painter->fillRect(rect, Qt::black);
+    // A hairline between cells keeps the columns readable on black.
+    painter->fillRect(QRect(rect.right(), rect.top() + 6, 1, rect.height() - 12),
+                      QColor(0x2c, 0x2e, 0x34));
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), QColor(0x2c, 0x2e, 0x34));
+    QFont font = QApplication::font();
+    font.setPointSize(highlighted ? 12 : 11);
+    painter->setFont(font);
+    painter->setPen(highlighted ? QColor(Qt::white) : QColor(170, 169, 169));
+    const QRect textRect = rect.adjusted(rect.width() / 8, 0, -4, 0);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(titles_.value(logicalIndex),
+                                                        Qt::ElideRight, textRect.width()));
+    painter->restore();
+}

@@ -1,1 +1,0 @@
-// The custom controls land here.
