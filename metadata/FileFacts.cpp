@@ -1,0 +1,99 @@
+#include "metadata/FileFacts.h"
+
+#include "library/IKImageItem.h"
+#include "library/MediaKinds.h"
+#include "platform/FileDates.h"
+#include "platform/index/MetadataIndex.h"
+#include "tools/DateText.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace metadata {
+namespace {
+
+QString numberText(const QVariant &value) {
+    bool isInteger = false;
+    const qint64 integer = value.toLongLong(&isInteger);
+    if (isInteger && value.typeId() != QMetaType::Double)
+        return QString::number(integer);
+    const double number = value.toDouble();
+    return number == static_cast<double>(static_cast<qint64>(number))
+               ? QString::number(static_cast<qint64>(number))
+               : QString::number(number);
+}
+
+} // namespace
+
+void fillFileSystemFacts(IKImageItem &record, const QString &path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        record.setFileSize(MediaKinds::size_to_unit(static_cast<std::uint64_t>(info.size())));
+    if (const auto created = FileDates::creationDate(path)) {
+        record.setFileCreateDate(*created);
+        QString text = DateText::write(*created);
+        if (text.isEmpty())
+            text = DateText::writeDashForm(*created);
+        record.setFileCreateDateStr(text);
+    }
+}
+
+void fillIndexFacts(IKImageItem &record, const QVariantMap &attributes) {
+    const auto value = [&attributes](const char *name) {
+        return attributes.value(QLatin1String(name));
+    };
+    if (const QVariant duration = value(MetadataIndex::DurationSeconds); duration.isValid()) {
+        record.setFileduration(duration.toDouble());
+        record.setFileduratStr(MediaKinds::getMediaDuration(static_cast<int>(duration.toDouble())));
+    }
+    if (const QVariant kind = value(MetadataIndex::Kind); kind.isValid())
+        record.setFileType(kind.toString());
+    if (const QVariant rate = value(MetadataIndex::AudioBitRate); rate.isValid())
+        record.setFileBitRate(QStringLiteral("%1 bps").arg(numberText(rate)));
+    if (const QVariant rate = value(MetadataIndex::AudioSampleRate); rate.isValid())
+        record.setFileSampleRate(QStringLiteral("%1 Hz").arg(numberText(rate)));
+    if (const QVariant channels = value(MetadataIndex::AudioChannelCount); channels.isValid())
+        record.setFileChannels(numberText(channels));
+    if (const QVariant height = value(MetadataIndex::PixelHeight); height.isValid())
+        record.setFilepixHeigh(height.toInt());
+    if (const QVariant width = value(MetadataIndex::PixelWidth); width.isValid())
+        record.setFilePixWidth(width.toInt());
+}
+
+void fillIndexFallback(IKImageItem &record, const QVariantMap &attributes) {
+    const auto value = [&attributes](const char *name) {
+        return attributes.value(QLatin1String(name));
+    };
+    if (const QVariant duration = value(MetadataIndex::DurationSeconds); duration.isValid())
+        record.setFileduration(duration.toDouble());
+    if (const QVariant name = value(MetadataIndex::DisplayName); name.isValid())
+        record.setFileName(name.toString());
+    if (const QVariant size = value(MetadataIndex::FSSize); size.isValid())
+        record.setFileSize(MediaKinds::size_to_unit(size.toULongLong()));
+    if (const QVariant album = value(MetadataIndex::Album); album.isValid())
+        record.setFileAblumName(album.toString());
+    if (const QVariant year = value(MetadataIndex::RecordingYear); year.isValid())
+        record.setFileReleasedYear(numberText(year));
+    if (const QVariant created = value(MetadataIndex::ContentCreationDate); created.isValid())
+        record.setFileCreateDate(created.toDateTime());
+}
+
+} // namespace metadata
+
+namespace metadata {
+
+IKImageItemPtr newAudioRecord(const QString &path, std::optional<QVariantMap> *index) {
+    auto record = std::make_shared<IKImageItem>();
+    record->setFileType(QStringLiteral("Audio"));
+    record->setFileName(QFileInfo(path).fileName());
+    record->setFilePath(path);
+    fillFileSystemFacts(*record, path);
+    std::optional<QVariantMap> attributes = MetadataIndex::attributes(path);
+    if (attributes)
+        fillIndexFacts(*record, *attributes);
+    if (index)
+        *index = std::move(attributes);
+    return record;
+}
+
+} // namespace metadata

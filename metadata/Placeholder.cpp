@@ -1,1 +1,0 @@
-// The metadata modules land here, one per container kind.

@@ -1,0 +1,143 @@
+#include "metadata/ReadingTable.h"
+
+#include "library/IKImageItem.h"
+#include "metadata/Location.h"
+
+#include <QStringDecoder>
+#include <QtEndian>
+
+namespace metadata {
+namespace {
+
+const ReadingRow *rowFor(std::span<const ReadingRow> rows, const QString &identifier,
+                         std::span<const char *const> excluded) {
+    for (const char *name : excluded) {
+        if (identifier == QLatin1String(name))
+            return nullptr;
+    }
+    for (const ReadingRow &row : rows) {
+        for (const char *name : row.identifiers) {
+            if (name && identifier == QLatin1String(name))
+                return &row;
+        }
+    }
+    return nullptr;
+}
+
+QByteArray id3PictureBytes(const media::MetadataItem &item) {
+    if (item.keySpace == QLatin1String(media::KeySpace::iTunes))
+        return item.dataValue();
+    switch (item.value.typeId()) {
+    case QMetaType::QByteArray:
+        return item.value.toByteArray();
+    case QMetaType::QVariantMap: {
+        const QVariant data = item.value.toMap().value(QStringLiteral("data"));
+        return data.typeId() == QMetaType::QByteArray ? data.toByteArray() : QByteArray();
+    }
+    default:
+        return {};
+    }
+}
+
+void setPicture(IKImageItem &record, const QByteArray &bytes) {
+    const QImage image = artworkImage(bytes);
+    if (!image.isNull())
+        record.setFileImage(image);
+}
+
+void setText(IKImageItem &record, Target target, const QString &text) {
+    switch (target) {
+    case Target::Album: record.setFileAblumName(text); break;
+    case Target::Artist: record.setFileArist(text); break;
+    case Target::Title: record.setFileTitle(text); break;
+    case Target::Make: record.setFileMake(text); break;
+    case Target::Model: record.setFileModel(text); break;
+    case Target::Publisher: record.setFilePublisher(text); break;
+    case Target::Copyright: record.setFileCopyright(text); break;
+    case Target::Keywords: record.setFileKeyWords(text); break;
+    case Target::Description: record.setFileDescription(text); break;
+    case Target::Director: record.setFileDirector(text); break;
+    case Target::Actor: record.setFileActor(text); break;
+    case Target::Producer: record.setFileproducer(text); break;
+    case Target::ReleasedYear: record.setFileReleasedYear(text); break;
+    case Target::Comments: record.setFileComments(text); break;
+    case Target::SubTitle: record.setFileSubTitle(text); break;
+    case Target::Band: record.setFileBand(text); break;
+    case Target::Lyricist: record.setFileLyricist(text); break;
+    case Target::Composer: record.setFileComposer(text); break;
+    case Target::AlbumArtist: record.setFileAlbumArist(text); break;
+    case Target::Id3Picture:
+    case Target::CoverPicture:
+    case Target::Location:
+    case Target::ShootDate:
+        break;
+    }
+}
+
+} // namespace
+
+QString itemText(const media::MetadataItem &item) {
+    if (item.value.typeId() != QMetaType::QByteArray)
+        return item.stringValue();
+    const QByteArray bytes = item.value.toByteArray();
+    // trkn and disk: u16 0, u16 number, u16 total (, u16 0).
+    if (item.keySpace == QLatin1String(media::KeySpace::iTunes) &&
+        (item.key == "trkn" || item.key == "disk") && bytes.size() >= 4)
+        return QString::number(qFromBigEndian<quint16>(bytes.constData() + 2));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return {};
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && c != u'\n' && c != u'\t' && c != u'\r')
+            return {}; // binary data, not text
+    }
+    return text;
+}
+
+QImage artworkImage(const QByteArray &bytes) {
+    if (bytes.isEmpty())
+        return {};
+    QImage image = QImage::fromData(bytes);
+    if (!image.isNull())
+        image.setText(QLatin1String(ArtworkByteLengthKey), QString::number(bytes.size()));
+    return image;
+}
+
+void readItems(std::span<const ReadingRow> rows, const media::MetadataItemList &items,
+               IKImageItem &record, ReadingOptions options) {
+    for (const media::MetadataItem &item : items) {
+        const ReadingRow *row = rowFor(rows, item.identifier(), options.excludedIdentifiers);
+        if (!row)
+            continue;
+        switch (row->target) {
+        case Target::Id3Picture:
+            setPicture(record, id3PictureBytes(item));
+            break;
+        case Target::CoverPicture:
+            setPicture(record, item.dataValue());
+            break;
+        case Target::Location: {
+            const QString text = itemText(item);
+            if (!text.isEmpty())
+                Location::apply(Location::parse(text), record);
+            break;
+        }
+        case Target::ShootDate: {
+            const QString text = itemText(item);
+            if (text.isEmpty())
+                break;
+            const DateText::MetadataDate date = DateText::readMetadataDate(text, options.seconds);
+            record.setShootDateStr(date.text);
+            if (date.date)
+                record.setShootDate(*date.date);
+            break;
+        }
+        default:
+            setText(record, row->target, itemText(item));
+            break;
+        }
+    }
+}
+
+} // namespace metadata

@@ -1,0 +1,83 @@
+#include "metadata/video/VideoReading.h"
+
+#include "metadata/FileFacts.h"
+#include "platform/index/MetadataIndex.h"
+#include "platform/media/Asset.h"
+#include "platform/media/Identifiers.h"
+
+#include "library/MediaKinds.h"
+
+#include <QFileInfo>
+
+namespace metadata::video {
+namespace {
+
+using namespace media;
+
+// Rows are tested from the top; the first that names an item's identifier fills its field.
+constexpr ReadingRow kRows[] = {
+    {Target::Album, {"id3/TALB", "itsk/%A9alb"}},
+    {Target::Artist, {"id3/TPE1", "itsk/%A9ART"}},
+    {Target::Id3Picture, {"id3/APIC"}},
+    {Target::CoverPicture, {"itsk/covr"}},
+    {Target::Title, {"id3/TIT2", "itsk/%A9nam"}},
+    {Target::Location, {"uiso/loci", "mdta/com.apple.quicktime.location.ISO6709"}},
+    {Target::Make, {"mdta/com.apple.quicktime.make", AVMetadataCommonIdentifierMake}},
+    {Target::Model, {"mdta/com.apple.quicktime.model", AVMetadataCommonIdentifierModel}},
+    {Target::Publisher, {"mdta/com.apple.quicktime.publisher", "itsk/%A9pub"}},
+    {Target::Copyright, {"mdta/com.apple.quicktime.copyright", "itsk/cprt"}},
+    {Target::Keywords,
+     {AVMetadataIdentifierQuickTimeMetadataKeywords, AVMetadataIdentifierQuickTimeUserDataKeywords}},
+    {Target::Description, {"mdta/com.apple.quicktime.description", "itsk/%A9des", "uiso/dscp"}},
+    {Target::Director, {AVMetadataIdentifierQuickTimeMetadataDirector, "itsk/%A9dir"}},
+    {Target::Actor, {AVMetadataIdentifierQuickTimeMetadataPerformer, "itsk/%A9prf"}},
+    {Target::Producer,
+     {AVMetadataIdentifierQuickTimeMetadataProducer, "itsk/%A9prd", "mdta/com.apple.proapps.manufacturer"}},
+    {Target::ReleasedYear, {"id3/TYER"}},
+    {Target::ShootDate, {"uiso/date", "mdta/com.apple.quicktime.creationdate"}},
+};
+
+// The folder scan reads neither the 3GPP description nor the Pro Apps manufacturer.
+constexpr const char *kNotInFolderScan[] = {"uiso/dscp", "mdta/com.apple.proapps.manufacturer"};
+
+} // namespace
+
+std::span<const ReadingRow> readingRows() { return kRows; }
+
+void readVideoMetadataItems(const media::MetadataItemList &items, IKImageItem &record,
+                            ImportKind kind) {
+    ReadingOptions options;
+    options.seconds = DateText::FractionalSeconds::Drop;
+    if (kind == ImportKind::FolderScan)
+        options.excludedIdentifiers = kNotInFolderScan;
+    readItems(kRows, items, record, options);
+}
+
+IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind) {
+    auto record = std::make_shared<IKImageItem>();
+    record->setFileType(QStringLiteral("Movie"));
+    record->setFileName(QFileInfo(path).fileName());
+    record->setFilePath(path);
+    fillFileSystemFacts(*record, path);
+
+    const std::optional<QVariantMap> index = MetadataIndex::attributes(path);
+    if (index)
+        fillIndexFacts(*record, *index);
+
+    const std::shared_ptr<const media::Asset> asset = media::Asset::open(path);
+    if (!asset) {
+        if (index)
+            fillIndexFallback(*record, *index);
+        return record;
+    }
+    if (kind == ImportKind::SingleFile)
+        record->setFileMetaArray(asset->metadata());
+    readVideoMetadataItems(asset->metadata(), *record, kind);
+    if (kind == ImportKind::SingleFile && record->fileduration() == 0) {
+        record->setFileduration(asset->duration());
+        record->setFileduratStr(MediaKinds::getMediaDuration(static_cast<int>(asset->duration())));
+    }
+    return record;
+}
+
+} // namespace metadata::video

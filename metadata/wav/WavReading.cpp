@@ -1,0 +1,73 @@
+#include "metadata/wav/WavReading.h"
+
+#include "metadata/FileFacts.h"
+#include "metadata/ReadingTable.h"
+#include "platform/Log.h"
+#include "tools/DateText.h"
+
+namespace metadata::wav {
+namespace {
+
+using Setter = void (IKImageItem::*)(const QString &);
+struct InfoRow {
+    const char *entry;
+    Setter setter; // null for the recorded date, which goes through the date reading
+};
+constexpr InfoRow kInfoRows[] = {
+    {audio::InfoKey::Album, &IKImageItem::setFileAblumName},
+    {audio::InfoKey::Artist, &IKImageItem::setFileArist},
+    {audio::InfoKey::Title, &IKImageItem::setFileTitle},
+    {audio::InfoKey::Subtitle, &IKImageItem::setFileSubTitle},
+    // The album-artist field travels in the track-number slot.
+    {audio::InfoKey::TrackNumber, &IKImageItem::setFileAlbumArist},
+    {audio::InfoKey::RecordedDate, nullptr},
+    {audio::InfoKey::Year, &IKImageItem::setFileReleasedYear},
+    {audio::InfoKey::Copyright, &IKImageItem::setFileCopyright},
+    {audio::InfoKey::Composer, &IKImageItem::setFileComposer},
+    {audio::InfoKey::Comments, &IKImageItem::setFileComments},
+    {audio::InfoKey::Lyricist, &IKImageItem::setFileLyricist},
+};
+
+} // namespace
+
+void readInfoDictionary(const audio::InfoDictionary &info, IKImageItem &record) {
+    for (const InfoRow &row : kInfoRows) {
+        const auto entry = info.constFind(QLatin1String(row.entry));
+        if (entry == info.constEnd())
+            continue;
+        if (row.setter) {
+            (record.*row.setter)(entry.value());
+            continue;
+        }
+        const DateText::MetadataDate date = DateText::readMetadataDate(entry.value());
+        record.setShootDateStr(date.text);
+        if (date.date)
+            record.setShootDate(*date.date);
+    }
+}
+
+IKImageItemPtr readSomeWAVAudioFileWithFilePath(const QString &path) {
+    IKImageItemPtr record = newAudioRecord(path, nullptr);
+    const std::unique_ptr<audio::AudioFile> file = audio::AudioFile::open(path);
+    if (!file)
+        Log::line(QLatin1String(OpenFailedMessage));
+    if (!file || !file->id3TagSize())
+        Log::line(QLatin1String(Id3TagFailedMessage));
+    const std::optional<audio::InfoDictionary> info =
+        file ? file->infoDictionary() : std::nullopt;
+    if (!info)
+        Log::line(QLatin1String(InfoDictionaryFailedMessage));
+    const std::optional<QByteArray> artwork = file ? file->albumArtwork() : std::nullopt;
+    if (!artwork) {
+        Log::line(QLatin1String(PictureFailedMessage));
+    } else {
+        const QImage image = artworkImage(*artwork);
+        if (!image.isNull())
+            record->setFileImage(image);
+    }
+    if (info)
+        readInfoDictionary(*info, *record);
+    return record;
+}
+
+} // namespace metadata::wav

@@ -1,1 +1,0 @@
-// audio service sources land here.

@@ -1,1 +1,0 @@
-// id3 service sources land here.

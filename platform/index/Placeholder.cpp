@@ -1,1 +1,0 @@
-// index service sources land here.
