@@ -1,0 +1,138 @@
+#include "library/MediaImporter.h"
+
+#include "library/MediaKinds.h"
+#include "metadata/aiff/AiffReading.h"
+#include "metadata/mp3/Mp3Reading.h"
+#include "metadata/video/VideoReading.h"
+#include "metadata/wav/WavReading.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <dirent.h>
+
+#include <memory>
+
+namespace library {
+namespace {
+
+struct ReaderRoute {
+    const char *extension;
+    AudioReader reader;
+};
+// Audio extensions with readers of their own; every other audio extension goes to the
+// general reader.
+constexpr ReaderRoute kRoutes[] = {
+    {"wav", AudioReader::Wav},   {"flac", AudioReader::Wav}, {"au", AudioReader::Wav},
+    {"Aiff", AudioReader::Aiff}, {"aif", AudioReader::Aiff},
+};
+
+IKImageItemPtr readAudio(const QString &path) {
+    switch (audioReaderFor(path)) {
+    case AudioReader::Wav:
+        return metadata::wav::readSomeWAVAudioFileWithFilePath(path);
+    case AudioReader::Aiff:
+        return metadata::aiff::readSomeAiffAudioFileWithFilePath(path);
+    case AudioReader::General:
+        break;
+    }
+    return metadata::mp3::readSomeMp3AudioFileWithFilePath(path);
+}
+
+struct DirCloser {
+    void operator()(DIR *dir) const { closedir(dir); }
+};
+
+// The folder's entry names in the order the file system keeps them (QDir sorts, which is not
+// the order the scan has always used).
+QStringList entryNames(const QString &folder) {
+    QStringList names;
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
+    if (!dir)
+        return names;
+    while (const dirent *entry = readdir(dir.get())) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != u"." && name != u"..")
+            names.append(name);
+    }
+    return names;
+}
+
+void importFile(const QString &path, ImportSource source, const ImportTarget &target) {
+    if (IKImageItemPtr record = importMediaFile(path, source))
+        target.append(std::move(record));
+}
+
+} // namespace
+
+AudioReader audioReaderFor(const QString &path) {
+    const QString extension = QFileInfo(path).suffix();
+    for (const ReaderRoute &route : kRoutes) {
+        if (extension.compare(QLatin1String(route.extension), Qt::CaseInsensitive) == 0)
+            return route.reader;
+    }
+    return AudioReader::General;
+}
+
+IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
+    const QString extension = QFileInfo(path).suffix();
+    if (MediaKinds::GetAudioType(extension) >= 0)
+        return readAudio(path);
+    if (MediaKinds::GetViedoType(extension) >= 0)
+        return metadata::video::makeVideoRecord(path, source == ImportSource::ChosenFile
+                                                          ? metadata::video::ImportKind::SingleFile
+                                                          : metadata::video::ImportKind::FolderScan);
+    return nullptr;
+}
+
+void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &target) {
+    // Depth first with an explicit stack of pending entries, so that deep trees cannot exhaust
+    // the worker's stack; a folder reached again through a link cycle is not entered twice.
+    struct Pending {
+        QStringList names;
+        QString folder;
+        qsizetype next = 0;
+    };
+    QSet<QString> entered;
+    entered.insert(QFileInfo(folder).canonicalFilePath());
+    QList<Pending> stack{{entryNames(folder), folder, 0}};
+    while (!stack.isEmpty()) {
+        Pending &top = stack.last();
+        if (top.next >= top.names.size()) {
+            stack.removeLast();
+            continue;
+        }
+        const QString path = QStringLiteral("%1/%2").arg(top.folder, top.names[top.next++]);
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const QString canonical = info.canonicalFilePath();
+            if (!entered.contains(canonical)) {
+                entered.insert(canonical);
+                stack.append({entryNames(path), path, 0});
+            }
+            continue;
+        }
+        importFile(path, ImportSource::FolderScan, target);
+        target.loadImported();
+    }
+}
+
+void importMediaItemsThreader(const QStringList &paths, const ImportTarget &target) {
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            // Scanned under its absolute, clean path, so that every record's path starts with
+            // the mirror's parent path.
+            const QFileInfo folder(QDir::cleanPath(info.absoluteFilePath()));
+            ScanMediasItemWithinFolder(folder.filePath(), target);
+            target.setFolderImport(true, folder.path());
+            continue;
+        }
+        target.setFolderImport(false, QString());
+        importFile(path, ImportSource::ChosenFile, target);
+        target.loadImported();
+    }
+}
+
+} // namespace library

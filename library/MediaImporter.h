@@ -1,0 +1,39 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// Import: files and folders into media item records, one file at a time, on a worker thread.
+// The worker never touches the media list; it hands every record and every change of the
+// folder-import mirror to the list's owner through an ImportTarget.
+namespace library {
+
+struct ImportTarget {
+    // A new record, in import order.
+    std::function<void(IKImageItemPtr)> append;
+    // The folder-import mirror: true and the folder's parent after a folder, false after a file.
+    std::function<void(bool folder, const QString &parentPath)> setFolderImport;
+    // After each file: the table should show the list as it now is.
+    std::function<void()> loadImported;
+};
+
+// Which reader an audio file goes to, by its extension (any letter case).
+enum class AudioReader { Wav, Aiff, General };
+AudioReader audioReaderFor(const QString &path);
+
+// Imports the paths in order: a folder through the folder scan, a file by its kind; other files
+// are skipped.
+void importMediaItemsThreader(const QStringList &paths, const ImportTarget &target);
+
+// Imports the contents of `folder` depth first, to any depth, in the order the file system
+// lists them (hidden entries included).
+void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &target);
+
+// The record of one file, or none when it is neither audio nor video.
+enum class ImportSource { ChosenFile, FolderScan };
+IKImageItemPtr importMediaFile(const QString &path, ImportSource source);
+
+} // namespace library

@@ -1,0 +1,131 @@
+#include "library/MediaList.h"
+
+#include "library/MediaImporter.h"
+#include "library/MediaKinds.h"
+#include "platform/index/MetadataIndex.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <algorithm>
+
+MediaList::MediaList(QObject *parent) : QObject(parent) {
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(RefreshIntervalMs);
+    connect(&refreshTimer_, &QTimer::timeout, this, &MediaList::flushRefresh);
+}
+
+MediaList::~MediaList() {
+    for (const QPointer<QThread> &worker : std::as_const(workers_)) {
+        if (worker)
+            worker->wait();
+    }
+}
+
+void MediaList::startImport(const QStringList &paths) {
+    if (paths.isEmpty())
+        return;
+    // Every hand-over is a queued call to this object on the main thread: the worker never
+    // touches the list, and the calls arrive in the order the worker made them.
+    library::ImportTarget target;
+    target.append = [this](IKImageItemPtr record) {
+        QMetaObject::invokeMethod(this, [this, record] { append(record); }, Qt::QueuedConnection);
+    };
+    target.setFolderImport = [this](bool folder, const QString &parentPath) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, folder, parentPath] {
+                importLocalFolder_ = folder;
+                importLocalPath_ = parentPath;
+            },
+            Qt::QueuedConnection);
+    };
+    target.loadImported = [this] {
+        QMetaObject::invokeMethod(this, [this] { LoadImportedMediasonMainThread(); },
+                                  Qt::QueuedConnection);
+    };
+
+    QThread *worker = QThread::create([paths, target] {
+        library::importMediaItemsThreader(paths, target);
+    });
+    worker->setParent(this);
+    ++running_;
+    // finished is emitted by the worker after its last hand-over, so this queued slot runs after
+    // every record of the import has been appended.
+    connect(worker, &QThread::finished, this, [this, worker] {
+        workers_.removeAll(worker);
+        worker->deleteLater();
+        importEnded();
+    }, Qt::QueuedConnection);
+    workers_.append(worker);
+    worker->start();
+}
+
+void MediaList::importEnded() {
+    --running_;
+    flushRefresh();
+    if (running_ == 0)
+        emit importsFinished();
+}
+
+void MediaList::waitForImports() {
+    while (running_ > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+void MediaList::append(IKImageItemPtr record) {
+    if (record)
+        items_.append(std::move(record));
+}
+
+void MediaList::clear() {
+    items_.clear();
+    shownRows_ = 0;
+    emit refreshed();
+}
+
+void MediaList::removeRows(const QList<qsizetype> &rows) {
+    QList<qsizetype> sorted = rows;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (const qsizetype row : sorted) {
+        if (row >= 0 && row < items_.size())
+            items_.removeAt(row);
+    }
+    shownRows_ = std::min(shownRows_, items_.size());
+    emit refreshed();
+}
+
+void MediaList::LoadImportedMediasonMainThread() {
+    if (!refreshTimer_.isActive())
+        refreshTimer_.start();
+}
+
+void MediaList::flushRefresh() {
+    refreshTimer_.stop();
+    if (items_.size() > shownRows_) {
+        const qsizetype first = shownRows_;
+        shownRows_ = items_.size();
+        emit rowsAppended(first, shownRows_ - 1);
+    }
+    emit refreshed();
+}
+
+void PRDragOperationMediaNoteHandle(const QList<QUrl> &droppedUrls, MediaList &list) {
+    for (const QUrl &url : droppedUrls) {
+        const QString path = url.toLocalFile();
+        if (!MetadataIndex::attributes(path))
+            break;
+        auto record = std::make_shared<IKImageItem>();
+        const QString extension = QFileInfo(path).suffix();
+        if (MediaKinds::GetAudioType(extension) >= 0)
+            record->setFileType(QStringLiteral("Audio"));
+        else if (MediaKinds::GetViedoType(extension) >= 0)
+            record->setFileType(QStringLiteral("Movie"));
+        record->setFileName(QFileInfo(path).fileName());
+        record->setFilePath(path);
+        list.append(std::move(record));
+        list.setBlocalMode(true);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+// The media list: the ordered records that the media table shows row for row, owned and changed
+// on the main thread only. Imports run on workers of their own; each new record reaches the list
+// by a queued call, so the list grows while a folder is read, and the table's refreshes are
+// coalesced to a few per second.
+class MediaList : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MediaList(QObject *parent = nullptr);
+    // Waits for the imports still running; their undelivered records are dropped.
+    ~MediaList() override;
+
+    const QList<IKImageItemPtr> &localPhotoItemArray() const { return items_; }
+    qsizetype size() const { return items_.size(); }
+    IKImageItemPtr at(qsizetype row) const { return items_.value(row); }
+
+    // Set when the last entry an import handed over was a folder: the folder's parent path.
+    bool bImportLocalFolder() const { return importLocalFolder_; }
+    const QString &bImportLocalPath() const { return importLocalPath_; }
+    // Set by the panel import and the table drop.
+    bool blocalMode() const { return localMode_; }
+    void setBlocalMode(bool value) { localMode_ = value; }
+
+    // Starts an import of `paths` (files and folders) on a new worker; several may run at once,
+    // and their records interleave. Nothing happens for an empty list.
+    void startImport(const QStringList &paths);
+    int runningImports() const { return running_; }
+    // Runs the main thread's events until every import has ended and its records are in the list.
+    void waitForImports();
+
+    // Main thread: appends a record (the import's hand-over, and the table drop).
+    void append(IKImageItemPtr record);
+    void clear();
+    void removeRows(const QList<qsizetype> &rows);
+
+    // Asks for a refresh of the table; refreshes are coalesced to one per refresh interval.
+    void LoadImportedMediasonMainThread();
+    static constexpr int RefreshIntervalMs = 250;
+
+signals:
+    // Rows first..last were appended since the last refresh.
+    void rowsAppended(qsizetype first, qsizetype last);
+    // The table should show the list as it now is (after appends, removals and clearing).
+    void refreshed();
+    // Every import has ended.
+    void importsFinished();
+
+private:
+    void flushRefresh();
+    void importEnded();
+
+    QList<IKImageItemPtr> items_;
+    bool importLocalFolder_ = false;
+    QString importLocalPath_;
+    bool localMode_ = false;
+    int running_ = 0;
+    qsizetype shownRows_ = 0; // rows already announced by rowsAppended
+    QTimer refreshTimer_;
+    QList<QPointer<QThread>> workers_;
+};
+
+// The handler of "NSDragOperationMediaNote": a record per dropped URL (kind by extension, name
+// and path only), appended in order; stops at the first file the metadata index has no entry
+// for. Sets blocalMode; does not refresh the table.
+void PRDragOperationMediaNoteHandle(const QList<QUrl> &droppedUrls, MediaList &list);
