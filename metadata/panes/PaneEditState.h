@@ -1,0 +1,145 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+
+#include <QImage>
+#include <QMap>
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+
+// The detail panes' edit state apart from their widgets: what each text field holds, the values
+// remembered when an item was shown, the change flags set when an edit begins, and whether the
+// artwork view shows the placeholder. The window binds its widgets to this state by outlet name;
+// the writers, the command line and the tests read and drive it directly.
+namespace panes {
+
+// The placeholder picture an artwork view shows for an item without artwork.
+inline constexpr const char *PlaceholderArtworkName = "artworkimage";
+
+// The editable fields of the audio pane, named after what they hold.
+enum class AudioField {
+    Title,       // titlelab
+    Subtitle,    // subtitlelab
+    Artist,      // artistlab
+    Album,       // abulmlab
+    AlbumArtist, // ablumAristlab
+    Composer,    // composerlab
+    RecordDate,  // recordDatelab
+    ReleaseYear, // releaseYearlab
+    Copyright,   // copyrightlab
+    Publisher,   // publishlab
+    Band,        // bandlab
+    Comments,    // commentslab
+    Lyrics,      // lyricslab
+};
+
+// The editable fields of the video pane.
+enum class VideoField {
+    Title,       // mediaTitle
+    Album,       // mediaAlumArtis
+    Artist,      // mediaArtist
+    Director,    // mediaMake
+    Actor,       // mediaModel
+    Producer,    // mediaProducer
+    CreatedDate, // mediaCreatedDate
+    ShootDate,   // mediaShootDate
+    Publisher,   // mediaReleaseYear
+    Copyright,   // mediaCopyright
+    Keywords,    // mediakeywords
+    Description, // mediaSoftware
+    Latitude,    // mediaLatitude
+    Longitude,   // mediaLongtitude
+    Altitude,    // mediaAatitude
+};
+
+// Which group's flag an edit of a control sets.
+enum class EditGroup { None, Basic, Camera, Gps };
+
+struct AudioPane {
+    // Editable fields by outlet.
+    QString titlelab, subtitlelab, abulmlab, artistlab, ablumAristlab, copyrightlab,
+        releaseYearlab, commentslab, composerlab, createdDatelab, recordDatelab, publishlab,
+        bandlab, lyricslab;
+    // Read-only labels by outlet name ("audioFileNamelab" -> "File Name: a.mp3").
+    QMap<QString, QString> labels;
+    // The artwork view: the item's picture, or the placeholder.
+    QImage artwork;
+    bool showsPlaceholderArtwork = true;
+};
+
+struct VideoPane {
+    QString mediaTitle, mediaAlumArtis, mediaArtist, mediaMake, mediaModel, mediaProducer,
+        mediaCreatedDate, mediaShootDate, mediaReleaseYear, mediaCopyright, mediakeywords,
+        mediaSoftware, mediaLatitude, mediaLongtitude, mediaAatitude;
+    QMap<QString, QString> labels;
+    QImage artwork;
+    bool showsPlaceholderArtwork = true;
+    // The map: shown for a located item, centred on currentCoords with one pin.
+    bool mapShown = false;
+};
+
+class PaneEditState {
+public:
+    AudioPane audio;
+    VideoPane video;
+
+    // Change flags: an edit began in a field of the group since the last item was shown.
+    bool basicInfoChange = false;
+    bool cameraInfoChange = false;
+    bool gpsInfoChange = false;
+    // Set by an edit of the coordinates: the map preview shows the typed position.
+    bool bMapPreview = false;
+    QPointF currentCoords; // x latitude, y longitude
+
+    // Remembered values of the video pane.
+    QString oldMovieTitle, oldMovieAlbumArtist, oldMovieArtist, oldMovieMake, oldMovieModel,
+        oldMovieProducer, oldMovieCreatedDate, oldMovieShootDate, oldMoviePublisher,
+        oldMovieCopyright, oldMovieKeywords, oldMovieDescription;
+
+    // Remembered values of the audio pane. The comment and composer are remembered from the item
+    // itself, so an item without one remembers nothing and its field counts as changed.
+    QString oldTitleStr, oldSubtitleStr, oldAlbumStr, oldArtistStr, oldAlbumArtistStr,
+        oldCopyrightStr, oldReleaseYearStr;
+    std::optional<QString> oldCommentStr, oldComposerStr;
+    QString oldCreateDateStr, oldRecordDateStr, oldPublisherStr, oldBandStr, oldLyricStr;
+
+    void ShowVideoViewWithItem(const IKImageItem &item);
+    void ShowAudioViewWithItem(const IKImageItem &item);
+
+    // The edit-begin rule: records the group of the control about to be edited (outlet name)
+    // and always allows the edit.
+    bool textShouldBeginEditing(const QString &outlet);
+    static EditGroup groupOfControl(const QString &outlet);
+
+    // The text field of an outlet (either pane), or null for an unknown name.
+    QString *fieldText(const QString &outlet);
+    // What typing into a field does: the edit begins (setting its group's flag), then the text
+    // is replaced. False for an unknown outlet.
+    bool typeInto(const QString &outlet, const QString &text);
+
+    // The audio field's text, and whether a writer should write it: its group's flag is set
+    // and its text differs from the remembered value.
+    QString audioText(AudioField field) const;
+    bool audioFieldChanged(AudioField field) const;
+    static EditGroup groupOf(AudioField field);
+    // What the writers write: a changed field, except an empty comment or composer whose item had
+    // none (nothing to clear in the shown file, and other selected files keep their own).
+    bool shouldWriteAudioField(AudioField field) const;
+
+    QString videoText(VideoField field) const;
+    // Gated video fields: flag set and text differs from the remembered value (the position
+    // fields, which nothing remembers, never count as changed here).
+    bool videoFieldChanged(VideoField field) const;
+    static EditGroup groupOf(VideoField field);
+
+    // The remembered created date of the pane that last showed an item.
+    bool audioCreatedDateEdited() const { return audio.createdDatelab != oldCreateDateStr; }
+    bool videoCreatedDateEdited() const { return video.mediaCreatedDate != oldMovieCreatedDate; }
+};
+
+// The signed value of a magnitude and its sign text ("-" negates).
+double signedValue(double magnitude, const QString &sign);
+
+} // namespace panes

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace writers {
+
+// Artwork as a tag stores it: the picture file's own JPEG or PNG bytes with their MIME type.
+// Players and tag readers show JPEG and PNG; any other picture is re-encoded, as JPEG when it is
+// opaque (a photo) and as PNG when it has transparency.
+struct Artwork {
+    QByteArray bytes;
+    QString mimeType;           // "image/jpeg" or "image/png"
+    QString dataType() const;   // "com.apple.metadata.datatype.JPEG" / "...PNG"
+};
+
+// The artwork to write for `item` when its pane shows artwork: the picture dropped on the pane
+// (fileImagePath). None when the pane shows the placeholder, or when the picture came from the
+// file itself, which then keeps its own artwork untouched.
+std::optional<Artwork> artworkToWrite(const IKImageItem &item, bool paneShowsPlaceholder);
+
+// The bytes of a picture file, re-encoded where it is neither JPEG nor PNG.
+std::optional<Artwork> artworkFromFile(const QString &path);
+std::optional<Artwork> artworkFromImage(const QImage &image);
+
+} // namespace writers

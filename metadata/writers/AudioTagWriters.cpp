@@ -1,0 +1,130 @@
+#include "metadata/writers/AudioTagWriters.h"
+
+#include "metadata/writers/ArtworkBytes.h"
+#include "metadata/writers/M4aAudioWriter.h"
+#include "metadata/writers/OutputFile.h"
+#include "platform/Log.h"
+#include "platform/audio/AudioTagWriter.h"
+
+#include <QFileInfo>
+
+namespace writers {
+namespace {
+
+using panes::AudioField;
+
+struct EntryRow {
+    AudioField field;
+    const char *property; // TagLib's property name
+};
+
+// The FLAC writer's entries: info-dictionary entries "title", "subtitle", "album", "artist",
+// "composer", "recorded date", "year", "copyright", "comments" and "lyricist", stored as the
+// Vorbis comment fields below. Album artist, publisher and band are not written to FLAC files.
+constexpr EntryRow kFlacRows[] = {
+    {AudioField::Title, "TITLE"},           {AudioField::Subtitle, "SUBTITLE"},
+    {AudioField::Album, "ALBUM"},           {AudioField::Artist, "ARTIST"},
+    {AudioField::Composer, "COMPOSER"},     {AudioField::RecordDate, "DATE"},
+    {AudioField::ReleaseYear, "YEAR"},      {AudioField::Copyright, "COPYRIGHT"},
+    {AudioField::Comments, "COMMENT"},      {AudioField::Lyrics, "LYRICIST"},
+};
+
+// Every other kind written in its own format takes the fields of the M4A writer; the album
+// artist travels in the track-number slot there too, the band in the album-artist one (TPE2).
+constexpr EntryRow kOwnFormatRows[] = {
+    {AudioField::Title, "TITLE"},           {AudioField::Subtitle, "SUBTITLE"},
+    {AudioField::Album, "ALBUM"},           {AudioField::Artist, "ARTIST"},
+    {AudioField::AlbumArtist, "TRACKNUMBER"}, {AudioField::Composer, "COMPOSER"},
+    {AudioField::RecordDate, "DATE"}, {AudioField::ReleaseYear, "YEAR"},
+    {AudioField::Copyright, "COPYRIGHT"},   {AudioField::Publisher, "LABEL"},
+    {AudioField::Band, "ALBUMARTIST"},      {AudioField::Comments, "COMMENT"},
+    {AudioField::Lyrics, "LYRICIST"},
+};
+
+template <size_t N>
+audio::TagUpdate changedEntries(const EntryRow (&rows)[N], const IKImageItem &item,
+                                const panes::PaneEditState &pane) {
+    audio::TagUpdate update;
+    for (const auto &row : rows)
+        if (pane.shouldWriteAudioField(row.field))
+            update.entries.append({QString::fromLatin1(row.property), pane.audioText(row.field)});
+    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork))
+        update.frontCover = audio::TagPicture{artwork->bytes, artwork->mimeType};
+    return update;
+}
+
+// Copies the source under a temporary name, applies the update there and renames the copy into
+// place; `logOpen` adds the FLAC writer's three log lines.
+void writeOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
+                    const WriterContext &context, const audio::TagUpdate &update, bool flacLog) {
+    const QString output = outputPathFor(context, item);
+    if (refuseOutputEqualToSource(context, item, output))
+        return;
+    const SourceDates sourceDates = readSourceDates(item.filePath());
+    StagedCopy staged(item.filePath(), output);
+    QString error;
+    if (!staged.create(&error)) {
+        context.report->failed(item.filePath(), output, error);
+        return;
+    }
+    const audio::TagUpdateOutcome outcome = audio::updateTags(staged.path(), update);
+    if (flacLog) {
+        if (!outcome.opened)
+            Log::line(QStringLiteral("AudioFileOpenURL failed"));
+        if (outcome.opened && !outcome.hadId3Tag)
+            Log::line(QStringLiteral("AudioFileGetPropertyInfo failed for ID3 tag"));
+        if (outcome.opened && !outcome.hadEntries)
+            Log::line(QStringLiteral("AudioFileGetProperty failed for property info dictionary"));
+    }
+    if (!outcome.saved) {
+        context.report->failed(item.filePath(), output, outcome.error);
+        return;
+    }
+    if (!staged.commit(&error)) {
+        context.report->failed(item.filePath(), output, error);
+        return;
+    }
+    finishOutput(context, item, output,
+                 fileDateRule(sourceDates, pane.audio.createdDatelab, pane.oldCreateDateStr));
+}
+
+bool isMpeg4Audio(const IKImageItem &item) {
+    return isMpeg4AudioExtension(QFileInfo(item.filePath()).suffix());
+}
+
+} // namespace
+
+void SaveChangedFlaCAuidoExifItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                                  const WriterContext &context) {
+    writeOwnFormat(item, pane, context, changedEntries(kFlacRows, item, pane), true);
+}
+
+void SaveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
+                              const WriterContext &context) {
+    writeOwnFormat(item, pane, context, changedEntries(kOwnFormatRows, item, pane), false);
+}
+
+void RemoveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
+                                const WriterContext &context) {
+    audio::TagUpdate update;
+    update.clearAll = true;
+    writeOwnFormat(item, pane, context, update, false);
+}
+
+void SaveChangedAuidoExifDateItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                                  const WriterContext &context) {
+    if (isMpeg4Audio(item))
+        SaveChangedM4aAudioItem(item, pane, context);
+    else
+        SaveAudioTagsInOwnFormat(item, pane, context);
+}
+
+void RemoveAuidoExifDateItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                             const WriterContext &context) {
+    if (isMpeg4Audio(item))
+        RemoveM4aAudioItem(item, pane, context);
+    else
+        RemoveAudioTagsInOwnFormat(item, pane, context);
+}
+
+} // namespace writers

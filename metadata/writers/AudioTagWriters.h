@@ -1,0 +1,32 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+#include "metadata/panes/PaneEditState.h"
+#include "metadata/writers/WriterContext.h"
+
+#include <QString>
+
+namespace writers {
+
+// The FLAC writer: a copy whose Vorbis comment gains or changes the entries of the pane's changed
+// fields (title, subtitle, album, artist, composer, recorded date, year, copyright, comments,
+// lyricist) and whose front cover is the dropped artwork; every other entry stays.
+void SaveChangedFlaCAuidoExifItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                                  const WriterContext &context);
+
+// The audio writer for every kind but MP3 and FLAC: the MPEG-4 audio kinds (m4a, m4b, m4r) by a
+// pass-through export as Apple M4A; the others (WAV, AIFF, OGG ...) in their own tag format.
+void SaveChangedAuidoExifDateItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                                  const WriterContext &context);
+
+// The audio clearer for every kind but MP3: a copy with no metadata.
+void RemoveAuidoExifDateItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                             const WriterContext &context);
+
+// The same fields written into the file's own tag format (the non-MPEG-4 kinds).
+void SaveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
+                              const WriterContext &context);
+void RemoveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
+                                const WriterContext &context);
+
+} // namespace writers

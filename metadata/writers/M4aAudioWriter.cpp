@@ -1,0 +1,128 @@
+#include "metadata/writers/M4aAudioWriter.h"
+
+#include "metadata/writers/ArtworkBytes.h"
+#include "metadata/writers/MetadataEquivalents.h"
+#include "metadata/writers/OutputFile.h"
+#include "platform/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace writers {
+namespace {
+
+using panes::AudioField;
+
+struct M4aRow {
+    AudioField field;
+    const char *identifier;
+};
+
+// The items of an M4A save, in the order they are built. The album artist travels in the
+// track-number item.
+constexpr M4aRow kM4aRows[] = {
+    {AudioField::Title, "itsk/%A9nam"},
+    {AudioField::Subtitle, "itsk/%A9st3"},
+    {AudioField::Album, "itsk/%A9alb"},
+    {AudioField::Artist, "itsk/%A9ART"},
+    {AudioField::AlbumArtist, "itsk/trkn"},
+    {AudioField::Composer, "itsk/%A9wrt"},
+    {AudioField::RecordDate, "common/creationDate"},
+    {AudioField::ReleaseYear, "itsk/%A9day"},
+    {AudioField::Copyright, "common/copyrights"},
+    {AudioField::Publisher, "common/publisher"},
+    {AudioField::Band, "id3/TPE2"},
+    {AudioField::Comments, "itsk/%A9cmt"},
+    {AudioField::Lyrics, "itsk/%A9lyr"},
+};
+
+constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
+
+void logStatus(media::ExportStatus status) {
+    switch (status) {
+    case media::ExportStatus::Unknown: Log::line(QStringLiteral("unknow")); break;
+    case media::ExportStatus::Waiting: Log::line(QStringLiteral("waiting")); break;
+    case media::ExportStatus::Cancelled: Log::line(QStringLiteral("cancelled")); break;
+    default: break;
+    }
+}
+
+void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
+               const WriterContext &context, const std::optional<media::MetadataItemList> &plan,
+               bool clear) {
+    const QString output = outputPathFor(context, item);
+    if (refuseOutputEqualToSource(context, item, output))
+        return;
+    const SourceDates sourceDates = readSourceDates(item.filePath());
+    media::MetadataItemList metadata;
+    if (!clear) {
+        QString error;
+        const auto source = context.exporter->metadataOf(item.filePath(), &error);
+        if (!source) {
+            context.report->failed(item.filePath(), output,
+                                   QStringLiteral("cannot open as media: %1").arg(error));
+            return;
+        }
+        metadata = plan ? *plan : planM4aSave(item, pane, *source);
+    }
+    const ChosenDates dates =
+        fileDateRule(sourceDates, pane.audio.createdDatelab, pane.oldCreateDateStr);
+    if (QFileInfo::exists(output))
+        QFile::remove(output);
+    const IKImageItem copy = item;
+    context.exporter->exportPassthrough(
+        item.filePath(), output, QString::fromLatin1(media::AVFileTypeAppleM4A), metadata,
+        [context, copy, output, dates](media::ExportStatus status, const QString &error) {
+            if (status == media::ExportStatus::Completed) {
+                finishOutput(context, copy, output, dates);
+                return;
+            }
+            logStatus(status);
+            // A failed export leaves nothing behind; it is still counted and reported.
+            context.report->failed(copy.filePath(), output,
+                                   error.isEmpty() ? QStringLiteral("export failed")
+                                                   : QStringLiteral("export failed: %1").arg(error));
+        });
+}
+
+} // namespace
+
+bool isMpeg4AudioExtension(const QString &extension) {
+    for (const char *e : kMpeg4AudioExtensions)
+        if (extension.compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEditState &pane,
+                                    const media::MetadataItemList &source) {
+    media::MetadataItemList items;
+    for (const auto &row : kM4aRows)
+        if (pane.shouldWriteAudioField(row.field))
+            items.append(media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier),
+                                                             pane.audioText(row.field)));
+    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork)) {
+        auto cover = media::MetadataItem::fromIdentifier(QStringLiteral("itsk/covr"),
+                                                         artwork->bytes);
+        cover.dataType = artwork->dataType();
+        items.append(cover);
+    }
+    const QSet<QString> replaced = replacedIdentifiers(items);
+    for (const auto &existing : source)
+        if (!replaced.contains(existing.identifier()))
+            items.append(existing);
+    return items;
+}
+
+void SaveChangedM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                             const WriterContext &context) {
+    exportM4a(item, pane, context, std::nullopt, false);
+}
+
+void RemoveM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                        const WriterContext &context) {
+    exportM4a(item, pane, context, std::nullopt, true);
+}
+
+} // namespace writers

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+#include "metadata/panes/PaneEditState.h"
+#include "metadata/writers/WriterContext.h"
+#include "platform/media/MetadataItem.h"
+
+#include <QString>
+
+namespace writers {
+
+// m4a, m4b and m4r: the audio kinds a pass-through export to Apple M4A carries.
+bool isMpeg4AudioExtension(const QString &extension);
+
+// The metadata an M4A save exports: the changed fields' items, then every item of the source
+// none of them replaces.
+media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEditState &pane,
+                                    const media::MetadataItemList &source);
+
+// The M4A-path writer and clearer: pass-through exports as Apple M4A, asynchronous.
+void SaveChangedM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                             const WriterContext &context);
+void RemoveM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,
+                        const WriterContext &context);
+
+} // namespace writers

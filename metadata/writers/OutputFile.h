@@ -1,0 +1,65 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+#include "metadata/writers/WriterContext.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace writers {
+
+// The source's dates, read before anything is written.
+struct SourceDates {
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> modified;
+};
+SourceDates readSourceDates(const QString &path);
+
+// The file-date rule of the metadata writers: a created-date text left as the pane showed it
+// gives the output the source's own dates; an edited text that reads as a date (colon form, then
+// dash form) gives both dates that instant; any other text gives the source's dates.
+struct ChosenDates {
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> modified;
+};
+ChosenDates fileDateRule(const SourceDates &source, const QString &typedText,
+                         const QString &rememberedText);
+// Sets the output's dates; false when a date could not be set.
+bool applyDates(const QString &output, const ChosenDates &dates);
+
+// "storage/fileName", the name kept as one path component.
+QString outputPathFor(const WriterContext &context, const IKImageItem &item);
+
+// True (and reported as failed) when the output would be the source itself: then nothing is
+// removed or written.
+bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &item,
+                               const QString &output);
+
+// Gives the finished output its dates, reveals it rooted at the storage location and reports it.
+void finishOutput(const WriterContext &context, const IKImageItem &item, const QString &output,
+                  const ChosenDates &dates);
+
+// A copy of a source under a temporary name in the output folder, for the writers that edit a
+// file's tags in place; commit() renames it over the output, and a copy not committed is removed.
+class StagedCopy {
+public:
+    StagedCopy(const QString &source, const QString &output);
+    ~StagedCopy();
+    StagedCopy(const StagedCopy &) = delete;
+    StagedCopy &operator=(const StagedCopy &) = delete;
+
+    // Makes the copy (or an empty file when `copyContents` is false); false with `error` set.
+    bool create(QString *error, bool copyContents = true);
+    const QString &path() const { return temporary_; }
+    bool commit(QString *error);
+
+private:
+    QString source_;
+    QString output_;
+    QString temporary_;
+    bool committed_ = false;
+};
+
+} // namespace writers

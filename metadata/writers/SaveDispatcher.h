@@ -1,0 +1,56 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+#include "metadata/panes/PaneEditState.h"
+#include "metadata/writers/WriterContext.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace writers {
+
+// The container kinds the save and remove commands route to, decided by the file's extension.
+enum class ContainerKind {
+    None,       // neither audio nor video: skipped
+    Mp3,        // ID3 tags through id3lib
+    Flac,       // the FLAC writer
+    Mpeg4Audio, // m4a, m4b, m4r: pass-through export as Apple M4A
+    OtherAudio, // WAV, AIFF, OGG, ...: the file's own tag format through TagLib
+    Mxf,        // saving copies with the pane's created date
+    Video,      // pass-through export with merged metadata
+};
+ContainerKind containerKindOf(const QString &path);
+
+// The writers the commands call, one per route; tests put recording ones in their place.
+struct ContainerWriters {
+    using Writer = std::function<void(const IKImageItem &, const panes::PaneEditState &,
+                                      const WriterContext &)>;
+    Writer saveMp3, removeMp3, saveFlac, saveAudio, removeAudio, saveVideo, removeVideo, copyMxf;
+
+    static const ContainerWriters &standard();
+};
+
+// Saves the pane's edits into every selected item (indexes into `items`), each through its
+// container's writer. Returns how many items were routed; outputs and failures go to the
+// context's report (the video and M4A exports finish later: wait on the context's exporter).
+int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
+                               const panes::PaneEditState &pane, const WriterContext &context,
+                               const ContainerWriters &writers = ContainerWriters::standard());
+// Removes all metadata from every selected item.
+int RemoveSelectedMediaFileAction(const QList<IKImageItemPtr> &items,
+                                  const QList<int> &selectedRows,
+                                  const panes::PaneEditState &pane, const WriterContext &context,
+                                  const ContainerWriters &writers = ContainerWriters::standard());
+// Removes all metadata from every listed item.
+int RemoveAllMediaFileAction(const QList<IKImageItemPtr> &items, const panes::PaneEditState &pane,
+                             const WriterContext &context,
+                             const ContainerWriters &writers = ContainerWriters::standard());
+
+// The MXF save: a plain copy of the file into the storage location, dated by the video pane's
+// created-date field (the file-date rule).
+void CopyMxfFileWithCreatedDate(const IKImageItem &item, const panes::PaneEditState &pane,
+                                const WriterContext &context);
+
+} // namespace writers

@@ -1,0 +1,90 @@
+#include "metadata/writers/MediaExporter.h"
+#include "metadata/writers/WriterContext.h"
+
+#include "platform/media/Asset.h"
+#include "platform/media/ExportSession.h"
+
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
+namespace writers {
+namespace {
+
+class SessionExporter final : public MediaExporter {
+public:
+    std::optional<media::MetadataItemList> metadataOf(const QString &path,
+                                                      QString *error) override {
+        const auto asset = media::Asset::open(path, error);
+        if (!asset)
+            return std::nullopt;
+        return asset->metadata();
+    }
+
+    void exportPassthrough(const QString &source, const QString &output, const QString &fileType,
+                           const media::MetadataItemList &metadata,
+                           Completion completion) override {
+        QString error;
+        auto asset = media::Asset::open(source, &error);
+        if (!asset) {
+            completion(media::ExportStatus::Failed, error);
+            return;
+        }
+        auto session =
+            media::ExportSession::create(std::move(asset), media::AVAssetExportPresetPassthrough);
+        session->setOutputPath(output);
+        session->setOutputFileType(fileType);
+        session->setMetadata(metadata);
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        keep(session, finished);
+        session->exportAsynchronously([completion = std::move(completion), finished](
+                                          media::ExportSession &done) {
+            completion(done.status(), done.error());
+            finished->store(true);
+        });
+    }
+
+    void waitForAll() override {
+        media::ExportSession::waitForAllExports();
+        QMutexLocker lock(&mutex_);
+        running_.clear();
+    }
+
+private:
+    struct Running {
+        std::shared_ptr<media::ExportSession> session;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
+    // Sessions stay alive here until their completion has run; finished ones are let go when
+    // the next export starts.
+    void keep(std::shared_ptr<media::ExportSession> session,
+              std::shared_ptr<std::atomic<bool>> finished) {
+        QMutexLocker lock(&mutex_);
+        running_.removeIf([](const Running &r) { return r.finished->load(); });
+        running_.append({std::move(session), std::move(finished)});
+    }
+
+    QMutex mutex_;
+    QList<Running> running_;
+};
+
+} // namespace
+
+std::shared_ptr<MediaExporter> MediaExporter::standard() {
+    static const auto exporter = std::make_shared<SessionExporter>();
+    return exporter;
+}
+
+WriterContext WriterContext::standard(const QString &storage) {
+    WriterContext context;
+    context.storagelocation = storage;
+    context.exporter = MediaExporter::standard();
+    context.report = std::make_shared<WriteReport>();
+    context.workspace = Workspace::shared();
+    return context;
+}
+
+} // namespace writers

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+#include "metadata/panes/PaneEditState.h"
+#include "metadata/writers/WriterContext.h"
+#include "platform/media/MetadataItem.h"
+
+#include <QString>
+
+namespace writers {
+
+// What a video save exports: the metadata list (the changed items first, then every item of the
+// source they do not replace) and the output file type.
+struct VideoExportPlan {
+    media::MetadataItemList metadata;
+    QString fileType;
+};
+
+// The plan for item `item` with the pane's edits over the source's items `source`.
+VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditState &pane,
+                              const media::MetadataItemList &source);
+
+// The video writer: a pass-through export of the item's file into the storage location with the
+// pane's changed fields merged into the file's own metadata. Asynchronous; every outcome is
+// reported to the context's report. A failed export leaves a plain copy of the source there,
+// reported as failed.
+void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
+                                    const WriterContext &context);
+
+// The video remover: a pass-through export with no metadata at all.
+void RemoveVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
+                               const WriterContext &context);
+
+// Where the remover writes: the imported folder's structure mirrored under the storage location
+// when the last import was a folder, else storage/fileName.
+QString removalOutputPath(const IKImageItem &item, const WriterContext &context);
+
+} // namespace writers

@@ -1,0 +1,298 @@
+#include "metadata/writers/OutputFile.h"
+#include "metadata/writers/SaveDispatcher.h"
+#include "metadata/writers/VideoMetadataWriter.h"
+#include "platform/FileDates.h"
+#include "tests/support/TestSupport.h"
+#include "tests/writers/WriterTestSupport.h"
+#include "tools/DateText.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace writers;
+using writertest::itemFor;
+using writertest::RecordingExporter;
+
+namespace {
+
+QString touch(const QString &folder, const QString &name, const QByteArray &bytes = "data") {
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+// Writers that only count what reaches them.
+struct CountingWriters {
+    QStringList calls;
+    ContainerWriters writers() {
+        const auto record = [this](const char *name) {
+            return [this, name](const IKImageItem &item, const panes::PaneEditState &,
+                                const WriterContext &) {
+                calls << QStringLiteral("%1 %2").arg(QLatin1String(name), item.fileName());
+            };
+        };
+        return {record("saveMp3"),  record("removeMp3"),   record("saveFlac"),
+                record("saveAudio"), record("removeAudio"), record("saveVideo"),
+                record("removeVideo"), record("copyMxf")};
+    }
+};
+
+media::MetadataItem item(const char *identifier, const QVariant &value) {
+    return media::MetadataItem::fromIdentifier(QString::fromLatin1(identifier), value);
+}
+
+QStringList identifiers(const media::MetadataItemList &items) {
+    QStringList ids;
+    for (const auto &i : items)
+        ids << i.identifier();
+    return ids;
+}
+
+} // namespace
+
+TEST(Routing, ByExtensionWithoutRegardToCase) {
+    struct Case {
+        const char *path;
+        ContainerKind kind;
+    };
+    const Case kCases[] = {
+        {"/a/b.mp3", ContainerKind::Mp3},         {"/a/b.MP3", ContainerKind::Mp3},
+        {"/a/b.flac", ContainerKind::Flac},       {"/a/b.m4a", ContainerKind::Mpeg4Audio},
+        {"/a/b.M4B", ContainerKind::Mpeg4Audio},  {"/a/b.wav", ContainerKind::OtherAudio},
+        {"/a/b.aiff", ContainerKind::OtherAudio}, {"/a/b.ogg", ContainerKind::OtherAudio},
+        {"/a/b.MXF", ContainerKind::Mxf},         {"/a/b.mp4", ContainerKind::Video},
+        {"/a/b.mov", ContainerKind::Video},       {"/a/b.txt", ContainerKind::None},
+    };
+    for (const auto &c : kCases)
+        EXPECT_EQ(containerKindOf(QString::fromLatin1(c.path)), c.kind) << c.path;
+}
+
+TEST(Dispatcher, SelectedItemsGoToTheirWritersOnceEach) {
+    const QList<IKImageItemPtr> items{itemFor(u"/m/song.mp3"_qs), itemFor(u"/m/clip.mov"_qs),
+                                      itemFor(u"/m/tune.flac"_qs), itemFor(u"/m/film.mp4"_qs),
+                                      itemFor(u"/m/notes.txt"_qs)};
+    const panes::PaneEditState pane;
+    const auto context = writertest::contextFor(u"/nowhere"_qs, nullptr);
+
+    CountingWriters save;
+    EXPECT_EQ(SaveMeidaFileChangesAction(items, {0, 2, 3, 4}, pane, context, save.writers()), 3);
+    EXPECT_EQ(save.calls, (QStringList{u"saveMp3 song.mp3"_qs, u"saveFlac tune.flac"_qs,
+                                       u"saveVideo film.mp4"_qs}));
+
+    CountingWriters none;
+    EXPECT_EQ(SaveMeidaFileChangesAction(items, {}, pane, context, none.writers()), 0);
+    EXPECT_EQ(RemoveSelectedMediaFileAction(items, {}, pane, context, none.writers()), 0);
+    EXPECT_TRUE(none.calls.isEmpty());
+
+    const QList<IKImageItemPtr> all{itemFor(u"/m/voice.wav"_qs), itemFor(u"/m/song.mp3"_qs),
+                                    itemFor(u"/m/tune.flac"_qs), itemFor(u"/m/tape.mxf"_qs)};
+    CountingWriters removeAll;
+    EXPECT_EQ(RemoveAllMediaFileAction(all, pane, context, removeAll.writers()), 4);
+    EXPECT_EQ(removeAll.calls,
+              (QStringList{u"removeAudio voice.wav"_qs, u"removeMp3 song.mp3"_qs,
+                           u"removeAudio tune.flac"_qs, u"removeVideo tape.mxf"_qs}));
+}
+
+TEST(FileDateRule, SourceDatesUnlessAReadableDateWasTyped) {
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1500000000);
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1600000000);
+    const SourceDates source{created, modified};
+    const QDateTime typed = *DateText::read(u"2020:01:02 03:04:05"_qs);
+    struct Case {
+        const char *typed;
+        const char *remembered;
+        QDateTime created, modified;
+    };
+    const Case kCases[] = {
+        {"2019:01:01 00:00:00", "2019:01:01 00:00:00", created, modified}, // left as shown
+        {"2020:01:02 03:04:05", "2019:01:01 00:00:00", typed, typed},      // colon form
+        {"2020-01-02 03:04:05", "2019:01:01 00:00:00", typed, typed},      // dash form
+        {"next tuesday", "2019:01:01 00:00:00", created, modified},        // unreadable
+    };
+    for (const auto &c : kCases) {
+        const auto dates = fileDateRule(source, QString::fromLatin1(c.typed),
+                                        QString::fromLatin1(c.remembered));
+        EXPECT_EQ(dates.created, c.created) << c.typed;
+        EXPECT_EQ(dates.modified, c.modified) << c.typed;
+    }
+}
+
+TEST(MxfCopy, TakesThePanesCreatedDateWhenItWasEdited) {
+    QTemporaryDir sources, storage;
+    const QString path = touch(sources.path(), u"TAPE.MXF"_qs, "mxf bytes");
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1400000000);
+    ASSERT_TRUE(FileDates::setModificationDate(path, old));
+    FileDates::setCreationDate(path, old);
+    const auto context = writertest::contextFor(storage.path(), nullptr);
+
+    panes::PaneEditState pane;
+    pane.ShowVideoViewWithItem(*itemFor(path));
+    pane.typeInto(u"mediaCreatedDate"_qs, u"2021:06:07 08:09:10"_qs);
+    EXPECT_EQ(SaveMeidaFileChangesAction({itemFor(path)}, {0}, pane, context), 1);
+    const QString output = QDir(storage.path()).filePath(u"TAPE.MXF"_qs);
+    ASSERT_TRUE(QFile::exists(output));
+    EXPECT_EQ(testsupport::fileHash(output), testsupport::fileHash(path));
+    const QDateTime typed = *DateText::read(u"2021:06:07 08:09:10"_qs);
+    EXPECT_EQ(FileDates::modificationDate(output), typed);
+    EXPECT_EQ(FileDates::creationDate(output), typed);
+
+    // Left as shown: the source's own dates.
+    pane.ShowVideoViewWithItem(*itemFor(path));
+    SaveMeidaFileChangesAction({itemFor(path)}, {0}, pane, context);
+    EXPECT_EQ(FileDates::modificationDate(output), old);
+    const auto reveals = std::static_pointer_cast<RecordingWorkspace>(context.workspace)->reveals();
+    ASSERT_EQ(reveals.size(), 2);
+    EXPECT_EQ(reveals[0].rootFolder, storage.path());
+    EXPECT_EQ(context.report->failureCount(), 0);
+}
+
+TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
+    IKImageItem movie;
+    movie.setFileName(u"a.mov"_qs);
+    movie.setShootDateStr(u"2019-05-12 10:20:30"_qs);
+    const media::MetadataItemList source{
+        item("mdta/com.apple.quicktime.creationdate", u"2019-05-12T10:20:30+0200"_qs),
+        item("itsk/%A9nam", u"Old"_qs)};
+    panes::PaneEditState pane;
+    pane.ShowVideoViewWithItem(movie);
+
+    pane.typeInto(u"mediaShootDate"_qs, u"2020:01:01 00:00:00"_qs);
+    auto plan = planVideoSave(movie, pane, source);
+    EXPECT_EQ(plan.fileType, QString::fromLatin1(media::AVFileTypeQuickTimeMovie));
+    EXPECT_EQ(identifiers(plan.metadata),
+              (QStringList{u"mdta/com.apple.quicktime.creationdate"_qs, u"itsk/%A9nam"_qs}));
+    EXPECT_EQ(plan.metadata[0].stringValue(), u"2020:01:01 00:00:00");
+
+    // A title change alone: an M4V-typed export, the new title first, the rest carried over.
+    pane.ShowVideoViewWithItem(movie);
+    pane.typeInto(u"mediaTitle"_qs, u"New"_qs);
+    plan = planVideoSave(movie, pane, source);
+    EXPECT_EQ(plan.fileType, QString::fromLatin1(media::AVFileTypeAppleM4V));
+    ASSERT_EQ(plan.metadata.size(), 2);
+    EXPECT_EQ(plan.metadata[0].identifier(), u"itsk/%A9nam");
+    EXPECT_EQ(plan.metadata[0].stringValue(), u"New");
+    EXPECT_EQ(plan.metadata[1].identifier(), u"mdta/com.apple.quicktime.creationdate");
+
+    // Without any date item a shoot date goes in as "uiso/date".
+    pane.ShowVideoViewWithItem(movie);
+    pane.typeInto(u"mediaShootDate"_qs, u"2020:01:01 00:00:00"_qs);
+    plan = planVideoSave(movie, pane, {item("itsk/%A9nam", u"Old"_qs)});
+    EXPECT_EQ(identifiers(plan.metadata), (QStringList{u"uiso/date"_qs, u"itsk/%A9nam"_qs}));
+}
+
+TEST(VideoPlan, ArtworkOnlyWhenTheUserDroppedAPicture) {
+    QTemporaryDir dir;
+    IKImageItem movie;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    movie.setFileImage(picture);
+    panes::PaneEditState pane;
+
+    pane.ShowVideoViewWithItem(IKImageItem()); // placeholder shown
+    EXPECT_TRUE(planVideoSave(movie, pane, {}).metadata.isEmpty());
+
+    const QString png = QDir(dir.path()).filePath(u"cover.png"_qs);
+    ASSERT_TRUE(picture.save(png));
+    movie.setFileImagePath(png);
+    pane.ShowVideoViewWithItem(movie);
+    const auto plan = planVideoSave(movie, pane, {item("itsk/covr", QByteArray("old"))});
+    ASSERT_EQ(plan.metadata.size(), 1); // the file's cover is replaced
+    EXPECT_EQ(plan.metadata[0].identifier(), u"common/artwork");
+    QFile file(png);
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(plan.metadata[0].dataValue(), file.readAll()); // the picture's own PNG bytes
+    EXPECT_EQ(plan.metadata[0].dataType, u"com.apple.metadata.datatype.PNG");
+}
+
+TEST(VideoWriter, TwoRowsBothGetTheTitleAndKeepTheirOwnItems) {
+    QTemporaryDir sources, storage;
+    const QString a = touch(sources.path(), u"a.mp4"_qs);
+    const QString b = touch(sources.path(), u"b.mp4"_qs);
+    auto exporter = std::make_shared<RecordingExporter>();
+    exporter->sourceMetadata[itemFor(a)->filePath()] = {item("itsk/%A9nam", u"A"_qs),
+                                                        item("itsk/%A9ART", u"Ann"_qs)};
+    exporter->sourceMetadata[itemFor(b)->filePath()] = {item("itsk/%A9nam", u"B"_qs),
+                                                        item("itsk/%A9alb", u"Bee album"_qs)};
+    const auto context = writertest::contextFor(storage.path(), exporter);
+    const QList<IKImageItemPtr> items{itemFor(a), itemFor(b)};
+    panes::PaneEditState pane;
+    pane.ShowVideoViewWithItem(*items[0]);
+    pane.typeInto(u"mediaTitle"_qs, u"Both"_qs);
+
+    EXPECT_EQ(SaveMeidaFileChangesAction(items, {0, 1}, pane, context), 2);
+    const auto exports = exporter->exports();
+    ASSERT_EQ(exports.size(), 2);
+    EXPECT_EQ(exports[0].metadata[0].stringValue(), u"Both");
+    EXPECT_EQ(exports[0].metadata[1].stringValue(), u"Ann");
+    EXPECT_EQ(exports[1].metadata[0].stringValue(), u"Both");
+    EXPECT_EQ(exports[1].metadata[1].stringValue(), u"Bee album");
+    EXPECT_EQ(exports[1].output, QDir(storage.path()).filePath(u"b.mp4"_qs));
+    EXPECT_EQ(context.report->lines().size(), 2);
+    EXPECT_EQ(context.report->failureCount(), 0);
+}
+
+TEST(VideoWriter, AFailedExportLeavesACopyAndIsReported) {
+    QTemporaryDir sources, storage;
+    const QString a = touch(sources.path(), u"a.mp4"_qs, "original");
+    auto exporter = std::make_shared<RecordingExporter>();
+    exporter->status = media::ExportStatus::Failed;
+    exporter->error = u"no moov"_qs;
+    const auto context = writertest::contextFor(storage.path(), exporter);
+    panes::PaneEditState pane;
+
+    SaveMeidaFileChangesAction({itemFor(a)}, {0}, pane, context);
+    const QString output = QDir(storage.path()).filePath(u"a.mp4"_qs);
+    EXPECT_EQ(testsupport::fileHash(output), testsupport::fileHash(a));
+    ASSERT_EQ(context.report->failureCount(), 1);
+    EXPECT_TRUE(context.report->lines()[0].reason.contains(u"no moov"));
+
+    // The remover's export carries no metadata at all, and reports its fallback the same way.
+    RemoveSelectedMediaFileAction({itemFor(a)}, {0}, pane, context);
+    EXPECT_TRUE(exporter->exports().last().metadata.isEmpty());
+    EXPECT_EQ(context.report->failureCount(), 2);
+}
+
+TEST(VideoRemover, MirrorsTheImportedFolder) {
+    QTemporaryDir sources, storage;
+    QDir(sources.path()).mkpath(u"trip/day1"_qs);
+    const QString a = touch(sources.path() + u"/trip/day1"_qs, u"a.mp4"_qs);
+    auto exporter = std::make_shared<RecordingExporter>();
+    auto context = writertest::contextFor(storage.path(), exporter);
+    context.bImportLocalFolder = true;
+    context.bImportLocalPath = sources.path();
+    RemoveVideoExifDateAction(*itemFor(a), panes::PaneEditState(), context);
+    const QString expected = storage.path() + u"/trip/day1/a.mp4"_qs;
+    EXPECT_EQ(exporter->exports().value(0).output, expected);
+    EXPECT_TRUE(QFile::exists(expected));
+}
+
+TEST(EveryWriter, RefusesToWriteOverItsSource) {
+    QTemporaryDir folder;
+    const QStringList names{u"a.mp4"_qs, u"b.mp3"_qs, u"c.flac"_qs, u"d.wav"_qs, u"e.m4a"_qs,
+                            u"f.mxf"_qs};
+    QList<IKImageItemPtr> items;
+    QList<int> rows;
+    for (const QString &name : names) {
+        items << itemFor(touch(folder.path(), name, "untouched"));
+        rows << rows.size();
+    }
+    auto exporter = std::make_shared<RecordingExporter>();
+    const auto context = writertest::contextFor(folder.path(), exporter);
+    panes::PaneEditState pane;
+    pane.typeInto(u"titlelab"_qs, u"X"_qs);
+
+    SaveMeidaFileChangesAction(items, rows, pane, context);
+    RemoveAllMediaFileAction(items, pane, context);
+    EXPECT_TRUE(exporter->exports().isEmpty());
+    EXPECT_EQ(context.report->failureCount(), 2 * names.size());
+    for (const auto &i : items)
+        EXPECT_EQ(testsupport::fileHash(i->filePath()),
+                  QCryptographicHash::hash("untouched", QCryptographicHash::Sha256).toHex());
+}

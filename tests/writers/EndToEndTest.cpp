@@ -1,0 +1,4 @@
+#include "tests/support/TestSupport.h"
+#include "tests/writers/WriterTestSupport.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,127 @@
+#include "tests/writers/WriterTestSupport.h"
+
+#include "platform/FileDates.h"
+#include "tests/support/TestSupport.h"
+#include "tools/DateText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+
+namespace writertest {
+
+IKImageItemPtr itemFor(const QString &path) {
+    auto item = std::make_shared<IKImageItem>();
+    const QFileInfo info(path);
+    item->setFilePath(info.absoluteFilePath());
+    item->setFileName(info.fileName());
+    if (const auto created = FileDates::creationDate(path)) {
+        item->setFileCreateDate(*created);
+        item->setFileCreateDateStr(DateText::write(*created));
+    }
+    return item;
+}
+
+QJsonObject exifTags(const QString &path) {
+    const auto result = testsupport::run(QStringLiteral("exiftool"),
+                                         {QStringLiteral("-a"), QStringLiteral("-G1"),
+                                          QStringLiteral("-j"), QStringLiteral("-b"), path});
+    const auto doc = QJsonDocument::fromJson(result.out);
+    return doc.array().isEmpty() ? QJsonObject() : doc.array().first().toObject();
+}
+
+QMap<QString, QString> formatTags(const QString &path) {
+    const auto result = testsupport::run(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                    QStringLiteral("-show_entries"), QStringLiteral("format_tags:stream_tags"),
+                                    QStringLiteral("-of"), QStringLiteral("json"), path});
+    QMap<QString, QString> tags;
+    // Ogg files keep their comments with the stream, the others with the container.
+    const QJsonObject root = QJsonDocument::fromJson(result.out).object();
+    QList<QJsonObject> sets{root[u"format"].toObject()[u"tags"].toObject()};
+    for (const auto &stream : root[u"streams"].toArray())
+        sets << stream.toObject()[u"tags"].toObject();
+    for (const auto &object : sets)
+        for (auto it = object.begin(); it != object.end(); ++it)
+            tags.insert(it.key().toLower(), it.value().toString());
+    return tags;
+}
+
+QByteArray streamHashes(const QString &path) {
+    const auto result = testsupport::run(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+         QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"),
+         QStringLiteral("-f"), QStringLiteral("streamhash"), QStringLiteral("-")});
+    return result.exitCode == 0 ? result.out : QByteArray();
+}
+
+bool makeMedia(const QString &path, const QStringList &metadata, const QStringList &extraOptions) {
+    const QString kind = QFileInfo(path).suffix().toLower();
+    QStringList args;
+    const bool video = kind == u"mp4" || kind == u"mov" || kind == u"m4v" || kind == u"mxf";
+    if (video)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("testsrc=size=64x48:rate=10:duration=1");
+    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+         << QStringLiteral("sine=frequency=440:duration=1:sample_rate=22050");
+    if (video)
+        args << QStringLiteral("-c:v")
+             << (kind == u"mxf" ? QStringLiteral("mpeg2video") : QStringLiteral("libx264"))
+             << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    if (kind == u"mp4" || kind == u"mov" || kind == u"m4a" || kind == u"m4v")
+        args << QStringLiteral("-c:a") << QStringLiteral("aac");
+    else if (kind == u"mp3")
+        args << QStringLiteral("-c:a") << QStringLiteral("libmp3lame");
+    else if (kind == u"ogg")
+        args << QStringLiteral("-c:a") << QStringLiteral("libvorbis");
+    else if (kind == u"mxf")
+        args << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << QStringLiteral("-ar")
+             << QStringLiteral("48000");
+    if (kind == u"aiff" || kind == u"aif")
+        args << QStringLiteral("-write_id3v2") << QStringLiteral("1");
+    for (const QString &m : metadata)
+        args << QStringLiteral("-metadata") << m;
+    args << extraOptions << path;
+    return testsupport::ffmpeg(args);
+}
+
+std::optional<media::MetadataItemList> RecordingExporter::metadataOf(const QString &path,
+                                                                     QString *) {
+    QMutexLocker lock(&mutex_);
+    return sourceMetadata.value(path);
+}
+
+void RecordingExporter::exportPassthrough(const QString &source, const QString &output,
+                                          const QString &fileType,
+                                          const media::MetadataItemList &metadata,
+                                          Completion completion) {
+    {
+        QMutexLocker lock(&mutex_);
+        exports_.append({source, output, fileType, metadata});
+    }
+    if (status == media::ExportStatus::Completed && !QFile::copy(source, output)) {
+        completion(media::ExportStatus::Failed, QStringLiteral("copy failed"));
+        return;
+    }
+    completion(status, error);
+}
+
+QList<RecordingExporter::Export> RecordingExporter::exports() const {
+    QMutexLocker lock(&mutex_);
+    return exports_;
+}
+
+writers::WriterContext contextFor(const QString &storage,
+                                  std::shared_ptr<writers::MediaExporter> exporter) {
+    writers::WriterContext context;
+    context.storagelocation = storage;
+    context.exporter = std::move(exporter);
+    context.report = std::make_shared<writers::WriteReport>();
+    context.workspace = std::make_shared<RecordingWorkspace>();
+    return context;
+}
+
+} // namespace writertest
