@@ -1,0 +1,100 @@
+#include "processing/BatchJobFrame.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <thread>
+
+namespace processing {
+
+namespace {
+
+void onMainThreadAndWait(const WindowHooks &hooks, const std::function<void()> &call) {
+    if (hooks.runOnMainThread) {
+        hooks.runOnMainThread(call);
+        return;
+    }
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(application, call, Qt::BlockingQueuedConnection);
+}
+
+} // namespace
+
+BatchContext::BatchContext(const BatchInput &input, VideoExporter &exporter, BatchRun &run)
+    : input_(input), exporter_(exporter), run_(run) {}
+
+void BatchContext::startExport(const ExportRequest &request, VideoExporter::Completion onEnd) {
+    const int index = run_.exportStarted(request.sourcePath, request.outputPath);
+    // The completion holds the run, so that it outlives its exports even when nobody else
+    // follows the batch.
+    std::shared_ptr<BatchRun> run = run_.shared_from_this();
+    auto reader = exporter_.start(request, [run, index, onEnd = std::move(onEnd)](const ExportResult &result) {
+        run->exportFinished(index, result);
+        if (onEnd)
+            onEnd(result);
+    });
+    run_.setProgressReader(index, std::move(reader));
+}
+
+void BatchContext::refuse(const QString &sourcePath, const QString &outputPath, const QString &reason) {
+    run_.refused(sourcePath, outputPath, reason);
+}
+
+void prepareOutput(const QString &path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+}
+
+void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks) {
+    if (hooks.endProgress)
+        hooks.endProgress();
+}
+
+void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExporter &exporter,
+                    BatchRun &run, const BatchJob &job) {
+    // The selection is read once; the list is the snapshot the action was given, so an edit of
+    // the window's list while the worker runs cannot move items under it.
+    const QSet<int> selected(input.selectedRows.begin(), input.selectedRows.end());
+    BatchContext context(input, exporter, run);
+    for (int i = 0; i < input.localPhotoItemArray.size(); ++i) {
+        if (!selected.contains(i))
+            continue;
+        const IKImageItemPtr &item = input.localPhotoItemArray.at(i);
+        if (item && job(*item, context))
+            run.itemProcessed();
+    }
+    onMainThreadAndWait(hooks, [&hooks] { BatchVideosItemCompleteToMainThread(hooks); });
+    run.workerFinished();
+}
+
+std::shared_ptr<BatchRun> runProcessingAction(const BatchInput &input, const WindowHooks &hooks,
+                                              std::shared_ptr<VideoExporter> exporter, BatchJob job,
+                                              WorkerMode mode) {
+    if (input.selectedRows.isEmpty()) {
+        if (hooks.showAlert)
+            hooks.showAlert(noSelectionAlert());
+        return nullptr;
+    }
+    if (hooks.startProgress)
+        hooks.startProgress();
+    auto run = std::make_shared<BatchRun>(hooks.batchFinished);
+    if (mode == WorkerMode::CallingThread) {
+        runBatchWorker(input, hooks, *exporter, *run, job);
+        return run;
+    }
+    // The worker keeps its own copies of everything it reads; it ends with its walk.
+    std::thread([input, hooks, exporter = std::move(exporter), run, job = std::move(job)] {
+        runBatchWorker(input, hooks, *exporter, *run, job);
+    }).detach();
+    return run;
+}
+
+} // namespace processing

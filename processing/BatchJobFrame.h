@@ -1,0 +1,97 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+#include "processing/BatchRun.h"
+#include "processing/NoSelectionAlert.h"
+#include "processing/OutputPaths.h"
+#include "processing/VideoExporter.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The frame every video processing command runs in: the selection check with its alert, the
+// progress indicator, a batch worker that walks the media list in list order and runs one job per
+// selected item, the exports those jobs start, and the end of the batch. The window's actions
+// gather their inputs and call in here; the command line and the tests do the same without a
+// window.
+namespace processing {
+
+// What the controller hands a processing command.
+struct BatchInput {
+    QList<IKImageItemPtr> localPhotoItemArray; // the media list; row i is element i
+    QList<int> selectedRows;                   // dragtableView's selected row indexes
+    QString storagelocation;
+    FolderImport folderImport;
+};
+
+// The window's side of a batch. Every member may be empty.
+struct WindowHooks {
+    // Shows the no-selection alert as a sheet on the main window; its end handler is
+    // savePanelDidEnd3.
+    std::function<void(const NoSelectionAlert &)> showAlert;
+    // Shows applyVideoProcesser and starts its animation (main thread, before the worker starts).
+    std::function<void()> startProgress;
+    // BatchVideosItemCompleteToMainThread's window work: sets addImgWaterMarkPathlab to "",
+    // hides applyVideoProcesser and stops its animation.
+    std::function<void()> endProgress;
+    // After the worker has ended and the batch's last export has completed: the counts and the
+    // failures for the status bar. Runs on the thread of the last completion.
+    std::function<void(const BatchReport &)> batchFinished;
+    // Runs a call on the main thread and waits for it; when empty, a blocking queued call to the
+    // application object (or a direct call on the main thread itself).
+    std::function<void(const std::function<void()> &)> runOnMainThread;
+};
+
+// Where the worker runs: its own thread (the window), or the calling thread (the command line,
+// which waits for the batch anyway).
+enum class WorkerMode { Thread, CallingThread };
+
+// What a job sees of its batch.
+class BatchContext {
+public:
+    BatchContext(const BatchInput &input, VideoExporter &exporter, BatchRun &run);
+
+    const BatchInput &input() const { return input_; }
+    const QString &storagelocation() const { return input_.storagelocation; }
+    // Items processed before the current one (the reveal rules key on the first).
+    int processedCount() const { return run_.processedCount(); }
+
+    // Starts an export the batch counts as outstanding until it ends; `onEnd` runs after the
+    // batch has recorded the result (the job's own log line goes there).
+    void startExport(const ExportRequest &request, VideoExporter::Completion onEnd);
+    // Records an item the job would not process because its output would replace its source.
+    void refuse(const QString &sourcePath, const QString &outputPath, const QString &reason);
+
+private:
+    const BatchInput &input_;
+    VideoExporter &exporter_;
+    BatchRun &run_;
+};
+
+// One job: runs on `item` and returns whether it processed it.
+using BatchJob = std::function<bool(const IKImageItem &item, BatchContext &context)>;
+
+// The processing action. Without a selected row it shows the no-selection alert and returns
+// null; otherwise it shows the progress indicator, starts the batch worker and returns at once
+// with the batch's run (the caller may drop it).
+std::shared_ptr<BatchRun> runProcessingAction(const BatchInput &input, const WindowHooks &hooks,
+                                              std::shared_ptr<VideoExporter> exporter, BatchJob job,
+                                              WorkerMode mode = WorkerMode::Thread);
+
+// The batch worker loop: reads the selection once, walks the list from 0 in list order running
+// the job on each selected item, then calls BatchVideosItemCompleteToMainThread on the main
+// thread and waits for it.
+void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExporter &exporter,
+                    BatchRun &run, const BatchJob &job);
+
+// Ends a batch on the main thread: the window hides its progress indicator.
+void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks);
+
+// Removes an earlier output at `path`, creating its folder first (errors ignored: the export then
+// fails and says so).
+void prepareOutput(const QString &path);
+
+} // namespace processing

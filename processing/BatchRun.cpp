@@ -1,0 +1,106 @@
+#include "processing/BatchRun.h"
+
+namespace processing {
+
+BatchRun::BatchRun(Finished whenAllDone) : whenAllDone_(std::move(whenAllDone)) {}
+
+void BatchRun::itemProcessed() {
+    std::lock_guard lock(mutex_);
+    ++report_.processed;
+}
+
+int BatchRun::exportStarted(const QString &sourcePath, const QString &outputPath) {
+    std::lock_guard lock(mutex_);
+    ++report_.exportsStarted;
+    ++outstanding_;
+    exports_.append({sourcePath, outputPath, false, media::ExportStatus::Exporting, {}, {}});
+    return int(exports_.size()) - 1;
+}
+
+void BatchRun::setProgressReader(int exportIndex, VideoExporter::ProgressReader reader) {
+    std::lock_guard lock(mutex_);
+    if (exportIndex >= 0 && exportIndex < exports_.size() && !exports_[exportIndex].finished)
+        exports_[exportIndex].progress = std::move(reader);
+}
+
+void BatchRun::exportFinished(int exportIndex, const ExportResult &result) {
+    std::unique_lock lock(mutex_);
+    if (exportIndex < 0 || exportIndex >= exports_.size() || exports_[exportIndex].finished)
+        return;
+    BatchExport &entry = exports_[exportIndex];
+    entry.finished = true;
+    entry.status = result.status;
+    entry.error = result.error;
+    entry.progress = {}; // the export is gone; do not keep it alive through its reader
+    --outstanding_;
+    if (result.status == media::ExportStatus::Completed)
+        ++report_.exportsCompleted;
+    else
+        report_.failures.append({entry.sourcePath, entry.outputPath,
+                                 result.error.isEmpty() ? QStringLiteral("the export did not complete")
+                                                        : result.error});
+    finishIfDone(lock);
+}
+
+void BatchRun::refused(const QString &sourcePath, const QString &outputPath, const QString &reason) {
+    std::lock_guard lock(mutex_);
+    report_.failures.append({sourcePath, outputPath, reason});
+}
+
+void BatchRun::workerFinished() {
+    std::unique_lock lock(mutex_);
+    workerFinished_ = true;
+    finishIfDone(lock);
+}
+
+void BatchRun::finishIfDone(std::unique_lock<std::mutex> &lock) {
+    changed_.notify_all();
+    if (!workerFinished_ || outstanding_ > 0 || reported_)
+        return;
+    reported_ = true;
+    const BatchReport report = report_;
+    Finished whenAllDone = whenAllDone_;
+    lock.unlock();
+    if (whenAllDone)
+        whenAllDone(report);
+    lock.lock();
+    delivered_ = true;
+    changed_.notify_all();
+}
+
+int BatchRun::processedCount() const {
+    std::lock_guard lock(mutex_);
+    return report_.processed;
+}
+
+bool BatchRun::isWorkerFinished() const {
+    std::lock_guard lock(mutex_);
+    return workerFinished_;
+}
+
+int BatchRun::outstandingExports() const {
+    std::lock_guard lock(mutex_);
+    return outstanding_;
+}
+
+QList<BatchExport> BatchRun::exports() const {
+    std::lock_guard lock(mutex_);
+    return exports_;
+}
+
+BatchReport BatchRun::report() const {
+    std::lock_guard lock(mutex_);
+    return report_;
+}
+
+void BatchRun::waitForWorker() const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return workerFinished_; });
+}
+
+void BatchRun::waitUntilDone() const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return delivered_; });
+}
+
+} // namespace processing

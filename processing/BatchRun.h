@@ -1,0 +1,83 @@
+#pragma once
+
+#include "processing/VideoExporter.h"
+
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace processing {
+
+// One export of a batch as the window or the command line follows it.
+struct BatchExport {
+    QString sourcePath;
+    QString outputPath;
+    bool finished = false;
+    media::ExportStatus status = media::ExportStatus::Waiting;
+    QString error;
+    VideoExporter::ProgressReader progress; // 0 to 1 while it runs
+};
+
+// What a batch did, once its worker has walked the list and its last export has ended.
+struct BatchReport {
+    int processed = 0;       // items whose job ran (an export started)
+    int exportsStarted = 0;
+    int exportsCompleted = 0;
+    // Failed and cancelled exports and refused items (an output that would replace its source).
+    struct Failure {
+        QString sourcePath;
+        QString outputPath;
+        QString error;
+    };
+    QList<Failure> failures;
+};
+
+// The state of one run of a processing command: the worker's progress through the selection and
+// the outstanding exports it started. Shared between the worker, the exports' completions and
+// whoever follows the batch (the window's status bar, the command line, tests).
+// Always made with std::make_shared: the exports' completions keep the run alive.
+class BatchRun : public std::enable_shared_from_this<BatchRun> {
+public:
+    using Finished = std::function<void(const BatchReport &)>;
+
+    explicit BatchRun(Finished whenAllDone = {});
+
+    // The worker: an item's job ran, an export started or ended, the item was refused, the walk
+    // is over.
+    void itemProcessed();
+    int exportStarted(const QString &sourcePath, const QString &outputPath);
+    void setProgressReader(int exportIndex, VideoExporter::ProgressReader reader);
+    void exportFinished(int exportIndex, const ExportResult &result);
+    void refused(const QString &sourcePath, const QString &outputPath, const QString &reason);
+    void workerFinished();
+
+    int processedCount() const;
+    bool isWorkerFinished() const;
+    int outstandingExports() const;
+    QList<BatchExport> exports() const;
+    BatchReport report() const;
+
+    void waitForWorker() const;
+    // Blocks until the worker is done, every export it started has ended and the end-of-batch
+    // report has been handed over.
+    void waitUntilDone() const;
+
+private:
+    void finishIfDone(std::unique_lock<std::mutex> &lock);
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    Finished whenAllDone_;
+    BatchReport report_;
+    QList<BatchExport> exports_;
+    int outstanding_ = 0;
+    bool workerFinished_ = false;
+    bool reported_ = false;
+    bool delivered_ = false; // the end-of-batch report has been handed over
+};
+
+} // namespace processing

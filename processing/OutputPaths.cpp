@@ -1,0 +1,126 @@
+#include "processing/OutputPaths.h"
+
+#include "library/IKImageItem.h"
+#include "platform/media/ExportTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace processing {
+
+namespace {
+
+QString nameOf(const IKImageItem &item) {
+    return item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
+}
+
+// The stem: the file name without its last extension ("a.b.mov" gives "a.b").
+QString stemOf(const IKImageItem &item) {
+    const QString name = nameOf(item);
+    const int dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+struct TitleChoice {
+    const char *title;
+    const char *value;
+};
+
+constexpr TitleChoice kCompressTitles[] = {
+    {"High video quality", media::AVAssetExportPresetHighestQuality},
+    {"Medium video quality", media::AVAssetExportPresetMediumQuality},
+    {"Low video quality", media::AVAssetExportPresetLowQuality},
+};
+
+constexpr TitleChoice kConvertTitles[] = {
+    {"Convert to MP4", "mp4"},
+    {"Convert to MOV", "mov"},
+    {"Convert to M4V", "m4v"},
+};
+
+struct ExtensionType {
+    const char *extension;
+    const char *fileType;
+};
+
+constexpr ExtensionType kFileTypes[] = {
+    {"mp4", media::AVFileTypeMPEG4},
+    {"mpeg", media::AVFileTypeMPEG4},
+    {"m4v", media::AVFileTypeAppleM4V},
+    {"mov", media::AVFileTypeQuickTimeMovie},
+};
+
+} // namespace
+
+QString mirroredPath(const QString &filePath, const QString &storage, const QString &importPath) {
+    // Only the leading import path is taken off: a folder of the same name deeper in the tree
+    // stays, and an import path of "/" keeps the whole path below the storage location.
+    QString parent = QDir::cleanPath(importPath);
+    if (parent.isEmpty() || parent == u"." )
+        return {};
+    if (!parent.endsWith(u'/'))
+        parent += u'/';
+    const QString source = QDir::cleanPath(filePath);
+    if (!source.startsWith(parent))
+        return {};
+    const QString remainder = source.mid(parent.size());
+    if (remainder.isEmpty() || remainder == u".." || remainder.startsWith(u"../"))
+        return {};
+    return QDir::cleanPath(storage) + u'/' + remainder;
+}
+
+QString compressOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror) {
+    if (mirror.bImportLocalFolder) {
+        const QString mirrored = mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+        if (!mirrored.isEmpty())
+            return mirrored;
+    }
+    return QDir(storage).filePath(nameOf(item));
+}
+
+QString convertOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror,
+                          const QString &newExtension) {
+    const QString name = stemOf(item) + u'.' + newExtension;
+    if (mirror.bImportLocalFolder) {
+        const QString mirrored = mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+        if (!mirrored.isEmpty())
+            return QFileInfo(mirrored).dir().filePath(name);
+    }
+    return QDir(storage).filePath(name);
+}
+
+QString extractOutputPath(const IKImageItem &item, const QString &storage) {
+    return QDir(storage).filePath(stemOf(item) + QStringLiteral(".m4a"));
+}
+
+QString outputFileTypeForPath(const QString &path) {
+    const QString extension = QFileInfo(path).suffix();
+    for (const ExtensionType &entry : kFileTypes)
+        if (extension.compare(QLatin1String(entry.extension), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(entry.fileType);
+    return {};
+}
+
+QString presetForCompressTitle(const QString &menuItemTitle) {
+    for (const TitleChoice &choice : kCompressTitles)
+        if (menuItemTitle == QLatin1String(choice.title))
+            return QString::fromLatin1(choice.value);
+    return {};
+}
+
+QString extensionForConvertTitle(const QString &menuItemTitle) {
+    for (const TitleChoice &choice : kConvertTitles)
+        if (menuItemTitle == QLatin1String(choice.title))
+            return QString::fromLatin1(choice.value);
+    return QStringLiteral("mp4");
+}
+
+bool isSameFile(const QString &sourcePath, const QString &outputPath) {
+    const QFileInfo source(sourcePath);
+    const QFileInfo output(outputPath);
+    if (source.absoluteFilePath() == output.absoluteFilePath())
+        return true;
+    return output.exists() && source.exists() && source.canonicalFilePath() == output.canonicalFilePath();
+}
+
+} // namespace processing

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class IKImageItem;
+
+// Where the video jobs write, and the rules that go with the names: results take the source's
+// name (or its stem with a new extension) in the storage location, the output extension chooses
+// the export's file type, and after a folder import Compress and Convert rebuild the imported
+// folder tree under the storage location.
+namespace processing {
+
+// The folder-import mirror: set when the media list was filled by importing a folder, with the
+// path of that folder's parent.
+struct FolderImport {
+    bool bImportLocalFolder = false;
+    QString bImportLocalPath;
+};
+
+// The source's path below the imported folder's parent, appended to the storage location:
+// /A/Trips/Day/x.mov with import path /A gives storage/Trips/Day/x.mov. Empty when the file does
+// not lie below the import path (an item listed by an earlier import), so that the caller writes
+// into the storage location itself.
+QString mirroredPath(const QString &filePath, const QString &storage, const QString &importPath);
+
+// Compress: storage/fileName, or the mirrored path after a folder import.
+QString compressOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror);
+// Convert: storage/stem.newExtension, in the mirrored folder after a folder import.
+QString convertOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror,
+                          const QString &newExtension);
+// Extract audio: storage/stem.m4a, always in the storage location itself.
+QString extractOutputPath(const IKImageItem &item, const QString &storage);
+
+// The file-type rule: "mp4" or "MPEG" give AVFileTypeMPEG4, "m4v" AVFileTypeAppleM4V, "mov"
+// AVFileTypeQuickTimeMovie (any letter case); any other extension leaves the type unset (empty).
+QString outputFileTypeForPath(const QString &path);
+
+// The Compress menu item titles and their presets: "High video quality" ... Empty for another
+// title.
+QString presetForCompressTitle(const QString &menuItemTitle);
+// The Convert menu item titles and their extensions: "Convert to MP4" gives "mp4" ...; any other
+// title gives "mp4".
+QString extensionForConvertTitle(const QString &menuItemTitle);
+
+// True when writing `outputPath` would remove or overwrite `sourcePath` (same file, also through
+// another spelling of the path or a link).
+bool isSameFile(const QString &sourcePath, const QString &outputPath);
+
+} // namespace processing

@@ -1,1 +1,0 @@
-// The video processing jobs land here.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/media/ExportTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace processing {
+
+// One export a video job asks for: the source, the output, the preset and the file type.
+struct ExportRequest {
+    QString sourcePath;
+    QString outputPath;
+    QString preset;   // AVAssetExportPresetMediumQuality ...
+    QString fileType; // AVFileTypeMPEG4 ...; empty leaves it unset
+    bool optimizeForNetworkUse = false;
+};
+
+// How an export ended, as its completion reads it.
+struct ExportResult {
+    media::ExportStatus status = media::ExportStatus::Unknown;
+    QString error;
+};
+
+// Starts exports for the video jobs. The application and the command line use the media
+// engine's export sessions; tests put a recording exporter in their place.
+class VideoExporter {
+public:
+    using Completion = std::function<void(const ExportResult &)>;
+    using ProgressReader = std::function<double()>;
+
+    virtual ~VideoExporter() = default;
+    // Starts the export and returns at once. `completion` runs exactly once, on any thread,
+    // also when the export cannot start. The returned reader gives the progress (0 to 1).
+    virtual ProgressReader start(const ExportRequest &request, Completion completion) = 0;
+};
+
+// Exports through media::Asset and media::ExportSession.
+std::shared_ptr<VideoExporter> makeExportSessionExporter();
+
+} // namespace processing

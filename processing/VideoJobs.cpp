@@ -1,0 +1,140 @@
+#include "processing/VideoJobs.h"
+
+#include "library/MediaKinds.h"
+#include "platform/Log.h"
+#include "platform/Workspace.h"
+#include "platform/media/ExportTypes.h"
+
+#include <QFileInfo>
+
+namespace processing {
+
+namespace {
+
+// The completion of the three exports: a failed or cancelled export is only logged; the batch
+// keeps the failure for its report.
+void logFailure(const ExportResult &result) {
+    if (result.status == media::ExportStatus::Failed || result.status == media::ExportStatus::Cancelled)
+        Log::line(QStringLiteral("Export failed: %1").arg(result.error));
+}
+
+void startExport(const QString &source, const QString &output, const QString &preset, const QString &fileType,
+                 BatchContext &context) {
+    context.startExport({source, output, preset, fileType, true}, logFailure);
+}
+
+// These three jobs take videos only, by the extension of the item's path.
+bool isVideoItem(const IKImageItem &item) {
+    return MediaKinds::GetViedoType(QFileInfo(item.filePath()).suffix()) >= 0;
+}
+
+// Refuses an output that would be the source itself (the storage location holds the sources):
+// removing the "earlier output" would delete the source.
+bool refuseOverSource(const IKImageItem &item, const QString &output, BatchContext &context) {
+    if (!isSameFile(item.filePath(), output))
+        return false;
+    const QString reason = QStringLiteral("the output would replace its source %1").arg(item.filePath());
+    Log::line(QStringLiteral("Export failed: %1").arg(reason));
+    context.refuse(item.filePath(), output, reason);
+    return true;
+}
+
+// Reveal in the file viewer rooted at the storage location; an empty path shows the folder.
+void reveal(const QString &path, const BatchContext &context) {
+    Workspace::shared()->selectFile(path, context.storagelocation());
+}
+
+} // namespace
+
+void compressVideo(const QString &sourceURL, const QString &outputURL, const QString &preset,
+                   BatchContext &context) {
+    startExport(sourceURL, outputURL, preset, outputFileTypeForPath(outputURL), context);
+}
+
+void ConvertVideo(const QString &sourceURL, const QString &OutPutPath, BatchContext &context) {
+    startExport(sourceURL, OutPutPath, QString::fromLatin1(media::AVAssetExportPresetPassthrough),
+                outputFileTypeForPath(OutPutPath), context);
+}
+
+void extractVideo(const QString &sourceURL, const QString &M4AoutputURL, BatchContext &context) {
+    startExport(sourceURL, M4AoutputURL, QString::fromLatin1(media::AVAssetExportPresetAppleM4A),
+                QString::fromLatin1(media::AVFileTypeAppleM4A), context);
+}
+
+BatchJob compressJob(const QString &menuItemTitle) {
+    const QString preset = presetForCompressTitle(menuItemTitle);
+    return [preset, menuItemTitle](const IKImageItem &item, BatchContext &context) {
+        if (!isVideoItem(item))
+            return false;
+        const QString output =
+            compressOutputPath(item, context.storagelocation(), context.input().folderImport);
+        if (refuseOverSource(item, output, context))
+            return false;
+        if (preset.isEmpty()) {
+            const QString reason = QStringLiteral("no quality for the menu item \"%1\"").arg(menuItemTitle);
+            Log::line(QStringLiteral("Export failed: %1").arg(reason));
+            context.refuse(item.filePath(), output, reason);
+            return false;
+        }
+        prepareOutput(output);
+        compressVideo(item.filePath(), output, preset, context);
+        if (context.processedCount() == 0)
+            reveal(QString(), context);
+        return true;
+    };
+}
+
+BatchJob convertJob(const QString &menuItemTitle) {
+    const QString extension = extensionForConvertTitle(menuItemTitle);
+    return [extension](const IKImageItem &item, BatchContext &context) {
+        if (!isVideoItem(item))
+            return false;
+        const QString output =
+            convertOutputPath(item, context.storagelocation(), context.input().folderImport, extension);
+        if (refuseOverSource(item, output, context))
+            return false;
+        prepareOutput(output);
+        ConvertVideo(item.filePath(), output, context);
+        if (context.processedCount() == 0)
+            reveal(output, context);
+        return true;
+    };
+}
+
+BatchJob extractJob() {
+    return [](const IKImageItem &item, BatchContext &context) {
+        if (!isVideoItem(item))
+            return false;
+        const QString output = extractOutputPath(item, context.storagelocation());
+        if (refuseOverSource(item, output, context))
+            return false;
+        prepareOutput(output);
+        extractVideo(item.filePath(), output, context);
+        if (context.processedCount() == 0)
+            reveal(QString(), context);
+        return true;
+    };
+}
+
+std::shared_ptr<BatchRun> CompressSelectedMediaFileAction(const BatchInput &input, const QString &menuItemTitle,
+                                                          const WindowHooks &hooks,
+                                                          std::shared_ptr<VideoExporter> exporter,
+                                                          WorkerMode mode) {
+    return runProcessingAction(input, hooks, std::move(exporter), compressJob(menuItemTitle), mode);
+}
+
+std::shared_ptr<BatchRun> ConvertSelectedMediaFileFormatAction(const BatchInput &input,
+                                                               const QString &menuItemTitle,
+                                                               const WindowHooks &hooks,
+                                                               std::shared_ptr<VideoExporter> exporter,
+                                                               WorkerMode mode) {
+    return runProcessingAction(input, hooks, std::move(exporter), convertJob(menuItemTitle), mode);
+}
+
+std::shared_ptr<BatchRun> ExtractSelectedMediaFileAction(const BatchInput &input, const WindowHooks &hooks,
+                                                         std::shared_ptr<VideoExporter> exporter,
+                                                         WorkerMode mode) {
+    return runProcessingAction(input, hooks, std::move(exporter), extractJob(), mode);
+}
+
+} // namespace processing

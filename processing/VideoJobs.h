@@ -1,0 +1,43 @@
+#pragma once
+
+#include "processing/BatchJobFrame.h"
+
+#include <QString>
+
+// Compress, Convert and Extract audio: the three video jobs on exports, their batch workers and
+// the window's actions for them.
+namespace processing {
+
+// The job operations. Each starts one export and returns; the export runs on, and a failed or
+// cancelled one logs "Export failed: %@" with its error.
+// Re-encodes with `preset`, the file type by the file-type rule, optimised for network use.
+void compressVideo(const QString &sourceURL, const QString &outputURL, const QString &preset,
+                   BatchContext &context);
+// Copies the streams into the container the output path's extension names.
+void ConvertVideo(const QString &sourceURL, const QString &OutPutPath, BatchContext &context);
+// Writes the sound track as AAC in an M4A file.
+void extractVideo(const QString &sourceURL, const QString &M4AoutputURL, BatchContext &context);
+
+// The jobs run by the batch workers: skip items that are not videos by their extension, build the
+// output path, remove an earlier output there, start the export and reveal by the job's rule.
+BatchJob compressJob(const QString &menuItemTitle);
+BatchJob convertJob(const QString &menuItemTitle);
+BatchJob extractJob();
+
+// The actions behind the menu items: "High video quality", "Medium video quality", "Low video
+// quality"; "Convert to MP4", "Convert to MOV", "Convert to M4V"; Extract audio. Null when the
+// no-selection alert was shown instead.
+std::shared_ptr<BatchRun> CompressSelectedMediaFileAction(const BatchInput &input, const QString &menuItemTitle,
+                                                          const WindowHooks &hooks,
+                                                          std::shared_ptr<VideoExporter> exporter,
+                                                          WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> ConvertSelectedMediaFileFormatAction(const BatchInput &input,
+                                                               const QString &menuItemTitle,
+                                                               const WindowHooks &hooks,
+                                                               std::shared_ptr<VideoExporter> exporter,
+                                                               WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> ExtractSelectedMediaFileAction(const BatchInput &input, const WindowHooks &hooks,
+                                                         std::shared_ptr<VideoExporter> exporter,
+                                                         WorkerMode mode = WorkerMode::Thread);
+
+} // namespace processing

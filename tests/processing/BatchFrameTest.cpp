@@ -1,0 +1,367 @@
+// The batch job frame and the Compress, Convert and Extract audio jobs, with a recording
+// exporter in the media engine's place and a recording workspace for the reveals.
+#include "library/IKImageItem.h"
+#include "platform/Log.h"
+#include "platform/Workspace.h"
+#include "platform/media/ExportTypes.h"
+#include "processing/VideoJobs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace processing;
+
+namespace {
+
+// Records each request; completes at once, or holds every completion until released.
+class RecordingExporter : public VideoExporter {
+public:
+    struct Call {
+        ExportRequest request;
+        bool outputExisted;
+    };
+
+    explicit RecordingExporter(bool holdCompletions = false) : hold_(holdCompletions) {}
+
+    ProgressReader start(const ExportRequest &request, Completion completion) override {
+        const ExportResult result = failures_.contains(QFileInfo(request.sourcePath).fileName())
+                                        ? ExportResult{media::ExportStatus::Failed, QStringLiteral("disk full")}
+                                        : ExportResult{media::ExportStatus::Completed, {}};
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back({request, QFile::exists(request.outputPath)});
+            if (hold_) {
+                held_.push_back([completion, result] { completion(result); });
+                return [] { return 0.5; };
+            }
+        }
+        completion(result);
+        return [] { return 1.0; };
+    }
+
+    void failFor(const QString &sourceName) { failures_ << sourceName; }
+    void release() {
+        std::vector<std::function<void()>> held;
+        {
+            std::lock_guard lock(mutex_);
+            held.swap(held_);
+        }
+        for (auto &complete : held)
+            complete();
+    }
+    std::vector<Call> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    bool hold_;
+    QStringList failures_;
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+    std::vector<std::function<void()>> held_;
+};
+
+class BatchFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        storage = QDir(dir.path()).filePath("storage");
+        sources = QDir(dir.path()).filePath("sources");
+        QDir().mkpath(storage);
+        QDir().mkpath(sources);
+        Workspace::setShared(workspace);
+        hooks.startProgress = [this] { ++progressStarted; };
+        hooks.endProgress = [this] {
+            ++progressEnded;
+            endedOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            outstandingAtEnd = exporter ? int(exporter->calls().size()) : 0;
+        };
+        hooks.batchFinished = [this](const BatchReport &r) {
+            std::lock_guard lock(reportMutex);
+            reports.push_back(r);
+        };
+    }
+    void TearDown() override { Workspace::setShared(nullptr); }
+
+    IKImageItemPtr item(const QString &path) {
+        QFileInfo info(path);
+        QDir().mkpath(info.absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("source");
+        auto record = std::make_shared<IKImageItem>();
+        record->setFilePath(info.absoluteFilePath());
+        record->setFileName(info.fileName());
+        return record;
+    }
+    QString source(const QString &name) const { return QDir(sources).filePath(name); }
+    QString stored(const QString &name) const { return QDir(storage).filePath(name); }
+
+    BatchInput input(const QList<IKImageItemPtr> &items, const QList<int> &rows) const {
+        BatchInput in;
+        in.localPhotoItemArray = items;
+        in.selectedRows = rows;
+        in.storagelocation = storage;
+        return in;
+    }
+
+    // Lets the main thread serve the worker's call of BatchVideosItemCompleteToMainThread.
+    void waitForWorker(const std::shared_ptr<BatchRun> &run) {
+        ASSERT_TRUE(run);
+        while (!run->isWorkerFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QTemporaryDir dir;
+    QString storage;
+    QString sources;
+    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    std::shared_ptr<RecordingExporter> exporter;
+    WindowHooks hooks;
+    int progressStarted = 0;
+    int progressEnded = 0;
+    bool endedOnMainThread = false;
+    int outstandingAtEnd = 0;
+    std::mutex reportMutex;
+    std::vector<BatchReport> reports;
+};
+
+TEST_F(BatchFrameTest, ThreeVideosAtMediumQualityKeepTheirNamesAndEndTheBatchBeforeTheExports) {
+    exporter = std::make_shared<RecordingExporter>(/*holdCompletions=*/true);
+    const QList<IKImageItemPtr> items{item(source("a.mov")), item(source("b.mp4")), item(source("c.m4v"))};
+    const auto run =
+        CompressSelectedMediaFileAction(input(items, {0, 1, 2}), "Medium video quality", hooks, exporter);
+    waitForWorker(run);
+
+    const auto calls = exporter->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    const char *expectedTypes[] = {media::AVFileTypeQuickTimeMovie, media::AVFileTypeMPEG4, media::AVFileTypeAppleM4V};
+    for (int i = 0; i < 3; ++i) {
+        const ExportRequest &r = calls[i].request;
+        EXPECT_EQ(r.sourcePath, items[i]->filePath());
+        EXPECT_EQ(r.outputPath, stored(items[i]->fileName()));
+        EXPECT_EQ(r.preset, media::AVAssetExportPresetMediumQuality);
+        EXPECT_EQ(r.fileType, expectedTypes[i]);
+        EXPECT_TRUE(r.optimizeForNetworkUse);
+    }
+    // The viewer opened on the storage location once; the indicator went away on the main thread
+    // while all three exports were still running.
+    ASSERT_EQ(workspace->reveals().size(), 1);
+    EXPECT_EQ(workspace->reveals()[0].path, QString());
+    EXPECT_EQ(workspace->reveals()[0].rootFolder, storage);
+    EXPECT_EQ(progressStarted, 1);
+    EXPECT_EQ(progressEnded, 1);
+    EXPECT_TRUE(endedOnMainThread);
+    EXPECT_EQ(outstandingAtEnd, 3);
+    EXPECT_EQ(run->outstandingExports(), 3);
+    EXPECT_TRUE(reports.empty());
+
+    exporter->release();
+    run->waitUntilDone();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].processed, 3);
+    EXPECT_EQ(reports[0].exportsCompleted, 3);
+    EXPECT_TRUE(reports[0].failures.isEmpty());
+}
+
+TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopy) {
+    exporter = std::make_shared<RecordingExporter>();
+    const QList<IKImageItemPtr> items{item(source("song.mp3")), item(source("clip.MOV"))};
+    const auto run = ConvertSelectedMediaFileFormatAction(input(items, {0, 1}), "Convert to MP4", hooks, exporter,
+                                                          WorkerMode::CallingThread);
+    const auto calls = exporter->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.outputPath, stored("clip.mp4"));
+    EXPECT_EQ(calls[0].request.preset, media::AVAssetExportPresetPassthrough);
+    EXPECT_EQ(calls[0].request.fileType, media::AVFileTypeMPEG4);
+    ASSERT_EQ(workspace->reveals().size(), 1);
+    EXPECT_EQ(workspace->reveals()[0].path, stored("clip.mp4"));
+    EXPECT_EQ(workspace->reveals()[0].rootFolder, storage);
+    EXPECT_EQ(run->report().processed, 1);
+}
+
+TEST_F(BatchFrameTest, ConvertReplacesAnEarlierOutputOfTheSameName) {
+    exporter = std::make_shared<RecordingExporter>();
+    QFile earlier(stored("clip.mov"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    ConvertSelectedMediaFileFormatAction(input({item(source("clip.mov"))}, {0}), "Convert to MOV", hooks, exporter,
+                                         WorkerMode::CallingThread);
+    const auto calls = exporter->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.outputPath, stored("clip.mov"));
+    EXPECT_EQ(calls[0].request.fileType, media::AVFileTypeQuickTimeMovie);
+    EXPECT_FALSE(calls[0].outputExisted);
+}
+
+TEST_F(BatchFrameTest, ExtractAudioWritesTheStemAsM4AAndLeavesAVideoOfThatStemAlone) {
+    exporter = std::make_shared<RecordingExporter>();
+    for (const char *name : {"holiday.m4a", "holiday.mp4"}) {
+        QFile file(stored(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ExtractSelectedMediaFileAction(input({item(source("holiday.mp4"))}, {0}), hooks, exporter,
+                                   WorkerMode::CallingThread);
+    const auto calls = exporter->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.outputPath, stored("holiday.m4a"));
+    EXPECT_EQ(calls[0].request.preset, media::AVAssetExportPresetAppleM4A);
+    EXPECT_EQ(calls[0].request.fileType, media::AVFileTypeAppleM4A);
+    EXPECT_FALSE(calls[0].outputExisted);
+    EXPECT_TRUE(QFile::exists(stored("holiday.mp4")));
+    ASSERT_EQ(workspace->reveals().size(), 1);
+    EXPECT_EQ(workspace->reveals()[0].path, QString());
+}
+
+TEST_F(BatchFrameTest, FolderImportRebuildsTheTreeForCompressAndConvertOnly) {
+    const QString importParent = QDir(dir.path()).filePath("A");
+    const IKImageItemPtr x = item(QDir(importParent).filePath("Trips/Day/x.mov"));
+    BatchInput in = input({x}, {0});
+    in.folderImport = {true, importParent};
+
+    struct Case {
+        std::function<std::shared_ptr<BatchRun>(const BatchInput &, std::shared_ptr<VideoExporter>)> action;
+        QString expected;
+    };
+    const Case cases[] = {
+        {[&](const BatchInput &i, auto e) {
+             return CompressSelectedMediaFileAction(i, "High video quality", hooks, e, WorkerMode::CallingThread);
+         },
+         stored("Trips/Day/x.mov")},
+        {[&](const BatchInput &i, auto e) {
+             return ConvertSelectedMediaFileFormatAction(i, "Convert to M4V", hooks, e, WorkerMode::CallingThread);
+         },
+         stored("Trips/Day/x.m4v")},
+        {[&](const BatchInput &i, auto e) {
+             return ExtractSelectedMediaFileAction(i, hooks, e, WorkerMode::CallingThread);
+         },
+         stored("x.m4a")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        QDir(storage).removeRecursively();
+        QDir().mkpath(storage);
+        exporter = std::make_shared<RecordingExporter>();
+        c.action(in, exporter);
+        const auto calls = exporter->calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].request.outputPath, c.expected);
+        EXPECT_TRUE(QFileInfo(QFileInfo(c.expected).absolutePath()).isDir());
+    }
+}
+
+TEST_F(BatchFrameTest, MirroredPathTakesOffOnlyTheLeadingImportPath) {
+    struct Case {
+        const char *file;
+        const char *importPath;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/A/Trips/Day/x.mov", "/A", "/S/Trips/Day/x.mov"},
+        {"/A/Trips/Day/x.mov", "/A/", "/S/Trips/Day/x.mov"},
+        // A folder named like the import path deeper down stays in the mirror.
+        {"/A/Trips/A/x.mov", "/A", "/S/Trips/A/x.mov"},
+        // A folder imported from the root: the whole tree goes below the storage location.
+        {"/Trips/x.mov", "/", "/S/Trips/x.mov"},
+        // Not below the import path (listed by an earlier import): no mirror.
+        {"/B/x.mov", "/A", ""},
+        {"/AB/x.mov", "/A", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mirroredPath(c.file, "/S", c.importPath), QString(c.expected)) << c.file << " " << c.importPath;
+}
+
+TEST_F(BatchFrameTest, ItemsRunInListOrderNotSelectionOrder) {
+    exporter = std::make_shared<RecordingExporter>();
+    const QList<IKImageItemPtr> items{item(source("first.mp4")), item(source("second.mp4")),
+                                      item(source("third.mp4"))};
+    const auto run =
+        CompressSelectedMediaFileAction(input(items, {2, 0}), "Low video quality", hooks, exporter);
+    waitForWorker(run);
+    const auto calls = exporter->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].request.sourcePath, items[0]->filePath());
+    EXPECT_EQ(calls[1].request.sourcePath, items[2]->filePath());
+    EXPECT_EQ(calls[0].request.preset, media::AVAssetExportPresetLowQuality);
+}
+
+TEST_F(BatchFrameTest, NoSelectionShowsTheAlertAndStartsNothing) {
+    exporter = std::make_shared<RecordingExporter>();
+    std::vector<NoSelectionAlert> shown;
+    hooks.showAlert = [&](const NoSelectionAlert &alert) { shown.push_back(alert); };
+    EXPECT_EQ(ExtractSelectedMediaFileAction(input({item(source("a.mp4"))}, {}), hooks, exporter), nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].messageText, "No Item has been selected");
+    EXPECT_EQ(shown[0].defaultButton, " Ok ");
+    EXPECT_EQ(shown[0].informativeText, "Please select at least one item to process.");
+    EXPECT_EQ(progressStarted, 0);
+    EXPECT_TRUE(exporter->calls().empty());
+
+    int closed = 0;
+    savePanelDidEnd3(0, [&] { ++closed; });
+    EXPECT_EQ(closed, 0);
+    savePanelDidEnd3(1, [&] { ++closed; });
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(BatchFrameTest, FailedExportsAreLoggedAndReportedAtTheEndOfTheBatch) {
+    exporter = std::make_shared<RecordingExporter>();
+    exporter->failFor("b.mp4");
+    Log::Capture log;
+    const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4"))};
+    const auto run = CompressSelectedMediaFileAction(input(items, {0, 1}), "High video quality", hooks, exporter,
+                                                     WorkerMode::CallingThread);
+    run->waitUntilDone();
+    EXPECT_TRUE(log.contains("Export failed: disk full")) << log.lines().join('\n').toStdString();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].exportsCompleted, 1);
+    ASSERT_EQ(reports[0].failures.size(), 1);
+    EXPECT_EQ(reports[0].failures[0].sourcePath, items[1]->filePath());
+    EXPECT_EQ(reports[0].failures[0].error, "disk full");
+}
+
+TEST_F(BatchFrameTest, AnOutputThatWouldReplaceItsSourceIsRefused) {
+    exporter = std::make_shared<RecordingExporter>();
+    Log::Capture log;
+    const IKImageItemPtr inStorage = item(stored("clip.mp4"));
+    const auto run = CompressSelectedMediaFileAction(input({inStorage}, {0}), "High video quality", hooks, exporter,
+                                                     WorkerMode::CallingThread);
+    EXPECT_TRUE(exporter->calls().empty());
+    EXPECT_TRUE(QFile::exists(inStorage->filePath()));
+    EXPECT_EQ(run->report().failures.size(), 1);
+    EXPECT_EQ(run->report().processed, 0);
+    EXPECT_TRUE(workspace->reveals().isEmpty());
+    EXPECT_FALSE(log.lines().isEmpty());
+}
+
+TEST(OutputRules, FileTypeComesFromTheOutputExtension) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"/s/a.mp4", media::AVFileTypeMPEG4}, {"/s/a.MP4", media::AVFileTypeMPEG4},
+        {"/s/a.mpeg", media::AVFileTypeMPEG4}, {"/s/a.m4v", media::AVFileTypeAppleM4V},
+        {"/s/a.MOV", media::AVFileTypeQuickTimeMovie}, {"/s/a.mkv", ""}, {"/s/a", ""},
+    };
+    for (const auto &[path, type] : cases)
+        EXPECT_EQ(outputFileTypeForPath(path), QString(type)) << path;
+}
+
+TEST(OutputRules, MenuTitlesChooseQualityAndFormat) {
+    EXPECT_EQ(presetForCompressTitle("High video quality"), media::AVAssetExportPresetHighestQuality);
+    EXPECT_EQ(presetForCompressTitle("Medium video quality"), media::AVAssetExportPresetMediumQuality);
+    EXPECT_EQ(presetForCompressTitle("Low video quality"), media::AVAssetExportPresetLowQuality);
+    EXPECT_EQ(presetForCompressTitle("Huge"), QString());
+    EXPECT_EQ(extensionForConvertTitle("Convert to MP4"), "mp4");
+    EXPECT_EQ(extensionForConvertTitle("Convert to MOV"), "mov");
+    EXPECT_EQ(extensionForConvertTitle("Convert to M4V"), "m4v");
+    EXPECT_EQ(extensionForConvertTitle("Convert to AVI"), "mp4");
+}
+
+} // namespace
