@@ -55,6 +55,9 @@ public:
 
 private:
     ExportSession(std::shared_ptr<const Asset> asset, const QString &presetName);
+    // The export itself, on a pool thread: our box writer for a whole ISO file's pass-through,
+    // FFmpeg's stream copy or re-encoding otherwise.
+    void run(bool ownWriter, bool passthrough, bool wholeAsset);
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -485,7 +485,8 @@ bool buildMetadataBoxes(const MetadataItemList &input, const QString &fileType, 
                 *error = QStringLiteral("the iTunes item list is too large");
             return false;
         }
-        boxes->userData.push_back(leafFrom(w));
+        // The iTunes list leads the user data, where iTunes and most writers put it.
+        boxes->userData.insert(boxes->userData.begin(), leafFrom(w));
     }
 
     if (!quickTime.empty()) {

@@ -1,0 +1,203 @@
+// clipharbor-cli rewrite IN OUT: a pass-through export of IN to OUT with its item list changed.
+//
+//   --type mp4|mov|m4v|m4a   output file type (default: from OUT's extension)
+//   --set ID=TEXT            the item ID with a text value (replaces the file's items of ID)
+//   --set-file ID=PATH       the item ID with the bytes of a file (artwork)
+//   --drop ID                no item ID in the output
+//   --clear                  start from no items at all
+// Options apply in the order given; every item they do not touch is kept as it is.
+
+#include "cli/Command.h"
+
+#include "platform/media/Asset.h"
+#include "platform/media/ExportSession.h"
+#include "platform/media/ExportTypes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <set>
+
+namespace {
+
+struct TypeName {
+    const char *name;
+    const char *fileType;
+};
+constexpr TypeName kTypes[] = {
+    {"mp4", media::AVFileTypeMPEG4},
+    {"mov", media::AVFileTypeQuickTimeMovie},
+    {"m4v", media::AVFileTypeAppleM4V},
+    {"m4a", media::AVFileTypeAppleM4A},
+};
+
+QString fileTypeFor(const QString &name) {
+    for (const TypeName &t : kTypes) {
+        if (name == QLatin1String(t.name))
+            return QLatin1String(t.fileType);
+    }
+    return {};
+}
+
+QString typeFromExtension(const QString &path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"m4b")
+        return fileTypeFor(QStringLiteral("m4a"));
+    const QString type = fileTypeFor(suffix);
+    return type.isEmpty() ? QLatin1String(media::AVFileTypeMPEG4) : type;
+}
+
+// The identifier in its one spelling ("itsk/%a9nam" and "itsk/%A9nam" name the same item).
+bool canonicalIdentifier(const QString &text, QString *identifier) {
+    QString keySpace;
+    QByteArray key;
+    if (!media::MetadataItem::parseIdentifier(text, &keySpace, &key) || key.isEmpty())
+        return false;
+    *identifier = media::MetadataItem::identifierFor(keySpace, key);
+    return true;
+}
+
+struct Edit {
+    enum Kind { Set, Drop, Clear } kind;
+    QString identifier;
+    QVariant value;
+};
+
+void applyEdits(const std::vector<Edit> &edits, media::MetadataItemList *items) {
+    std::set<QString> setHere; // identifiers an earlier --set of this run already placed
+    for (const Edit &e : edits) {
+        if (e.kind == Edit::Clear) {
+            items->clear();
+            setHere.clear();
+            continue;
+        }
+        if (e.kind == Edit::Drop) {
+            items->removeIf([&](const media::MetadataItem &i) { return i.identifier() == e.identifier; });
+            setHere.erase(e.identifier);
+            continue;
+        }
+        media::MetadataItem item = media::MetadataItem::fromIdentifier(e.identifier, e.value);
+        if (setHere.count(e.identifier)) {
+            // A repeated --set adds another value after the ones already set (several covers).
+            qsizetype last = -1;
+            for (qsizetype i = 0; i < items->size(); ++i) {
+                if (items->at(i).identifier() == e.identifier)
+                    last = i;
+            }
+            items->insert(last + 1, item);
+            continue;
+        }
+        setHere.insert(e.identifier);
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < items->size(); ++i) {
+            if (items->at(i).identifier() == e.identifier) {
+                first = i;
+                break;
+            }
+        }
+        items->removeIf([&](const media::MetadataItem &i) { return i.identifier() == e.identifier; });
+        if (first < 0 || first > items->size())
+            items->append(item);
+        else
+            items->insert(first, item);
+    }
+}
+
+int runRewrite(cli::Context &context, const QStringList &arguments) {
+    QStringList paths;
+    QString fileType;
+    std::vector<Edit> edits;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        auto next = [&](QString *value) {
+            if (i + 1 >= arguments.size())
+                return false;
+            *value = arguments[++i];
+            return true;
+        };
+        if (a == u"--type") {
+            QString name;
+            if (!next(&name) || (fileType = fileTypeFor(name.toLower())).isEmpty())
+                return cli::usageError(context, QStringLiteral("rewrite: --type takes mp4, mov, m4v or m4a"));
+        } else if (a == u"--set" || a == u"--set-file") {
+            QString assignment;
+            if (!next(&assignment))
+                return cli::usageError(context, QStringLiteral("rewrite: %1 needs IDENTIFIER=VALUE").arg(a));
+            const qsizetype equals = assignment.indexOf(u'=');
+            QString identifier;
+            if (equals <= 0 || !canonicalIdentifier(assignment.left(equals), &identifier))
+                return cli::usageError(context, QStringLiteral("rewrite: %1 is not IDENTIFIER=VALUE").arg(assignment));
+            const QString value = assignment.mid(equals + 1);
+            if (a == u"--set") {
+                edits.push_back({Edit::Set, identifier, value});
+            } else {
+                QFile file(value);
+                if (!file.open(QIODevice::ReadOnly))
+                    return cli::usageError(context, QStringLiteral("rewrite: cannot read %1").arg(value));
+                edits.push_back({Edit::Set, identifier, file.readAll()});
+            }
+        } else if (a == u"--drop") {
+            QString text, identifier;
+            if (!next(&text) || !canonicalIdentifier(text, &identifier))
+                return cli::usageError(context, QStringLiteral("rewrite: --drop needs an IDENTIFIER"));
+            edits.push_back({Edit::Drop, identifier, {}});
+        } else if (a == u"--clear") {
+            edits.push_back({Edit::Clear, {}, {}});
+        } else if (a.startsWith(u"--")) {
+            return cli::usageError(context, QStringLiteral("rewrite: unknown option %1").arg(a));
+        } else {
+            paths.append(a);
+        }
+    }
+    if (paths.size() != 2)
+        return cli::usageError(context, QStringLiteral("rewrite needs IN and OUT"));
+    const QString &in = paths[0];
+    const QString &out = paths[1];
+    if (fileType.isEmpty())
+        fileType = typeFromExtension(out);
+
+    QString error;
+    const auto asset = media::Asset::open(in, &error);
+    if (!asset) {
+        context.err << "clipharbor-cli: " << error << "\n";
+        return cli::SomeFailed;
+    }
+    auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
+    session->setOutputPath(out);
+    session->setOutputFileType(fileType);
+    // Without edits the metadata boxes are copied as they are.
+    if (!edits.empty()) {
+        media::MetadataItemList items = asset->metadata();
+        applyEdits(edits, &items);
+        session->setMetadata(items);
+    }
+    session->exportAsynchronously({});
+    session->waitUntilFinished();
+
+    const bool ok = session->status() == media::ExportStatus::Completed;
+    if (context.json) {
+        QJsonObject o;
+        o[QStringLiteral("source")] = in;
+        o[QStringLiteral("output")] = out;
+        o[QStringLiteral("status")] = int(session->status());
+        if (!ok)
+            o[QStringLiteral("error")] = session->error();
+        context.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+    } else if (ok) {
+        context.out << out << "\n";
+    }
+    if (!ok)
+        context.err << "clipharbor-cli: " << in << ": " << session->error() << "\n";
+    return ok ? cli::AllDone : cli::SomeFailed;
+}
+
+const cli::Registration registration{{
+    QStringLiteral("rewrite"),
+    QStringLiteral("rewrite IN OUT [--type T] [--set ID=TEXT] [--set-file ID=PATH] [--drop ID] [--clear]"),
+    QStringLiteral("copy a QuickTime/MP4 file with its metadata items changed (no re-encoding)"),
+    runRewrite,
+}};
+
+} // namespace

@@ -1,0 +1,333 @@
+#include "platform/media/ExportSession.h"
+
+#include "platform/media/ByteSource.h"
+#include "platform/media/IsoFile.h"
+#include "platform/media/PassthroughWriter.h"
+#include "platform/media/Transcoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace media {
+namespace {
+
+// Pass-through exports are bound by the disk; re-encoding ones by the processor. Each has its
+// own pool, the re-encoding one no wider than the machine's cores.
+QThreadPool &passthroughPool() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        pool.setExpiryTimeout(30000);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+QThreadPool &reencodingPool() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        pool.setExpiryTimeout(30000);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+std::mutex gOutstandingMutex;
+std::condition_variable gOutstandingChanged;
+int gOutstanding = 0;
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// A new empty file in `folder` that no other export uses; empty on failure.
+QString makeTemporaryFile(const QString &folder, const QString &name, QString *error) {
+    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.part").arg(name)));
+    const int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot create a temporary file in %1: %2").arg(folder, systemError());
+        return {};
+    }
+    // The finished file is an ordinary new file, not a private temporary one.
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+// Moves the finished file into place unless something appeared at the output path meanwhile.
+bool moveIntoPlace(const QString &from, const QString &to, QString *error) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // File systems without the no-replace rename: a hard link fails just the same on an
+        // existing name.
+        if (::link(a.constData(), b.constData()) == 0) {
+            ::unlink(a.constData());
+            return true;
+        }
+    }
+    *error = errno == EEXIST ? QStringLiteral("a file exists at the output path %1").arg(to)
+                             : QStringLiteral("cannot move the output to %1: %2").arg(to, systemError());
+    return false;
+}
+
+QString fileTypeForExtension(const QString &path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"mov" || suffix == u"qt")
+        return QLatin1String(AVFileTypeQuickTimeMovie);
+    if (suffix == u"m4v")
+        return QLatin1String(AVFileTypeAppleM4V);
+    if (suffix == u"m4a" || suffix == u"m4b")
+        return QLatin1String(AVFileTypeAppleM4A);
+    return QLatin1String(AVFileTypeMPEG4);
+}
+
+bool isIsoSource(const QString &path) {
+    std::unique_ptr<FileByteSource> source = FileByteSource::open(path, nullptr);
+    return source && looksLikeIsoMedia(*source);
+}
+
+} // namespace
+
+struct ExportSession::State {
+    std::shared_ptr<const Asset> asset;
+    QString preset;
+    QString outputPath;
+    QString fileType;
+    std::optional<MetadataItemList> metadata;
+    std::optional<TimeRange> timeRange;
+    bool optimizeForNetworkUse = false;
+
+    Completion completion;
+    std::atomic<int> status{int(ExportStatus::Unknown)};
+    std::atomic<bool> cancelled{false};
+    std::atomic<double> progress{0};
+    bool started = false;
+    bool finished = false;
+    QString error;
+    mutable std::mutex mutex;
+    std::condition_variable finishedChanged;
+};
+
+std::shared_ptr<ExportSession> ExportSession::create(std::shared_ptr<const Asset> asset,
+                                                     const QString &presetName) {
+    return std::shared_ptr<ExportSession>(new ExportSession(std::move(asset), presetName));
+}
+
+ExportSession::ExportSession(std::shared_ptr<const Asset> asset, const QString &presetName)
+    : state_(std::make_unique<State>()) {
+    state_->asset = std::move(asset);
+    state_->preset = presetName;
+}
+
+ExportSession::~ExportSession() = default;
+
+void ExportSession::setOutputPath(const QString &path) { state_->outputPath = path; }
+void ExportSession::setOutputFileType(const QString &fileType) { state_->fileType = fileType; }
+void ExportSession::setMetadata(const MetadataItemList &items) { state_->metadata = items; }
+void ExportSession::setTimeRange(const TimeRange &range) { state_->timeRange = range; }
+void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) { state_->optimizeForNetworkUse = optimize; }
+
+const QString &ExportSession::outputPath() const { return state_->outputPath; }
+const QString &ExportSession::outputFileType() const { return state_->fileType; }
+const QString &ExportSession::presetName() const { return state_->preset; }
+const std::shared_ptr<const Asset> &ExportSession::asset() const { return state_->asset; }
+
+ExportStatus ExportSession::status() const { return ExportStatus(state_->status.load()); }
+
+QString ExportSession::error() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->error;
+}
+
+double ExportSession::progress() const { return state_->progress.load(); }
+
+void ExportSession::cancelExport() { state_->cancelled = true; }
+
+int ExportSession::outstandingExports() {
+    std::lock_guard lock(gOutstandingMutex);
+    return gOutstanding;
+}
+
+void ExportSession::waitForAllExports() {
+    std::unique_lock lock(gOutstandingMutex);
+    gOutstandingChanged.wait(lock, [] { return gOutstanding == 0; });
+}
+
+void ExportSession::waitUntilFinished() {
+    std::unique_lock lock(state_->mutex);
+    if (!state_->started)
+        return;
+    state_->finishedChanged.wait(lock, [this] { return state_->finished; });
+}
+
+void ExportSession::exportAsynchronously(Completion completion) {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->started)
+            return; // one export per session
+        state_->started = true;
+        state_->completion = std::move(completion);
+    }
+    {
+        std::lock_guard lock(gOutstandingMutex);
+        ++gOutstanding;
+    }
+    state_->status = int(ExportStatus::Waiting);
+
+    State &s = *state_;
+    const bool passthrough = s.preset == QLatin1String(AVAssetExportPresetPassthrough);
+    bool wholeAsset = true;
+    if (s.timeRange && s.asset) {
+        const double end = s.timeRange->duration < 0 ? s.asset->duration()
+                                                     : s.timeRange->start + s.timeRange->duration;
+        wholeAsset = s.timeRange->start <= 0 && end >= s.asset->duration();
+    }
+    // Our box writer handles the pass-through of a whole ISO file; a cut, another container or
+    // re-encoding goes through FFmpeg on the re-encoding queue (and then our writer for the
+    // item list).
+    const bool ownWriter = passthrough && wholeAsset && s.asset && isIsoSource(s.asset->path());
+    std::shared_ptr<ExportSession> self = shared_from_this();
+    QThreadPool &pool = ownWriter ? passthroughPool() : reencodingPool();
+    pool.start([self, ownWriter, passthrough, wholeAsset] { self->run(ownWriter, passthrough, wholeAsset); });
+}
+
+void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
+    State &s = *state_;
+    QString error;
+    ExportStatus result = ExportStatus::Failed;
+    QStringList temporaries;
+
+    auto execute = [&]() -> ExportStatus {
+        if (s.cancelled)
+            return ExportStatus::Cancelled;
+        s.status = int(ExportStatus::Exporting);
+        if (!s.asset) {
+            error = QStringLiteral("no asset to export");
+            return ExportStatus::Failed;
+        }
+        if (s.outputPath.isEmpty()) {
+            error = QStringLiteral("no output path");
+            return ExportStatus::Failed;
+        }
+        const QString fileType = s.fileType.isEmpty() ? fileTypeForExtension(s.outputPath) : s.fileType;
+        const QFileInfo output(s.outputPath);
+        const QFileInfo source(s.asset->path());
+        const QString outputFolder = output.absolutePath();
+        const QString canonicalOutput =
+            QFileInfo(outputFolder).canonicalFilePath() + u'/' + output.fileName();
+        if (canonicalOutput == source.canonicalFilePath()) {
+            error = QStringLiteral("the output path is the source file %1").arg(s.asset->path());
+            return ExportStatus::Failed;
+        }
+        if (output.exists() || output.isSymLink()) {
+            error = QStringLiteral("a file exists at the output path %1").arg(s.outputPath);
+            return ExportStatus::Failed;
+        }
+        if (!QFileInfo(outputFolder).isDir()) {
+            error = QStringLiteral("the output folder %1 does not exist").arg(outputFolder);
+            return ExportStatus::Failed;
+        }
+        const QString temporary = makeTemporaryFile(outputFolder, output.fileName(), &error);
+        if (temporary.isEmpty())
+            return ExportStatus::Failed;
+        temporaries.append(temporary);
+        auto progress = [&s](double p) { s.progress = p; };
+
+        if (ownWriter) {
+            PassthroughJob job{s.asset->path(), temporary, fileType, s.metadata, progress, &s.cancelled};
+            const PassthroughOutcome outcome = writePassthrough(job);
+            if (outcome.cancelled)
+                return ExportStatus::Cancelled;
+            if (!outcome.ok) {
+                error = outcome.error;
+                return ExportStatus::Failed;
+            }
+        } else {
+            const QString streams = s.metadata ? makeTemporaryFile(outputFolder, output.fileName(), &error) : temporary;
+            if (streams.isEmpty())
+                return ExportStatus::Failed;
+            if (streams != temporary)
+                temporaries.append(streams);
+            TranscodeJob job;
+            job.sourcePath = s.asset->path();
+            job.outputPath = streams;
+            job.preset = s.preset;
+            job.fileType = fileType;
+            if (!wholeAsset)
+                job.timeRange = s.timeRange;
+            job.optimizeForNetworkUse = s.optimizeForNetworkUse;
+            job.progress = progress;
+            job.cancelled = &s.cancelled;
+            const TranscodeOutcome outcome = passthrough ? remux(job) : transcode(job);
+            if (outcome.cancelled || s.cancelled)
+                return ExportStatus::Cancelled;
+            if (!outcome.ok) {
+                error = outcome.error.isEmpty() ? QStringLiteral("the export failed") : outcome.error;
+                return ExportStatus::Failed;
+            }
+            if (streams != temporary) {
+                // The item list goes in by our own writer, over the streams FFmpeg wrote.
+                PassthroughJob items{streams, temporary, fileType, s.metadata, {}, &s.cancelled};
+                const PassthroughOutcome written = writePassthrough(items);
+                if (written.cancelled)
+                    return ExportStatus::Cancelled;
+                if (!written.ok) {
+                    error = written.error;
+                    return ExportStatus::Failed;
+                }
+            }
+        }
+        if (s.cancelled)
+            return ExportStatus::Cancelled;
+        if (!moveIntoPlace(temporary, s.outputPath, &error))
+            return ExportStatus::Failed;
+        temporaries.removeAll(temporary);
+        s.progress = 1;
+        return ExportStatus::Completed;
+    };
+
+    result = execute();
+    for (const QString &t : temporaries)
+        QFile::remove(t);
+    if (result == ExportStatus::Cancelled && error.isEmpty())
+        error = QStringLiteral("the export was cancelled");
+    {
+        std::lock_guard lock(s.mutex);
+        s.error = result == ExportStatus::Completed ? QString() : error;
+    }
+    s.status = int(result);
+    Completion completion;
+    {
+        std::lock_guard lock(s.mutex);
+        completion = std::move(s.completion);
+    }
+    if (completion)
+        completion(*this);
+    {
+        std::lock_guard lock(s.mutex);
+        s.finished = true;
+    }
+    s.finishedChanged.notify_all();
+    {
+        std::lock_guard lock(gOutstandingMutex);
+        --gOutstanding;
+    }
+    gOutstandingChanged.notify_all();
+}
+
+} // namespace media

@@ -1,0 +1,42 @@
+#pragma once
+
+// The pass-through writer: a new ISO base media file with the source's samples byte for byte and
+// a new movie box (brands of the output type, the metadata boxes rebuilt from an item list,
+// every chunk offset shifted to where its media data now lie). The movie box goes first; the
+// media data keep their offset modulo 4 KiB (free boxes absorb the difference) so that the
+// kernel can copy, or share, whole blocks.
+
+#include "platform/media/MetadataItem.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace media {
+
+struct PassthroughJob {
+    QString sourcePath;
+    QString outputPath; // written from scratch (the caller's temporary file)
+    QString fileType;   // AVFileTypeMPEG4 ...
+    // The output's whole item list; without one, the source's metadata boxes are kept as they are.
+    std::optional<MetadataItemList> metadata;
+    std::function<void(double)> progress;
+    const std::atomic<bool> *cancelled = nullptr;
+};
+
+struct PassthroughOutcome {
+    bool ok = false;
+    bool cancelled = false;
+    bool notIsoMedia = false; // the source is no ISO base media file: use a stream copy
+    QString error;
+};
+
+PassthroughOutcome writePassthrough(const PassthroughJob &job);
+
+// How the media data are copied; the benchmark measures each.
+enum class CopyStrategy { Automatic, ReadWrite, CopyFileRange };
+void setCopyStrategyForTesting(CopyStrategy strategy);
+
+} // namespace media
