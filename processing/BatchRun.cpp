@@ -44,7 +44,7 @@ void BatchRun::exportFinished(int exportIndex, const ExportResult &result) {
 
 void BatchRun::refused(const QString &sourcePath, const QString &outputPath, const QString &reason) {
     std::lock_guard lock(mutex_);
-    report_.failures.append({sourcePath, outputPath, reason});
+    report_.failures.append({sourcePath, outputPath, reason, true});
 }
 
 void BatchRun::workerFinished() {
@@ -101,6 +101,15 @@ void BatchRun::waitForWorker() const {
 void BatchRun::waitUntilDone() const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return delivered_; });
+}
+
+} // namespace processing
+
+namespace processing {
+
+bool BatchRun::waitUntilDoneFor(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return delivered_; });
 }
 
 } // namespace processing

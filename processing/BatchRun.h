@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ struct BatchReport {
         QString sourcePath;
         QString outputPath;
         QString error;
+        bool refused = false; // no export was started for it
     };
     QList<Failure> failures;
 };
@@ -65,6 +67,8 @@ public:
     // Blocks until the worker is done, every export it started has ended and the end-of-batch
     // report has been handed over.
     void waitUntilDone() const;
+    // The same with a limit; false when the batch is still running after `timeout`.
+    bool waitUntilDoneFor(std::chrono::milliseconds timeout) const;
 
 private:
     void finishIfDone(std::unique_lock<std::mutex> &lock);

@@ -196,8 +196,6 @@ bool StreamTranscoder::buildFilters(const char *sourceFilter, const QString &sou
         *error = QStringLiteral("out of memory");
         return false;
     }
-    // The filters run on the calling thread; the encoder and decoder carry the threads.
-    graph_->nb_threads = 1;
     const QByteArray arguments = sourceArguments.toLatin1();
     int code = avfilter_graph_create_filter(&bufferSource_, avfilter_get_by_name(sourceFilter), "in",
                                             arguments.constData(), nullptr, graph_.get());

@@ -1,0 +1,239 @@
+// clipharbor-cli compress --quality high|medium|low PATH...
+// clipharbor-cli convert --to mp4|mov|m4v PATH...
+// clipharbor-cli extract-audio PATH...
+// The window's video batches over the given files, as if they were the selected rows: every
+// export is waited for, a terminal sees a progress line per file, and each output gets one result
+// line.
+
+#include "cli/Command.h"
+
+#include "library/IKImageItem.h"
+#include "library/MediaKinds.h"
+#include "platform/Workspace.h"
+#include "processing/VideoJobs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+struct Choice {
+    const char *option;
+    const char *menuItemTitle;
+};
+
+constexpr Choice kQualities[] = {
+    {"high", "High video quality"},
+    {"medium", "Medium video quality"},
+    {"low", "Low video quality"},
+};
+
+constexpr Choice kFormats[] = {
+    {"mp4", "Convert to MP4"},
+    {"mov", "Convert to MOV"},
+    {"m4v", "Convert to M4V"},
+};
+
+template <std::size_t N>
+QString titleFor(const Choice (&choices)[N], const QString &option) {
+    for (const Choice &choice : choices)
+        if (option.compare(QLatin1String(choice.option), Qt::CaseInsensitive) == 0)
+            return QLatin1String(choice.menuItemTitle);
+    return {};
+}
+
+// Reads "--name VALUE" or "--name=VALUE" out of the arguments; the rest are the paths.
+bool takeOption(QStringList &arguments, const QString &name, QString *value) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == name && i + 1 < arguments.size()) {
+            *value = arguments[i + 1];
+            arguments.remove(i, 2);
+            return true;
+        }
+        if (argument.startsWith(name + u'=')) {
+            *value = argument.mid(name.size() + 1);
+            arguments.remove(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The media list the batch walks: one record per existing file, every row selected.
+processing::BatchInput mediaList(cli::Context &context, const QStringList &paths, int *failures) {
+    processing::BatchInput input;
+    input.storagelocation = context.storage;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile()) {
+            context.out << "failed: " << path << ": no such file\n";
+            ++*failures;
+            continue;
+        }
+        auto record = std::make_shared<IKImageItem>();
+        record->setFilePath(QDir::cleanPath(info.absoluteFilePath()));
+        record->setFileName(info.fileName());
+        record->setFileType(MediaKinds::isAudioPath(path)   ? QStringLiteral("Audio")
+                            : MediaKinds::isVideoPath(path) ? QStringLiteral("Movie")
+                                                            : QStringLiteral("Image"));
+        input.selectedRows.append(int(input.localPhotoItemArray.size()));
+        input.localPhotoItemArray.append(record);
+    }
+    return input;
+}
+
+// On a terminal: one line per export with its percentage, redrawn in place.
+class ProgressLines {
+public:
+    explicit ProgressLines(bool enabled) : enabled_(enabled) {}
+
+    void draw(const QList<processing::BatchExport> &exports) {
+        if (!enabled_)
+            return;
+        QByteArray text;
+        if (drawn_ > 0)
+            text += "\x1b[" + QByteArray::number(drawn_) + "A";
+        for (const processing::BatchExport &e : exports) {
+            const double fraction = e.finished ? 1.0 : e.progress ? e.progress() : 0.0;
+            const QString state = e.finished ? (e.status == media::ExportStatus::Completed ? QStringLiteral("done")
+                                                                                           : QStringLiteral("failed"))
+                                             : QStringLiteral("%1%").arg(int(fraction * 100), 3);
+            text += "\r\x1b[2K" + QStringLiteral("%1  %2").arg(state, 6).arg(QFileInfo(e.sourcePath).fileName()).toLocal8Bit() + "\n";
+        }
+        drawn_ = int(exports.size());
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    bool enabled_;
+    int drawn_ = 0;
+};
+
+int runBatch(cli::Context &context, const QStringList &paths,
+             const std::function<std::shared_ptr<processing::BatchRun>(const processing::BatchInput &,
+                                                                       const processing::WindowHooks &)> &action) {
+    if (paths.isEmpty())
+        return cli::usageError(context, QStringLiteral("no file given"));
+    // The command line opens no file viewer.
+    Workspace::setShared(std::make_shared<RecordingWorkspace>());
+    int failures = 0;
+    const processing::BatchInput input = mediaList(context, paths, &failures);
+    std::shared_ptr<processing::BatchRun> run;
+    if (!input.selectedRows.isEmpty()) {
+        processing::WindowHooks hooks;
+        hooks.runOnMainThread = [](const std::function<void()> &call) { call(); };
+        run = action(input, hooks);
+        ProgressLines progress(::isatty(STDERR_FILENO) == 1 && !context.json);
+        while (!run->waitUntilDoneFor(std::chrono::milliseconds(200)))
+            progress.draw(run->exports());
+        progress.draw(run->exports());
+    }
+
+    QJsonArray results;
+    if (run) {
+        const processing::BatchReport report = run->report();
+        for (const processing::BatchExport &e : run->exports()) {
+            const bool ok = e.status == media::ExportStatus::Completed;
+            if (context.json)
+                results.append(QJsonObject{{"source", e.sourcePath}, {"output", e.outputPath},
+                                           {"status", ok ? "completed" : "failed"}, {"error", e.error}});
+            else if (ok)
+                context.out << e.outputPath << "\n";
+            else
+                context.out << "failed: " << e.sourcePath << ": " << e.error << "\n";
+        }
+        // Refused items started no export; they are failures all the same.
+        for (const auto &failure : report.failures) {
+            if (!failure.refused)
+                continue;
+            if (context.json)
+                results.append(QJsonObject{{"source", failure.sourcePath}, {"output", failure.outputPath},
+                                           {"status", "failed"}, {"error", failure.error}});
+            else
+                context.out << "failed: " << failure.sourcePath << ": " << failure.error << "\n";
+        }
+        failures += int(report.failures.size());
+        QSet<QString> handled;
+        for (const processing::BatchExport &e : run->exports())
+            handled.insert(e.sourcePath);
+        for (const auto &failure : report.failures)
+            handled.insert(failure.sourcePath);
+        for (const IKImageItemPtr &item : input.localPhotoItemArray)
+            if (!handled.contains(item->filePath()) && !context.json)
+                context.out << "skipped: " << item->filePath() << ": not a video\n";
+    }
+    if (context.json)
+        context.out << QJsonDocument(results).toJson(QJsonDocument::Indented);
+    context.out.flush();
+    return failures == 0 ? cli::AllDone : cli::SomeFailed;
+}
+
+int runCompress(cli::Context &context, const QStringList &arguments) {
+    QStringList paths = arguments;
+    QString quality;
+    if (!takeOption(paths, QStringLiteral("--quality"), &quality))
+        return cli::usageError(context, QStringLiteral("compress needs --quality high|medium|low"));
+    const QString title = titleFor(kQualities, quality);
+    if (title.isEmpty())
+        return cli::usageError(context, QStringLiteral("unknown quality %1 (high, medium or low)").arg(quality));
+    return runBatch(context, paths, [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
+        return processing::CompressSelectedMediaFileAction(input, title, hooks, processing::makeExportSessionExporter(),
+                                                           processing::WorkerMode::CallingThread);
+    });
+}
+
+int runConvert(cli::Context &context, const QStringList &arguments) {
+    QStringList paths = arguments;
+    QString format;
+    if (!takeOption(paths, QStringLiteral("--to"), &format))
+        return cli::usageError(context, QStringLiteral("convert needs --to mp4|mov|m4v"));
+    const QString title = titleFor(kFormats, format);
+    if (title.isEmpty())
+        return cli::usageError(context, QStringLiteral("unknown format %1 (mp4, mov or m4v)").arg(format));
+    return runBatch(context, paths, [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
+        return processing::ConvertSelectedMediaFileFormatAction(input, title, hooks,
+                                                                processing::makeExportSessionExporter(),
+                                                                processing::WorkerMode::CallingThread);
+    });
+}
+
+int runExtract(cli::Context &context, const QStringList &arguments) {
+    return runBatch(context, arguments, [](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
+        return processing::ExtractSelectedMediaFileAction(input, hooks, processing::makeExportSessionExporter(),
+                                                          processing::WorkerMode::CallingThread);
+    });
+}
+
+const cli::Registration compressRegistration{{
+    QStringLiteral("compress"),
+    QStringLiteral("compress --quality high|medium|low PATH..."),
+    QStringLiteral("re-encode videos at a quality level into the storage location"),
+    runCompress,
+}};
+
+const cli::Registration convertRegistration{{
+    QStringLiteral("convert"),
+    QStringLiteral("convert --to mp4|mov|m4v PATH..."),
+    QStringLiteral("copy videos' streams into another container"),
+    runConvert,
+}};
+
+const cli::Registration extractRegistration{{
+    QStringLiteral("extract-audio"),
+    QStringLiteral("extract-audio PATH..."),
+    QStringLiteral("write videos' sound tracks as M4A files"),
+    runExtract,
+}};
+
+} // namespace

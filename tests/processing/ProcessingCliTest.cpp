@@ -1,0 +1,136 @@
+// clipharbor-cli compress, convert and extract-audio end to end: real exports through the media
+// engine, outputs checked with ffprobe, result lines and exit codes.
+#include "tests/processing/MediaProbe.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProcessingCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::haveTool("ffmpeg") || !testsupport::haveTool("ffprobe"))
+            GTEST_SKIP() << "needs ffmpeg and ffprobe";
+        ASSERT_TRUE(dir.isValid());
+        storage = QDir(dir.path()).filePath("storage");
+        sources = QDir(dir.path()).filePath("sources");
+        QDir().mkpath(storage);
+        QDir().mkpath(sources);
+    }
+    QString source(const QString &name) const { return QDir(sources).filePath(name); }
+    QString stored(const QString &name) const { return QDir(storage).filePath(name); }
+
+    testsupport::RunResult cli(const QStringList &arguments) const {
+        return testsupport::run(testsupport::cliPath(), QStringList{"--storage", storage} + arguments);
+    }
+    static QStringList lines(const QByteArray &out) {
+        return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    QString storage;
+    QString sources;
+};
+
+TEST_F(ProcessingCliTest, CompressAtMediumWritesEveryVideoUnderItsOwnName) {
+    const QStringList names{"a.mov", "b.mp4", "c.m4v"};
+    QStringList paths;
+    for (const QString &name : names) {
+        ASSERT_TRUE(probe::makeClip(source(name), 1, "320x240"));
+        paths << source(name);
+    }
+    const auto result = cli(QStringList{"compress", "--quality", "medium"} + paths);
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_EQ(lines(result.out).size(), 3) << result.out.toStdString();
+    const char *brands[] = {"qt  ", "isom", "M4V "};
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_TRUE(lines(result.out).contains(stored(names[i])));
+        const probe::FileFacts facts = probe::inspect(stored(names[i]));
+        ASSERT_TRUE(facts.ok);
+        EXPECT_EQ(facts.majorBrand, brands[i]);
+        ASSERT_NE(facts.first("video"), nullptr);
+        EXPECT_EQ(facts.first("video")->codec, "h264");
+        EXPECT_EQ(facts.first("audio")->codec, "aac");
+        EXPECT_NEAR(facts.duration, probe::inspect(source(names[i])).duration, 1.0 / 25);
+    }
+    // Nothing but the three outputs is left in the storage location.
+    EXPECT_EQ(QDir(storage).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(ProcessingCliTest, ConvertCopiesTheStreamsIntoMpeg4AndSkipsAudio) {
+    ASSERT_TRUE(probe::makeClip(source("clip.MOV"), 1, "320x240"));
+    ASSERT_TRUE(probe::setRotation(source("clip.MOV"), 90));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", source("song.mp3")}));
+    const auto result = cli({"convert", "--to", "mp4", source("song.mp3"), source("clip.MOV")});
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(lines(result.out).contains(stored("clip.mp4"))) << result.out.toStdString();
+    EXPECT_FALSE(QFile::exists(stored("song.mp4")));
+
+    const probe::FileFacts in = probe::inspect(source("clip.MOV"), true);
+    const probe::FileFacts out = probe::inspect(stored("clip.mp4"), true);
+    ASSERT_TRUE(out.ok);
+    EXPECT_NE(out.majorBrand, "qt  ");
+    EXPECT_TRUE(out.formatName.contains("mp4"));
+    ASSERT_NE(out.first("video"), nullptr);
+    EXPECT_EQ(out.first("video")->packetSizes, in.first("video")->packetSizes); // copied, not re-encoded
+    EXPECT_EQ(out.first("audio")->packetSizes, in.first("audio")->packetSizes);
+    EXPECT_EQ(out.first("video")->rotation, in.first("video")->rotation);
+}
+
+TEST_F(ProcessingCliTest, ConvertOutOfMatroskaCopiesOrFailsClearly) {
+    ASSERT_TRUE(probe::makeClip(source("fits.mkv"), 1, "160x120"));
+    ASSERT_TRUE(probe::makeClip(source("pcm.mkv"), 1, "160x120", {"-c:v", "libx264", "-c:a", "pcm_s16le"}));
+    const auto result = cli({"convert", "--to", "mov", source("fits.mkv"), source("pcm.mkv")});
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    const QStringList out = lines(result.out);
+    EXPECT_TRUE(out.contains(stored("fits.mov"))) << result.out.toStdString();
+    const probe::FileFacts facts = probe::inspect(stored("fits.mov"));
+    EXPECT_EQ(facts.majorBrand, "qt  ");
+    EXPECT_EQ(facts.first("video")->codec, "h264");
+    // PCM can go into a QuickTime movie; into MP4 it cannot.
+    EXPECT_TRUE(out.contains(stored("pcm.mov")));
+    const auto mp4 = cli({"convert", "--to", "mp4", source("pcm.mkv")});
+    EXPECT_EQ(mp4.exitCode, 1);
+    ASSERT_EQ(lines(mp4.out).size(), 1);
+    EXPECT_TRUE(lines(mp4.out)[0].startsWith("failed: " + source("pcm.mkv"))) << mp4.out.toStdString();
+    EXPECT_TRUE(lines(mp4.out)[0].contains("pcm_s16le"));
+    EXPECT_FALSE(QFile::exists(stored("pcm.mp4")));
+}
+
+TEST_F(ProcessingCliTest, ExtractAudioWritesM4AAndLeavesTheStoredVideoAlone) {
+    ASSERT_TRUE(probe::makeClip(source("holiday.mp4"), 2, "320x240"));
+    QFile earlier(stored("holiday.mp4"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier, unrelated file");
+    earlier.close();
+    const QByteArray before = testsupport::fileHash(stored("holiday.mp4"));
+
+    const auto result = cli({"extract-audio", source("holiday.mp4")});
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_EQ(lines(result.out), QStringList{stored("holiday.m4a")});
+    const probe::FileFacts facts = probe::inspect(stored("holiday.m4a"));
+    EXPECT_EQ(facts.majorBrand, "M4A ");
+    EXPECT_EQ(facts.count("video"), 0);
+    ASSERT_EQ(facts.count("audio"), 1);
+    EXPECT_EQ(facts.first("audio")->codec, "aac");
+    EXPECT_NEAR(facts.duration, 2.0, 0.03);
+    EXPECT_EQ(testsupport::fileHash(stored("holiday.mp4")), before);
+}
+
+TEST_F(ProcessingCliTest, UsageErrorsAndMissingFiles) {
+    EXPECT_EQ(cli({"compress", source("a.mp4")}).exitCode, 2);
+    EXPECT_EQ(cli({"compress", "--quality", "best", source("a.mp4")}).exitCode, 2);
+    EXPECT_EQ(cli({"convert", "--to", "avi", source("a.mp4")}).exitCode, 2);
+    EXPECT_EQ(cli({"extract-audio"}).exitCode, 2);
+    const auto missing = cli({"extract-audio", source("missing.mp4")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.out.startsWith("failed: "));
+}
+
+} // namespace
