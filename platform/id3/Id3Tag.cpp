@@ -17,8 +17,8 @@
 //    big-endian code units in host memory (0x5400 for 'T' here), and when given host-order text
 //    it writes a little-endian byte order mark before big-endian units. So every code unit is
 //    swapped on the way in and on the way out.
-//  - ID3_Field::Get(unicode_t*, size_t) reads past its buffer; only the raw, null-terminated
-//    text getters are used.
+//  - ID3_Field::Get(unicode_t*, size_t) reads past its buffer, and the raw UTF-16 text is not
+//    always closed by a whole zero unit; the raw getters are read within the field's size.
 namespace id3 {
 namespace {
 
@@ -35,12 +35,13 @@ struct IteratorDeleter {
     }
 };
 
-QString fromId3Unicode(const unicode_t *units) {
+// `bytes` is the field's size: the raw text is not always terminated by a whole zero unit.
+QString fromId3Unicode(const unicode_t *units, size_t bytes) {
     QString text;
     if (!units)
         return text;
-    for (const unicode_t *u = units; *u; ++u)
-        text.append(QChar(qFromBigEndian<quint16>(*u)));
+    for (size_t i = 0; i < bytes / 2 && units[i]; ++i)
+        text.append(QChar(qFromBigEndian<quint16>(units[i])));
     return text;
 }
 
@@ -59,7 +60,7 @@ QString fieldText(const ID3_Field *field) {
     switch (field->GetEncoding()) {
     case ID3TE_UTF16:
     case ID3TE_UTF16BE:
-        return fromId3Unicode(field->GetRawUnicodeText());
+        return fromId3Unicode(field->GetRawUnicodeText(), field->Size());
     default: {
         const char *raw = field->GetRawText();
         return raw ? QString::fromLatin1(raw) : QString();
@@ -160,8 +161,8 @@ bool fillId3libFrame(ID3_Frame &target, const Frame &frame, QString *error) {
 
 std::optional<Tag> parseWithId3lib(const QByteArray &bytes, int majorVersion, QString *error) {
     ID3_Tag tag;
-    tag.Parse(reinterpret_cast<const uchar *>(bytes.constData()), static_cast<size_t>(bytes.size()));
-    if (!tag.HasTagType(ID3TT_ID3V2)) {
+    if (tag.Parse(reinterpret_cast<const uchar *>(bytes.constData()),
+                  static_cast<size_t>(bytes.size())) == 0) {
         if (error)
             *error = QStringLiteral("unreadable ID3v2 tag");
         return std::nullopt;
@@ -265,10 +266,12 @@ bool writeTag(const QString &path, const QList<Frame> &frames, QString *error) {
     tag.Strip(ID3TT_ALL);
     tag.Clear();
     for (const Frame &frame : frames) {
-        ID3_Frame id3Frame(ID3FID_NOFRAME);
-        if (!fillId3libFrame(id3Frame, frame, error))
+        auto id3Frame = std::make_unique<ID3_Frame>(ID3FID_NOFRAME);
+        if (!fillId3libFrame(*id3Frame, frame, error))
             return false;
-        tag.AddFrame(id3Frame);
+        // Attached rather than added: AddFrame copies the frame, and id3lib's copy deletes one
+        // of its own iterators through the wrong type. The tag owns the frame from here on.
+        tag.AttachFrame(id3Frame.release());
     }
     tag.SetPadding(false);
     tag.SetUnsync(false);

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 extern "C" {
+#include <libavcodec/codec_id.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
@@ -53,6 +54,57 @@ QString containerTag(const AVFormatContext *context, const char *key) {
     for (unsigned i = 0; value.isEmpty() && i < context->nb_streams; ++i)
         value = tag(context->streams[i]->metadata, key);
     return value;
+}
+
+// The first MPEG audio frame header after any ID3v2 tag (ISO/IEC 11172-3, 13818-3): the MP3
+// demuxer leaves rates and channels to the decoder, which the index never runs.
+struct MpegAudioHeader {
+    int sampleRate = 0;
+    int channels = 0;
+    qint64 bitRate = 0;
+};
+
+std::optional<MpegAudioHeader> firstMpegAudioHeader(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray head = file.read(10);
+    qint64 start = 0;
+    if (head.size() == 10 && head.startsWith("ID3")) {
+        qint64 size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = (size << 7) | (static_cast<quint8>(head[i]) & 0x7f);
+        start = 10 + size + ((static_cast<quint8>(head[5]) & 0x10) ? 10 : 0);
+    }
+    file.seek(start);
+    const QByteArray bytes = file.read(64 * 1024);
+    static constexpr int kBitRates[2][3][16] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
+    };
+    static constexpr int kSampleRates[3] = {44100, 48000, 32000};
+    for (qsizetype i = 0; i + 4 <= bytes.size(); ++i) {
+        const auto b = [&bytes, i](int k) { return static_cast<quint8>(bytes[i + k]); };
+        if (b(0) != 0xff || (b(1) & 0xe0) != 0xe0)
+            continue;
+        const int version = (b(1) >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+        const int layer = (b(1) >> 1) & 3;   // 3: layer I, 2: II, 1: III
+        const int bitRateIndex = b(2) >> 4;
+        const int rateIndex = (b(2) >> 2) & 3;
+        if (version == 1 || layer == 0 || bitRateIndex == 15 || rateIndex == 3)
+            continue;
+        MpegAudioHeader header;
+        const int divisor = version == 3 ? 1 : (version == 2 ? 2 : 4);
+        header.sampleRate = kSampleRates[rateIndex] / divisor;
+        header.channels = (b(3) >> 6) == 3 ? 1 : 2;
+        header.bitRate = static_cast<qint64>(kBitRates[version == 3 ? 0 : 1][3 - layer][bitRateIndex]) * 1000;
+        return header;
+    }
+    return std::nullopt;
 }
 
 bool isPicture(const AVStream *stream) {
@@ -116,12 +168,23 @@ void addProbe(QVariantMap &attributes, const QString &path, qint64 fileSize) {
     if (audio) {
         const AVCodecParameters *codec = audio->codecpar;
         audioBitRate = codec->bit_rate;
+        qint64 sampleRate = codec->sample_rate;
+        int channels = codec->ch_layout.nb_channels;
+        if ((sampleRate <= 0 || channels <= 0) && (codec->codec_id == AV_CODEC_ID_MP3 ||
+                                                   codec->codec_id == AV_CODEC_ID_MP2)) {
+            if (const auto header = firstMpegAudioHeader(path)) {
+                sampleRate = header->sampleRate;
+                channels = header->channels;
+                if (audioBitRate <= 0)
+                    audioBitRate = header->bitRate;
+            }
+        }
         if (audioBitRate > 0)
             attributes.insert(QLatin1String(AudioBitRate), audioBitRate);
-        if (codec->sample_rate > 0)
-            attributes.insert(QLatin1String(AudioSampleRate), static_cast<qint64>(codec->sample_rate));
-        if (codec->ch_layout.nb_channels > 0)
-            attributes.insert(QLatin1String(AudioChannelCount), codec->ch_layout.nb_channels);
+        if (sampleRate > 0)
+            attributes.insert(QLatin1String(AudioSampleRate), sampleRate);
+        if (channels > 0)
+            attributes.insert(QLatin1String(AudioChannelCount), channels);
     }
     if (video && video->codecpar->width > 0 && video->codecpar->height > 0) {
         attributes.insert(QLatin1String(PixelWidth), video->codecpar->width);
@@ -156,7 +219,9 @@ std::optional<QVariantMap> attributes(const QString &path) {
     attributes.insert(QLatin1String(DisplayName), info.fileName());
     attributes.insert(QLatin1String(FSSize), info.size());
     static const QMimeDatabase mimeDatabase;
-    const QString kind = mimeDatabase.mimeTypeForFile(info).comment();
+    const QMimeType mime = mimeDatabase.mimeTypeForFile(info);
+    // The database's fallback type ("unknown") names no kind.
+    const QString kind = mime.isDefault() ? QString() : mime.comment();
     if (!kind.isEmpty())
         attributes.insert(QLatin1String(Kind), kind);
     addProbe(attributes, path, info.size());

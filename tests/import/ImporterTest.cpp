@@ -1,0 +1,218 @@
+// The importer, the media list and `clipharbor-cli list`.
+
+#include "library/MediaImporter.h"
+#include "library/MediaList.h"
+#include "tests/import/ImportFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using importfixtures::makeClip;
+
+namespace {
+
+QStringList names(const MediaList &list) {
+    QStringList out;
+    for (const IKImageItemPtr &r : list.localPhotoItemArray())
+        out.append(r->fileName());
+    return out;
+}
+
+void import(MediaList &list, const QStringList &paths) {
+    list.startImport(paths);
+    list.waitForImports();
+}
+
+void touch(const QString &path) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("text");
+}
+
+} // namespace
+
+TEST(Importer, FolderWithSubfolderOfVideoAndAudio) {
+    QTemporaryDir dir;
+    const QString top = dir.filePath(QStringLiteral("drop"));
+    QDir().mkpath(top + QStringLiteral("/deeper/deepest"));
+    ASSERT_TRUE(makeClip(top + QStringLiteral("/deeper/clip.mp4"),
+                         {QStringLiteral("-metadata"), QStringLiteral("title=Clip")}));
+    ASSERT_TRUE(makeClip(top + QStringLiteral("/deeper/deepest/song.mp3"),
+                         {QStringLiteral("-metadata"), QStringLiteral("artist=Singer")}));
+    touch(top + QStringLiteral("/deeper/readme.txt"));
+
+    MediaList list;
+    import(list, {top});
+    ASSERT_EQ(list.size(), 2) << names(list).join(u',').toStdString();
+    EXPECT_TRUE(list.bImportLocalFolder());
+    EXPECT_EQ(list.bImportLocalPath(), QDir::cleanPath(dir.path()));
+    for (const IKImageItemPtr &r : list.localPhotoItemArray()) {
+        EXPECT_TRUE(r->filePath().startsWith(list.bImportLocalPath() + u'/'));
+        EXPECT_TRUE(r->fileMetaArray().isEmpty()) << "the folder scan keeps no item list";
+        if (r->fileName() == u"clip.mp4") {
+            EXPECT_EQ(r->fileTitle(), "Clip");
+            EXPECT_EQ(r->filePixWidth(), 64);
+        } else {
+            EXPECT_EQ(r->fileArist(), "Singer");
+            EXPECT_EQ(r->fileType(), "MP3 audio");
+        }
+    }
+}
+
+TEST(Importer, FolderThenFileAndKindsByExtension) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(makeClip(folder + QStringLiteral("/a.mp4")));
+    ASSERT_TRUE(makeClip(folder + QStringLiteral("/b.mp3")));
+    const QString movie = dir.filePath(QStringLiteral("CAMERA.MOV"));
+    ASSERT_TRUE(makeClip(movie));
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    touch(text);
+
+    MediaList list;
+    QList<std::pair<qsizetype, qsizetype>> appended;
+    QObject::connect(&list, &MediaList::rowsAppended,
+                     [&appended](qsizetype first, qsizetype last) { appended.append({first, last}); });
+    import(list, {folder, text, movie, movie});
+    QStringList folderNames = names(list).mid(0, 2);
+    folderNames.sort();
+    EXPECT_EQ(folderNames, QStringList({"a.mp4", "b.mp3"}));
+    EXPECT_EQ(names(list).mid(2), QStringList({"CAMERA.MOV", "CAMERA.MOV"})); // twice: two rows
+    EXPECT_FALSE(list.bImportLocalFolder());
+    const IKImageItemPtr mov = list.at(2);
+    EXPECT_NE(mov->fileType(), "Image");
+    EXPECT_NE(mov->fileType(), "Audio");
+    EXPECT_GT(mov->fileduration(), 0.5);
+    EXPECT_FALSE(mov->fileMetaArray().isEmpty()) << "a chosen video keeps its item list";
+
+    // The refreshes announce every row once, in order.
+    qsizetype next = 0;
+    for (const auto &[first, last] : appended) {
+        EXPECT_EQ(first, next);
+        next = last + 1;
+    }
+    EXPECT_EQ(next, list.size());
+}
+
+TEST(Importer, AudioReaderByExtension) {
+    struct Case {
+        const char *path;
+        library::AudioReader reader;
+    };
+    const Case kCases[] = {
+        {"a.wav", library::AudioReader::Wav},    {"a.FLAC", library::AudioReader::Wav},
+        {"a.au", library::AudioReader::Wav},     {"a.AIF", library::AudioReader::Aiff},
+        {"a.aiff", library::AudioReader::Aiff},  {"a.m4a", library::AudioReader::General},
+        {"a.ogg", library::AudioReader::General}, {"a.mp3", library::AudioReader::General},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(library::audioReaderFor(QLatin1String(c.path)), c.reader) << c.path;
+}
+
+TEST(Importer, VideoWithoutMetadataItemsIsListedWithItsFacts) {
+    QTemporaryDir dir;
+    const QString bare = dir.filePath(QStringLiteral("bare.mp4"));
+    ASSERT_TRUE(makeClip(bare, {QStringLiteral("-map_metadata"), QStringLiteral("-1"),
+                                QStringLiteral("-fflags"), QStringLiteral("+bitexact")}));
+    MediaList list;
+    import(list, {bare});
+    ASSERT_EQ(list.size(), 1);
+    const IKImageItemPtr r = list.at(0);
+    EXPECT_EQ(r->fileName(), "bare.mp4");
+    EXPECT_FALSE(r->fileSize().isEmpty());
+    EXPECT_FALSE(r->fileCreateDateStr().isEmpty());
+    EXPECT_NEAR(r->fileduration(), 1.0, 0.15);
+    EXPECT_EQ(r->fileduratStr(), "1s");
+    EXPECT_TRUE(r->fileTitle().isEmpty());
+}
+
+TEST(Importer, DropHandlerStopsAtAFileTheIndexDoesNotKnow) {
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("a.mp3"));
+    const QString movie = dir.filePath(QStringLiteral("b.mp4"));
+    touch(song);
+    touch(movie);
+    MediaList list;
+    PRDragOperationMediaNoteHandle({QUrl::fromLocalFile(song), QUrl::fromLocalFile(movie),
+                                    QUrl::fromLocalFile(dir.filePath("gone.mp4")),
+                                    QUrl::fromLocalFile(song)},
+                                   list);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(0)->fileType(), "Audio");
+    EXPECT_EQ(list.at(1)->fileType(), "Movie");
+    EXPECT_TRUE(list.blocalMode());
+}
+
+TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("clips"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(makeClip(folder + QStringLiteral("/ffmpeg.mp4"),
+                         {QStringLiteral("-metadata"), QStringLiteral("title=Ffmpeg Title"),
+                          QStringLiteral("-metadata"), QStringLiteral("artist=Ffmpeg Artist"),
+                          QStringLiteral("-metadata"), QStringLiteral("album=Ffmpeg Album")}));
+    ASSERT_TRUE(makeClip(folder + QStringLiteral("/ffmpeg.mp3"),
+                         {QStringLiteral("-metadata"), QStringLiteral("title=Song Title"),
+                          QStringLiteral("-metadata"), QStringLiteral("album=Song Album"),
+                          QStringLiteral("-metadata"), QStringLiteral("track=7")}));
+    const QString exif = folder + QStringLiteral("/exiftool.mp4");
+    ASSERT_TRUE(makeClip(exif));
+    const bool haveExiftool = testsupport::haveTool(QStringLiteral("exiftool"));
+    if (haveExiftool) {
+        ASSERT_EQ(testsupport::run(QStringLiteral("exiftool"),
+                                   {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                    QStringLiteral("-ItemList:Title=Exif Title"),
+                                    QStringLiteral("-ItemList:Artist=Exif Artist"),
+                                    QStringLiteral("-Keys:GPSCoordinates=-33.86, 151.2, 5"), exif})
+                      .exitCode,
+                  0);
+    }
+
+    const auto result = testsupport::run(testsupport::cliPath(),
+                                         {QStringLiteral("--json"), QStringLiteral("list"), folder});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    const QJsonArray rows = QJsonDocument::fromJson(result.out).array();
+    ASSERT_EQ(rows.size(), 3) << result.out.constData();
+    QHash<QString, QJsonObject> byName;
+    for (const QJsonValue &row : rows)
+        byName.insert(row[QStringLiteral("fileName")].toString(), row.toObject());
+
+    const QJsonObject movie = byName.value(QStringLiteral("ffmpeg.mp4"));
+    EXPECT_EQ(movie["fileTitle"].toString(), "Ffmpeg Title");
+    EXPECT_EQ(movie["fileArist"].toString(), "Ffmpeg Artist");
+    EXPECT_EQ(movie["fileAblumName"].toString(), "Ffmpeg Album");
+    EXPECT_EQ(movie["filePixWidth"].toInt(), 64);
+    EXPECT_TRUE(movie["fileduration"].isDouble());
+    EXPECT_FALSE(movie.contains("fileComposer")); // empty fields are left out
+
+    const QJsonObject song = byName.value(QStringLiteral("ffmpeg.mp3"));
+    EXPECT_EQ(song["fileTitle"].toString(), "Song Title");
+    EXPECT_EQ(song["fileAblumName"].toString(), "Song Album");
+    EXPECT_EQ(song["fileAlbumArist"].toString(), "7");
+    EXPECT_EQ(song["fileSampleRate"].toString(), "8000 Hz");
+
+    if (haveExiftool) {
+        const QJsonObject tagged = byName.value(QStringLiteral("exiftool.mp4"));
+        EXPECT_EQ(tagged["fileTitle"].toString(), "Exif Title");
+        EXPECT_EQ(tagged["fileArist"].toString(), "Exif Artist");
+        EXPECT_EQ(tagged["latitudeFormat"].toString(), "-");
+        EXPECT_NEAR(tagged["filelatitude"].toDouble(), 33.86, 1e-6);
+        EXPECT_EQ(tagged["longtitudeFormat"].toString(), "+");
+        EXPECT_NEAR(tagged["filelongtitude"].toDouble(), 151.2, 1e-6);
+    }
+
+    const auto table = testsupport::run(testsupport::cliPath(), {QStringLiteral("list"), folder,
+                                                                dir.filePath("missing.mp4")});
+    EXPECT_EQ(table.exitCode, 1);
+    EXPECT_TRUE(table.out.startsWith("Name")) << table.out.constData();
+    EXPECT_TRUE(table.out.contains("Ffmpeg Artist"));
+    EXPECT_TRUE(table.err.contains("missing.mp4"));
+}
