@@ -5,15 +5,16 @@
 DraggableTextField::DraggableTextField(QWidget *parent) : QLineEdit(parent) {}
 
 void DraggableTextField::mousePressEvent(QMouseEvent *event) {
-    lastPosition_ = event->scenePosition().toPoint();
+    lastPosition_ = event->globalPosition().toPoint();
     event->accept();
 }
 
 void DraggableTextField::mouseMoveEvent(QMouseEvent *event) {
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    // Window coordinates: they do not move with the field itself.
-    const QPoint now = event->scenePosition().toPoint();
+    // Screen coordinates: unlike the field's own, they do not move with the field; within the
+    // window they differ from window coordinates by a constant.
+    const QPoint now = event->globalPosition().toPoint();
     move(pos() + (now - lastPosition_));
     lastPosition_ = now;
     event->accept();

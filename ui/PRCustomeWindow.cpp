@@ -26,6 +26,13 @@ void PRCustomeWindow::addViewToTitleBar(QWidget *view, int x) {
     view->show();
 }
 
+void PRCustomeWindow::setCentredTitleView(QWidget *view) {
+    view->setParent(header_);
+    centredTitle_ = view;
+    layoutHeader();
+    view->show();
+}
+
 void PRCustomeWindow::setBackgroundColor(const QColor &colour) {
     background_ = colour;
     update();
@@ -36,6 +43,9 @@ void PRCustomeWindow::layoutHeader() {
     content_->setGeometry(0, kHeaderHeight, width(), qMax(0, height() - kHeaderHeight));
     for (const TitleBarView &entry : titleBarViews_)
         entry.view->move(width() - entry.rightMargin - entry.view->width(), entry.view->y());
+    if (centredTitle_)
+        centredTitle_->move((width() - centredTitle_->width()) / 2,
+                            (kHeaderHeight - centredTitle_->height()) / 2);
 }
 
 void PRCustomeWindow::resizeEvent(QResizeEvent *event) {

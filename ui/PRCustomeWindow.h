@@ -24,6 +24,8 @@ public:
     // Places `view` in the header at `x` points from the left edge, pinned to the top right:
     // it keeps its distance from the right edge when the window resizes.
     void addViewToTitleBar(QWidget *view, int x);
+    // Keeps `view` centred in the header.
+    void setCentredTitleView(QWidget *view);
     void setBackgroundColor(const QColor &colour);
 
     // Asked when the window is about to close; returning false keeps it open.
@@ -48,6 +50,7 @@ private:
     QMHeaderView *header_ = nullptr;
     QWidget *content_ = nullptr;
     std::vector<TitleBarView> titleBarViews_;
+    QWidget *centredTitle_ = nullptr;
     std::function<bool()> closeHandler_;
     QPoint dragOffset_;
     bool dragging_ = false;

@@ -7,12 +7,15 @@ static void initPictureResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(pictures);
         Q_INIT_RESOURCE(maps);
+        Q_INIT_RESOURCE(style);
         return true;
     }();
     (void)done;
 }
 
 namespace Pictures {
+
+void initResources() { initPictureResources(); }
 
 QString resourcePath(const QString &name) {
     initPictureResources();

@@ -12,5 +12,7 @@ QPixmap named(const QString &name);
 bool exists(const QString &name);
 // The resource path a name resolves to (":/pictures/compressbtn.png").
 QString resourcePath(const QString &name);
+// Makes the compiled-in pictures, map outlines and style sheet available.
+void initResources();
 
 } // namespace Pictures

@@ -1,0 +1,309 @@
+#include "app/AppDelegate.h"
+
+#include "app/MainWindowBuilder.h"
+#include "app/MediaColumns.h"
+#include "library/MediaKinds.h"
+#include "library/Preferences.h"
+#include "platform/DefaultsStore.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Workspace.h"
+#include "ui/DropRules.h"
+#include "ui/DropTargets.h"
+#include "ui/MapView.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PSHeadTableCell.h"
+#include "ui/Pictures.h"
+#include "ui/WindowViews.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QOperatingSystemVersion>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSysInfo>
+
+namespace {
+AppDelegate *theDelegate = nullptr;
+}
+
+AppDelegate::AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> workspace,
+                         QObject *parent)
+    : QObject(parent), defaults_(defaults), workspace_(std::move(workspace)) {
+    installDefaultHooks(*this);
+}
+
+AppDelegate::~AppDelegate() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (theDelegate == this)
+        theDelegate = nullptr;
+}
+
+AppDelegate *AppDelegate::GetAppDelegater() { return theDelegate; }
+
+int AppDelegate::GetImageType(const QString &e) { return MediaKinds::GetImageType(e); }
+int AppDelegate::GetDragImageType(const QString &e) { return MediaKinds::GetDragImageType(e); }
+int AppDelegate::GetViedoType(const QString &e) { return MediaKinds::GetViedoType(e); }
+int AppDelegate::GetAudioType(const QString &e) { return MediaKinds::GetAudioType(e); }
+QString AppDelegate::size_to_unit(std::uint64_t bytes) { return MediaKinds::size_to_unit(bytes); }
+std::uint64_t AppDelegate::sizeFormString(const QString &text) {
+    return MediaKinds::sizeFormString(text);
+}
+QString AppDelegate::getMediaDuration(int seconds) { return MediaKinds::getMediaDuration(seconds); }
+
+void AppDelegate::launch() {
+    init();
+    loadWindowDescription();
+    awakeFromNib();
+    applicationDidFinishLaunching();
+}
+
+void AppDelegate::init() {
+    subscribeToNotifications();
+    theDelegate = this;
+    basicInfoChange = cameraInfoChange = gpsInfoChange = false;
+    currentExifDictionary.clear();
+    currentChooseFilePath.clear();
+    blocalMode = true;
+    mCameras.clear();
+    editState = panes::PaneEditState{};
+    oldCameraMakeStr = oldCameraModeStr = oldCameraDateStr = oldGpsDateStr = oldGpsTimeStr =
+        oldGpsAitStr = oldGpsLatiStr = oldGpsLongtStr = QString();
+    writeXmplocation.clear();
+    bImportLocalFolder = false;
+    bImportLocalPath.clear();
+}
+
+void AppDelegate::subscribeToNotifications() {
+    using Handler = void (AppDelegate::*)(const Notification &);
+    struct Subscription {
+        const char *name;
+        Handler handler;
+    };
+    static constexpr Subscription kSubscriptions[] = {
+        {"MyClosebuttonMouseDown", &AppDelegate::MyClosebuttonMouseDownHandle},
+        {"MybuttonMouseDown", &AppDelegate::MybuttonMouseDownHandle},
+        {"PRbuttonMouseEntered", &AppDelegate::PRbuttonMouseEnteredHandle},
+        {"PRbuttonMouseExited", &AppDelegate::PRbuttonMouseExitedHandle},
+        {"NSDragOperationImageNote", &AppDelegate::PRDragOperationImageNoteHandle},
+        {"NSDragOperationMediaNote", &AppDelegate::PRDragOperationMediaNoteHandle},
+        {"NSDragOperationImageViewNote", &AppDelegate::NSDragOperationImageViewNoteHandle},
+    };
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    for (const Subscription &s : kSubscriptions) {
+        const Handler handler = s.handler;
+        center.addObserver(this, QString::fromLatin1(s.name),
+                           [this, handler](const Notification &note) { (this->*handler)(note); });
+    }
+}
+
+bool AppDelegate::getSystemVersionMajor(quint32 &major, quint32 &minor, quint32 &bugFix) {
+    const QOperatingSystemVersion os = QOperatingSystemVersion::current();
+    int values[3] = {os.majorVersion(), os.minorVersion(), os.microVersion()};
+    if (values[0] < 0) {
+        // Linux reports no product version to Qt: the kernel's release stands in.
+        const QStringList parts = QSysInfo::kernelVersion().split(QLatin1Char('.'));
+        for (int i = 0; i < 3; ++i) {
+            bool ok = false;
+            const int value = i < parts.size() ? parts[i].section(QLatin1Char('-'), 0, 0).toInt(&ok) : 0;
+            values[i] = ok ? value : (i == 0 ? -1 : 0);
+        }
+    }
+    if (values[0] < 0) {
+        Log::line(QStringLiteral("Unable to obtain system version: %1").arg(-1));
+        major = 10, minor = 0, bugFix = 0;
+        return false;
+    }
+    major = quint32(values[0]), minor = quint32(qMax(values[1], 0)), bugFix = quint32(qMax(values[2], 0));
+    return true;
+}
+
+void AppDelegate::awakeFromNib() {
+    quint32 major = 0, minor = 0, bugFix = 0;
+    const bool known = getSystemVersionMajor(major, minor, bugFix);
+    macOsVer = minor;
+    bOldTitleBar = !known || (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::MacOS &&
+                              major == 10 && minor <= 9);
+
+    deviceWindowImageView->setImageNamed(QStringLiteral("mainwindow.png"));
+    devicebottomWindowImageView->setImageNamed(QStringLiteral("bottomwindow.png"));
+    for (PRImageView *view : {hasDeviceImageView, localPhotoViewImageView, addWaterMarkImgView,
+                              addImgWaterMarkImgView})
+        view->setImageNamed(QStringLiteral("bgroud.png"));
+    editImageView->setImageNamed(QStringLiteral("editimageview.png"));
+    writeXmpImgView->setImageNamed(QStringLiteral("editimageview.png"));
+    mediaGroudImageview->setImageNamed(QStringLiteral("blackground.png"));
+
+    // The media table takes audio files, videos and folders, judged by the first file.
+    dragtableView->setFirstFileRule(&DropRules::isMediaFileOrFolder);
+
+    for (NSDragImageBrowserView *browser : {imageBrowserView, localImageBrowserView}) {
+        browser->setIconSize(QSize(85, 85));
+        QPalette palette = browser->palette();
+        palette.setColor(QPalette::Base, QColor(63, 58, 57));
+        browser->setPalette(palette);
+    }
+
+    for (PRButton *button : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
+        button->setEnabled(false);
+    taskProgressor->hide();
+    taskProgressor->setValue(0);
+    previewProgressor->hide();
+    camerataskProgressor->hide();
+    changtoiOSmodemenu->setEnabled(false);
+
+    dateChoosePhotoBtn->setParent(dateCustomView);
+    dateImageview->setParent(dateCustomView);
+    dateChoosePhotoBtn->show();
+    dateImageview->hide();
+
+    struct Title {
+        QAbstractButton *button;
+        const char *text;
+    };
+    const Title titles[] = {
+        {customerFileNameBtn, "Rename media(s) by replacing filenames with custom text:"},
+        {metaFileNameBtn, "Rename media(s) with media metadata tag(s):"},
+        {keepFileNameBtn, "Keep existing file name text"},
+        {replaceInvaidStrBtn, "Replace invalid characters with _"},
+        {seqNumBtn, "Start number at: 1"},
+        {AddTimeBtn, "Add Time"},
+        {RemoveTimeBtn, "Subtract Time"},
+    };
+    for (const Title &t : titles) {
+        t.button->setText(tr(t.text));
+        QFont font = QApplication::font();
+        font.setPointSize(12);
+        t.button->setFont(font);
+    }
+
+    fillPopUpButtons();
+    titleMediaColumns();
+    addWaterMarkWindow->setStyleSheet(QStringLiteral("background: black;"));
+    addImgWaterMarkWindow->setStyleSheet(QStringLiteral("background: black;"));
+}
+
+void AppDelegate::fillPopUpButtons() {
+    struct PopUp {
+        QComboBox *button;
+        std::initializer_list<const char *> items;
+        const char *selected;
+    };
+    const PopUp popUps[] = {
+        {postionBtn,
+         {"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"},
+         "Lower left corner"},
+        {dateFormatBtn, {"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"}, "MM/DD/YYYY HH:MM"},
+        {renameDateFormatBtn,
+         {"Please Choose Date format", "MM:DD:YYYY HH:MM:ss", "DD:MM:YYYY HH:MM:ss",
+          "YYYY:MM:DD HH:MM:ss", "YYYY_MM_DD HH.MM.ss", "MM_DD_YYYY HH.MM.ss", "DD_MM_YYYY HH.MM.ss",
+          "YYYY_MM_DD", "YYYYMMDD HHMMss", "MMDDYYYY HHMMss", "DDMMYYYY HHMMss"},
+         "Please Choose Date format"},
+        {tagpostionButton, {"the beginning of filename", "the end of filename"}, "the beginning of filename"},
+        {addTagsButton,
+         {"Title", "Artist", "Description", "Copyright", "Dimensions", "Keywords", "Camera Make",
+          "Camera Model", "Camera Date", "Insert media metadata tag(s)"},
+         "Insert media metadata tag(s)"},
+        {AddDateUnitBtn, {"Second", "Minute", "Hour"}, "Second"},
+    };
+    for (const PopUp &p : popUps) {
+        p.button->clear();
+        for (const char *item : p.items)
+            p.button->addItem(QString::fromUtf8(item));
+        p.button->setCurrentText(QString::fromUtf8(p.selected));
+    }
+}
+
+// The column identifiers of the media table, in order, and their header titles.
+const std::array<MediaColumn, 7> &mediaColumns() {
+    static const std::array<MediaColumn, 7> columns = {{
+        {"Name", "Media Name"},
+        {"Size", "Media Size"},
+        {"Time", "Media Length"},
+        {"Type", "Media Kind"},
+        {"Artist", "Media Artist"},
+        {"Album", "Media Album"},
+        {"Date", "Media Created Date"},
+    }};
+    return columns;
+}
+
+QString headerTitleForColumn(const QString &identifier) {
+    for (const MediaColumn &column : mediaColumns())
+        if (identifier == QLatin1String(column.identifier))
+            return tr(column.title);
+    return QString();
+}
+
+void AppDelegate::titleMediaColumns() {
+    const QStringList identifiers = mediaColumnIdentifiers(*this);
+    for (int i = 0; i < identifiers.size(); ++i)
+        mediaHeader->setSectionTitle(i, headerTitleForColumn(identifiers[i]));
+}
+
+QStringList mediaColumnIdentifiers(const AppDelegate &delegate) {
+    QStringList identifiers;
+    const QAbstractItemModel *model = delegate.dragtableView ? delegate.dragtableView->model() : nullptr;
+    if (model) {
+        for (int i = 0; i < model->columnCount(); ++i)
+            identifiers << model->headerData(i, Qt::Horizontal, Qt::UserRole).toString();
+    }
+    if (identifiers.isEmpty() || identifiers.first().isEmpty()) {
+        identifiers.clear();
+        for (const MediaColumn &column : mediaColumns())
+            identifiers << QString::fromLatin1(column.identifier);
+    }
+    return identifiers;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    writeXmpProcesser->hide();
+    theImageData = QByteArray();
+    cameItemArray.clear();
+    localPhotoItemArray.clear();
+
+    localphotoView->move(0, 0);
+    for (QWidget *view : {leftphotoScrView, leftTipView, leftTipCameraImageView})
+        view->setParent(leftContentView);
+    leftphotoScrView->hide();
+    leftTipCameraImageView->hide();
+    leftTipView->show();
+
+    mainWindow->setBackgroundColor(Qt::black);
+    dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    bNeedViewExif = false;
+    bDownloadandimportToEdit = false;
+
+    if (!bOldTitleBar) {
+        closedButton->setImageNamed(QStringLiteral("Close_Nom.png"));
+        minButton->setImageNamed(QStringLiteral("Min_Nom.png"));
+        maxButton->setImageNamed(QStringLiteral("Resize_Nom.png"));
+    } else {
+        closedButton->setImageNamed(QStringLiteral("titlebarred.png"));
+        minButton->setImageNamed(QStringLiteral("titlebaryellow.png"));
+        maxButton->setImageNamed(QStringLiteral("titlebargreen.png"));
+    }
+
+    videoContentView->hide();
+    audioContentView->hide();
+    mediaEmptyView->show();
+    editView->hide();
+    currentlocalMapView->hide();
+
+    mainWindow->raise();
+    mainWindow->activateWindow();
+
+    setUpStorageLocation();
+    setUpFont();
+    setUpPopUpSelections();
+
+    renameDateFormatBtn->setEnabled(false);
+    applyVideoProcesser->hide();
+}

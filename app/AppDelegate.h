@@ -1,0 +1,286 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+#include "metadata/panes/PaneEditState.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class DefaultsStore;
+class Workspace;
+struct Notification;
+class PRButton;
+class PRClosedButton;
+class PRCustomeWindow;
+class PRDragTableView;
+class PRArtworkImageView;
+class PRImageView;
+class NSDragImageBrowserView;
+class PSHeadTableCell;
+class MapView;
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+
+// The application controller: the one object that owns the main window and its panels as
+// outlets, the media list, the detail panes' remembered values and change flags, and the
+// preferences in force. Its actions gather their inputs and call the feature modules; the
+// picture buttons reach it through notifications, menu items and plain controls directly.
+//
+// Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
+// (launch() does all three and builds the window in between); tests construct it with their
+// own defaults store and workspace and replace the modal parts through `hooks`.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // What the modal and system parts of a command do; the defaults show real dialogs.
+    struct Hooks {
+        // An alert with message, default button, alternate button and informative text;
+        // returns true for the default button.
+        std::function<bool(const QString &message, const QString &defaultButton,
+                           const QString &alternateButton, const QString &informative)>
+            runAlert;
+        // A folder chooser as a sheet on `parent`; the chosen path, or empty on Cancel.
+        std::function<QString(QWidget *parent)> chooseFolder;
+        // Shows a menu at a global position and returns when it closes.
+        std::function<void(QMenu *menu, const QPoint &globalPosition)> popMenu;
+        // Ends the application.
+        std::function<void()> quit;
+        // Files chosen in the open panel (files and folders, several).
+        std::function<QStringList(QWidget *parent)> choosePaths;
+    };
+
+    AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> workspace,
+                QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The one controller, recorded during init().
+    static AppDelegate *GetAppDelegater();
+
+    // Class-level helpers, forwarding to the extension lists and size texts.
+    static int GetImageType(const QString &extension);
+    static int GetDragImageType(const QString &extension);
+    static int GetViedoType(const QString &extension);
+    static int GetAudioType(const QString &extension);
+    static QString size_to_unit(std::uint64_t bytes);
+    static std::uint64_t sizeFormString(const QString &text);
+    static QString getMediaDuration(int seconds);
+
+    void launch();
+    void init();
+    void loadWindowDescription();
+    void awakeFromNib();
+    void applicationDidFinishLaunching();
+    // The running system's version; false (and 10.0.0, logged) when it cannot tell.
+    static bool getSystemVersionMajor(quint32 &major, quint32 &minor, quint32 &bugFix);
+
+    Hooks hooks;
+    DefaultsStore &defaults() const { return defaults_; }
+    Workspace &workspace() const { return *workspace_; }
+
+    // Preferences window.
+    void ShowPreferenceSetting();
+    void ChangeStoreLocation();
+    void ResetPreferenceSetting();
+    void CancelPreferenceSetting();
+
+    // Window and application.
+    void CloseTheMainWindow();
+    bool windowShouldClose();
+    void ClickAbout();
+    void CLICkProductGuide();
+    void CLICkSupport();
+    static QUrl supportMailUrl(const QString &address, const QString &subject, const QString &body);
+    void startProgreess();
+    void endProgress();
+
+    // Notification handlers.
+    void MybuttonMouseDownHandle(const Notification &note);
+    void PRbuttonMouseEnteredHandle(const Notification &note);
+    void PRbuttonMouseExitedHandle(const Notification &note);
+    void MyClosebuttonMouseDownHandle(const Notification &note);
+    void PRDragOperationImageNoteHandle(const Notification &note);
+    void PRDragOperationMediaNoteHandle(const Notification &note);
+    void NSDragOperationImageViewNoteHandle(const Notification &note);
+
+    // Commands by the names the program gives them. A menu item or a button runs one through
+    // runCommand(); a command that this build does not have yet says so in the status line.
+    using Command = std::function<void(QAction *sender)>;
+    void registerCommand(const QString &name, Command command);
+    bool hasCommand(const QString &name) const;
+    void runCommand(const QString &name, QAction *sender = nullptr);
+    void showStatus(const QString &text);
+    // Imports files and folders as a drop on the media table would.
+    void importPaths(const QStringList &paths);
+
+    // ---- State set up at start ----
+    QString storagelocation;
+    QString currentFontname;
+    int currentFontSize = 0;
+    QColor currentFontColor = Qt::white;
+    QVariantMap currentExifDictionary;
+    QString currentChooseFilePath;
+    QString currentFileName;
+    bool blocalMode = true;
+    // The detail panes' edit state; the program's names below refer into it.
+    panes::PaneEditState editState;
+    bool &basicInfoChange = editState.basicInfoChange;
+    bool &cameraInfoChange = editState.cameraInfoChange;
+    bool &gpsInfoChange = editState.gpsInfoChange;
+    QPointF &currentCoords = editState.currentCoords;
+    QString &oldTitleStr = editState.oldTitleStr;
+    QString &oldMovieTitle = editState.oldMovieTitle;
+    // Remembered values of the photo editors.
+    QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr, oldGpsDateStr, oldGpsTimeStr,
+        oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
+    QString writeXmplocation;
+    bool bImportLocalFolder = false;
+    QString bImportLocalPath;
+    QList<QVariant> mCameras;
+    QByteArray theImageData;
+    QList<std::shared_ptr<IKImageItem>> cameItemArray;
+    QList<std::shared_ptr<IKImageItem>> localPhotoItemArray;
+    bool bNeedViewExif = false;
+    bool bDownloadandimportToEdit = false;
+    bool bAddGPS = false;
+    quint32 macOsVer = 0;
+    // The title bar takes the older plain pictures only on a system of the 10.9 generation or
+    // older, or one whose version cannot be read.
+    bool bOldTitleBar = false;
+    // Whether the storage location was first set up by this start (first start).
+    bool firstStart = false;
+
+    // ---- Outlets: main window ----
+    std::unique_ptr<PRCustomeWindow> mainWindow;
+    QMenuBar *mainMenuBar = nullptr;
+    PRClosedButton *closedButton = nullptr;
+    PRButton *minButton = nullptr;
+    PRButton *maxButton = nullptr;
+    QLabel *windowTitlelab = nullptr;
+    PRImageView *deviceWindowImageView = nullptr;
+    PRImageView *devicebottomWindowImageView = nullptr;
+    PRImageView *hasDeviceImageView = nullptr;
+    PRImageView *localPhotoViewImageView = nullptr;
+    PRImageView *mediaGroudImageview = nullptr;
+    PRImageView *editImageView = nullptr;
+    PRImageView *writeXmpImgView = nullptr;
+    PRImageView *addWaterMarkImgView = nullptr;
+    PRImageView *addImgWaterMarkImgView = nullptr;
+    QStackedWidget *modeStack = nullptr;
+    QPushButton *mediaModeBtn = nullptr;
+    QPushButton *photoModeBtn = nullptr;
+    QWidget *leftContentView = nullptr;
+    QWidget *leftTipView = nullptr;
+    QWidget *leftphotoScrView = nullptr;
+    QWidget *leftTipCameraImageView = nullptr;
+    PRDragTableView *dragtableView = nullptr;
+    PSHeadTableCell *mediaHeader = nullptr;
+    QWidget *mediaContentView = nullptr;
+    QWidget *mediaEmptyView = nullptr;
+    QWidget *videoContentView = nullptr;
+    QWidget *audioContentView = nullptr;
+    MapView *mediaMapView = nullptr;
+    // The detail panes' text fields and labels by outlet ("mediaTitle", "audioFileNamelab").
+    QHash<QString, QLineEdit *> fieldOutlets;
+    QHash<QString, QLabel *> labelOutlets;
+    PRArtworkImageView *mediaImageView = nullptr;
+    PRArtworkImageView *audioArtImageView = nullptr;
+    QWidget *theplayerView = nullptr;
+    QWidget *audioPlayerView = nullptr;
+    QWidget *localphotoView = nullptr;
+    QWidget *editView = nullptr;
+    MapView *currentlocalMapView = nullptr;
+    NSDragImageBrowserView *imageBrowserView = nullptr;
+    NSDragImageBrowserView *localImageBrowserView = nullptr;
+    QProgressBar *taskProgressor = nullptr;
+    QProgressBar *previewProgressor = nullptr;
+    QProgressBar *camerataskProgressor = nullptr;
+    QProgressBar *writeXmpProcesser = nullptr;
+    QProgressBar *applyVideoProcesser = nullptr;
+    QLabel *statuslab = nullptr;
+    QPushButton *removeMetadataBtn = nullptr;
+    QWidget *dateCustomView = nullptr;
+    QWidget *dateChoosePhotoBtn = nullptr;
+    QWidget *dateImageview = nullptr;
+    QAction *changtoiOSmodemenu = nullptr;
+
+    // Picture buttons.
+    PRButton *opendeviceBtn = nullptr, *deletePhotoBtn = nullptr, *downloadPhotoBtn = nullptr,
+             *importEditPhotoBtn = nullptr, *viewExifBtn = nullptr, *removeExifBtn = nullptr,
+             *importPhotobtn = nullptr, *remoMetaDataLocalBtn = nullptr, *extractMetaBtn = nullptr,
+             *convertAndCompressBtn = nullptr, *SaveMediaChangesBtn = nullptr,
+             *editMetaDataLocalBtn = nullptr, *importandExportBtn = nullptr,
+             *cameraphotoBtn = nullptr, *localphotoBtn = nullptr, *editBackBtn = nullptr,
+             *editTemplateBtn = nullptr, *editApplyBtn = nullptr, *starteditBtn = nullptr,
+             *localeditexifBtn = nullptr, *changePhotoDateBtn = nullptr,
+             *changeMutiPhotoDateBtn = nullptr, *writeXmpBtn = nullptr, *CancelXmpBtn = nullptr,
+             *videoRenameBtn = nullptr, *videoCompressBtn = nullptr, *videoConvertBtn = nullptr,
+             *videoWaterMarkBtn = nullptr, *videoExtractBtn = nullptr, *videoEditBtn = nullptr,
+             *addImgWaterMarkBtn = nullptr;
+
+    // Menus popped under their buttons.
+    QMenu *videoCompressMenu = nullptr, *VideoConvertMenu = nullptr, *videoWaterMarkMenu = nullptr,
+          *videoExtractMenu = nullptr, *videoEditMenu = nullptr, *extractMetaMenu = nullptr,
+          *convertAndCompressMenu = nullptr, *importandExportMenu = nullptr,
+          *editExifMenu = nullptr, *removeExifMenu = nullptr, *importPhotoMenu = nullptr,
+          *changePhotoDateMenu = nullptr, *changeMutiPhotoDateMenu = nullptr;
+
+    // ---- Outlets: preferences, about and the panels ----
+    std::unique_ptr<QDialog> preferenceWindow;
+    QLabel *storePathlab = nullptr;
+    QLabel *showFontlab = nullptr;
+    QPushButton *colorwell = nullptr;
+    QComboBox *postionBtn = nullptr;
+    QComboBox *dateFormatBtn = nullptr;
+    std::unique_ptr<QDialog> aboutWindow;
+    std::unique_ptr<QDialog> renameWindow;
+    QAbstractButton *customerFileNameBtn = nullptr, *metaFileNameBtn = nullptr,
+                    *keepFileNameBtn = nullptr, *replaceInvaidStrBtn = nullptr,
+                    *seqNumBtn = nullptr;
+    QComboBox *renameDateFormatBtn = nullptr;
+    QComboBox *tagpostionButton = nullptr;
+    QComboBox *addTagsButton = nullptr;
+    std::unique_ptr<QDialog> dateChangeWindow;
+    QAbstractButton *AddTimeBtn = nullptr, *RemoveTimeBtn = nullptr;
+    QComboBox *AddDateUnitBtn = nullptr;
+    std::unique_ptr<QWidget> addWaterMarkWindow;
+    std::unique_ptr<QWidget> addImgWaterMarkWindow;
+
+private:
+    void subscribeToNotifications();
+    void fillPopUpButtons();
+    void titleMediaColumns();
+    void setUpStorageLocation();
+    void setUpFont();
+    void setUpPopUpSelections();
+    void buildMenus();
+    void refreshMenuAvailability();
+    void registerBuiltInCommands();
+    void popMenu(QMenu *menu, QAbstractButton *under, int down, int right);
+    void showFontLabel();
+
+    DefaultsStore &defaults_;
+    std::shared_ptr<Workspace> workspace_;
+    std::map<QString, Command> commands_;
+};

@@ -1,0 +1,249 @@
+// The menus: the main menu bar and the menus popped under the picture buttons. Each item runs a
+// command by name; an item whose command this build does not have is shown disabled.
+#include "app/AppDelegate.h"
+
+#include "platform/Localization.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// One menu item: its title (commands that read the title rely on it exactly), the command it
+// runs, and a shortcut. A null title is a separator; a title with a null command opens a
+// submenu made of the rows that follow up to the next row with `endSubmenu` set.
+struct Item {
+    const char *title;
+    const char *command;
+    QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
+    const char *shortcut = nullptr;
+};
+constexpr Item kSeparator{nullptr, nullptr};
+
+using Items = std::initializer_list<Item>;
+
+const Items kCompress = {
+    {"High video quality", "CompressSelectedMediaFileAction"},
+    {"Medium video quality", "CompressSelectedMediaFileAction"},
+    {"Low video quality", "CompressSelectedMediaFileAction"},
+};
+const Items kConvert = {
+    {"Convert to MP4", "ConvertSelectedMediaFileFormatAction"},
+    {"Convert to MOV", "ConvertSelectedMediaFileFormatAction"},
+    {"Convert to M4V", "ConvertSelectedMediaFileFormatAction"},
+    kSeparator,
+    {"Convert to GIF", "ConvertSelectedMediaFileToGIFAction"},
+};
+const Items kWatermark = {
+    {"Add Text Watermark\u2026", "ClickShowAddWaterMarktoVideoFileAction"},
+    {"Add Image Watermark\u2026", "ClickShowImageWaterMarktoVideoFileAction"},
+};
+const Items kExtract = {
+    {"Extract Audio (M4A)", "ExtractSelectedMediaFileAction"},
+    kSeparator,
+    {"5 pics per second", "ExtractImagesSelectedMediaFileAction"},
+    {"1 pic per second", "ExtractImagesSelectedMediaFileAction"},
+    {"1 pic every 5 seconds", "ExtractImagesSelectedMediaFileAction"},
+    {"1 pic every 10 seconds", "ExtractImagesSelectedMediaFileAction"},
+    {"1 pic every 30 seconds", "ExtractImagesSelectedMediaFileAction"},
+};
+const Items kRotate = {
+    {"right (clockwise) by 90 degrees", "RotateVideoMediaFileAction"},
+    {"right (clockwise) by 180 degrees", "RotateVideoMediaFileAction"},
+    {"right (clockwise) by 270 degrees", "RotateVideoMediaFileAction"},
+};
+const Items kSpeedUp = {
+    {"0.2X", "SpeedSelectedMediaFileFormatAction"}, {"0.5X", "SpeedSelectedMediaFileFormatAction"},
+    {"1X", "SpeedSelectedMediaFileFormatAction"},   {"2X", "SpeedSelectedMediaFileFormatAction"},
+    {"4X", "SpeedSelectedMediaFileFormatAction"},   {"8X", "SpeedSelectedMediaFileFormatAction"},
+};
+const Items kSlowDown = {
+    {"0.2X", "SlowdownSelectedMediaFileFormatAction"},
+    {"0.5X", "SlowdownSelectedMediaFileFormatAction"},
+};
+const Items kEditTail = {
+    {"Merge Videos", "MergeSelectedMediaFileFormatAction"},
+    kSeparator,
+    {"Remove Sound", "removeSoundFromMediaFileFormatAction"},
+    {"Sepia Effect", "AddVideoEffectsMediaFileAction"},
+    {"Remove Captions", "removeCaptionMediaFileFormatAction"},
+};
+const Items kImportExport = {
+    {"Add Media Files\u2026", "ClickImportPhotosAction"},
+    {"Clear List and Add Media Files\u2026", "ClickClearandImportPhotosAction"},
+    kSeparator,
+    {"Import XMP Sidecars\u2026", "BatchWriteXMPFileToVideoAction"},
+    {"Reload Metadata from List\u2026", "ReloadMetaDataPlistAction"},
+    kSeparator,
+    {"Export All Metadata of Selected Items\u2026", "ExportSelectedItemAllmetadataAction"},
+    {"Export Chosen Metadata of Selected Items\u2026", "ExportSelectedItemSelectedmetadataAction"},
+    {"Export Artwork of Selected Items", "ExportSelectedArtWokrmetadataAction"},
+    {"Export Artwork of All Items", "ExportAllArtWokrmetadataAction"},
+};
+const Items kMetadataTools = {
+    {"Rename\u2026", "ShowRenameWindowAction"},
+    kSeparator,
+    {"Copy Title to File Name", "CopyvideoTitletoFileNameAction"},
+    {"Copy File Name to Title", "CopyvideofilenametoTitleAction"},
+    {"Copy File Name to Comments", "ClickCopyFileNameToCommentsAction"},
+    kSeparator,
+    {"Remove Metadata of Selected Items", "RemoveSelectedMediaFileAction"},
+    {"Remove Metadata of All Items", "RemoveAllMediaFileAction"},
+};
+const Items kDates = {
+    {"Change Dates\u2026", "EditvideofileDateInfoAction"},
+    {"Set Dates from File Names", "ClickSetVideoDateFromFileNameAction"},
+    kSeparator,
+    {"Copy Created Date to Camera Date", "ClickCopyVideoCreatedDateToCameraDateAction"},
+    {"Copy Camera Date to Created Date", "ClickCopyVideoExifDateToCreateDateAction"},
+    {"Copy Modified Date to Created Date", "ClickCopyModiyDateToCreateDateAction"},
+    {"Copy Created Date to Modified Date", "ClickCopyCreatedDateToModifyDateAction"},
+};
+const Items kEditExif = {
+    {"View EXIF", "ViewExifData"},
+    {"Edit GPS\u2026", "EditeGPSExifDataPhoto"},
+    {"Show on Map", "ShowMapAction"},
+    {"Add Date Stamp", "AddDateOnPhotoAction"},
+    kSeparator,
+    {"Export EXIF to List\u2026", "ExportExiftoPlistAction"},
+    {"Export TIFF to List\u2026", "ExportTIFFtoPlistAction"},
+    {"Import EXIF from List\u2026", "ImportExiFtoPlistAction"},
+    {"Import TIFF from List\u2026", "ImportTIFFtoPlistAction"},
+    {"Import EXIF and GPS from List\u2026", "ImportExiFAndGPSPlistAction"},
+    {"Import EXIF and TIFF from List\u2026", "ImportExiFAndTiffPlistAction"},
+    {"Apply Template\u2026", "ImportTemplateDataPlistAction"},
+};
+const Items kRemoveExif = {
+    {"Remove EXIF", "RemoveExifDataFromPhoto"},
+    {"Remove GPS", "RemoveGPSDataFromPhoto"},
+    {"Remove EXIF and GPS", "DeleteExifAndGPSData"},
+    {"Remove IPTC", "RemoveIPTCDataFromPhoto"},
+    {"Remove All Metadata", "DeleteAllPhotoMetadataData"},
+};
+const Items kImportPhoto = {
+    {"Add Photos\u2026", "ChoosePhotosAction"},
+    {"Add Photo Folder\u2026", "OpenComputerFoldertoImportAction"},
+};
+const Items kPhotoDate = {
+    {"Change Photo Date\u2026", "ClickDateChangedSaveAction"},
+    {"Change Created Date\u2026", "ClickCreatedDateChangedSaveAction"},
+    {"Copy EXIF Date to Created Date", "ClickCopyExifDateToCreateDateAction"},
+    {"Copy Created Date to Camera Date", "ClickCopyCreatedDateToCameraDateAction"},
+};
+const Items kMultiPhotoDate = {
+    {"Change Dates of Selected Photos\u2026", "ClickMutiDateChangedSaveAction"},
+    {"Change Created Dates of Selected Photos\u2026", "ClickMutiCreatedDateChangedSaveAction"},
+};
+
+} // namespace
+
+namespace {
+
+void fill(AppDelegate &d, QMenu *menu, Items items) {
+    for (const Item &item : items) {
+        if (!item.title) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(tr(item.title));
+        // Commands that read their item's title read the untranslated one.
+        action->setData(QString::fromUtf8(item.title));
+        const QString command = QString::fromLatin1(item.command);
+        action->setObjectName(command);
+        // The platform's key where it has one, else ours (Preferences has none on Linux).
+        QKeySequence key = item.standardKey != QKeySequence::UnknownKey ? QKeySequence(item.standardKey)
+                                                                       : QKeySequence();
+        if (key.isEmpty() && item.shortcut)
+            key = QKeySequence(QString::fromLatin1(item.shortcut));
+        action->setShortcut(key);
+        QObject::connect(action, &QAction::triggered, &d, [&d, command, action] { d.runCommand(command, action); });
+    }
+}
+
+QMenu *popUpMenu(AppDelegate &d, const char *name, Items items) {
+    auto *menu = new QMenu(d.mainWindow.get());
+    menu->setObjectName(QString::fromLatin1(name));
+    fill(d, menu, items);
+    return menu;
+}
+
+} // namespace
+
+void AppDelegate::buildMenus() {
+    videoCompressMenu = popUpMenu(*this, "videoCompressMenu", kCompress);
+    VideoConvertMenu = popUpMenu(*this, "VideoConvertMenu", kConvert);
+    videoWaterMarkMenu = popUpMenu(*this, "videoWaterMarkMenu", kWatermark);
+    videoExtractMenu = popUpMenu(*this, "videoExtractMenu", kExtract);
+    videoEditMenu = new QMenu(mainWindow.get());
+    videoEditMenu->setObjectName(QStringLiteral("videoEditMenu"));
+    fill(*this, videoEditMenu->addMenu(tr("Rotate")), kRotate);
+    fill(*this, videoEditMenu->addMenu(tr("Speed Up")), kSpeedUp);
+    fill(*this, videoEditMenu->addMenu(tr("Slow Down")), kSlowDown);
+    fill(*this, videoEditMenu, kEditTail);
+    importandExportMenu = popUpMenu(*this, "importandExportMenu", kImportExport);
+    extractMetaMenu = popUpMenu(*this, "extractMetaMenu", kMetadataTools);
+    convertAndCompressMenu = popUpMenu(*this, "convertAndCompressMenu", kDates);
+    editExifMenu = popUpMenu(*this, "editExifMenu", kEditExif);
+    removeExifMenu = popUpMenu(*this, "removeExifMenu", kRemoveExif);
+    importPhotoMenu = popUpMenu(*this, "importPhotoMenu", kImportPhoto);
+    changePhotoDateMenu = popUpMenu(*this, "changePhotoDateMenu", kPhotoDate);
+    changeMutiPhotoDateMenu = popUpMenu(*this, "changeMutiPhotoDateMenu", kMultiPhotoDate);
+
+    // The main menu bar: the same commands where a user looks for them, with the usual keys.
+    QMenu *file = mainMenuBar->addMenu(tr("File"));
+    fill(*this, file,
+         {{"Open\u2026", "ClickImportPhotosAction", QKeySequence::Open, "Ctrl+O"},
+          {"Clear List and Open\u2026", "ClickClearandImportPhotosAction", QKeySequence::UnknownKey, "Ctrl+Shift+O"},
+          kSeparator,
+          {"Save Changes", "SaveMeidaFileChangesAction", QKeySequence::Save, "Ctrl+S"},
+          kSeparator,
+          {"Remove from List", "RemoveMediaFileAction", QKeySequence::Delete, "Del"},
+          kSeparator,
+          {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
+          kSeparator,
+          {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
+    fill(*this, mainMenuBar->addMenu(tr("Metadata")), kMetadataTools);
+    QMenu *dates = mainMenuBar->addMenu(tr("Dates"));
+    fill(*this, dates, kDates);
+    QMenu *video = mainMenuBar->addMenu(tr("Video"));
+    fill(*this, video->addMenu(tr("Compress")), kCompress);
+    fill(*this, video->addMenu(tr("Convert")), kConvert);
+    fill(*this, video->addMenu(tr("Watermark")), kWatermark);
+    fill(*this, video->addMenu(tr("Extract")), kExtract);
+    fill(*this, video->addMenu(tr("Rotate")), kRotate);
+    fill(*this, video->addMenu(tr("Speed Up")), kSpeedUp);
+    fill(*this, video->addMenu(tr("Slow Down")), kSlowDown);
+    fill(*this, video, kEditTail);
+    QMenu *photo = mainMenuBar->addMenu(tr("Photo"));
+    fill(*this, photo, kImportPhoto);
+    photo->addSeparator();
+    changtoiOSmodemenu = photo->addAction(tr("Camera Mode"));
+    changtoiOSmodemenu->setObjectName(QStringLiteral("changtoiOSmodemenu"));
+    connect(changtoiOSmodemenu, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"), changtoiOSmodemenu); });
+    photo->addSeparator();
+    fill(*this, photo->addMenu(tr("EXIF")), kEditExif);
+    fill(*this, photo->addMenu(tr("Remove Metadata")), kRemoveExif);
+    fill(*this, photo->addMenu(tr("Dates")), kPhotoDate);
+    fill(*this, mainMenuBar->addMenu(tr("Help")),
+         {{"About ClipHarbor", "ClickAbout"},
+          {"Product Guide", "CLICkProductGuide"},
+          {"Contact Support\u2026", "CLICkSupport"},
+          {"Check for Updates\u2026", "CheckforUpdateAction"}});
+    mainMenuBar->adjustSize();
+    refreshMenuAvailability();
+}
+
+// An item is enabled when its command exists in this build.
+void AppDelegate::refreshMenuAvailability() {
+    if (!mainWindow)
+        return;
+    for (QAction *action : mainWindow->findChildren<QAction *>()) {
+        if (action->objectName().isEmpty() || action->menu() || action == changtoiOSmodemenu)
+            continue;
+        action->setEnabled(hasCommand(action->objectName()));
+    }
+}

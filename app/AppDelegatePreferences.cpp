@@ -1,0 +1,118 @@
+// Preferences in force: the storage location, the font of text watermarks and date stamps, the
+// date-stamp position and format, and the preferences window that changes them.
+#include "app/AppDelegate.h"
+
+#include "library/Preferences.h"
+#include "platform/DefaultsStore.h"
+#include "platform/Workspace.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+QString key(const char *name) { return QString::fromLatin1(name); }
+
+// Selection by title is exact: a stored title that matches no item leaves the current one.
+void selectItemWithTitle(QComboBox *popUp, const QString &title) {
+    const int index = popUp->findText(title, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        popUp->setCurrentIndex(index);
+}
+
+} // namespace
+
+void AppDelegate::setUpStorageLocation() {
+    const QString storedKey = key(DefaultsKey::StoragePath);
+    if (defaults_.contains(storedKey) && !defaults_.stringForKey(storedKey).isEmpty()) {
+        storagelocation = defaults_.stringForKey(storedKey);
+        defaults_.setValue(storedKey, storagelocation);
+        firstStart = false;
+    } else {
+        storagelocation = Preferences::defaultStoragePath();
+        defaults_.setValue(storedKey, storagelocation);
+        firstStart = true;
+    }
+    storePathlab->setText(storagelocation);
+    Preferences::createStorageFolder(storagelocation);
+    if (firstStart)
+        workspace_->openUrl(QUrl(Preferences::productPage(defaults_)));
+}
+
+void AppDelegate::setUpFont() {
+    // The size is stored with the name, so that a later start uses the size in force rather
+    // than 0; the label shows the size in use.
+    const QString nameKey = key(DefaultsKey::FontName);
+    const QString sizeKey = key(DefaultsKey::FontSize);
+    if (defaults_.contains(nameKey) && !defaults_.stringForKey(nameKey).isEmpty()) {
+        currentFontname = defaults_.stringForKey(nameKey);
+        defaults_.setValue(nameKey, currentFontname);
+        currentFontSize = defaults_.integerForKey(sizeKey);
+    } else {
+        currentFontname = QString::fromLatin1(Preferences::DefaultFontName);
+        defaults_.setValue(nameKey, currentFontname);
+        currentFontSize = 0;
+    }
+    if (currentFontSize <= 0)
+        currentFontSize = Preferences::DefaultFontSize;
+    defaults_.setValue(sizeKey, currentFontSize);
+    showFontLabel();
+    currentFontColor = Qt::white;
+    colorwell->setStyleSheet(QStringLiteral("QPushButton#colorwell { background: %1; }")
+                                 .arg(currentFontColor.name()));
+}
+
+void AppDelegate::showFontLabel() {
+    showFontlab->setText(QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
+}
+
+void AppDelegate::setUpPopUpSelections() {
+    const QString positionKey = key(DefaultsKey::Position);
+    if (defaults_.contains(positionKey)) {
+        const QString stored = defaults_.stringForKey(positionKey);
+        defaults_.setValue(positionKey, stored);
+        selectItemWithTitle(postionBtn, stored);
+    } else {
+        defaults_.setValue(positionKey, QString::fromLatin1(Preferences::DefaultPosition));
+        selectItemWithTitle(postionBtn, QStringLiteral("Lower left corner"));
+    }
+    const QString formatKey = key(DefaultsKey::DateFormat);
+    if (defaults_.contains(formatKey)) {
+        const QString stored = defaults_.stringForKey(formatKey);
+        defaults_.setValue(formatKey, stored);
+        selectItemWithTitle(dateFormatBtn, stored);
+    } else {
+        defaults_.setValue(formatKey, QString::fromLatin1(Preferences::DefaultDateFormat));
+        selectItemWithTitle(dateFormatBtn, QString::fromLatin1(Preferences::DefaultDateFormat));
+    }
+    defaults_.sync();
+}
+
+void AppDelegate::ShowPreferenceSetting() {
+    storePathlab->setToolTip(storePathlab->text());
+    preferenceWindow->show();
+    preferenceWindow->raise();
+    preferenceWindow->activateWindow();
+}
+
+void AppDelegate::ChangeStoreLocation() {
+    const QString chosen = hooks.chooseFolder(preferenceWindow.get());
+    if (chosen.isEmpty())
+        return;
+    // Nothing is stored until the window is confirmed.
+    storePathlab->setText(chosen);
+    storePathlab->setToolTip(chosen);
+}
+
+void AppDelegate::ResetPreferenceSetting() {
+    storagelocation = storePathlab->text();
+    defaults_.setValue(key(DefaultsKey::StoragePath), storagelocation);
+    defaults_.sync();
+    Preferences::createStorageFolder(storagelocation);
+    preferenceWindow->hide();
+}
+
+void AppDelegate::CancelPreferenceSetting() { preferenceWindow->hide(); }

@@ -1,0 +1,220 @@
+// The panels of the main window: preferences, about, and the panels whose commands fill them
+// (rename, date change, watermarks, XMP import).
+#include "app/AppDelegate.h"
+#include "app/MainWindowBuilder.h"
+#include "platform/Localization.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/Pictures.h"
+#include "ui/WindowViews.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+std::unique_ptr<QDialog> makePanel(QWidget *owner, const QString &title) {
+    auto panel = std::make_unique<QDialog>(owner, Qt::Dialog);
+    panel->setWindowTitle(title);
+    return panel;
+}
+
+QLabel *caption(QWidget *parent, const QString &text) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("prefCaption"));
+    return label;
+}
+
+void buildPreferences(AppDelegate &d) {
+    d.preferenceWindow = makePanel(d.mainWindow.get(), tr("Preferences"));
+    QDialog &window = *d.preferenceWindow;
+    window.setObjectName(QStringLiteral("preferenceWindow"));
+    window.setMinimumWidth(560);
+    auto *grid = new QGridLayout(&window);
+    grid->setContentsMargins(24, 22, 24, 18);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+
+    grid->addWidget(caption(&window, tr("Storage location:")), 0, 0, Qt::AlignRight);
+    d.storePathlab = new QLabel(&window);
+    d.storePathlab->setObjectName(QStringLiteral("prefValue"));
+    d.storePathlab->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    d.storePathlab->setMinimumWidth(300);
+    grid->addWidget(d.storePathlab, 0, 1);
+    auto *change = new QPushButton(tr("Change\u2026"), &window);
+    change->setAutoDefault(false);
+    grid->addWidget(change, 0, 2);
+    auto *explain = new QLabel(tr("Every produced file is written to this folder."), &window);
+    explain->setObjectName(QStringLiteral("hintText"));
+    grid->addWidget(explain, 1, 1, 1, 2);
+
+    grid->addWidget(caption(&window, tr("Watermark font:")), 2, 0, Qt::AlignRight);
+    d.showFontlab = new QLabel(&window);
+    d.showFontlab->setObjectName(QStringLiteral("prefValue"));
+    grid->addWidget(d.showFontlab, 2, 1);
+    d.colorwell = new QPushButton(&window);
+    d.colorwell->setObjectName(QStringLiteral("colorwell"));
+    d.colorwell->setFixedSize(44, 26);
+    d.colorwell->setToolTip(tr("Text colour"));
+    d.colorwell->setAutoDefault(false);
+    grid->addWidget(d.colorwell, 2, 2, Qt::AlignLeft);
+
+    grid->addWidget(caption(&window, tr("Date stamp position:")), 3, 0, Qt::AlignRight);
+    d.postionBtn = new QComboBox(&window);
+    d.postionBtn->setObjectName(QStringLiteral("postionBtn"));
+    grid->addWidget(d.postionBtn, 3, 1, Qt::AlignLeft);
+    grid->addWidget(caption(&window, tr("Date stamp format:")), 4, 0, Qt::AlignRight);
+    d.dateFormatBtn = new QComboBox(&window);
+    d.dateFormatBtn->setObjectName(QStringLiteral("dateFormatBtn"));
+    grid->addWidget(d.dateFormatBtn, 4, 1, Qt::AlignLeft);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(tr("Cancel"), &window);
+    auto *ok = new QPushButton(tr("OK"), &window);
+    ok->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    grid->setRowMinimumHeight(5, 8);
+    grid->addLayout(buttons, 6, 0, 1, 3);
+
+    QObject::connect(change, &QPushButton::clicked, &d, [&d] { d.ChangeStoreLocation(); });
+    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.ResetPreferenceSetting(); });
+    QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.CancelPreferenceSetting(); });
+    // Closing the window by its frame is a Cancel; the window is hidden, never destroyed.
+    QObject::connect(&window, &QDialog::rejected, &d, [&d] { d.CancelPreferenceSetting(); });
+}
+
+void buildAbout(AppDelegate &d) {
+    d.aboutWindow = makePanel(d.mainWindow.get(), tr("About ClipHarbor"));
+    QDialog &window = *d.aboutWindow;
+    window.setObjectName(QStringLiteral("aboutWindow"));
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(36, 28, 36, 24);
+    auto *icon = new QLabel(&window);
+    icon->setPixmap(Pictures::named(QStringLiteral("clipharbor.png")).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto *name = new QLabel(QStringLiteral("ClipHarbor"), &window);
+    name->setObjectName(QStringLiteral("hintTitle"));
+    name->setAlignment(Qt::AlignCenter);
+    column->addWidget(name);
+    auto *version = new QLabel(tr("Version %1").arg(QApplication::applicationVersion()), &window);
+    version->setObjectName(QStringLiteral("hintText"));
+    version->setAlignment(Qt::AlignCenter);
+    column->addWidget(version);
+    auto *credit = new QLabel(tr("Metadata editing and batch tools for videos, audio files and photos.\n"
+                                 "Map outlines: Natural Earth (public domain)."), &window);
+    credit->setObjectName(QStringLiteral("hintText"));
+    credit->setAlignment(Qt::AlignCenter);
+    column->addSpacing(8);
+    column->addWidget(credit);
+}
+
+void buildRenameWindow(AppDelegate &d) {
+    d.renameWindow = makePanel(d.mainWindow.get(), tr("Rename"));
+    QDialog &window = *d.renameWindow;
+    window.setObjectName(QStringLiteral("renameWindow"));
+    auto *grid = new QGridLayout(&window);
+    grid->setContentsMargins(22, 20, 22, 18);
+    d.customerFileNameBtn = new QRadioButton(&window);
+    d.metaFileNameBtn = new QRadioButton(&window);
+    d.keepFileNameBtn = new QCheckBox(&window);
+    d.replaceInvaidStrBtn = new QCheckBox(&window);
+    d.seqNumBtn = new QCheckBox(&window);
+    d.renameDateFormatBtn = new QComboBox(&window);
+    d.tagpostionButton = new QComboBox(&window);
+    d.addTagsButton = new QComboBox(&window);
+    grid->addWidget(d.customerFileNameBtn, 0, 0, 1, 2);
+    grid->addWidget(d.metaFileNameBtn, 1, 0, 1, 2);
+    grid->addWidget(d.addTagsButton, 2, 1);
+    grid->addWidget(d.keepFileNameBtn, 3, 0, 1, 2);
+    grid->addWidget(d.tagpostionButton, 4, 1);
+    grid->addWidget(d.replaceInvaidStrBtn, 5, 0, 1, 2);
+    grid->addWidget(d.seqNumBtn, 6, 0, 1, 2);
+    grid->addWidget(caption(&window, tr("Date format:")), 7, 0);
+    grid->addWidget(d.renameDateFormatBtn, 7, 1);
+}
+
+void buildToolPanels(AppDelegate &d) {
+    d.dateChangeWindow = makePanel(d.mainWindow.get(), tr("Change Dates"));
+    auto *dates = new QHBoxLayout(d.dateChangeWindow.get());
+    d.AddTimeBtn = new QRadioButton(d.dateChangeWindow.get());
+    d.RemoveTimeBtn = new QRadioButton(d.dateChangeWindow.get());
+    d.AddDateUnitBtn = new QComboBox(d.dateChangeWindow.get());
+    dates->addWidget(d.AddTimeBtn);
+    dates->addWidget(d.RemoveTimeBtn);
+    dates->addWidget(d.AddDateUnitBtn);
+    d.dateCustomView = new QWidget(d.dateChangeWindow.get());
+    d.dateChoosePhotoBtn = new QPushButton(tr("Choose Photo\u2026"));
+    d.dateImageview = new QLabel;
+    dates->addWidget(d.dateCustomView);
+
+    d.addWaterMarkWindow = makePanel(d.mainWindow.get(), tr("Text Watermark"));
+    d.addWaterMarkImgView = new PRImageView(d.addWaterMarkWindow.get());
+    d.addImgWaterMarkWindow = makePanel(d.mainWindow.get(), tr("Image Watermark"));
+    d.addImgWaterMarkImgView = new PRImageView(d.addImgWaterMarkWindow.get());
+    d.addImgWaterMarkBtn = makePictureButton(d.addImgWaterMarkWindow.get(), "addImgWaterMarkBtn",
+                                             "extractmetanom.png", tr("Choose Picture\u2026"));
+
+    auto *xmp = new QWidget(d.mainWindow.get(), Qt::Dialog);
+    xmp->setWindowTitle(tr("Import XMP Sidecars"));
+    auto *xmpRow = new QHBoxLayout(xmp);
+    d.writeXmpImgView = new PRImageView(xmp);
+    d.writeXmpProcesser = new QProgressBar(xmp);
+    d.writeXmpBtn = makePictureButton(xmp, "writeXmpBtn", "savechangenom.png", tr("Write XMP"));
+    d.CancelXmpBtn = makePictureButton(xmp, "CancelXmpBtn", "quickactnom.png", tr("Cancel"));
+    xmpRow->addWidget(d.writeXmpProcesser, 1);
+    xmpRow->addWidget(d.CancelXmpBtn);
+    xmpRow->addWidget(d.writeXmpBtn);
+}
+
+} // namespace
+
+void buildPanels(AppDelegate &d) {
+    buildPreferences(d);
+    buildAbout(d);
+    buildRenameWindow(d);
+    buildToolPanels(d);
+}
+
+void installDefaultHooks(AppDelegate &d) {
+    d.hooks.runAlert = [&d](const QString &message, const QString &defaultButton,
+                            const QString &alternateButton, const QString &informative) {
+        QMessageBox box(d.mainWindow.get());
+        box.setIcon(QMessageBox::Warning);
+        box.setText(message);
+        box.setInformativeText(informative);
+        QPushButton *primary = box.addButton(defaultButton, QMessageBox::AcceptRole);
+        if (!alternateButton.isEmpty())
+            box.addButton(alternateButton, QMessageBox::RejectRole);
+        box.setDefaultButton(primary);
+        box.exec();
+        return box.clickedButton() == primary;
+    };
+    d.hooks.chooseFolder = [](QWidget *parent) {
+        return QFileDialog::getExistingDirectory(parent, tr("Choose the storage location"), QString(),
+                                                 QFileDialog::ShowDirsOnly);
+    };
+    d.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
+    d.hooks.quit = [] { QApplication::quit(); };
+    d.hooks.choosePaths = [](QWidget *parent) {
+        QFileDialog dialog(parent, tr("Please select videos or auidos to import."));
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    };
+}

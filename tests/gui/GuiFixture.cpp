@@ -1,0 +1,39 @@
+#include "tests/gui/GuiFixture.h"
+
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+
+void GuiFixture::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    store = std::make_unique<DefaultsStore>(storePath());
+    workspace = std::make_shared<RecordingWorkspace>();
+}
+
+void GuiFixture::TearDown() {
+    delegate.reset();
+    store.reset();
+}
+
+AppDelegate &GuiFixture::start() {
+    delegate.reset();
+    delegate = std::make_unique<AppDelegate>(*store, workspace);
+    AppDelegate &d = *delegate;
+    d.hooks.runAlert = [this, &d](const QString &message, const QString &defaultButton,
+                                  const QString &alternateButton, const QString &informative) {
+        alerts << Alert{message, defaultButton, alternateButton, informative,
+                        d.closedButton ? d.closedButton->imageName() : QString()};
+        return alertAnswer;
+    };
+    d.hooks.chooseFolder = [this](QWidget *) { return chosenFolder; };
+    d.hooks.popMenu = [this, &d](QMenu *menu, const QPoint &at) {
+        QStringList pictures;
+        for (const QString &name : watchedButtons)
+            if (auto *button = d.mainWindow->findChild<PRButton *>(name))
+                pictures << button->imageName();
+        menus << PoppedMenu{menu, at, pictures};
+    };
+    d.hooks.quit = [this] { ++quitCount; };
+    d.hooks.choosePaths = [](QWidget *) { return QStringList(); };
+    d.launch();
+    return d;
+}

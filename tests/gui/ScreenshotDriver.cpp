@@ -1,0 +1,97 @@
+// Walks the main window through the states users see first and photographs the X screen in
+// each with ImageMagick's `import -window root`. Run under Xvfb by scripts/screenshots.sh:
+//
+//   clipharbor_screenshots OUTPUT_DIR [MEDIA_PATH...]
+#include "app/AppDelegate.h"
+#include "platform/DefaultsStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Workspace.h"
+#include "ui/DropTargets.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool shoot(const QDir &out, const QString &name) {
+    settle(400);
+    const QString file = out.filePath(name + QStringLiteral(".png"));
+    const int code = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    std::printf("%s %s\n", code == 0 ? "wrote" : "FAILED", qPrintable(file));
+    return code == 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ClipHarbor"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR [MEDIA_PATH...]\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    out.mkpath(QStringLiteral("."));
+    QStringList media;
+    for (int i = 2; i < argc; ++i)
+        media << QString::fromLocal8Bit(argv[i]);
+
+    DefaultsStore defaults;
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    AppDelegate delegate(defaults, workspace);
+    delegate.launch();
+    // Menus open without blocking, so that they can be photographed.
+    delegate.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->popup(at); };
+    delegate.mainWindow->move(40, 30);
+    delegate.mainWindow->show();
+    int failures = 0;
+    failures += !shoot(out, QStringLiteral("01-main-empty"));
+
+    NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"), delegate.videoCompressBtn);
+    failures += !shoot(out, QStringLiteral("02-compress-menu"));
+    delegate.videoCompressMenu->hide();
+
+    NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"), delegate.videoEditBtn);
+    failures += !shoot(out, QStringLiteral("03-edit-menu"));
+    delegate.videoEditMenu->hide();
+
+    delegate.ShowPreferenceSetting();
+    delegate.preferenceWindow->move(420, 240);
+    failures += !shoot(out, QStringLiteral("04-preferences"));
+    delegate.CancelPreferenceSetting();
+
+    delegate.photoModeBtn->click();
+    failures += !shoot(out, QStringLiteral("05-photos"));
+    delegate.mediaModeBtn->click();
+
+    if (!media.isEmpty()) {
+        delegate.importPaths(media);
+        settle(3000);
+        failures += !shoot(out, QStringLiteral("06-imported"));
+        auto *model = delegate.dragtableView->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            delegate.dragtableView->selectRow(row);
+            settle(600);
+            failures += !shoot(out, QStringLiteral("07-row-%1").arg(row));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,211 @@
+// Start-up against an empty and a filled defaults store, and the preferences window.
+#include "tests/gui/GuiFixture.h"
+
+#include "library/Preferences.h"
+#include "platform/NotificationCenter.h"
+#include "ui/DropTargets.h"
+#include "ui/MapView.h"
+#include "ui/PRButton.h"
+#include "ui/WindowViews.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PSHeadTableCell.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+QStringList itemsOf(const QComboBox *popUp) {
+    QStringList items;
+    for (int i = 0; i < popUp->count(); ++i)
+        items << popUp->itemText(i);
+    return items;
+}
+
+const char *const kNotifications[] = {
+    "MyClosebuttonMouseDown",   "MybuttonMouseDown",        "PRbuttonMouseEntered",
+    "PRbuttonMouseExited",      "NSDragOperationImageNote", "NSDragOperationMediaNote",
+    "NSDragOperationImageViewNote",
+};
+
+} // namespace
+
+using StartupTest = GuiFixture;
+
+TEST_F(StartupTest, FirstStartWritesDefaultsCreatesFolderAndOpensProductPageOnce) {
+    AppDelegate &d = start();
+    const QString expected = Preferences::defaultStoragePath();
+    EXPECT_TRUE(expected.endsWith(QStringLiteral("/com.Larkspan.clipharbor")));
+    EXPECT_EQ(d.storagelocation, expected);
+    EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), expected);
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+    EXPECT_EQ(d.storePathlab->text(), expected);
+
+    ASSERT_EQ(workspace->openedUrls().size(), 1);
+    EXPECT_EQ(workspace->openedUrls().first(), QUrl(QString::fromLatin1(Preferences::DefaultProductPage)));
+
+    EXPECT_EQ(store->stringForKey(QStringLiteral("fontName")), QStringLiteral("Lucida Grande"));
+    EXPECT_EQ(d.currentFontname, QStringLiteral("Lucida Grande"));
+    EXPECT_EQ(d.currentFontSize, 14);
+    // The label shows the size in use, and the size is stored with the name.
+    EXPECT_EQ(d.showFontlab->text(), QStringLiteral("Lucida Grande 14"));
+    EXPECT_EQ(store->integerForKey(QStringLiteral("fontsize")), 14);
+    EXPECT_EQ(d.currentFontColor, QColor(Qt::white));
+
+    EXPECT_EQ(store->stringForKey(QStringLiteral("Postion")), QStringLiteral("lower left corner"));
+    EXPECT_EQ(d.postionBtn->currentText(), QStringLiteral("Lower left corner"));
+    EXPECT_EQ(store->stringForKey(QStringLiteral("Dateformat")), QStringLiteral("MM/DD/YYYY HH:MM"));
+    EXPECT_EQ(d.dateFormatBtn->currentText(), QStringLiteral("MM/DD/YYYY HH:MM"));
+}
+
+TEST_F(StartupTest, SecondStartOpensNothingAndKeepsLowerLeftCorner) {
+    start();
+    workspace = std::make_shared<RecordingWorkspace>();
+    AppDelegate &d = start();
+    EXPECT_TRUE(workspace->openedUrls().isEmpty());
+    // The stored "lower left corner" matches no title exactly: the item selected while the
+    // pop-up was filled stays.
+    EXPECT_EQ(store->stringForKey(QStringLiteral("Postion")), QStringLiteral("lower left corner"));
+    EXPECT_EQ(d.postionBtn->currentText(), QStringLiteral("Lower left corner"));
+    EXPECT_EQ(d.showFontlab->text(), QStringLiteral("Lucida Grande 14"));
+    EXPECT_EQ(d.currentFontSize, 14);
+}
+
+TEST_F(StartupTest, FilledStoreIsReadAndWrittenBackAndMissingParentsAreCreated) {
+    const QString deep = dir.filePath(QStringLiteral("a/b/c/out"));
+    store->setValue(QStringLiteral("storagePath"), deep);
+    store->setValue(QStringLiteral("fontName"), QStringLiteral("DejaVu Sans"));
+    store->setValue(QStringLiteral("fontsize"), 22);
+    store->setValue(QStringLiteral("Postion"), QStringLiteral("Upper right corner"));
+    store->setValue(QStringLiteral("Dateformat"), QStringLiteral("YYYY/MM/DD HH:MM"));
+    AppDelegate &d = start();
+    EXPECT_TRUE(workspace->openedUrls().isEmpty());
+    EXPECT_EQ(d.storagelocation, deep);
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_EQ(d.showFontlab->text(), QStringLiteral("DejaVu Sans 22"));
+    EXPECT_EQ(d.postionBtn->currentText(), QStringLiteral("Upper right corner"));
+    EXPECT_EQ(d.dateFormatBtn->currentText(), QStringLiteral("YYYY/MM/DD HH:MM"));
+    EXPECT_EQ(store->stringForKey(QStringLiteral("Dateformat")), QStringLiteral("YYYY/MM/DD HH:MM"));
+}
+
+TEST_F(StartupTest, StoredTitleThatMatchesNoItemLeavesTheFilledSelection) {
+    store->setValue(QStringLiteral("storagePath"), dir.filePath(QStringLiteral("out")));
+    store->setValue(QStringLiteral("Dateformat"), QStringLiteral("mm/dd/yyyy"));
+    AppDelegate &d = start();
+    EXPECT_EQ(d.dateFormatBtn->currentText(), QStringLiteral("MM/DD/YYYY HH:MM"));
+}
+
+TEST_F(StartupTest, StateControllerSubscriptionsAndViewsAtStart) {
+    AppDelegate &d = start();
+    EXPECT_EQ(AppDelegate::GetAppDelegater(), &d);
+    for (const char *name : kNotifications)
+        EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QString::fromLatin1(name)), 1) << name;
+    EXPECT_TRUE(d.blocalMode);
+    EXPECT_FALSE(d.basicInfoChange || d.cameraInfoChange || d.gpsInfoChange);
+    EXPECT_FALSE(d.bImportLocalFolder);
+    EXPECT_TRUE(d.localPhotoItemArray.isEmpty());
+
+    // The hint shows over the media table; both panes, the edit view and the map are hidden.
+    EXPECT_TRUE(d.leftTipView->isVisibleTo(d.mainWindow.get()));
+    EXPECT_FALSE(d.leftphotoScrView->isVisibleTo(d.mainWindow.get()));
+    EXPECT_FALSE(d.videoContentView->isVisibleTo(d.mainWindow.get()));
+    EXPECT_FALSE(d.audioContentView->isVisibleTo(d.mainWindow.get()));
+    EXPECT_FALSE(d.editView->isVisibleTo(d.mainWindow.get()));
+    EXPECT_FALSE(d.currentlocalMapView->isVisibleTo(d.mainWindow.get()));
+    EXPECT_FALSE(d.taskProgressor->isVisibleTo(d.mainWindow.get()));
+    EXPECT_EQ(d.dragtableView->selectionMode(), QAbstractItemView::ExtendedSelection);
+    for (PRButton *b : {d.deletePhotoBtn, d.downloadPhotoBtn, d.viewExifBtn, d.removeExifBtn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    EXPECT_EQ(d.closedButton->imageName(), QStringLiteral("Close_Nom.png"));
+    EXPECT_EQ(d.minButton->imageName(), QStringLiteral("Min_Nom.png"));
+    EXPECT_EQ(d.maxButton->imageName(), QStringLiteral("Resize_Nom.png"));
+    EXPECT_EQ(d.mediaGroudImageview->imageName(), QStringLiteral("blackground.png"));
+    EXPECT_EQ(d.deviceWindowImageView->imageName(), QStringLiteral("mainwindow.png"));
+}
+
+TEST_F(StartupTest, SubscriptionsEndWithTheController) {
+    start();
+    delegate.reset();
+    for (const char *name : kNotifications)
+        EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QString::fromLatin1(name)), 0) << name;
+    EXPECT_EQ(AppDelegate::GetAppDelegater(), nullptr);
+}
+
+TEST_F(StartupTest, PopUpButtonsAreFilledAndSelectedAsTabled) {
+    AppDelegate &d = start();
+    struct Case {
+        QComboBox *popUp;
+        QStringList items;
+        QString selected;
+    };
+    const Case cases[] = {
+        {d.postionBtn, {"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"}, "Lower left corner"},
+        {d.dateFormatBtn, {"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"}, "MM/DD/YYYY HH:MM"},
+        {d.renameDateFormatBtn,
+         {"Please Choose Date format", "MM:DD:YYYY HH:MM:ss", "DD:MM:YYYY HH:MM:ss", "YYYY:MM:DD HH:MM:ss",
+          "YYYY_MM_DD HH.MM.ss", "MM_DD_YYYY HH.MM.ss", "DD_MM_YYYY HH.MM.ss", "YYYY_MM_DD",
+          "YYYYMMDD HHMMss", "MMDDYYYY HHMMss", "DDMMYYYY HHMMss"},
+         "Please Choose Date format"},
+        {d.tagpostionButton, {"the beginning of filename", "the end of filename"}, "the beginning of filename"},
+        {d.addTagsButton,
+         {"Title", "Artist", "Description", "Copyright", "Dimensions", "Keywords", "Camera Make",
+          "Camera Model", "Camera Date", "Insert media metadata tag(s)"},
+         "Insert media metadata tag(s)"},
+        {d.AddDateUnitBtn, {"Second", "Minute", "Hour"}, "Second"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(itemsOf(c.popUp), c.items) << c.selected.toStdString();
+        EXPECT_EQ(c.popUp->currentText(), c.selected);
+    }
+    EXPECT_FALSE(d.renameDateFormatBtn->isEnabled());
+    EXPECT_EQ(d.seqNumBtn->text(), QStringLiteral("Start number at: 1"));
+    EXPECT_EQ(d.replaceInvaidStrBtn->text(), QStringLiteral("Replace invalid characters with _"));
+}
+
+TEST_F(StartupTest, MediaColumnsCarryTheirHeaderTitles) {
+    AppDelegate &d = start();
+    const QStringList titles = {"Media Name",  "Media Size",  "Media Length",      "Media Kind",
+                                "Media Artist", "Media Album", "Media Created Date"};
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(d.mediaHeader->sectionTitle(i), titles[i]) << i;
+}
+
+TEST_F(StartupTest, CancelInPreferencesLeavesTheStorageLocation) {
+    AppDelegate &d = start();
+    const QString before = d.storagelocation;
+    const QString other = dir.filePath(QStringLiteral("elsewhere"));
+    d.ShowPreferenceSetting();
+    EXPECT_TRUE(d.preferenceWindow->isVisible());
+    chosenFolder = other;
+    d.ChangeStoreLocation();
+    EXPECT_EQ(d.storePathlab->text(), other);
+    EXPECT_EQ(d.storagelocation, before);
+    d.CancelPreferenceSetting();
+    EXPECT_FALSE(d.preferenceWindow->isVisible());
+    EXPECT_EQ(d.storagelocation, before);
+    EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), before);
+    EXPECT_FALSE(QFileInfo::exists(other));
+}
+
+TEST_F(StartupTest, ChooserCancelChangesNothingAndOkStoresAndCreates) {
+    AppDelegate &d = start();
+    const QString shown = d.storePathlab->text();
+    chosenFolder.clear();
+    d.ChangeStoreLocation();
+    EXPECT_EQ(d.storePathlab->text(), shown);
+
+    const QString other = dir.filePath(QStringLiteral("new/parents/here"));
+    chosenFolder = other;
+    d.ShowPreferenceSetting();
+    d.ChangeStoreLocation();
+    d.ResetPreferenceSetting();
+    EXPECT_EQ(d.storagelocation, other);
+    EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), other);
+    EXPECT_TRUE(QFileInfo(other).isDir());
+    EXPECT_FALSE(d.preferenceWindow->isVisible());
+}

@@ -1,0 +1,145 @@
+// The exit confirmation, the support mail, about, the progress indicator and the command
+// registry behind the menus.
+#include "tests/gui/GuiFixture.h"
+
+#include "library/Preferences.h"
+#include "platform/NotificationCenter.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTest>
+#include <QUrlQuery>
+
+using WindowActionsTest = GuiFixture;
+
+TEST_F(WindowActionsTest, CancelInTheExitAlertKeepsRunningAndRestoresTheClosePicture) {
+    AppDelegate &d = start();
+    alertAnswer = false;
+    QTest::mouseClick(d.closedButton, Qt::LeftButton);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("Are you sure you want to Exit ?"));
+    EXPECT_EQ(alerts[0].defaultButton, QStringLiteral(" Exit "));
+    EXPECT_EQ(alerts[0].alternateButton, QStringLiteral("Cancel"));
+    EXPECT_EQ(alerts[0].informative, QString());
+    EXPECT_EQ(alerts[0].closeButtonPicture, QStringLiteral("Close_Down.png"));
+    EXPECT_EQ(quitCount, 0);
+    EXPECT_EQ(d.closedButton->imageName(), QStringLiteral("Close_Nom.png"));
+}
+
+TEST_F(WindowActionsTest, ExitInTheAlertQuits) {
+    AppDelegate &d = start();
+    alertAnswer = true;
+    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"), d.closedButton);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(quitCount, 1);
+}
+
+TEST_F(WindowActionsTest, CloseNotificationFromAnotherButtonIsIgnored) {
+    AppDelegate &d = start();
+    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"), d.minButton);
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(WindowActionsTest, ClosingTheWindowOtherwiseQuitsWithoutAsking) {
+    AppDelegate &d = start();
+    d.mainWindow->show();
+    d.mainWindow->close();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(quitCount, 1);
+}
+
+TEST_F(WindowActionsTest, SupportMailCarriesTheProductNameAsSubject) {
+    AppDelegate &d = start();
+    const int before = workspace->openedUrls().size();
+    d.CLICkSupport();
+    ASSERT_EQ(workspace->openedUrls().size(), before + 1);
+    const QUrl mail = workspace->openedUrls().last();
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), QString::fromLatin1(Preferences::DefaultSupportAddress));
+    const QUrlQuery query(mail);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("SUBJECT"), QUrl::FullyDecoded), QStringLiteral("ClipHarbor"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded), QStringLiteral("ClipHarbor Feedback"));
+    EXPECT_TRUE(mail.toEncoded().contains("BODY=ClipHarbor%20Feedback"));
+}
+
+TEST_F(WindowActionsTest, SupportAddressComesFromTheSettingsAndValuesAreEscaped) {
+    store->setValue(QStringLiteral("supportAddress"), QStringLiteral("help@example.org"));
+    AppDelegate &d = start();
+    d.CLICkSupport();
+    EXPECT_EQ(workspace->openedUrls().last().path(), QStringLiteral("help@example.org"));
+
+    const QUrl url = AppDelegate::supportMailUrl(QStringLiteral("a@b.c"), QStringLiteral("Q&A = ü?"),
+                                                 QStringLiteral("line"));
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("SUBJECT"), QUrl::FullyDecoded), QStringLiteral("Q&A = ü?"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded), QStringLiteral("line"));
+}
+
+TEST_F(WindowActionsTest, AboutShowsItsWindowOnce) {
+    AppDelegate &d = start();
+    d.ClickAbout();
+    EXPECT_TRUE(d.aboutWindow->isVisible());
+    d.ClickAbout();
+    EXPECT_TRUE(d.aboutWindow->isVisible());
+}
+
+TEST_F(WindowActionsTest, CameraProgressShowsAndHides) {
+    AppDelegate &d = start();
+    d.mainWindow->show();
+    d.startProgreess();
+    EXPECT_TRUE(d.camerataskProgressor->isVisible());
+    d.endProgress();
+    EXPECT_FALSE(d.camerataskProgressor->isVisible());
+}
+
+TEST_F(WindowActionsTest, MenuItemsRunTheirCommandWithTheItemAndMissingCommandsAreDisabled) {
+    AppDelegate &d = start();
+    QList<QString> titles;
+    d.registerCommand(QStringLiteral("CompressSelectedMediaFileAction"),
+                      [&](QAction *sender) { titles << sender->data().toString(); });
+    QAction *medium = nullptr;
+    QAction *convert = nullptr;
+    for (QAction *a : d.videoCompressMenu->actions())
+        if (a->data().toString() == QLatin1String("Medium video quality"))
+            medium = a;
+    for (QAction *a : d.VideoConvertMenu->actions())
+        if (!a->isSeparator() && !convert)
+            convert = a;
+    ASSERT_TRUE(medium && convert);
+    EXPECT_TRUE(medium->isEnabled());
+    EXPECT_FALSE(convert->isEnabled());
+    medium->trigger();
+    EXPECT_EQ(titles, QList<QString>{QStringLiteral("Medium video quality")});
+    d.runCommand(QStringLiteral("ConvertSelectedMediaFileFormatAction"));
+    EXPECT_FALSE(d.statuslab->text().isEmpty());
+}
+
+TEST_F(WindowActionsTest, MainMenuBarHoldsTheUsualCommandsWithShortcuts) {
+    AppDelegate &d = start();
+    struct Case {
+        const char *command;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {"ClickImportPhotosAction", QKeySequence(QStringLiteral("Ctrl+O"))},
+        {"SaveMeidaFileChangesAction", QKeySequence(QStringLiteral("Ctrl+S"))},
+        {"RemoveMediaFileAction", QKeySequence(QStringLiteral("Del"))},
+        {"ShowPreferenceSetting", QKeySequence(QStringLiteral("Ctrl+,"))},
+        {"CloseTheMainWindow", QKeySequence(QStringLiteral("Ctrl+Q"))},
+    };
+    for (const Case &c : cases) {
+        QAction *found = nullptr;
+        for (QAction *menu : d.mainMenuBar->actions())
+            for (QAction *a : menu->menu()->actions())
+                if (a->objectName() == QLatin1String(c.command))
+                    found = a;
+        ASSERT_NE(found, nullptr) << c.command;
+        EXPECT_EQ(found->shortcut().toString().toStdString(), c.key.toString().toStdString()) << c.command;
+    }
+}

@@ -1,0 +1,267 @@
+#include "ui/MapView.h"
+
+#include "platform/Workspace.h"
+#include "ui/Pictures.h"
+#include "ui/TopoJson.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrlQuery>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kMaxLatitude = 85.0;
+
+// Mercator ordinate in degrees, so that one unit matches a degree of longitude.
+double mercator(double latitude) {
+    const double clamped = std::clamp(latitude, -kMaxLatitude, kMaxLatitude);
+    const double phi = clamped * std::numbers::pi / 180.0;
+    return std::log(std::tan(std::numbers::pi / 4 + phi / 2)) * 180.0 / std::numbers::pi;
+}
+
+struct Level {
+    const char *resource;
+    double maxLongitudeSpan; // the coarsest level that still shows a recognisable coast
+};
+constexpr Level kLevels[] = {
+    {":/maps/land-10m.json", 12.0},
+    {":/maps/land-50m.json", 90.0},
+    {":/maps/land-110m.json", 1e9},
+};
+
+// The rings of one level projected to (longitude, Mercator ordinate), decoded once.
+const QList<TopoJson::Ring> &projectedRings(int level) {
+    static QList<TopoJson::Ring> cache[std::size(kLevels)];
+    static bool loaded[std::size(kLevels)] = {};
+    if (!loaded[level]) {
+        loaded[level] = true;
+        Pictures::initResources();
+        QFile file(QString::fromLatin1(kLevels[level].resource));
+        if (file.open(QIODevice::ReadOnly)) {
+            QList<TopoJson::Ring> rings = TopoJson::decodeRings(file.readAll(), QStringLiteral("land"));
+            for (TopoJson::Ring &ring : rings) {
+                for (QPointF &point : ring.points)
+                    point.setY(mercator(point.y()));
+                ring.bounds = ring.points.boundingRect();
+            }
+            cache[level] = std::move(rings);
+        }
+    }
+    return cache[level];
+}
+
+} // namespace
+
+MapView::MapView(QWidget *parent) : QWidget(parent) {
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setMinimumSize(160, 120);
+}
+
+void MapView::setRegion(double latitude, double longitude, double latitudeSpan,
+                        double longitudeSpan, bool) {
+    center_ = QPointF(std::clamp(latitude, -kMaxLatitude, kMaxLatitude),
+                      std::remainder(longitude, 360.0));
+    span_ = QSizeF(std::max(latitudeSpan, 1e-4), std::max(longitudeSpan, 1e-4));
+    update();
+}
+
+void MapView::zoomBy(double factor) {
+    if (!zoomEnabled_ || factor <= 0)
+        return;
+    const double longitudeSpan = std::clamp(span_.height() / factor, 0.002, 360.0);
+    const double latitudeSpan = std::clamp(span_.width() / factor, 0.001, 170.0);
+    span_ = QSizeF(latitudeSpan, longitudeSpan);
+    update();
+}
+
+void MapView::removeAllPins() {
+    pins_.clear();
+    update();
+}
+
+void MapView::addPin(double latitude, double longitude) {
+    pins_ << QPointF(latitude, longitude);
+    update();
+}
+
+double MapView::pixelsPerDegree() const {
+    // The span fits the view on both axes, as a region does.
+    const double top = mercator(center_.x() + span_.width() / 2);
+    const double bottom = mercator(center_.x() - span_.width() / 2);
+    const double byLongitude = width() / span_.height();
+    const double byLatitude = height() / std::max(top - bottom, 1e-6);
+    return std::min(byLongitude, byLatitude);
+}
+
+QPointF MapView::toScreen(double latitude, double longitude) const {
+    const double scale = pixelsPerDegree();
+    return QPointF(width() / 2.0 + std::remainder(longitude - center_.y(), 360.0) * scale,
+                   height() / 2.0 - (mercator(latitude) - mercator(center_.x())) * scale);
+}
+
+QRectF MapView::zoomInRect() const { return QRectF(width() - 34, 10, 24, 24); }
+QRectF MapView::zoomOutRect() const { return QRectF(width() - 34, 36, 24, 24); }
+QRectF MapView::linkRect() const { return QRectF(width() - 128, height() - 28, 118, 20); }
+
+QUrl MapView::webMapUrl() const {
+    const int zoom = std::clamp(int(std::lround(std::log2(360.0 / span_.height()))) + 1, 1, 19);
+    QUrl url(QStringLiteral("https://www.openstreetmap.org/"));
+    QUrlQuery query;
+    const QString lat = QString::number(center_.x(), 'f', 6);
+    const QString lon = QString::number(center_.y(), 'f', 6);
+    query.addQueryItem(QStringLiteral("mlat"), lat);
+    query.addQueryItem(QStringLiteral("mlon"), lon);
+    url.setQuery(query);
+    url.setFragment(QStringLiteral("map=%1/%2/%3").arg(zoom).arg(lat, lon));
+    return url;
+}
+
+void MapView::openInWebMap() { Workspace::shared()->openUrl(webMapUrl()); }
+
+void MapView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(0x12, 0x1d, 0x29));
+
+    const double scale = pixelsPerDegree();
+    const double visibleLongitude = width() / scale;
+    int level = 0;
+    while (visibleLongitude > kLevels[level].maxLongitudeSpan)
+        ++level;
+    const double centerY = mercator(center_.x());
+    const QRectF visible(center_.y() - width() / (2 * scale), centerY - height() / (2 * scale),
+                         width() / scale, height() / scale);
+
+    // Graticule every 10, 1 or 0.1 degrees depending on the span.
+    painter.setPen(QPen(QColor(255, 255, 255, 14), 1));
+    const double step = visibleLongitude > 60 ? 30 : visibleLongitude > 6 ? 5 : visibleLongitude > 0.6 ? 0.5 : 0.05;
+    for (double lon = std::floor(visible.left() / step) * step; lon <= visible.right(); lon += step) {
+        const double x = width() / 2.0 + (lon - center_.y()) * scale;
+        painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+
+    QPainterPath land;
+    land.setFillRule(Qt::WindingFill);
+    // The world repeats east and west so that a view across the date line is filled.
+    for (double shift : {-360.0, 0.0, 360.0}) {
+        const QRectF window = visible.translated(-shift, 0);
+        for (const TopoJson::Ring &ring : projectedRings(level)) {
+            if (!ring.bounds.intersects(window))
+                continue;
+            QPolygonF screen;
+            screen.reserve(ring.points.size());
+            for (const QPointF &p : ring.points)
+                screen << QPointF(width() / 2.0 + (p.x() + shift - center_.y()) * scale,
+                                  height() / 2.0 - (p.y() - centerY) * scale);
+            land.addPolygon(screen);
+            land.closeSubpath();
+        }
+    }
+    painter.setPen(QPen(QColor(0x4a, 0x52, 0x5e), 1));
+    painter.setBrush(QColor(0x2a, 0x2f, 0x37));
+    painter.drawPath(land);
+
+    for (const QPointF &pin : pins_) {
+        const QPointF at = toScreen(pin.x(), pin.y());
+        QPainterPath marker;
+        marker.moveTo(at);
+        marker.cubicTo(at + QPointF(-3, -8), at + QPointF(-9, -12), at + QPointF(-9, -19));
+        marker.arcTo(QRectF(at.x() - 9, at.y() - 28, 18, 18), 180, -180);
+        marker.cubicTo(at + QPointF(9, -12), at + QPointF(3, -8), at);
+        painter.setPen(QPen(QColor(0, 0, 0, 90), 1));
+        painter.setBrush(QColor(0xec, 0x5f, 0x57));
+        painter.drawPath(marker);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(at + QPointF(0, -19), 3.2, 3.2);
+    }
+
+    // Controls: zoom buttons, the position, the web map link.
+    auto button = [&](const QRectF &r, const QString &sign) {
+        painter.setPen(QColor(0x3a, 0x3d, 0x44));
+        painter.setBrush(QColor(0x24, 0x26, 0x2b, 230));
+        painter.drawRoundedRect(r, 5, 5);
+        painter.setPen(QColor(0xe4, 0xe6, 0xeb));
+        painter.drawText(r, Qt::AlignCenter, sign);
+    };
+    if (zoomEnabled_) {
+        button(zoomInRect(), QStringLiteral("+"));
+        button(zoomOutRect(), QStringLiteral("\u2212"));
+    }
+    QFont small = font();
+    small.setPointSizeF(8.5);
+    painter.setFont(small);
+    const QString position = QStringLiteral("%1, %2").arg(center_.x(), 0, 'f', 5).arg(center_.y(), 0, 'f', 5);
+    const QRectF positionRect(10, height() - 28, painter.fontMetrics().horizontalAdvance(position) + 14, 20);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x16, 0x17, 0x1a, 210));
+    painter.drawRoundedRect(positionRect, 5, 5);
+    painter.setPen(QColor(0xb8, 0xbb, 0xc2));
+    painter.drawText(positionRect, Qt::AlignCenter, position);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(linkRect(), 5, 5);
+    painter.setPen(QColor(0x5a, 0xa0, 0xff));
+    painter.drawText(linkRect(), Qt::AlignCenter, tr("Open in web map \u2197"));
+    // Natural Earth asks for no credit, but a map without a source looks unfinished.
+    painter.setPen(QColor(255, 255, 255, 60));
+    painter.drawText(QRectF(10, 6, width() - 60, 16), Qt::AlignLeft, tr("Natural Earth"));
+}
+
+void MapView::wheelEvent(QWheelEvent *event) {
+    if (!zoomEnabled_)
+        return event->ignore();
+    zoomBy(event->angleDelta().y() > 0 ? 1.25 : 0.8);
+    event->accept();
+}
+
+void MapView::mousePressEvent(QMouseEvent *event) {
+    const QPointF at = event->position();
+    if (zoomEnabled_ && zoomInRect().contains(at))
+        return zoomBy(2.0);
+    if (zoomEnabled_ && zoomOutRect().contains(at))
+        return zoomBy(0.5);
+    if (linkRect().contains(at))
+        return openInWebMap();
+    dragging_ = true;
+    dragStart_ = event->position().toPoint();
+    dragCenter_ = center_;
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void MapView::mouseMoveEvent(QMouseEvent *event) {
+    if (!dragging_) {
+        const bool overControl = linkRect().contains(event->position()) ||
+                                 (zoomEnabled_ && (zoomInRect().contains(event->position()) ||
+                                                   zoomOutRect().contains(event->position())));
+        setCursor(overControl ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+        return;
+    }
+    const double scale = pixelsPerDegree();
+    const QPoint delta = event->position().toPoint() - dragStart_;
+    const double y = mercator(dragCenter_.x()) + delta.y() / scale;
+    const double latitude = std::atan(std::sinh(y * std::numbers::pi / 180.0)) * 180.0 / std::numbers::pi;
+    center_ = QPointF(std::clamp(latitude, -kMaxLatitude, kMaxLatitude),
+                      std::remainder(dragCenter_.y() - delta.x() / scale, 360.0));
+    update();
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent *) {
+    dragging_ = false;
+    setCursor(Qt::OpenHandCursor);
+}
+
+void MapView::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
+        return zoomBy(2.0);
+    if (event->key() == Qt::Key_Minus)
+        return zoomBy(0.5);
+    QWidget::keyPressEvent(event);
+}
