@@ -25,6 +25,7 @@ constexpr Equivalent kEquivalents[] = {
     {"common/artwork", "mdta/com.apple.quicktime.artwork"},
     {"common/artwork", "id3/APIC"},
     {"common/creationDate", "mdta/com.apple.quicktime.creationdate"},
+    {"common/creationDate", "itsk/%A9day"},
 };
 
 } // namespace

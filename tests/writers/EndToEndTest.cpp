@@ -1,4 +1,160 @@
+// Whole saves and removals on files made by independent tools, through the media engine and the
+// command line, checked with exiftool and ffmpeg's stream hashes.
+
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+using writertest::exifTags;
+using writertest::makeMedia;
+using writertest::streamHashes;
+
+namespace {
+
+// The tags a file carries, leaving out what describes the file rather than its metadata
+// (file system, exiftool's own and derived values) and the structure a rewrite may move
+// (box offsets and sizes, and the file type box, which the export writes for its file type).
+QJsonObject metadataTags(const QString &path) {
+    QJsonObject tags = exifTags(path);
+    for (const QString &key : tags.keys()) {
+        const QString group = key.section(u':', 0, 0);
+        if (group == u"System" || group == u"File" || group == u"ExifTool" || group == u"Composite" ||
+            group == u"SourceFile" || key == u"SourceFile" || group.startsWith(u"MPEG") ||
+            group == u"FLAC" || key.endsWith(u"Offset") || key.contains(u"MediaDataSize") ||
+            // the file type box follows the export's file type
+            key == u"QuickTime:MajorBrand" || key == u"QuickTime:MinorVersion" ||
+            key == u"QuickTime:CompatibleBrands" || key == u"QuickTime:HandlerVendorID")
+            tags.remove(key);
+    }
+    return tags;
+}
+
+QStringList differences(const QJsonObject &before, const QJsonObject &after) {
+    QStringList out;
+    for (const QString &key : before.keys())
+        if (before[key] != after[key])
+            out << QStringLiteral("%1: %2 -> %3")
+                       .arg(key, before[key].toVariant().toString(),
+                            after[key].toVariant().toString());
+    for (const QString &key : after.keys())
+        if (!before.contains(key))
+            out << QStringLiteral("%1: added %2").arg(key, after[key].toVariant().toString());
+    return out;
+}
+
+class CommandLineSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::haveTool(u"ffmpeg"_qs) || !testsupport::haveTool(u"exiftool"_qs))
+            GTEST_SKIP() << "needs ffmpeg and exiftool";
+    }
+    testsupport::RunResult cli(const QStringList &arguments) {
+        return testsupport::run(testsupport::cliPath(),
+                                QStringList{u"--storage"_qs, storage.path()} + arguments);
+    }
+    QString source(const QString &name) const { return QDir(sources.path()).filePath(name); }
+    QString output(const QString &name) const { return QDir(storage.path()).filePath(name); }
+
+    QTemporaryDir sources, storage;
+};
+
+bool exiftool(const QStringList &arguments) {
+    return testsupport::run(u"exiftool"_qs, QStringList{u"-q"_qs, u"-overwrite_original"_qs} +
+                                                 arguments)
+               .exitCode == 0;
+}
+
+} // namespace
+
+TEST_F(CommandLineSave, TitleLandsAndEverythingElseStays) {
+    struct Case {
+        const char *name;
+        QStringList metadata;
+        QStringList exiftoolTags; // added afterwards by exiftool
+        const char *titleKey;
+    };
+    const QStringList common{u"title=Old"_qs, u"artist=Ann"_qs, u"album=Bee"_qs,
+                             u"comment=kept"_qs, u"genre=Jazz"_qs};
+    const Case kCases[] = {
+        {"clip.mp4", common, {u"-ItemList:Composer=Cee"_qs}, "ItemList:Title"},
+        {"clip.mov", common, {u"-Keys:Director=Dee"_qs}, "ItemList:Title"},
+        {"song.m4a", common, {u"-ItemList:Composer=Cee"_qs}, "ItemList:Title"},
+        {"song.mp3", common, {}, "ID3v2_3:Title"},
+        {"song.flac", common, {}, "Vorbis:Title"},
+    };
+    QStringList paths;
+    for (const auto &c : kCases) {
+        const QString path = source(QString::fromLatin1(c.name));
+        ASSERT_TRUE(makeMedia(path, c.metadata, {u"-id3v2_version"_qs, u"3"_qs})) << c.name;
+        if (!c.exiftoolTags.isEmpty()) {
+            ASSERT_TRUE(exiftool(c.exiftoolTags + QStringList{path})) << c.name;
+        }
+        paths << path;
+    }
+
+    // One file at a time: the pane that shows the first file is the one whose fields are saved.
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const auto result = cli({u"save"_qs, u"--title"_qs, u"Ünïcode X"_qs, source(name)});
+        EXPECT_EQ(result.exitCode, 0) << result.out.constData() << result.err.constData();
+        EXPECT_TRUE(result.out.contains(output(name).toUtf8()));
+        QJsonObject before = metadataTags(source(name));
+        QJsonObject after = metadataTags(output(name));
+        EXPECT_EQ(after[QLatin1String(c.titleKey)].toString().toStdString(), "Ünïcode X");
+        before.remove(QLatin1String(c.titleKey));
+        after.remove(QLatin1String(c.titleKey));
+        EXPECT_EQ(differences(before, after).join(u'\n').toStdString(), "");
+        EXPECT_EQ(streamHashes(output(name)), streamHashes(source(name)));
+    }
+}
+
+TEST_F(CommandLineSave, RemoveLeavesNoMetadataAndTheSamePackets) {
+    const QStringList names{u"clip.mp4"_qs, u"song.m4a"_qs, u"song.mp3"_qs, u"tone.wav"_qs,
+                            u"song.flac"_qs};
+    QStringList paths;
+    for (const QString &name : names) {
+        paths << source(name);
+        ASSERT_TRUE(makeMedia(paths.last(), {u"title=Old"_qs, u"artist=Ann"_qs}));
+    }
+    const auto result = cli(QStringList{u"remove"_qs} + paths);
+    EXPECT_EQ(result.exitCode, 0) << result.out.constData() << result.err.constData();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QJsonObject tags = exifTags(output(name));
+        for (const QString &key : tags.keys())
+            EXPECT_FALSE(key.endsWith(u":Title") || key.endsWith(u":Artist")) << key.toStdString();
+        EXPECT_EQ(streamHashes(output(name)), streamHashes(source(name)));
+    }
+}
+
+TEST_F(CommandLineSave, ShootDateOnAQuickTimeMovieAndFailuresExitOne) {
+    const QString mov = source(u"clip.mov"_qs);
+    ASSERT_TRUE(makeMedia(mov));
+    ASSERT_TRUE(exiftool({u"-Keys:CreationDate=2019:05:12 10:20:30+02:00"_qs, mov}));
+    const auto saved = cli({u"save"_qs, u"--shoot-date"_qs, u"2021:02:03 04:05:06"_qs, mov});
+    EXPECT_EQ(saved.exitCode, 0) << saved.out.constData() << saved.err.constData();
+    const QJsonObject tags = exifTags(output(u"clip.mov"_qs));
+    EXPECT_TRUE(tags[u"Keys:CreationDate"].toString().startsWith(u"2021:02:03 04:05:06"))
+        << tags[u"Keys:CreationDate"].toString().toStdString();
+    EXPECT_EQ(tags[u"QuickTime:MajorBrand"].toString().left(5), u"Apple"); // a QuickTime movie
+
+    // Output over the source is refused; a text file is no media: both fail, exit 1.
+    const QString text = source(u"notes.txt"_qs);
+    QFile(text).open(QIODevice::WriteOnly);
+    const auto failed = testsupport::run(
+        testsupport::cliPath(),
+        {u"--storage"_qs, sources.path(), u"save"_qs, u"--title"_qs, u"X"_qs, mov, text});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out.count("failed: "), 2) << failed.out.constData();
+
+    const auto usage = cli({u"save"_qs, u"--subtitle"_qs, u"X"_qs, mov});
+    EXPECT_EQ(usage.exitCode, 2);
+}
