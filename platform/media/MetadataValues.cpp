@@ -386,7 +386,8 @@ void decodeUserDataItem(std::uint32_t type, QByteArrayView payload, MetadataItem
                 MetadataItem item = base;
                 item.value = decodeText(text);
                 item.dataType = QLatin1String(kCMMetadataBaseDataType_UTF8);
-                item.extendedLanguageTag = languageTag(language);
+                // Below 0x400 the language is a Macintosh code; 0 is English.
+                item.extendedLanguageTag = language == 0 ? QStringLiteral("en") : languageTag(language);
                 records.append(item);
             }
             if (fits) {
