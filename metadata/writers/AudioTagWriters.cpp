@@ -58,7 +58,7 @@ audio::TagUpdate changedEntries(const EntryRow (&rows)[N], const IKImageItem &it
 void writeOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
                     const WriterContext &context, const audio::TagUpdate &update, bool flacLog) {
     const QString output = outputPathFor(context, item);
-    if (refuseOutputEqualToSource(context, item, output))
+    if (!reserveOutput(context, item, output))
         return;
     const SourceDates sourceDates = readSourceDates(item.filePath());
     StagedCopy staged(item.filePath(), output);

@@ -52,7 +52,7 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
                const WriterContext &context, const std::optional<media::MetadataItemList> &plan,
                bool clear) {
     const QString output = outputPathFor(context, item);
-    if (refuseOutputEqualToSource(context, item, output))
+    if (!reserveOutput(context, item, output))
         return;
     const SourceDates sourceDates = readSourceDates(item.filePath());
     media::MetadataItemList metadata;

@@ -85,7 +85,7 @@ void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
               const WriterContext &context, const QList<FrameEdit> &edits,
               const std::optional<Artwork> &artwork, bool strip) {
     const QString output = outputPathFor(context, item);
-    if (refuseOutputEqualToSource(context, item, output))
+    if (!reserveOutput(context, item, output))
         return;
     const SourceDates sourceDates = readSourceDates(item.filePath());
     QString error;

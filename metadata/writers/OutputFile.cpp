@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QTemporaryFile>
 
 #include <filesystem>
@@ -57,6 +58,27 @@ bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &
         context.report->failed(item.filePath(), output,
                                QStringLiteral("the output would replace the source; choose "
                                               "another storage location"));
+    return true;
+}
+
+bool OutputClaims::claim(const QString &path) {
+    QMutexLocker lock(&mutex_);
+    if (paths_.contains(path))
+        return false;
+    paths_.insert(path);
+    return true;
+}
+
+bool reserveOutput(const WriterContext &context, const IKImageItem &item, const QString &output) {
+    if (refuseOutputEqualToSource(context, item, output))
+        return false;
+    if (context.claims && !context.claims->claim(QFileInfo(output).absoluteFilePath())) {
+        if (context.report)
+            context.report->failed(item.filePath(), output,
+                                   QStringLiteral("another file of this name was already "
+                                                  "written there by this command"));
+        return false;
+    }
     return true;
 }
 

@@ -36,6 +36,9 @@ QString outputPathFor(const WriterContext &context, const IKImageItem &item);
 // removed or written.
 bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &item,
                                const QString &output);
+// The checks every writer makes before it touches the output: not the source, and not an output
+// another item of the same command already went to. False (and reported) when refused.
+bool reserveOutput(const WriterContext &context, const IKImageItem &item, const QString &output);
 
 // Gives the finished output its dates, reveals it rooted at the storage location and reports it.
 void finishOutput(const WriterContext &context, const IKImageItem &item, const QString &output,

@@ -48,12 +48,15 @@ void route(const IKImageItem &item, Command command, const panes::PaneEditState 
 int walk(const QList<IKImageItemPtr> &items, const QList<int> *selectedRows, Command command,
          const panes::PaneEditState &pane, const WriterContext &context,
          const ContainerWriters &writers) {
+    // Each run claims its outputs afresh: two selected files of one name are not both written.
+    WriterContext run = context;
+    run.claims = std::make_shared<OutputClaims>();
     int routed = 0;
     for (int i = 0; i < items.size(); ++i) {
         if (selectedRows && !selectedRows->contains(i))
             continue;
         if (items[i])
-            route(*items[i], command, pane, context, writers, &routed);
+            route(*items[i], command, pane, run, writers, &routed);
     }
     return routed;
 }
@@ -108,7 +111,7 @@ int RemoveAllMediaFileAction(const QList<IKImageItemPtr> &items, const panes::Pa
 void CopyMxfFileWithCreatedDate(const IKImageItem &item, const panes::PaneEditState &pane,
                                 const WriterContext &context) {
     const QString output = outputPathFor(context, item);
-    if (refuseOutputEqualToSource(context, item, output))
+    if (!reserveOutput(context, item, output))
         return;
     const SourceDates sourceDates = readSourceDates(item.filePath());
     const ChosenDates dates =

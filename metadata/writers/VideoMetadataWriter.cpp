@@ -179,7 +179,7 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
 void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
                                     const WriterContext &context) {
     const QString output = outputPathFor(context, item);
-    if (refuseOutputEqualToSource(context, item, output))
+    if (!reserveOutput(context, item, output))
         return;
     const SourceDates sourceDates = readSourceDates(item.filePath());
     QString error;
@@ -213,7 +213,7 @@ QString removalOutputPath(const IKImageItem &item, const WriterContext &context)
 void RemoveVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
                                const WriterContext &context) {
     const QString output = removalOutputPath(item, context);
-    if (refuseOutputEqualToSource(context, item, output))
+    if (!reserveOutput(context, item, output))
         return;
     QDir().mkpath(QFileInfo(output).absolutePath());
     const SourceDates sourceDates = readSourceDates(item.filePath());

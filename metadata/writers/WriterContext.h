@@ -4,11 +4,25 @@
 #include "metadata/writers/WriteReport.h"
 #include "platform/Workspace.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 
 namespace writers {
+
+// The outputs one command has written or started, so that two selected files of the same name
+// do not race for one output (the second is refused and reported).
+class OutputClaims {
+public:
+    // False when `path` was claimed before.
+    bool claim(const QString &path);
+
+private:
+    QMutex mutex_;
+    QSet<QString> paths_;
+};
 
 // What every writer and remover is given besides the item and the pane: the storage location,
 // the exporter, the report that collects each output, and the workspace that reveals it.
@@ -17,6 +31,9 @@ struct WriterContext {
     std::shared_ptr<MediaExporter> exporter;
     std::shared_ptr<WriteReport> report;
     std::shared_ptr<Workspace> workspace;
+    // Outputs claimed by the command in progress (the commands set a fresh set for each run);
+    // none: not checked.
+    std::shared_ptr<OutputClaims> claims;
     // Folder-import mirror: the remover reproduces the imported folder's structure.
     bool bImportLocalFolder = false;
     QString bImportLocalPath;

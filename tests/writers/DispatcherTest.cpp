@@ -296,3 +296,21 @@ TEST(EveryWriter, RefusesToWriteOverItsSource) {
         EXPECT_EQ(testsupport::fileHash(i->filePath()),
                   QCryptographicHash::hash("untouched", QCryptographicHash::Sha256).toHex());
 }
+
+TEST(Dispatcher, TwoSelectedFilesOfOneNameAreNotBothWritten) {
+    QTemporaryDir one, two, storage;
+    const QString a = touch(one.path(), u"clip.mxf"_qs, "first");
+    const QString b = touch(two.path(), u"clip.mxf"_qs, "second");
+    const auto context = writertest::contextFor(storage.path(), nullptr);
+    panes::PaneEditState pane;
+    SaveMeidaFileChangesAction({itemFor(a), itemFor(b)}, {0, 1}, pane, context);
+    EXPECT_EQ(testsupport::fileHash(QDir(storage.path()).filePath(u"clip.mxf"_qs)),
+              testsupport::fileHash(a));
+    ASSERT_EQ(context.report->lines().size(), 2);
+    EXPECT_FALSE(context.report->lines()[0].failed);
+    EXPECT_TRUE(context.report->lines()[1].failed);
+    // A later command writes that name again.
+    SaveMeidaFileChangesAction({itemFor(b)}, {0}, pane, context);
+    EXPECT_EQ(testsupport::fileHash(QDir(storage.path()).filePath(u"clip.mxf"_qs)),
+              testsupport::fileHash(b));
+}

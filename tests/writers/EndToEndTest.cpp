@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -157,4 +158,67 @@ TEST_F(CommandLineSave, ShootDateOnAQuickTimeMovieAndFailuresExitOne) {
 
     const auto usage = cli({u"save"_qs, u"--subtitle"_qs, u"X"_qs, mov});
     EXPECT_EQ(usage.exitCode, 2);
+}
+
+TEST_F(CommandLineSave, SeveralRowsShareOnlyTheEditedField) {
+    QTemporaryDir other;
+    const QString a = source(u"a.mp4"_qs);
+    const QString b = QDir(other.path()).filePath(u"b.mp4"_qs);
+    ASSERT_TRUE(makeMedia(a, {u"title=A"_qs, u"artist=Ann"_qs}));
+    ASSERT_TRUE(makeMedia(b, {u"title=B"_qs, u"album=Bee"_qs}));
+    const auto result = cli({u"save"_qs, u"--title"_qs, u"Both"_qs, a, b});
+    ASSERT_EQ(result.exitCode, 0) << result.out.constData();
+    const QJsonObject tagsA = exifTags(output(u"a.mp4"_qs));
+    const QJsonObject tagsB = exifTags(output(u"b.mp4"_qs));
+    EXPECT_EQ(tagsA[u"ItemList:Title"].toString(), u"Both");
+    EXPECT_EQ(tagsA[u"ItemList:Artist"].toString(), u"Ann");
+    EXPECT_FALSE(tagsA.contains(u"ItemList:Album"));
+    EXPECT_EQ(tagsB[u"ItemList:Title"].toString(), u"Both");
+    EXPECT_EQ(tagsB[u"ItemList:Album"].toString(), u"Bee");
+    EXPECT_FALSE(tagsB.contains(u"ItemList:Artist"));
+}
+
+TEST_F(CommandLineSave, ArtworkIsThePicturesOwnBytes) {
+    const QString picture = source(u"cover.jpg"_qs);
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(picture, "JPEG"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    struct Case {
+        const char *name;
+        const char *pictureKey;
+    };
+    const Case kCases[] = {
+        {"song.m4a", "ItemList:CoverArt"},
+        {"song.flac", "FLAC:Picture"},
+        {"song.mp3", "ID3v2_3:Picture"},
+        {"clip.mp4", "ItemList:CoverArt"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString path = source(QString::fromLatin1(c.name));
+        ASSERT_TRUE(makeMedia(path, {u"title=T"_qs}));
+        const auto result = cli({u"save"_qs, u"--artwork"_qs, picture, path});
+        ASSERT_EQ(result.exitCode, 0) << result.out.constData();
+        const QJsonObject tags = exifTags(output(QString::fromLatin1(c.name)));
+        const QString data = tags[QLatin1String(c.pictureKey)].toString();
+        EXPECT_EQ(QByteArray::fromBase64(data.mid(data.indexOf(u':') + 1).toLatin1()), bytes);
+        EXPECT_EQ(tags.value(u"ItemList:Title"_qs).toString() + tags.value(u"Vorbis:Title"_qs).toString() +
+                      tags.value(u"ID3v2_3:Title"_qs).toString(),
+                  u"T");
+    }
+}
+
+TEST_F(CommandLineSave, AFailedExportIsPrintedAndExitsOne) {
+    const QString broken = source(u"broken.m4a"_qs);
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64, 'x'));
+    file.close();
+    const auto result = cli({u"save"_qs, u"--title"_qs, u"X"_qs, broken});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.contains("failed: ")) << result.out.constData();
+    EXPECT_FALSE(QFileInfo::exists(output(u"broken.m4a"_qs)));
 }
