@@ -2,7 +2,9 @@
 
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/OutputFile.h"
+#include "platform/Log.h"
 #include "platform/id3/Id3Tag.h"
+#include "platform/id3/Id3Version3.h"
 
 namespace writers {
 namespace {
@@ -98,6 +100,12 @@ void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
         else
             frames = editedFrames({}, edits, artwork);
     }
+    // The tag is written as version 2.3: frames of a version 2.4 tag move to their 2.3 form.
+    QStringList dropped;
+    frames = id3::framesForVersion3(frames, &dropped);
+    for (const QString &id : dropped)
+        Log::line(QStringLiteral("%1: ID3 frame %2 has no ID3v2.3 form and is left out")
+                      .arg(item.filePath(), id));
     StagedCopy staged(item.filePath(), output);
     if (!staged.create(&error) || !id3::writeTag(staged.path(), frames, &error) ||
         !staged.commit(&error)) {

@@ -88,7 +88,7 @@ TEST_F(AudioWriters, Mp3SaveKeepsTheFilesOwnFramesInOneCleanVersion23Tag) {
     const QString a = source(u"a.mp3"_qs);
     const QString b = source(u"b.mp3"_qs);
     ASSERT_TRUE(makeMedia(a, {u"title=Old A"_qs, u"artist=Ann"_qs, u"genre=Rock"_qs,
-                              u"track=3/12"_qs, u"mood=calm"_qs},
+                              u"track=3/12"_qs, u"mood=calm"_qs, u"date=2001-02-03"_qs},
                           {u"-write_id3v1"_qs, u"1"_qs}));
     ASSERT_TRUE(makeMedia(b, {u"title=Old B"_qs, u"artist=Bob"_qs, u"album=Bee"_qs},
                           {u"-id3v2_version"_qs, u"3"_qs}));
@@ -112,6 +112,9 @@ TEST_F(AudioWriters, Mp3SaveKeepsTheFilesOwnFramesInOneCleanVersion23Tag) {
     EXPECT_EQ(tagsA[u"ID3v2_3:Genre"].toString(), u"Rock");
     EXPECT_EQ(tagsA[u"ID3v2_3:Track"].toString(), u"3/12");
     EXPECT_TRUE(tagsA[u"ID3v2_3:UserDefinedText"].toString().contains(u"calm"));
+    // The version 2.4 recording time in its version 2.3 frames.
+    EXPECT_EQ(tagsA[u"ID3v2_3:Year"].toVariant().toString(), u"2001");
+    EXPECT_EQ(tagsA[u"ID3v2_3:Date"].toVariant().toString(), u"0302");
     for (const QString &key : tagsA.keys())
         EXPECT_FALSE(key.startsWith(u"ID3v1")) << key.toStdString();
 
