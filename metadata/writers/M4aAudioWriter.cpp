@@ -20,7 +20,8 @@ struct M4aRow {
 };
 
 // The items of an M4A save, in the order they are built. The album artist travels in the
-// track-number item.
+// track-number item; the band, which MP3 files keep in TPE2, goes to the iTunes album-artist
+// item, the place an MPEG-4 file has for it (an ID3 item has none there and would be dropped).
 constexpr M4aRow kM4aRows[] = {
     {AudioField::Title, "itsk/%A9nam"},
     {AudioField::Subtitle, "itsk/%A9st3"},
@@ -32,7 +33,7 @@ constexpr M4aRow kM4aRows[] = {
     {AudioField::ReleaseYear, "itsk/%A9day"},
     {AudioField::Copyright, "common/copyrights"},
     {AudioField::Publisher, "common/publisher"},
-    {AudioField::Band, "id3/TPE2"},
+    {AudioField::Band, "itsk/aART"},
     {AudioField::Comments, "itsk/%A9cmt"},
     {AudioField::Lyrics, "itsk/%A9lyr"},
 };

@@ -249,10 +249,18 @@ TEST(M4aPlan, ChangedFieldsUnderTheirFlagsThenEveryOtherItem) {
     pane.audio.copyrightlab = u"typed without an edit"_qs;
     pane.typeInto(u"titlelab"_qs, u"New"_qs);
     pane.typeInto(u"ablumAristlab"_qs, u"Various"_qs);
-    const auto items = planM4aSave(song, pane, source);
-    QStringList got;
-    for (const auto &i : items)
-        got << i.identifier() + u'=' + i.stringValue();
-    EXPECT_EQ(got, (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/trkn=Various"_qs,
-                                u"itsk/%A9gen=Jazz"_qs}));
+    const auto texts = [&] {
+        QStringList got;
+        for (const auto &i : planM4aSave(song, pane, source))
+            got << i.identifier() + u'=' + i.stringValue();
+        return got;
+    };
+    // The copyright, typed while no edit of its group had begun, is not written.
+    EXPECT_EQ(texts(), (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/trkn=Various"_qs,
+                                    u"itsk/%A9gen=Jazz"_qs}));
+    // Once the group's edit begins it is; the band goes to the album-artist item.
+    pane.typeInto(u"bandlab"_qs, u"The Band"_qs);
+    EXPECT_EQ(texts(), (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/trkn=Various"_qs,
+                                    u"common/copyrights=typed without an edit"_qs,
+                                    u"itsk/aART=The Band"_qs, u"itsk/%A9gen=Jazz"_qs}));
 }
