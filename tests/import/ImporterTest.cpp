@@ -134,6 +134,18 @@ TEST(Importer, VideoWithoutMetadataItemsIsListedWithItsFacts) {
     EXPECT_TRUE(r->fileTitle().isEmpty());
 }
 
+TEST(Importer, VideoThatIsNoMediaIsListedFromTheIndex) {
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.mp4"));
+    touch(broken);
+    MediaList list;
+    import(list, {broken});
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0)->fileName(), "broken.mp4");
+    EXPECT_EQ(list.at(0)->fileSize(), "4 bytes");
+    EXPECT_EQ(list.at(0)->fileduration(), 0);
+}
+
 TEST(Importer, DropHandlerStopsAtAFileTheIndexDoesNotKnow) {
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("a.mp3"));
@@ -163,6 +175,17 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
                          {QStringLiteral("-metadata"), QStringLiteral("title=Song Title"),
                           QStringLiteral("-metadata"), QStringLiteral("album=Song Album"),
                           QStringLiteral("-metadata"), QStringLiteral("track=7")}));
+    // ID3v2.3 with UTF-16 text and a front cover, as FFmpeg writes it (read through id3lib).
+    const QString cover = dir.filePath(QStringLiteral("cover.png"));
+    ASSERT_TRUE(importfixtures::makePicture(cover));
+    ASSERT_TRUE(testsupport::ffmpeg(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1"),
+         QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+         QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-disposition:v"),
+         QStringLiteral("attached_pic"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+         QStringLiteral("-metadata"), QStringLiteral("title=Çhanson ☃"), QStringLiteral("-metadata"),
+         QStringLiteral("artist=Ärtist"), QStringLiteral("-metadata"), QStringLiteral("date=1999"),
+         folder + QStringLiteral("/version3.mp3")}));
     const QString exif = folder + QStringLiteral("/exiftool.mp4");
     ASSERT_TRUE(makeClip(exif));
     const bool haveExiftool = testsupport::haveTool(QStringLiteral("exiftool"));
@@ -180,7 +203,7 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
                                          {QStringLiteral("--json"), QStringLiteral("list"), folder});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     const QJsonArray rows = QJsonDocument::fromJson(result.out).array();
-    ASSERT_EQ(rows.size(), 3) << result.out.constData();
+    ASSERT_EQ(rows.size(), 4) << result.out.constData();
     QHash<QString, QJsonObject> byName;
     for (const QJsonValue &row : rows)
         byName.insert(row[QStringLiteral("fileName")].toString(), row.toObject());
@@ -198,6 +221,14 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
     EXPECT_EQ(song["fileAblumName"].toString(), "Song Album");
     EXPECT_EQ(song["fileAlbumArist"].toString(), "7");
     EXPECT_EQ(song["fileSampleRate"].toString(), "8000 Hz");
+
+    const QJsonObject version3 = byName.value(QStringLiteral("version3.mp3"));
+    EXPECT_EQ(version3["fileTitle"].toString(), QStringLiteral("Çhanson ☃"));
+    EXPECT_EQ(version3["fileArist"].toString(), QStringLiteral("Ärtist"));
+    EXPECT_EQ(version3["fileReleasedYear"].toString(), "1999");
+    QFile coverFile(cover);
+    ASSERT_TRUE(coverFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(version3["fileImage"].toInteger(), coverFile.size()); // artwork as its byte length
 
     if (haveExiftool) {
         const QJsonObject tagged = byName.value(QStringLiteral("exiftool.mp4"));

@@ -249,3 +249,61 @@ TEST(OtherAssets, AiffCafAndOggItems) {
     EXPECT_FALSE(media::readOtherAsset(dir.filePath(QStringLiteral("none.ogg")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+#include "platform/media/AudioChunkReader.h"
+
+#include <QBuffer>
+#include <QtEndian>
+
+namespace {
+
+QByteArray be32(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray be64(qint64 value) {
+    QByteArray bytes(8, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+media::MetadataItemList aiffItems(const QByteArray &bytes) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return media::readAiffChunkItems(buffer);
+}
+
+media::MetadataItemList cafItems(const QByteArray &bytes) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return media::readCafChunkItems(buffer);
+}
+
+} // namespace
+
+TEST(AudioChunks, HostileSizesEndTheWalkWithoutReadingPastTheEnd) {
+    const QByteArray form = QByteArray("FORM") + be32(100) + "AIFF";
+    // A good NAME chunk (odd size, padded), then one that claims more bytes than remain.
+    const QByteArray good = form + "NAME" + be32(3) + QByteArray("Abc\0", 4);
+    EXPECT_EQ(valueOf(aiffItems(good), "caaf/info-title"), "Abc");
+    const auto truncated = aiffItems(good + "ANNO" + be32(0x7fffffff) + "short");
+    ASSERT_EQ(truncated.size(), 1);
+    EXPECT_EQ(valueOf(truncated, "caaf/info-title"), "Abc");
+    EXPECT_TRUE(aiffItems("FORM").isEmpty());
+    EXPECT_TRUE(aiffItems(QByteArray("RIFF") + be32(4) + "WAVE").isEmpty());
+
+    const QByteArray caf = QByteArray("caff") + QByteArray("\x00\x01\x00\x00", 4);
+    const QByteArray info = be32(2) + QByteArray("title\0Song\0track number\0", 24) + "7";
+    const auto items = cafItems(caf + "info" + be64(info.size()) + info);
+    EXPECT_EQ(valueOf(items, "caaf/info-title"), "Song");
+    EXPECT_EQ(valueOf(items, "caaf/info-track%20number"), "7"); // unterminated last value
+    EXPECT_TRUE(cafItems(caf + "info" + be64(-5) + info).isEmpty());
+    EXPECT_TRUE(cafItems(caf + "info" + be64(1000) + info).isEmpty());
+    // A count larger than the entries present reads only what is there.
+    const QByteArray lying = be32(1000000) + QByteArray("title\0Song\0", 11);
+    EXPECT_EQ(cafItems(caf + "info" + be64(lying.size()) + lying).size(), 1);
+}
