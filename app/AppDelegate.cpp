@@ -70,14 +70,12 @@ void AppDelegate::init() {
     basicInfoChange = cameraInfoChange = gpsInfoChange = false;
     currentExifDictionary.clear();
     currentChooseFilePath.clear();
-    blocalMode = true;
+    localPhotoItemArray.setBlocalMode(true);
     mCameras.clear();
     editState = panes::PaneEditState{};
     oldCameraMakeStr = oldCameraModeStr = oldCameraDateStr = oldGpsDateStr = oldGpsTimeStr =
         oldGpsAitStr = oldGpsLatiStr = oldGpsLongtStr = QString();
     writeXmplocation.clear();
-    bImportLocalFolder = false;
-    bImportLocalPath.clear();
 }
 
 void AppDelegate::subscribeToNotifications() {
@@ -180,7 +178,7 @@ void AppDelegate::awakeFromNib() {
     for (const Title &t : titles) {
         t.button->setText(tr(t.text));
         QFont font = QApplication::font();
-        font.setPointSize(12);
+        font.setPixelSize(12);
         t.button->setFont(font);
     }
 
@@ -268,6 +266,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     theImageData = QByteArray();
     cameItemArray.clear();
     localPhotoItemArray.clear();
+    bindMediaTable();
 
     localphotoView->move(0, 0);
     for (QWidget *view : {leftphotoScrView, leftTipView, leftTipCameraImageView})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/IKImageItem.h"
+#include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
 
 #include <QByteArray>
@@ -29,6 +30,17 @@ class PRImageView;
 class NSDragImageBrowserView;
 class PSHeadTableCell;
 class MapView;
+class PlayerBar;
+class MediaTableModel;
+class QMediaPlayer;
+class QAudioOutput;
+class QVideoWidget;
+namespace processing {
+class VideoExporter;
+}
+namespace writers {
+class MediaExporter;
+}
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -69,6 +81,8 @@ public:
         std::function<void()> quit;
         // Files chosen in the open panel (files and folders, several).
         std::function<QStringList(QWidget *parent)> choosePaths;
+        // Whether shown items get a media player (off in tests without a media back end).
+        bool makePlayers = true;
     };
 
     AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> workspace,
@@ -134,6 +148,19 @@ public:
     // Imports files and folders as a drop on the media table would.
     void importPaths(const QStringList &paths);
 
+    // The media table (AppDelegateMedia.cpp).
+    QList<int> selectedRows() const;
+    void tableViewDidClickTableColumn(int column);
+    void tableViewSelectionDidChange();
+    void RemoveMediaFileAction();
+    void ShowVideoViewWithItem(const IKImageItem &item);
+    void ShowAudioViewWithItem(const IKImageItem &item);
+    // The edit-begin rule of the panes' fields: records the group's flag; always allows.
+    bool textShouldBeginEditing(QLineEdit *control);
+    void showMapPreview(double latitude, double longitude);
+    // The player of the item shown (video or audio pane), if any.
+    QMediaPlayer *currentPlayer() const { return player_; }
+
     // ---- State set up at start ----
     QString storagelocation;
     QString currentFontname;
@@ -142,7 +169,6 @@ public:
     QVariantMap currentExifDictionary;
     QString currentChooseFilePath;
     QString currentFileName;
-    bool blocalMode = true;
     // The detail panes' edit state; the program's names below refer into it.
     panes::PaneEditState editState;
     bool &basicInfoChange = editState.basicInfoChange;
@@ -155,12 +181,18 @@ public:
     QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr, oldGpsDateStr, oldGpsTimeStr,
         oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
     QString writeXmplocation;
-    bool bImportLocalFolder = false;
-    QString bImportLocalPath;
+    // The media list and its folder-import mirror and mode (kept by the list itself).
+    MediaList localPhotoItemArray;
+    bool bImportLocalFolder() const { return localPhotoItemArray.bImportLocalFolder(); }
+    const QString &bImportLocalPath() const { return localPhotoItemArray.bImportLocalPath(); }
+    bool blocalMode() const { return localPhotoItemArray.blocalMode(); }
+    // The table's model, refilled from the media list.
+    MediaTableModel *mediaController = nullptr;
+    // One direction flag per column, flipped by each header click.
+    bool sortFlags[7] = {};
     QList<QVariant> mCameras;
     QByteArray theImageData;
     QList<std::shared_ptr<IKImageItem>> cameItemArray;
-    QList<std::shared_ptr<IKImageItem>> localPhotoItemArray;
     bool bNeedViewExif = false;
     bool bDownloadandimportToEdit = false;
     bool bAddGPS = false;
@@ -208,6 +240,8 @@ public:
     PRArtworkImageView *audioArtImageView = nullptr;
     QWidget *theplayerView = nullptr;
     QWidget *audioPlayerView = nullptr;
+    PlayerBar *videoPlayerBar = nullptr;
+    PlayerBar *audioPlayerBar = nullptr;
     QWidget *localphotoView = nullptr;
     QWidget *editView = nullptr;
     MapView *currentlocalMapView = nullptr;
@@ -280,6 +314,22 @@ private:
     void popMenu(QMenu *menu, QAbstractButton *under, int down, int right);
     void showFontLabel();
 
+    void bindMediaTable();
+    void mediaListChanged();
+    void showPaneFields(bool video);
+    void attachPlayer(const IKImageItem &item, bool video);
+    void registerMediaCommands();
+
+    void showFailures(const QString &summary, const QStringList &details);
+    void showFailureList();
+
+    QStringList failureDetails_;
+    std::shared_ptr<processing::VideoExporter> videoExporter_;
+    QMediaPlayer *player_ = nullptr;
+    QAudioOutput *audioOutput_ = nullptr;
+    QVideoWidget *videoWidget_ = nullptr;
+    IKImageItemPtr shownItem_;
+    bool fillingPane_ = false;
     DefaultsStore &defaults_;
     std::shared_ptr<Workspace> workspace_;
     std::map<QString, Command> commands_;

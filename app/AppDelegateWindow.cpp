@@ -21,6 +21,7 @@ void AppDelegate::loadWindowDescription() {
     buildMainWindow(*this);
     buildPanels(*this);
     registerBuiltInCommands();
+    registerMediaCommands();
     buildMenus();
 }
 
@@ -120,8 +121,3 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
     runCommand(QStringLiteral("setArtworkOfSelection"));
 }
 
-void AppDelegate::importPaths(const QStringList &paths) {
-    if (paths.isEmpty())
-        return;
-    runCommand(QStringLiteral("importMediaItemsThreader"));
-}

@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
+#include "ui/PlayerBar.h"
 #include "ui/PRButton.h"
 #include "ui/Pictures.h"
 #include "ui/WindowViews.h"
@@ -94,7 +95,10 @@ QWidget *buildVideoPane(AppDelegate &d, QWidget *parent) {
     QVBoxLayout *column = scrollingBody(pane);
     QWidget *body = column->parentWidget();
     d.theplayerView = playerPlaceholder(body, "theplayerView");
+    d.theplayerView->setMinimumHeight(180);
     column->addWidget(d.theplayerView);
+    d.videoPlayerBar = new PlayerBar(body);
+    column->addWidget(d.videoPlayerBar);
     column->addSpacing(10);
     auto *top = new QHBoxLayout;
     d.mediaImageView = new PRArtworkImageView(body);
@@ -152,11 +156,12 @@ QWidget *buildAudioPane(AppDelegate &d, QWidget *parent) {
                {"audioBitratelab", "Bitrate:"}, {"audioSamRatelab", "Sample Rate:"}});
     top->addLayout(facts, 1);
     column->addLayout(top);
-    d.audioPlayerView = playerPlaceholder(body, "audioPlayerView");
-    d.audioPlayerView->setMinimumHeight(44);
-    d.audioPlayerView->setMaximumHeight(44);
+    d.audioPlayerBar = new PlayerBar(body);
+    d.audioPlayerBar->setObjectName(QStringLiteral("audioPlayerView"));
+    d.audioPlayerBar->setStyleSheet(QStringLiteral("QWidget#audioPlayerView { background: #121315; border: 1px solid #2a2c31; border-radius: 6px; }"));
+    d.audioPlayerView = d.audioPlayerBar;
     column->addSpacing(8);
-    column->addWidget(d.audioPlayerView);
+    column->addWidget(d.audioPlayerBar);
     column->addSpacing(4);
     addLabels(d, body, column,
               {{"audioChannelCountlab", "Channels:"}, {"audioCreateDatelab", "Created Date:"},

@@ -128,7 +128,7 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     };
     for (const Tool &tool : tools) {
         PRButton *button = makePictureButton(bar, tool.name, tool.picture, tr(tool.title), true);
-        button->setFixedSize(64, 60);
+        button->setFixedSize(74, 60);
         d.*tool.outlet = button;
         row->addWidget(button);
     }

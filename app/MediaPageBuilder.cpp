@@ -41,7 +41,8 @@ QWidget *buildDropHint(QWidget *parent) {
     text->setObjectName(QStringLiteral("hintText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setMaximumWidth(440);
+    text->setFixedWidth(460);
+    text->setMinimumHeight(40);
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(4);
     return hint;
@@ -90,9 +91,6 @@ void buildMediaPage(AppDelegate &d, QWidget *page) {
     for (int i = 0; i < int(mediaColumns().size()); ++i)
         empty->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(mediaColumns()[i].identifier), Qt::UserRole);
     d.dragtableView->setModel(empty);
-    const int widths[] = {300, 90, 90, 130, 130, 130, 150};
-    for (int i = 0; i < 7; ++i)
-        d.dragtableView->setColumnWidth(i, widths[i]);
 
     d.leftContentView = plainView(tableArea, "leftContentView");
     auto *layers = new QStackedLayout(d.leftContentView);

@@ -36,8 +36,10 @@ void PSHeadTableCell::paintSection(QPainter *painter, const QRect &rect, int log
     painter->fillRect(QRect(rect.right(), rect.top() + 6, 1, rect.height() - 12),
                       QColor(0x2c, 0x2e, 0x34));
     painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), QColor(0x2c, 0x2e, 0x34));
+    // Sizes in points of the window system's 72-per-inch kind: pixels at single density.
     QFont font = QApplication::font();
-    font.setPointSize(highlighted ? 12 : 11);
+    font.setPixelSize(highlighted ? 12 : 11);
+    font.setWeight(highlighted ? QFont::DemiBold : QFont::Medium);
     painter->setFont(font);
     painter->setPen(highlighted ? QColor(Qt::white) : QColor(170, 169, 169));
     const QRect textRect = rect.adjusted(rect.width() / 8, 0, -4, 0);

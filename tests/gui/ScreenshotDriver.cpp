@@ -14,7 +14,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QMediaPlayer>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -90,7 +93,19 @@ int main(int argc, char *argv[]) {
         for (int row = 0; row < model->rowCount(); ++row) {
             delegate.dragtableView->selectRow(row);
             settle(600);
+            // A moment of playback puts a frame into the player.
+            if (QMediaPlayer *player = delegate.currentPlayer()) {
+                player->play();
+                settle(900);
+                player->pause();
+            }
             failures += !shoot(out, QStringLiteral("07-row-%1").arg(row));
+            for (auto *scroll : delegate.mediaContentView->findChildren<QScrollArea *>())
+                if (scroll->isVisible() && scroll->verticalScrollBar()->maximum() > 0) {
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    failures += !shoot(out, QStringLiteral("07-row-%1-lower").arg(row));
+                    scroll->verticalScrollBar()->setValue(0);
+                }
         }
     }
     return failures == 0 ? 0 : 1;

@@ -104,10 +104,10 @@ TEST_F(StartupTest, StateControllerSubscriptionsAndViewsAtStart) {
     EXPECT_EQ(AppDelegate::GetAppDelegater(), &d);
     for (const char *name : kNotifications)
         EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QString::fromLatin1(name)), 1) << name;
-    EXPECT_TRUE(d.blocalMode);
+    EXPECT_TRUE(d.blocalMode());
     EXPECT_FALSE(d.basicInfoChange || d.cameraInfoChange || d.gpsInfoChange);
-    EXPECT_FALSE(d.bImportLocalFolder);
-    EXPECT_TRUE(d.localPhotoItemArray.isEmpty());
+    EXPECT_FALSE(d.bImportLocalFolder());
+    EXPECT_EQ(d.localPhotoItemArray.size(), 0);
 
     // The hint shows over the media table; both panes, the edit view and the map are hidden.
     EXPECT_TRUE(d.leftTipView->isVisibleTo(d.mainWindow.get()));

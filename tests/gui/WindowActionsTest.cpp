@@ -109,14 +109,14 @@ TEST_F(WindowActionsTest, MenuItemsRunTheirCommandWithTheItemAndMissingCommandsA
         if (a->data().toString() == QLatin1String("Medium video quality"))
             medium = a;
     for (QAction *a : d.VideoConvertMenu->actions())
-        if (!a->isSeparator() && !convert)
+        if (a->objectName() == QLatin1String("ConvertSelectedMediaFileToGIFAction"))
             convert = a;
     ASSERT_TRUE(medium && convert);
     EXPECT_TRUE(medium->isEnabled());
     EXPECT_FALSE(convert->isEnabled());
     medium->trigger();
     EXPECT_EQ(titles, QList<QString>{QStringLiteral("Medium video quality")});
-    d.runCommand(QStringLiteral("ConvertSelectedMediaFileFormatAction"));
+    d.runCommand(QStringLiteral("ConvertSelectedMediaFileToGIFAction"));
     EXPECT_FALSE(d.statuslab->text().isEmpty());
 }
 

@@ -1,0 +1,161 @@
+// The commands this build has, registered by the names the menus and buttons use. Each gathers
+// its inputs from the controller's state and calls the feature code.
+#include "app/AppDelegate.h"
+
+#include "metadata/panes/ArtworkDrop.h"
+#include "metadata/writers/SaveDispatcher.h"
+#include "metadata/writers/WriteReport.h"
+#include "metadata/writers/WriterContext.h"
+#include "platform/Localization.h"
+#include "processing/BatchJobFrame.h"
+#include "processing/BatchRun.h"
+#include "processing/VideoJobs.h"
+#include "ui/DropTargets.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace {
+
+QString titleOf(QAction *sender) { return sender ? sender->data().toString() : QString(); }
+
+} // namespace
+
+void AppDelegate::showFailures(const QString &summary, const QStringList &details) {
+    failureDetails_ = details;
+    if (details.isEmpty()) {
+        showStatus(summary);
+        return;
+    }
+    statuslab->setText(QStringLiteral("%1 \u2014 <a href=\"failures\" style=\"color:#5aa0ff\">%2</a>")
+                           .arg(summary.toHtmlEscaped(), tr("show failures")));
+}
+
+void AppDelegate::showFailureList() {
+    QMessageBox box(mainWindow.get());
+    box.setIcon(QMessageBox::Information);
+    box.setText(tr("These items failed:"));
+    box.setDetailedText(failureDetails_.join(QLatin1Char('\n')));
+    box.setInformativeText(failureDetails_.mid(0, 8).join(QLatin1Char('\n')));
+    box.exec();
+}
+
+void AppDelegate::registerMediaCommands() {
+    connect(statuslab, &QLabel::linkActivated, this, [this] { showFailureList(); });
+
+    registerCommand(QStringLiteral("ClickImportPhotosAction"),
+                    [this](QAction *) { importPaths(hooks.choosePaths(mainWindow.get())); });
+    registerCommand(QStringLiteral("ClickClearandImportPhotosAction"), [this](QAction *) {
+        const QStringList paths = hooks.choosePaths(mainWindow.get());
+        if (paths.isEmpty())
+            return;
+        localPhotoItemArray.clear();
+        importPaths(paths);
+    });
+    registerCommand(QStringLiteral("RemoveMediaFileAction"), [this](QAction *) { RemoveMediaFileAction(); });
+
+    // Saving and removing metadata: the pane's edit state into the selected items' writers.
+    auto writeCommand = [this](const QString &doing, auto run) {
+        return [this, doing, run](QAction *) {
+            writers::WriterContext context = writers::WriterContext::standard(storagelocation);
+            context.workspace = workspace_;
+            context.bImportLocalFolder = bImportLocalFolder();
+            context.bImportLocalPath = bImportLocalPath();
+            const int routed = run(context);
+            if (routed == 0)
+                return;
+            showStatus(tr("%1 %2 items\u2026").arg(doing).arg(routed));
+            QPointer<AppDelegate> self(this);
+            auto report = context.report;
+            report->setListener([self, report, doing, routed](const writers::OutputLine &) {
+                QMetaObject::invokeMethod(qApp, [self, report, doing, routed] {
+                    if (!self)
+                        return;
+                    const QList<writers::OutputLine> lines = report->lines();
+                    QStringList failures;
+                    for (const writers::OutputLine &line : lines)
+                        if (line.failed)
+                            failures << QStringLiteral("%1: %2").arg(line.source, line.reason);
+                    self->showFailures(tr("%1: %2 of %3 written to the storage location")
+                                           .arg(doing).arg(lines.size() - failures.size()).arg(routed),
+                                       failures);
+                });
+            });
+        };
+    };
+    registerCommand(QStringLiteral("SaveMeidaFileChangesAction"),
+                    writeCommand(tr("Saving"), [this](const writers::WriterContext &c) {
+                        return writers::SaveMeidaFileChangesAction(localPhotoItemArray.localPhotoItemArray(),
+                                                                   selectedRows(), editState, c);
+                    }));
+    registerCommand(QStringLiteral("RemoveSelectedMediaFileAction"),
+                    writeCommand(tr("Removing metadata of"), [this](const writers::WriterContext &c) {
+                        return writers::RemoveSelectedMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
+                                                                      selectedRows(), editState, c);
+                    }));
+    registerCommand(QStringLiteral("RemoveAllMediaFileAction"),
+                    writeCommand(tr("Removing metadata of"), [this](const writers::WriterContext &c) {
+                        return writers::RemoveAllMediaFileAction(localPhotoItemArray.localPhotoItemArray(), editState, c);
+                    }));
+
+    registerCommand(QStringLiteral("setArtworkOfSelection"), [this](QAction *) {
+        const bool video = mediaImageView->showsPlaceholder() == false && videoContentView->isVisible();
+        PRArtworkImageView *view = video ? mediaImageView : audioArtImageView;
+        panes::NSDragOperationImageViewNoteHandle(view->DragFilePath,
+                                                  video ? panes::ArtworkView::Video : panes::ArtworkView::Audio,
+                                                  editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
+        localPhotoItemArray.LoadImportedMediasonMainThread();
+    });
+
+    // The video processing commands, in the batch frame.
+    auto batch = [this](auto action) {
+        return [this, action](QAction *sender) {
+            processing::BatchInput input;
+            input.localPhotoItemArray = localPhotoItemArray.localPhotoItemArray();
+            input.selectedRows = selectedRows();
+            input.storagelocation = storagelocation;
+            input.folderImport = {bImportLocalFolder(), bImportLocalPath()};
+            processing::WindowHooks windowHooks;
+            windowHooks.showAlert = [this](const processing::NoSelectionAlert &alert) {
+                hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
+            };
+            windowHooks.startProgress = [this] {
+                applyVideoProcesser->show();
+                showStatus(tr("Processing\u2026"));
+            };
+            windowHooks.endProgress = [this] { applyVideoProcesser->hide(); };
+            QPointer<AppDelegate> self(this);
+            windowHooks.batchFinished = [self](const processing::BatchReport &report) {
+                QMetaObject::invokeMethod(qApp, [self, report] {
+                    if (!self)
+                        return;
+                    QStringList failures;
+                    for (const auto &failure : report.failures)
+                        failures << QStringLiteral("%1: %2").arg(failure.sourcePath, failure.error);
+                    self->showFailures(tr("%1 of %2 exports completed").arg(report.exportsCompleted).arg(report.exportsStarted),
+                                       failures);
+                });
+            };
+            if (!videoExporter_)
+                videoExporter_ = processing::makeExportSessionExporter();
+            action(input, titleOf(sender), windowHooks, videoExporter_);
+        };
+    };
+    registerCommand(QStringLiteral("CompressSelectedMediaFileAction"),
+                    batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
+                        processing::CompressSelectedMediaFileAction(input, title, windowHooks, exporter);
+                    }));
+    registerCommand(QStringLiteral("ConvertSelectedMediaFileFormatAction"),
+                    batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
+                        processing::ConvertSelectedMediaFileFormatAction(input, title, windowHooks, exporter);
+                    }));
+    registerCommand(QStringLiteral("ExtractSelectedMediaFileAction"),
+                    batch([](auto &input, const QString &, auto &windowHooks, auto exporter) {
+                        processing::ExtractSelectedMediaFileAction(input, windowHooks, exporter);
+                    }));
+}

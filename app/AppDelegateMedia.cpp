@@ -1,0 +1,254 @@
+// The media table and the detail panes: the model over the media list, the header sort, the
+// selection showing a pane, removal from the list, the panes' fields bound to their edit state,
+// the player and the map preview.
+#include "app/AppDelegate.h"
+
+#include "app/MediaSort.h"
+#include "app/MediaTableModel.h"
+#include "library/MediaKinds.h"
+#include "platform/Localization.h"
+#include "ui/DropTargets.h"
+#include "ui/MapView.h"
+#include "ui/PlayerBar.h"
+#include "ui/PSHeadTableCell.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QProgressBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace {
+constexpr double kLatitudeSpan = 0.1255;
+constexpr double kLongitudeSpan = 0.234;
+
+const char *const kVideoFields[] = {
+    "mediaTitle",       "mediaAlumArtis", "mediaArtist",      "mediaMake",
+    "mediaModel",       "mediaProducer",  "mediaCreatedDate", "mediaShootDate",
+    "mediaReleaseYear", "mediaCopyright", "mediakeywords",    "mediaSoftware",
+    "mediaLatitude",    "mediaLongtitude", "mediaAatitude",
+};
+const char *const kAudioFields[] = {
+    "titlelab",     "subtitlelab",    "abulmlab",   "artistlab", "ablumAristlab",
+    "copyrightlab", "releaseYearlab", "commentslab", "composerlab", "createdDatelab",
+    "recordDatelab", "publishlab",    "bandlab",    "lyricslab",
+};
+} // namespace
+
+void AppDelegate::bindMediaTable() {
+    mediaController = new MediaTableModel(localPhotoItemArray, dragtableView);
+    dragtableView->setModel(mediaController);
+    QHeaderView *header = dragtableView->horizontalHeader();
+    // Name is the widest column; the date column takes what is left.
+    const int widths[] = {250, 92, 104, 118, 118, 118, 150};
+    for (int i = 0; i < 7; ++i)
+        dragtableView->setColumnWidth(i, widths[i]);
+    header->setStretchLastSection(true);
+    connect(header, &QHeaderView::sectionClicked, this, &AppDelegate::tableViewDidClickTableColumn);
+    connect(dragtableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { tableViewSelectionDidChange(); });
+    connect(&localPhotoItemArray, &MediaList::refreshed, this, &AppDelegate::mediaListChanged);
+    connect(&localPhotoItemArray, &MediaList::rowsAppended, this, &AppDelegate::mediaListChanged);
+    connect(&localPhotoItemArray, &MediaList::importsFinished, this, [this] {
+        taskProgressor->hide();
+        showStatus(tr("%1 items in the list").arg(localPhotoItemArray.size()));
+    });
+
+    // The panes' fields: typing begins an edit (the group's flag) and keeps the edit state's text.
+    for (auto it = fieldOutlets.cbegin(); it != fieldOutlets.cend(); ++it) {
+        QLineEdit *field = it.value();
+        const QString outlet = it.key();
+        connect(field, &QLineEdit::textEdited, this, [this, field, outlet](const QString &text) {
+            if (fillingPane_)
+                return;
+            textShouldBeginEditing(field);
+            if (QString *kept = editState.fieldText(outlet))
+                *kept = text;
+            if (panes::PaneEditState::groupOfControl(outlet) == panes::EditGroup::Gps)
+                showMapPreview(fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
+                               fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
+        });
+    }
+}
+
+void AppDelegate::mediaListChanged() {
+    const bool empty = localPhotoItemArray.size() == 0;
+    leftTipView->setVisible(empty);
+    if (localPhotoItemArray.runningImports() > 0) {
+        taskProgressor->show();
+        taskProgressor->setRange(0, 0);
+        showStatus(tr("Importing\u2026 %1 items").arg(localPhotoItemArray.size()));
+    }
+}
+
+QList<int> AppDelegate::selectedRows() const {
+    QList<int> rows;
+    if (!dragtableView->selectionModel())
+        return rows;
+    for (const QModelIndex &index : dragtableView->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void AppDelegate::importPaths(const QStringList &paths) {
+    if (paths.isEmpty())
+        return;
+    localPhotoItemArray.setBlocalMode(true);
+    localPhotoItemArray.startImport(paths);
+    mediaListChanged();
+}
+
+void AppDelegate::tableViewDidClickTableColumn(int column) {
+    if (column < 0 || column >= 7)
+        return;
+    sortFlags[column] = !sortFlags[column];
+    const QList<IKImageItemPtr> order = MediaSort::sorted(localPhotoItemArray.localPhotoItemArray(),
+                                                          MediaSort::Column(column), sortFlags[column]);
+    // The list itself is reordered, so that row i and list item i stay the same item.
+    localPhotoItemArray.clear();
+    for (const IKImageItemPtr &item : order)
+        localPhotoItemArray.append(item);
+    localPhotoItemArray.LoadImportedMediasonMainThread();
+    mediaHeader->setHighlightedSection(column);
+    dragtableView->clearSelection();
+    if (!order.isEmpty())
+        dragtableView->selectRow(0);
+}
+
+void AppDelegate::tableViewSelectionDidChange() {
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty() || rows.first() >= localPhotoItemArray.size())
+        return;
+    const IKImageItemPtr item = localPhotoItemArray.at(rows.first());
+    const QString extension = QFileInfo(item->filePath()).suffix();
+    if (GetAudioType(extension) >= 0) {
+        ShowAudioViewWithItem(*item);
+    } else if (GetViedoType(extension) >= 0) {
+        ShowVideoViewWithItem(*item);
+    }
+    shownItem_ = item;
+}
+
+void AppDelegate::RemoveMediaFileAction() {
+    localPhotoItemArray.removeRows(QList<qsizetype>(selectedRows().cbegin(), selectedRows().cend()));
+    localPhotoItemArray.LoadImportedMediasonMainThread();
+    ShowVideoViewWithItem(IKImageItem());
+    mediaListChanged();
+}
+
+void AppDelegate::showPaneFields(bool video) {
+    fillingPane_ = true;
+    const auto fill = [this](const char *const *first, const char *const *last) {
+        for (auto it = first; it != last; ++it) {
+            const QString outlet = QString::fromLatin1(*it);
+            if (QLineEdit *field = fieldOutlets.value(outlet))
+                if (const QString *text = editState.fieldText(outlet))
+                    field->setText(*text);
+        }
+    };
+    if (video)
+        fill(std::begin(kVideoFields), std::end(kVideoFields));
+    else
+        fill(std::begin(kAudioFields), std::end(kAudioFields));
+    const QMap<QString, QString> &labels = video ? editState.video.labels : editState.audio.labels;
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+        if (QLabel *label = labelOutlets.value(it.key()))
+            label->setText(it.value());
+    PRArtworkImageView *artwork = video ? mediaImageView : audioArtImageView;
+    const bool placeholder = video ? editState.video.showsPlaceholderArtwork : editState.audio.showsPlaceholderArtwork;
+    if (placeholder)
+        artwork->showPlaceholder();
+    else
+        artwork->showPicture(video ? editState.video.artwork : editState.audio.artwork);
+    fillingPane_ = false;
+}
+
+void AppDelegate::ShowVideoViewWithItem(const IKImageItem &item) {
+    editState.ShowVideoViewWithItem(item);
+    showPaneFields(true);
+    mediaEmptyView->hide();
+    audioContentView->hide();
+    videoContentView->show();
+    attachPlayer(item, true);
+    if (editState.video.mapShown) {
+        mediaMapView->show();
+        showMapPreview(currentCoords.x(), currentCoords.y());
+    } else {
+        mediaMapView->hide();
+    }
+}
+
+void AppDelegate::ShowAudioViewWithItem(const IKImageItem &item) {
+    editState.ShowAudioViewWithItem(item);
+    showPaneFields(false);
+    mediaEmptyView->hide();
+    videoContentView->hide();
+    audioContentView->show();
+    attachPlayer(item, false);
+}
+
+bool AppDelegate::textShouldBeginEditing(QLineEdit *control) {
+    return editState.textShouldBeginEditing(control ? control->objectName() : QString());
+}
+
+void AppDelegate::showMapPreview(double latitude, double longitude) {
+    currentCoords = QPointF(latitude, longitude);
+    mediaMapView->show();
+    mediaMapView->setRegion(latitude, longitude, kLatitudeSpan, kLongitudeSpan, true);
+    mediaMapView->setZoomEnabled(true);
+    mediaMapView->removeAllPins();
+    mediaMapView->addPin(latitude, longitude);
+}
+
+void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
+    QMediaPlayer *previous = player_;
+    if (previous) {
+        // The player of the item shown before is paused and detached.
+        previous->pause();
+        previous->setVideoOutput(nullptr);
+        previous->deleteLater();
+        player_ = nullptr;
+    }
+    videoPlayerBar->setPlayer(nullptr);
+    audioPlayerBar->setPlayer(nullptr);
+    if (item.filePath().isEmpty() || !hooks.makePlayers)
+        return;
+    player_ = new QMediaPlayer(this);
+    if (!audioOutput_)
+        audioOutput_ = new QAudioOutput(this);
+    player_->setAudioOutput(audioOutput_);
+    if (video) {
+        if (!videoWidget_) {
+            videoWidget_ = new QVideoWidget(theplayerView);
+            auto *layout = new QVBoxLayout(theplayerView);
+            layout->setContentsMargins(1, 1, 1, 1);
+            layout->addWidget(videoWidget_);
+        }
+        player_->setVideoOutput(videoWidget_);
+    }
+    // An item listed without a duration takes the one the player finds.
+    if (previous && item.fileduratStr().isEmpty()) {
+        const QString path = item.filePath();
+        connect(player_, &QMediaPlayer::durationChanged, this, [this, path, video](qint64 ms) {
+            const int seconds = int(float(ms) / 1000.0f);
+            for (const IKImageItemPtr &listed : localPhotoItemArray.localPhotoItemArray()) {
+                if (listed->filePath() != path || !listed->fileduratStr().isEmpty())
+                    continue;
+                listed->setFileduration(seconds);
+                listed->setFileduratStr(getMediaDuration(seconds));
+                const QString label = video ? QStringLiteral("mediaDurationlab") : QStringLiteral("audioDurationlab");
+                if (QLabel *shownLabel = labelOutlets.value(label))
+                    shownLabel->setText(tr("Duration: %1").arg(listed->fileduratStr()));
+            }
+        });
+    }
+    player_->setSource(QUrl::fromLocalFile(item.filePath()));
+    (video ? videoPlayerBar : audioPlayerBar)->setPlayer(player_);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+
+#include <QList>
+#include <QString>
+
+// The media table's sort on a header click: the column's comparison and its direction flag
+// (flipped by the click before sorting).
+namespace MediaSort {
+
+enum class Column { Name, Size, Time, Type, Artist, Album, Date };
+
+// The text order: empty texts first, then texts that begin with punctuation, then the rest,
+// compared without regard to letter case or diacritical marks; digits compare as characters.
+// Negative, zero or positive like a comparison.
+int compareTexts(const QString &a, const QString &b);
+
+// The list sorted by `column` for the column's flag after the click. Text columns sort
+// ascending when the flag is false and descending when it is true (equal texts then in reverse
+// order); size, length and date sort ascending when it is true. The sort is stable.
+QList<IKImageItemPtr> sorted(const QList<IKImageItemPtr> &items, Column column, bool flag);
+
+} // namespace MediaSort

@@ -1,0 +1,128 @@
+#include "app/MediaTableModel.h"
+
+#include "app/MediaColumns.h"
+#include "library/MediaList.h"
+
+#include <QColor>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QUrl>
+
+MediaTableModel::MediaTableModel(MediaList &list, QObject *parent)
+    : QAbstractTableModel(parent), list_(list), rows_(int(list.size())) {
+    connect(&list_, &MediaList::rowsAppended, this, &MediaTableModel::appended);
+    connect(&list_, &MediaList::refreshed, this, &MediaTableModel::refreshed);
+}
+
+int MediaTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
+
+int MediaTableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(mediaColumns().size());
+}
+
+void MediaTableModel::appended(qsizetype, qsizetype last) {
+    const int to = int(std::min<qsizetype>(last, list_.size() - 1));
+    if (to < rows_)
+        return refreshed();
+    beginInsertRows({}, rows_, to);
+    rows_ = to + 1;
+    endInsertRows();
+}
+
+void MediaTableModel::refreshed() {
+    beginResetModel();
+    rows_ = int(list_.size());
+    pictures_.clear();
+    endResetModel();
+}
+
+QIcon MediaTableModel::pictureFor(const IKImageItem &item) {
+    if (!item.fileImage().isNull())
+        return QIcon(QPixmap::fromImage(item.fileImage().scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    QImageReader reader(item.filePath());
+    if (reader.canRead()) {
+        QSize size = reader.size();
+        if (size.isValid()) {
+            size.scale(QSize(16, 16), Qt::KeepAspectRatio);
+            reader.setScaledSize(size);
+        }
+        const QImage thumbnail = reader.read();
+        if (!thumbnail.isNull())
+            return QIcon(QPixmap::fromImage(thumbnail.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    static QFileIconProvider icons;
+    return icons.icon(QFileInfo(item.filePath()));
+}
+
+QVariant MediaTableModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= rows_ || index.row() >= list_.size())
+        return {};
+    const IKImageItemPtr item = list_.at(index.row());
+    if (!item)
+        return {};
+    if (role == Qt::ForegroundRole)
+        return QColor(Qt::white);
+    if (role == Qt::ToolTipRole && index.column() == 0)
+        return item->filePath();
+    if (role == Qt::DecorationRole && index.column() == 0) {
+        auto found = pictures_.constFind(item->filePath());
+        if (found == pictures_.constEnd())
+            found = pictures_.insert(item->filePath(), pictureFor(*item));
+        return *found;
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0:
+        return item->fileName();
+    case 1:
+        return item->fileSize();
+    case 2:
+        return item->fileduratStr();
+    case 3:
+        return item->fileType();
+    case 4:
+        return item->fileArist();
+    case 5:
+        return item->fileAblumName();
+    case 6:
+        return item->fileCreateDateStr();
+    default:
+        return {};
+    }
+}
+
+QVariant MediaTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(mediaColumns().size()))
+        return {};
+    if (role == Qt::UserRole)
+        return QString::fromLatin1(mediaColumns()[size_t(section)].identifier);
+    if (role == Qt::DisplayRole)
+        return headerTitleForColumn(QString::fromLatin1(mediaColumns()[size_t(section)].identifier));
+    return {};
+}
+
+Qt::ItemFlags MediaTableModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList MediaTableModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+QMimeData *MediaTableModel::mimeData(const QModelIndexList &indexes) const {
+    QList<int> rows;
+    for (const QModelIndex &index : indexes)
+        if (index.isValid() && !rows.contains(index.row()))
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QList<QUrl> urls;
+    for (int row : rows)
+        if (const IKImageItemPtr item = list_.at(row))
+            urls << QUrl::fromLocalFile(item->filePath());
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
