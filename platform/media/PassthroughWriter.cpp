@@ -29,7 +29,17 @@ constexpr std::uint32_t kCo64 = fourcc("co64");
 constexpr std::uint64_t kBlock = 4096;
 constexpr std::uint64_t kCopyChunk = 64ull << 20; // progress and cancellation between chunks
 
-std::atomic<CopyStrategy> gStrategy{CopyStrategy::Automatic};
+// The benchmark compares the strategies through CLIPHARBOR_COPY_STRATEGY (readwrite, copyrange).
+CopyStrategy strategyFromEnvironment() {
+    const QByteArray name = qgetenv("CLIPHARBOR_COPY_STRATEGY");
+    if (name == "readwrite")
+        return CopyStrategy::ReadWrite;
+    if (name == "copyrange")
+        return CopyStrategy::CopyFileRange;
+    return CopyStrategy::Automatic;
+}
+
+std::atomic<CopyStrategy> gStrategy{strategyFromEnvironment()};
 
 struct Brands {
     const char *fileType;
