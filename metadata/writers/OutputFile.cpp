@@ -141,6 +141,8 @@ bool StagedCopy::create(QString *error, bool copyContents) {
 }
 
 bool StagedCopy::commit(QString *error) {
+    // The temporary file was made private; the output gets the source's permissions.
+    QFile::setPermissions(temporary_, QFile::permissions(source_));
     std::error_code code;
     // rename() replaces an existing file of that name in one step.
     std::filesystem::rename(QFile::encodeName(temporary_).toStdString(),

@@ -139,6 +139,7 @@ TEST(MxfCopy, TakesThePanesCreatedDateWhenItWasEdited) {
     const QString output = QDir(storage.path()).filePath(u"TAPE.MXF"_qs);
     ASSERT_TRUE(QFile::exists(output));
     EXPECT_EQ(testsupport::fileHash(output), testsupport::fileHash(path));
+    EXPECT_EQ(QFile::permissions(output), QFile::permissions(path));
     const QDateTime typed = *DateText::read(u"2021:06:07 08:09:10"_qs);
     EXPECT_EQ(FileDates::modificationDate(output), typed);
     EXPECT_EQ(FileDates::creationDate(output), typed);
