@@ -70,13 +70,17 @@ bool takeOption(QStringList &arguments, const QString &name, QString *value) {
 }
 
 // The media list the batch walks: one record per existing file, every row selected.
-processing::BatchInput mediaList(cli::Context &context, const QStringList &paths, int *failures) {
+processing::BatchInput mediaList(cli::Context &context, const QStringList &paths, QJsonArray *results,
+                                 int *failures) {
     processing::BatchInput input;
     input.storagelocation = context.storage;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.isFile()) {
-            context.out << "failed: " << path << ": no such file\n";
+            if (context.json)
+                results->append(QJsonObject{{"source", path}, {"status", "failed"}, {"error", "no such file"}});
+            else
+                context.out << "failed: " << path << ": no such file\n";
             ++*failures;
             continue;
         }
@@ -128,7 +132,8 @@ int runBatch(cli::Context &context, const QStringList &paths,
     // The command line opens no file viewer.
     Workspace::setShared(std::make_shared<RecordingWorkspace>());
     int failures = 0;
-    const processing::BatchInput input = mediaList(context, paths, &failures);
+    QJsonArray results;
+    const processing::BatchInput input = mediaList(context, paths, &results, &failures);
     std::shared_ptr<processing::BatchRun> run;
     if (!input.selectedRows.isEmpty()) {
         processing::WindowHooks hooks;
@@ -140,7 +145,6 @@ int runBatch(cli::Context &context, const QStringList &paths,
         progress.draw(run->exports());
     }
 
-    QJsonArray results;
     if (run) {
         const processing::BatchReport report = run->report();
         for (const processing::BatchExport &e : run->exports()) {
@@ -170,8 +174,13 @@ int runBatch(cli::Context &context, const QStringList &paths,
         for (const auto &failure : report.failures)
             handled.insert(failure.sourcePath);
         for (const IKImageItemPtr &item : input.localPhotoItemArray)
-            if (!handled.contains(item->filePath()) && !context.json)
-                context.out << "skipped: " << item->filePath() << ": not a video\n";
+            if (!handled.contains(item->filePath())) {
+                if (context.json)
+                    results.append(QJsonObject{{"source", item->filePath()}, {"status", "skipped"},
+                                               {"error", "not a video"}});
+                else
+                    context.out << "skipped: " << item->filePath() << ": not a video\n";
+            }
     }
     if (context.json)
         context.out << QJsonDocument(results).toJson(QJsonDocument::Indented);

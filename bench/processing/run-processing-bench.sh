@@ -43,7 +43,7 @@ for quality in high medium low; do
   for ((i = 0; i < REPEAT; i++)); do
     rm -rf "$WORK/ours" "$WORK/peer"; mkdir -p "$WORK/ours" "$WORK/peer"
     t0=$(now)
-    "$CLI" --storage "$WORK/ours" compress --quality "$quality" "$SOURCE" >/dev/null
+    "$CLI" --storage "$WORK/ours" compress --quality "$quality" "$SOURCE" >/dev/null 2>>"$WORK/cli.log"
     t1=$(now)
     # shellcheck disable=SC2086
     ffmpeg -hide_banner -loglevel error -y -i "$SOURCE" ${FFMPEG_ARGS[$quality]} \
@@ -61,7 +61,7 @@ ours="" peer=""
 for ((i = 0; i < REPEAT * 3; i++)); do
   rm -rf "$WORK/ours" "$WORK/peer"; mkdir -p "$WORK/ours" "$WORK/peer"
   t0=$(now)
-  "$CLI" --storage "$WORK/ours" convert --to mov "$SOURCE" >/dev/null
+  "$CLI" --storage "$WORK/ours" convert --to mov "$SOURCE" >/dev/null 2>>"$WORK/cli.log"
   t1=$(now)
   cp "$SOURCE" "$WORK/peer/clip1080.mov"
   t2=$(now)
@@ -70,3 +70,11 @@ for ((i = 0; i < REPEAT * 3; i++)); do
 done
 printf '%-22s %10.3f %10.3f %7.2f %12d %12d\n' "convert mp4->mov / cp" "$ours" "$peer" \
   "$(echo "$ours / $peer" | bc -l)" "$(stat -c %s "$WORK/ours/clip1080.mov")" "$(stat -c %s "$SOURCE")"
+
+# The program's own start-up (Qt, the libraries), part of every figure above.
+start=""
+for ((i = 0; i < 5; i++)); do
+  t0=$(now); "$CLI" --version >/dev/null 2>>"$WORK/cli.log"; t1=$(now)
+  start=$(best "$start" "$(elapsed "$t0" "$t1")")
+done
+printf '%-22s %10.3f\n' "start-up only" "$start"
