@@ -33,8 +33,9 @@ struct ContainerWriters {
 };
 
 // Saves the pane's edits into every selected item (indexes into `items`), each through its
-// container's writer. Returns how many items were routed; outputs and failures go to the
-// context's report (the video and M4A exports finish later: wait on the context's exporter).
+// container's writer. Returns how many items were routed; every routed item adds exactly one
+// line (its output, or why it failed) to the context's report, the video and M4A ones when
+// their exports finish (wait on the context's exporter, or count the lines).
 int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
                                const panes::PaneEditState &pane, const WriterContext &context,
                                const ContainerWriters &writers = ContainerWriters::standard());

@@ -1,7 +1,7 @@
 #include "metadata/writers/VideoMetadataWriter.h"
 
 #include "metadata/writers/ArtworkBytes.h"
-#include "metadata/writers/LocationText.h"
+#include "metadata/Location.h"
 #include "metadata/writers/OutputFile.h"
 #include "metadata/writers/MetadataEquivalents.h"
 #include "platform/Log.h"
@@ -155,7 +155,7 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
     const QString latitude = pane.videoText(VideoField::Latitude);
     const QString longitude = pane.videoText(VideoField::Longitude);
     if (!latitude.isEmpty() && !longitude.isEmpty())
-        items.append(textItem("uiso/loci", locationText(latitude, longitude,
+        items.append(textItem("uiso/loci", Location::text(latitude, longitude,
                                                         pane.videoText(VideoField::Altitude))));
 
     if (const auto artwork = artworkToWrite(item, pane.video.showsPlaceholderArtwork)) {

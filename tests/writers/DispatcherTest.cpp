@@ -315,3 +315,18 @@ TEST(Dispatcher, TwoSelectedFilesOfOneNameAreNotBothWritten) {
     EXPECT_EQ(testsupport::fileHash(QDir(storage.path()).filePath(u"clip.mxf"_qs)),
               testsupport::fileHash(b));
 }
+
+TEST(VideoPlan, ALocatedItemWritesItsSignedLocationBack) {
+    IKImageItem movie;
+    movie.setFilePath(u"/v/a.mp4"_qs);
+    movie.setLatitudeFormat(u"-"_qs);
+    movie.setFilelatitude(33.86);
+    movie.setLongtitudeFormat(u"-"_qs);
+    movie.setFilelongtitude(70.5);
+    panes::PaneEditState pane;
+    pane.ShowVideoViewWithItem(movie);
+    const auto plan = planVideoSave(movie, pane, {item("uiso/loci", u"old"_qs)});
+    ASSERT_EQ(plan.metadata.size(), 1);
+    EXPECT_EQ(plan.metadata[0].identifier(), u"uiso/loci");
+    EXPECT_EQ(plan.metadata[0].stringValue(), u"-33.860000-70.500000+");
+}

@@ -1,5 +1,4 @@
 #include "metadata/panes/PaneEditState.h"
-#include "metadata/writers/LocationText.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +128,4 @@ TEST(AudioPane, RemembersCommentAndComposerFromTheItem) {
     pane.ShowAudioViewWithItem(item);
     pane.typeInto(QStringLiteral("copyrightlab"), QStringLiteral("(c) Us"));
     EXPECT_FALSE(pane.audioFieldChanged(AudioField::Comments));
-}
-
-TEST(LocationText, SignsEveryPartAndJoinsThem) {
-    EXPECT_EQ(writers::locationText(u"-33.86"_qs, u"151.2"_qs, u"5"_qs), u"-33.86+151.2+5");
-    EXPECT_EQ(writers::locationText(u"-33.86"_qs, u"151.2"_qs, QString()), u"-33.86+151.2+");
 }
