@@ -194,17 +194,22 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     writers::WriterContext writerContext = writers::WriterContext::standard(context.storage);
     // Nothing is revealed from the command line; the outputs are printed instead.
     writerContext.workspace = std::make_shared<RecordingWorkspace>();
-    for (const auto &item : items)
-        if (writers::containerKindOf(item->filePath()) == writers::ContainerKind::None ||
-            !QFileInfo(item->filePath()).isFile())
-            writerContext.report->failed(item->filePath(), QString(),
-                                         QFileInfo(item->filePath()).isFile()
-                                             ? u"not an audio or video file"_qs
-                                             : u"no such file"_qs);
+    // Missing files and files of no media kind are reported here; the others are the rows the
+    // command runs over.
+    QList<int> mediaRows;
+    for (int row : rows) {
+        const QString path = items[row]->filePath();
+        if (!QFileInfo(path).isFile())
+            writerContext.report->failed(path, QString(), u"no such file"_qs);
+        else if (writers::containerKindOf(path) == writers::ContainerKind::None)
+            writerContext.report->failed(path, QString(), u"not an audio or video file"_qs);
+        else
+            mediaRows.append(row);
+    }
     if (save)
-        writers::SaveMeidaFileChangesAction(items, rows, pane, writerContext);
+        writers::SaveMeidaFileChangesAction(items, mediaRows, pane, writerContext);
     else
-        writers::RemoveSelectedMediaFileAction(items, rows, pane, writerContext);
+        writers::RemoveSelectedMediaFileAction(items, mediaRows, pane, writerContext);
     writerContext.exporter->waitForAll();
 
     print(context, items, writerContext.report->lines());

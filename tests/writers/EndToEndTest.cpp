@@ -217,8 +217,10 @@ TEST_F(CommandLineSave, AFailedExportIsPrintedAndExitsOne) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(64, 'x'));
     file.close();
-    const auto result = cli({u"save"_qs, u"--title"_qs, u"X"_qs, broken});
+    const auto result = cli({u"save"_qs, u"--title"_qs, u"X"_qs, broken, source(u"gone.mp3"_qs)});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.out.contains("failed: ")) << result.out.constData();
+    // One line per file, each saying why.
+    EXPECT_EQ(result.out.count("failed: "), 2) << result.out.constData();
+    EXPECT_TRUE(result.out.contains("gone.mp3 failed: no such file")) << result.out.constData();
     EXPECT_FALSE(QFileInfo::exists(output(u"broken.m4a"_qs)));
 }
