@@ -5,6 +5,8 @@
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
 #include "processing/VideoJobs.h"
+#include "tests/processing/MediaProbe.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -341,6 +343,49 @@ TEST_F(BatchFrameTest, AnOutputThatWouldReplaceItsSourceIsRefused) {
     EXPECT_EQ(run->report().processed, 0);
     EXPECT_TRUE(workspace->reveals().isEmpty());
     EXPECT_FALSE(log.lines().isEmpty());
+}
+
+// The window's way: the worker on its own thread, the media engine's export sessions, the end of
+// the batch on the main thread, the report after the last export.
+TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
+    if (!testsupport::haveTool("ffmpeg") || !testsupport::haveTool("ffprobe"))
+        GTEST_SKIP() << "needs ffmpeg and ffprobe";
+    const QStringList names{"a.mov", "b.mkv", "c.mp4"};
+    QList<IKImageItemPtr> items;
+    for (const QString &name : names) {
+        ASSERT_TRUE(probe::makeClip(source(name), 1, "160x120"));
+        auto record = std::make_shared<IKImageItem>();
+        record->setFilePath(source(name));
+        record->setFileName(name);
+        items << record;
+    }
+    const auto exportSessions = makeExportSessionExporter();
+
+    const auto compress = CompressSelectedMediaFileAction(input(items, {0, 1, 2}), "Low video quality", hooks,
+                                                          exportSessions);
+    waitForWorker(compress);
+    EXPECT_TRUE(endedOnMainThread);
+    compress->waitUntilDone();
+    for (const QString &name : names) {
+        const probe::FileFacts facts = probe::inspect(stored(name));
+        ASSERT_TRUE(facts.ok) << name.toStdString();
+        EXPECT_EQ(facts.first("video")->codec, "h264");
+        EXPECT_EQ(facts.first("video")->width, 160);
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].exportsCompleted, 3);
+    EXPECT_TRUE(reports[0].failures.isEmpty());
+
+    const auto convert = ConvertSelectedMediaFileFormatAction(input(items, {1}), "Convert to MOV", hooks,
+                                                              exportSessions);
+    waitForWorker(convert);
+    convert->waitUntilDone();
+    const probe::FileFacts copied = probe::inspect(stored("b.mov"), true);
+    ASSERT_TRUE(copied.ok);
+    EXPECT_EQ(copied.majorBrand, "qt  ");
+    EXPECT_EQ(copied.first("video")->packetSizes, probe::inspect(source("b.mkv"), true).first("video")->packetSizes);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(storage).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 TEST(OutputRules, FileTypeComesFromTheOutputExtension) {

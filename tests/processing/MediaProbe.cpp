@@ -75,6 +75,18 @@ FileFacts inspect(const QString &path, bool packets) {
     return facts;
 }
 
+QString x264Settings(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype start = bytes.indexOf("x264 - core");
+    if (start < 0)
+        return {};
+    const qsizetype end = bytes.indexOf('\0', start);
+    return QString::fromLatin1(bytes.mid(start, end < 0 ? 2048 : end - start));
+}
+
 QStringList topLevelBoxes(const QString &path) {
     QFile file(path);
     QStringList boxes;

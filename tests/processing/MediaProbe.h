@@ -34,6 +34,9 @@ struct FileFacts {
     int count(const QString &type) const;
 };
 
+// The settings libx264 recorded in the stream ("... crf=23.0 ..."), empty when there are none.
+QString x264Settings(const QString &path);
+
 // Runs ffprobe on the file; with `packets` also lists every packet's size per stream.
 FileFacts inspect(const QString &path, bool packets = false);
 

@@ -56,6 +56,7 @@ TEST_F(ProcessingCliTest, CompressAtMediumWritesEveryVideoUnderItsOwnName) {
         EXPECT_EQ(facts.majorBrand, brands[i]);
         ASSERT_NE(facts.first("video"), nullptr);
         EXPECT_EQ(facts.first("video")->codec, "h264");
+        EXPECT_TRUE(probe::x264Settings(stored(names[i])).contains("crf=23.0")); // the medium level
         EXPECT_EQ(facts.first("audio")->codec, "aac");
         EXPECT_NEAR(facts.duration, probe::inspect(source(names[i])).duration, 1.0 / 25);
     }

@@ -44,13 +44,14 @@ protected:
 
 struct PresetCase {
     const char *preset;
+    const char *settings; // what libx264 records of the preset table
     int width; // of the coded picture; the source is 960 x 540, turned a quarter
     int height;
 };
 constexpr PresetCase kPresets[] = {
-    {AVAssetExportPresetHighestQuality, 960, 540},
-    {AVAssetExportPresetMediumQuality, 960, 540},
-    {AVAssetExportPresetLowQuality, 640, 360},
+    {AVAssetExportPresetHighestQuality, "crf=18.0", 960, 540},
+    {AVAssetExportPresetMediumQuality, "crf=23.0", 960, 540},
+    {AVAssetExportPresetLowQuality, "crf=28.0", 640, 360},
 };
 
 TEST_F(TranscoderTest, QualityPresetsWriteH264AndAacKeepingRotationMetadataAndDuration) {
@@ -79,6 +80,7 @@ TEST_F(TranscoderTest, QualityPresetsWriteH264AndAacKeepingRotationMetadataAndDu
         ASSERT_EQ(facts.count("audio"), 1);
         const probe::StreamFacts &video = *facts.first("video");
         EXPECT_EQ(video.codec, "h264");
+        EXPECT_TRUE(probe::x264Settings(output).contains(QLatin1String(c.settings)));
         EXPECT_EQ(video.width, c.width);
         EXPECT_EQ(video.height, c.height);
         EXPECT_EQ(video.rotation, input.first("video")->rotation);
