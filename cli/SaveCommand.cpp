@@ -117,9 +117,10 @@ QList<IKImageItemPtr> recordsFor(const QStringList &paths) {
     QList<IKImageItemPtr> items;
     for (const QString &path : paths) {
         const QString absolute = QFileInfo(path).absoluteFilePath();
-        IKImageItemPtr item = QFileInfo(absolute).isFile()
-                                  ? library::importMediaFile(absolute, library::ImportSource::ChosenFile)
-                                  : nullptr;
+        IKImageItemPtr item =
+            QFileInfo(absolute).isFile()
+                ? library::importMediaFile(absolute, library::ImportSource::ChosenFile)
+                : nullptr;
         if (!item) {
             item = std::make_shared<IKImageItem>();
             item->setFilePath(absolute);

@@ -32,20 +32,34 @@ struct GroupEntry {
 
 // Which flag an edit of each control sets; any other control sets none.
 constexpr GroupEntry kControlGroups[] = {
-    {"mediaTitle", EditGroup::Basic},         {"mediaAlumArtis", EditGroup::Basic},
-    {"mediaArtist", EditGroup::Basic},        {"mediaMake", EditGroup::Basic},
-    {"mediaModel", EditGroup::Basic},         {"mediaProducer", EditGroup::Basic},
-    {"titlelab", EditGroup::Basic},           {"subtitlelab", EditGroup::Basic},
-    {"artistlab", EditGroup::Basic},          {"abulmlab", EditGroup::Basic},
-    {"ablumAristlab", EditGroup::Basic},      {"composerlab", EditGroup::Basic},
-    {"mediaCreatedDate", EditGroup::Camera},  {"mediaShootDate", EditGroup::Camera},
-    {"mediaReleaseYear", EditGroup::Camera},  {"mediaCopyright", EditGroup::Camera},
-    {"mediaSoftware", EditGroup::Camera},     {"mediakeywords", EditGroup::Camera},
-    {"audioCreateDatelab", EditGroup::Camera}, {"recordDatelab", EditGroup::Camera},
-    {"releaseYearlab", EditGroup::Camera},    {"copyrightlab", EditGroup::Camera},
-    {"publishlab", EditGroup::Camera},        {"bandlab", EditGroup::Camera},
-    {"commentslab", EditGroup::Camera},       {"lyricslab", EditGroup::Camera},
-    {"createdDatelab", EditGroup::Camera},    {"mediaLatitude", EditGroup::Gps},
+    {"mediaTitle", EditGroup::Basic},
+    {"mediaAlumArtis", EditGroup::Basic},
+    {"mediaArtist", EditGroup::Basic},
+    {"mediaMake", EditGroup::Basic},
+    {"mediaModel", EditGroup::Basic},
+    {"mediaProducer", EditGroup::Basic},
+    {"titlelab", EditGroup::Basic},
+    {"subtitlelab", EditGroup::Basic},
+    {"artistlab", EditGroup::Basic},
+    {"abulmlab", EditGroup::Basic},
+    {"ablumAristlab", EditGroup::Basic},
+    {"composerlab", EditGroup::Basic},
+    {"mediaCreatedDate", EditGroup::Camera},
+    {"mediaShootDate", EditGroup::Camera},
+    {"mediaReleaseYear", EditGroup::Camera},
+    {"mediaCopyright", EditGroup::Camera},
+    {"mediaSoftware", EditGroup::Camera},
+    {"mediakeywords", EditGroup::Camera},
+    {"audioCreateDatelab", EditGroup::Camera},
+    {"recordDatelab", EditGroup::Camera},
+    {"releaseYearlab", EditGroup::Camera},
+    {"copyrightlab", EditGroup::Camera},
+    {"publishlab", EditGroup::Camera},
+    {"bandlab", EditGroup::Camera},
+    {"commentslab", EditGroup::Camera},
+    {"lyricslab", EditGroup::Camera},
+    {"createdDatelab", EditGroup::Camera},
+    {"mediaLatitude", EditGroup::Gps},
     {"mediaLongtitude", EditGroup::Gps},
 };
 
@@ -82,8 +96,7 @@ constexpr VideoEntry kVideoFields[] = {
     {VideoField::Title, &VideoPane::mediaTitle, &PaneEditState::oldMovieTitle, EditGroup::Basic},
     {VideoField::Album, &VideoPane::mediaAlumArtis, &PaneEditState::oldMovieAlbumArtist,
      EditGroup::Basic},
-    {VideoField::Artist, &VideoPane::mediaArtist, &PaneEditState::oldMovieArtist,
-     EditGroup::Basic},
+    {VideoField::Artist, &VideoPane::mediaArtist, &PaneEditState::oldMovieArtist, EditGroup::Basic},
     {VideoField::Director, &VideoPane::mediaMake, &PaneEditState::oldMovieMake, EditGroup::Basic},
     {VideoField::Actor, &VideoPane::mediaModel, &PaneEditState::oldMovieModel, EditGroup::Basic},
     {VideoField::Producer, &VideoPane::mediaProducer, &PaneEditState::oldMovieProducer,
@@ -228,11 +241,11 @@ void PaneEditState::ShowAudioViewWithItem(const IKImageItem &item) {
     audio.releaseYearlab = item.fileReleasedYear();
     oldReleaseYearStr = audio.releaseYearlab;
     audio.commentslab = item.fileComments();
-    oldCommentStr = item.fileComments().isEmpty() ? std::nullopt
-                                                  : std::optional<QString>(item.fileComments());
+    oldCommentStr =
+        item.fileComments().isEmpty() ? std::nullopt : std::optional<QString>(item.fileComments());
     audio.composerlab = item.fileComposer();
-    oldComposerStr = item.fileComposer().isEmpty() ? std::nullopt
-                                                   : std::optional<QString>(item.fileComposer());
+    oldComposerStr =
+        item.fileComposer().isEmpty() ? std::nullopt : std::optional<QString>(item.fileComposer());
     // Without a creation date the field holds the bare label text, which the writers then take
     // as unchanged.
     audio.createdDatelab = hasCreated ? item.fileCreateDateStr() : QStringLiteral("Created Date:");
@@ -344,19 +357,32 @@ bool PaneEditState::audioFieldChanged(AudioField field) const {
     const QString text = audioText(field);
     // An absent remembered comment or composer differs from every text, the empty one too.
     switch (field) {
-    case AudioField::Title: return text != oldTitleStr;
-    case AudioField::Subtitle: return text != oldSubtitleStr;
-    case AudioField::Artist: return text != oldArtistStr;
-    case AudioField::Album: return text != oldAlbumStr;
-    case AudioField::AlbumArtist: return text != oldAlbumArtistStr;
-    case AudioField::Composer: return !oldComposerStr || text != *oldComposerStr;
-    case AudioField::RecordDate: return text != oldRecordDateStr;
-    case AudioField::ReleaseYear: return text != oldReleaseYearStr;
-    case AudioField::Copyright: return text != oldCopyrightStr;
-    case AudioField::Publisher: return text != oldPublisherStr;
-    case AudioField::Band: return text != oldBandStr;
-    case AudioField::Comments: return !oldCommentStr || text != *oldCommentStr;
-    case AudioField::Lyrics: return text != oldLyricStr;
+    case AudioField::Title:
+        return text != oldTitleStr;
+    case AudioField::Subtitle:
+        return text != oldSubtitleStr;
+    case AudioField::Artist:
+        return text != oldArtistStr;
+    case AudioField::Album:
+        return text != oldAlbumStr;
+    case AudioField::AlbumArtist:
+        return text != oldAlbumArtistStr;
+    case AudioField::Composer:
+        return !oldComposerStr || text != *oldComposerStr;
+    case AudioField::RecordDate:
+        return text != oldRecordDateStr;
+    case AudioField::ReleaseYear:
+        return text != oldReleaseYearStr;
+    case AudioField::Copyright:
+        return text != oldCopyrightStr;
+    case AudioField::Publisher:
+        return text != oldPublisherStr;
+    case AudioField::Band:
+        return text != oldBandStr;
+    case AudioField::Comments:
+        return !oldCommentStr || text != *oldCommentStr;
+    case AudioField::Lyrics:
+        return text != oldLyricStr;
     }
     return false;
 }

@@ -59,9 +59,8 @@ enum class EditGroup { None, Basic, Camera, Gps };
 
 struct AudioPane {
     // Editable fields by outlet.
-    QString titlelab, subtitlelab, abulmlab, artistlab, ablumAristlab, copyrightlab,
-        releaseYearlab, commentslab, composerlab, createdDatelab, recordDatelab, publishlab,
-        bandlab, lyricslab;
+    QString titlelab, subtitlelab, abulmlab, artistlab, ablumAristlab, copyrightlab, releaseYearlab,
+        commentslab, composerlab, createdDatelab, recordDatelab, publishlab, bandlab, lyricslab;
     // Read-only labels by outlet name ("audioFileNamelab" -> "File Name: a.mp3").
     QMap<QString, QString> labels;
     // The artwork view: the item's picture, or the placeholder.

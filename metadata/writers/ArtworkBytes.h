@@ -14,8 +14,8 @@ namespace writers {
 // opaque (a photo) and as PNG when it has transparency.
 struct Artwork {
     QByteArray bytes;
-    QString mimeType;           // "image/jpeg" or "image/png"
-    QString dataType() const;   // "com.apple.metadata.datatype.JPEG" / "...PNG"
+    QString mimeType;         // "image/jpeg" or "image/png"
+    QString dataType() const; // "com.apple.metadata.datatype.JPEG" / "...PNG"
 };
 
 // The artwork to write for `item` when its pane shows artwork: the picture dropped on the pane

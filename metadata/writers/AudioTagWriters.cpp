@@ -22,22 +22,28 @@ struct EntryRow {
 // "composer", "recorded date", "year", "copyright", "comments" and "lyricist", stored as the
 // Vorbis comment fields below. Album artist, publisher and band are not written to FLAC files.
 constexpr EntryRow kFlacRows[] = {
-    {AudioField::Title, "TITLE"},           {AudioField::Subtitle, "SUBTITLE"},
-    {AudioField::Album, "ALBUM"},           {AudioField::Artist, "ARTIST"},
-    {AudioField::Composer, "COMPOSER"},     {AudioField::RecordDate, "DATE"},
-    {AudioField::ReleaseYear, "YEAR"},      {AudioField::Copyright, "COPYRIGHT"},
-    {AudioField::Comments, "COMMENT"},      {AudioField::Lyrics, "LYRICIST"},
+    {AudioField::Title, "TITLE"},       {AudioField::Subtitle, "SUBTITLE"},
+    {AudioField::Album, "ALBUM"},       {AudioField::Artist, "ARTIST"},
+    {AudioField::Composer, "COMPOSER"}, {AudioField::RecordDate, "DATE"},
+    {AudioField::ReleaseYear, "YEAR"},  {AudioField::Copyright, "COPYRIGHT"},
+    {AudioField::Comments, "COMMENT"},  {AudioField::Lyrics, "LYRICIST"},
 };
 
 // Every other kind written in its own format takes the fields of the M4A writer; the album
 // artist travels in the track-number slot there too, the band in the album-artist one (TPE2).
 constexpr EntryRow kOwnFormatRows[] = {
-    {AudioField::Title, "TITLE"},           {AudioField::Subtitle, "SUBTITLE"},
-    {AudioField::Album, "ALBUM"},           {AudioField::Artist, "ARTIST"},
-    {AudioField::AlbumArtist, "TRACKNUMBER"}, {AudioField::Composer, "COMPOSER"},
-    {AudioField::RecordDate, "DATE"}, {AudioField::ReleaseYear, "YEAR"},
-    {AudioField::Copyright, "COPYRIGHT"},   {AudioField::Publisher, "LABEL"},
-    {AudioField::Band, "ALBUMARTIST"},      {AudioField::Comments, "COMMENT"},
+    {AudioField::Title, "TITLE"},
+    {AudioField::Subtitle, "SUBTITLE"},
+    {AudioField::Album, "ALBUM"},
+    {AudioField::Artist, "ARTIST"},
+    {AudioField::AlbumArtist, "TRACKNUMBER"},
+    {AudioField::Composer, "COMPOSER"},
+    {AudioField::RecordDate, "DATE"},
+    {AudioField::ReleaseYear, "YEAR"},
+    {AudioField::Copyright, "COPYRIGHT"},
+    {AudioField::Publisher, "LABEL"},
+    {AudioField::Band, "ALBUMARTIST"},
+    {AudioField::Comments, "COMMENT"},
     {AudioField::Lyrics, "LYRICIST"},
 };
 

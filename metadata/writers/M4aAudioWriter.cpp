@@ -42,10 +42,17 @@ constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
 
 void logStatus(media::ExportStatus status) {
     switch (status) {
-    case media::ExportStatus::Unknown: Log::line(QStringLiteral("unknow")); break;
-    case media::ExportStatus::Waiting: Log::line(QStringLiteral("waiting")); break;
-    case media::ExportStatus::Cancelled: Log::line(QStringLiteral("cancelled")); break;
-    default: break;
+    case media::ExportStatus::Unknown:
+        Log::line(QStringLiteral("unknow"));
+        break;
+    case media::ExportStatus::Waiting:
+        Log::line(QStringLiteral("waiting"));
+        break;
+    case media::ExportStatus::Cancelled:
+        Log::line(QStringLiteral("cancelled"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -82,8 +89,9 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
             logStatus(status);
             // A failed export leaves nothing behind; it is still counted and reported.
             context.report->failed(copy.filePath(), output,
-                                   error.isEmpty() ? QStringLiteral("export failed")
-                                                   : QStringLiteral("export failed: %1").arg(error));
+                                   error.isEmpty()
+                                       ? QStringLiteral("export failed")
+                                       : QStringLiteral("export failed: %1").arg(error));
         });
 }
 
@@ -104,8 +112,8 @@ media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEd
             items.append(media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier),
                                                              pane.audioText(row.field)));
     if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork)) {
-        auto cover = media::MetadataItem::fromIdentifier(QStringLiteral("itsk/covr"),
-                                                         artwork->bytes);
+        auto cover =
+            media::MetadataItem::fromIdentifier(QStringLiteral("itsk/covr"), artwork->bytes);
         cover.dataType = artwork->dataType();
         items.append(cover);
     }

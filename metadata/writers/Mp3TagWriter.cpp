@@ -124,8 +124,8 @@ void SaveChangedMp3MetadateItem(const IKImageItem &item, const panes::PaneEditSt
     for (const auto &row : kMp3Rows)
         if (pane.shouldWriteAudioField(row.field))
             edits.append({QByteArray(row.frame), pane.audioText(row.field)});
-    writeMp3(item, pane, context, edits,
-             artworkToWrite(item, pane.audio.showsPlaceholderArtwork), false);
+    writeMp3(item, pane, context, edits, artworkToWrite(item, pane.audio.showsPlaceholderArtwork),
+             false);
 }
 
 void RemoveMp3metadataItem(const IKImageItem &item, const panes::PaneEditState &pane,

@@ -38,8 +38,8 @@ bool applyDates(const QString &output, const ChosenDates &dates) {
 }
 
 QString outputPathFor(const WriterContext &context, const IKImageItem &item) {
-    const QString name = item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName()
-                                                   : item.fileName();
+    const QString name =
+        item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
     return SafeName::inFolder(context.storagelocation, name);
 }
 
@@ -50,8 +50,8 @@ bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &
     const QString sourcePath = source.canonicalFilePath();
     // The output may not exist yet: compare its folder's canonical path and its name.
     const QString targetFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
-    const QString targetPath =
-        targetFolder.isEmpty() ? target.absoluteFilePath() : targetFolder + u'/' + target.fileName();
+    const QString targetPath = targetFolder.isEmpty() ? target.absoluteFilePath()
+                                                      : targetFolder + u'/' + target.fileName();
     if (sourcePath.isEmpty() || sourcePath != targetPath)
         return false;
     if (context.report)

@@ -82,10 +82,9 @@ ContainerKind containerKindOf(const QString &path) {
 
 const ContainerWriters &ContainerWriters::standard() {
     static const ContainerWriters writers{
-        SaveChangedMp3MetadateItem,    RemoveMp3metadataItem,
-        SaveChangedFlaCAuidoExifItem,  SaveChangedAuidoExifDateItem,
-        RemoveAuidoExifDateItem,       SaveChangedVideoExifDateAction,
-        RemoveVideoExifDateAction,     CopyMxfFileWithCreatedDate,
+        SaveChangedMp3MetadateItem,   RemoveMp3metadataItem,      SaveChangedFlaCAuidoExifItem,
+        SaveChangedAuidoExifDateItem, RemoveAuidoExifDateItem,    SaveChangedVideoExifDateAction,
+        RemoveVideoExifDateAction,    CopyMxfFileWithCreatedDate,
     };
     return writers;
 }
@@ -97,9 +96,8 @@ int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<i
 }
 
 int RemoveSelectedMediaFileAction(const QList<IKImageItemPtr> &items,
-                                  const QList<int> &selectedRows,
-                                  const panes::PaneEditState &pane, const WriterContext &context,
-                                  const ContainerWriters &writers) {
+                                  const QList<int> &selectedRows, const panes::PaneEditState &pane,
+                                  const WriterContext &context, const ContainerWriters &writers) {
     return walk(items, &selectedRows, Command::Remove, pane, context, writers);
 }
 

@@ -41,8 +41,8 @@ int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<i
                                const ContainerWriters &writers = ContainerWriters::standard());
 // Removes all metadata from every selected item.
 int RemoveSelectedMediaFileAction(const QList<IKImageItemPtr> &items,
-                                  const QList<int> &selectedRows,
-                                  const panes::PaneEditState &pane, const WriterContext &context,
+                                  const QList<int> &selectedRows, const panes::PaneEditState &pane,
+                                  const WriterContext &context,
                                   const ContainerWriters &writers = ContainerWriters::standard());
 // Removes all metadata from every listed item.
 int RemoveAllMediaFileAction(const QList<IKImageItemPtr> &items, const panes::PaneEditState &pane,

@@ -39,11 +39,11 @@ public:
         session->setMetadata(metadata);
         auto finished = std::make_shared<std::atomic<bool>>(false);
         keep(session, finished);
-        session->exportAsynchronously([completion = std::move(completion), finished](
-                                          media::ExportSession &done) {
-            completion(done.status(), done.error());
-            finished->store(true);
-        });
+        session->exportAsynchronously(
+            [completion = std::move(completion), finished](media::ExportSession &done) {
+                completion(done.status(), done.error());
+                finished->store(true);
+            });
     }
 
     void waitForAll() override {

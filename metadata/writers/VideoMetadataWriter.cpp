@@ -1,9 +1,9 @@
 #include "metadata/writers/VideoMetadataWriter.h"
 
-#include "metadata/writers/ArtworkBytes.h"
 #include "metadata/Location.h"
-#include "metadata/writers/OutputFile.h"
+#include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/MetadataEquivalents.h"
+#include "metadata/writers/OutputFile.h"
 #include "platform/Log.h"
 #include "platform/SafeName.h"
 
@@ -50,10 +50,17 @@ media::MetadataItem textItem(const char *identifier, const QString &text) {
 
 void logStatus(media::ExportStatus status) {
     switch (status) {
-    case media::ExportStatus::Unknown: Log::line(QStringLiteral("unknow")); break;
-    case media::ExportStatus::Waiting: Log::line(QStringLiteral("waiting")); break;
-    case media::ExportStatus::Cancelled: Log::line(QStringLiteral("cancelled")); break;
-    default: break;
+    case media::ExportStatus::Unknown:
+        Log::line(QStringLiteral("unknow"));
+        break;
+    case media::ExportStatus::Waiting:
+        Log::line(QStringLiteral("waiting"));
+        break;
+    case media::ExportStatus::Cancelled:
+        Log::line(QStringLiteral("cancelled"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -101,10 +108,10 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
                 break;
             default:
                 logStatus(status);
-                context.report->failed(
-                    copy.filePath(), output,
-                    status == media::ExportStatus::Cancelled ? QStringLiteral("export cancelled")
-                                                             : QStringLiteral("export not run"));
+                context.report->failed(copy.filePath(), output,
+                                       status == media::ExportStatus::Cancelled
+                                           ? QStringLiteral("export cancelled")
+                                           : QStringLiteral("export not run"));
                 break;
             }
         });
@@ -122,8 +129,8 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
             continue;
         if (row.field == VideoField::Keywords) {
             // Keywords travel as raw UTF-8 bytes with an undetermined language.
-            auto keywords = media::MetadataItem::fromIdentifier(
-                QString::fromLatin1(row.identifier), pane.videoText(row.field).toUtf8());
+            auto keywords = media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier),
+                                                                pane.videoText(row.field).toUtf8());
             keywords.dataType = QStringLiteral("com.apple.metadata.datatype.raw-data");
             keywords.extendedLanguageTag = QStringLiteral("und");
             items.append(keywords);
@@ -145,7 +152,8 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
                 items.append(textItem(dateId, shootDate));
                 done.insert(id);
                 replaced = true;
-                replacedQuickTimeDate = replacedQuickTimeDate || id == QLatin1String(kQuickTimeCreationDate);
+                replacedQuickTimeDate =
+                    replacedQuickTimeDate || id == QLatin1String(kQuickTimeCreationDate);
             }
         }
         if (!replaced)
@@ -156,11 +164,11 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
     const QString longitude = pane.videoText(VideoField::Longitude);
     if (!latitude.isEmpty() && !longitude.isEmpty())
         items.append(textItem("uiso/loci", Location::text(latitude, longitude,
-                                                        pane.videoText(VideoField::Altitude))));
+                                                          pane.videoText(VideoField::Altitude))));
 
     if (const auto artwork = artworkToWrite(item, pane.video.showsPlaceholderArtwork)) {
-        auto picture = media::MetadataItem::fromIdentifier(QStringLiteral("common/artwork"),
-                                                           artwork->bytes);
+        auto picture =
+            media::MetadataItem::fromIdentifier(QStringLiteral("common/artwork"), artwork->bytes);
         picture.dataType = artwork->dataType();
         items.append(picture);
     }
@@ -190,8 +198,8 @@ void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEd
         return;
     }
     const VideoExportPlan plan = planVideoSave(item, pane, *source);
-    const ChosenDates dates = fileDateRule(sourceDates, pane.video.mediaCreatedDate,
-                                           pane.oldMovieCreatedDate);
+    const ChosenDates dates =
+        fileDateRule(sourceDates, pane.video.mediaCreatedDate, pane.oldMovieCreatedDate);
     startExport(context, item, output, plan.fileType, plan.metadata, dates, dates);
 }
 
@@ -217,8 +225,8 @@ void RemoveVideoExifDateAction(const IKImageItem &item, const panes::PaneEditSta
         return;
     QDir().mkpath(QFileInfo(output).absolutePath());
     const SourceDates sourceDates = readSourceDates(item.filePath());
-    const ChosenDates dates = fileDateRule(sourceDates, pane.video.mediaCreatedDate,
-                                           pane.oldMovieCreatedDate);
+    const ChosenDates dates =
+        fileDateRule(sourceDates, pane.video.mediaCreatedDate, pane.oldMovieCreatedDate);
     // An empty list is the whole metadata of the output: nothing of the source is carried over.
     startExport(context, item, output, QString::fromLatin1(media::AVFileTypeAppleM4V), {}, dates,
                 {sourceDates.created, sourceDates.modified});

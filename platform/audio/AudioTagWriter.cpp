@@ -2,9 +2,9 @@
 
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
-#include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/oggfile.h>
 #include <taglib/oggflacfile.h>
@@ -184,7 +184,8 @@ TagUpdateOutcome updateTags(const QString &path, const TagUpdate &update) {
             const TagLib::PropertyMap refused = file->setProperties(properties);
             for (const auto &entry : update.entries) {
                 if (!entry.value.isEmpty() && refused.contains(toTag(entry.property))) {
-                    outcome.error = QStringLiteral("this file's tag cannot hold %1").arg(entry.property);
+                    outcome.error =
+                        QStringLiteral("this file's tag cannot hold %1").arg(entry.property);
                     return outcome;
                 }
             }

@@ -32,9 +32,9 @@ struct TagUpdate {
 };
 
 struct TagUpdateOutcome {
-    bool opened = false;        // the file was opened as audio
-    bool hadId3Tag = false;     // an ID3v2 tag was there before
-    bool hadEntries = false;    // the file had a tag holding entries
+    bool opened = false;     // the file was opened as audio
+    bool hadId3Tag = false;  // an ID3v2 tag was there before
+    bool hadEntries = false; // the file had a tag holding entries
     bool saved = false;
     QString error;
 };

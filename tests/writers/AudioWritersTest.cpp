@@ -34,8 +34,7 @@ protected:
     QString output(const QString &name) const { return QDir(storage.path()).filePath(name); }
 
     // Shows the first item, types the fields in, saves all of them.
-    void save(const QList<IKImageItemPtr> &items,
-              const QList<std::pair<QString, QString>> &typed) {
+    void save(const QList<IKImageItemPtr> &items, const QList<std::pair<QString, QString>> &typed) {
         pane.ShowAudioViewWithItem(*items.first());
         for (const auto &[outlet, text] : typed)
             ASSERT_TRUE(pane.typeInto(outlet, text)) << outlet.toStdString();
@@ -87,8 +86,9 @@ QList<QByteArray> v23FrameIds(const QByteArray &bytes, qint64 *tagEnd) {
 TEST_F(AudioWriters, Mp3SaveKeepsTheFilesOwnFramesInOneCleanVersion23Tag) {
     const QString a = source(u"a.mp3"_qs);
     const QString b = source(u"b.mp3"_qs);
-    ASSERT_TRUE(makeMedia(a, {u"title=Old A"_qs, u"artist=Ann"_qs, u"genre=Rock"_qs,
-                              u"track=3/12"_qs, u"mood=calm"_qs, u"date=2001-02-03"_qs},
+    ASSERT_TRUE(makeMedia(a,
+                          {u"title=Old A"_qs, u"artist=Ann"_qs, u"genre=Rock"_qs, u"track=3/12"_qs,
+                           u"mood=calm"_qs, u"date=2001-02-03"_qs},
                           {u"-write_id3v1"_qs, u"1"_qs}));
     ASSERT_TRUE(makeMedia(b, {u"title=Old B"_qs, u"artist=Bob"_qs, u"album=Bee"_qs},
                           {u"-id3v2_version"_qs, u"3"_qs}));
@@ -144,8 +144,7 @@ TEST_F(AudioWriters, Mp3AlbumArtistTravelsInTrckAndArtworkAsItsOwnBytes) {
     EXPECT_EQ(tags[u"ID3v2_3:PictureType"].toString(), u"Front Cover");
     // exiftool -b gives binary values as base64
     const QString data = tags[u"ID3v2_3:Picture"].toString();
-    EXPECT_EQ(QByteArray::fromBase64(data.mid(data.indexOf(u':') + 1).toLatin1()),
-              fileBytes(png));
+    EXPECT_EQ(QByteArray::fromBase64(data.mid(data.indexOf(u':') + 1).toLatin1()), fileBytes(png));
 
     // The placeholder shown: no picture is written.
     QFile::remove(output(u"a.mp3"_qs));
@@ -174,8 +173,8 @@ TEST_F(AudioWriters, Mp3ClearingStripsEveryTag) {
 TEST_F(AudioWriters, FlacCopyGainsOrChangesTheTitleAlone) {
     const QString a = source(u"a.flac"_qs);
     const QString b = source(u"b.flac"_qs);
-    ASSERT_TRUE(makeMedia(a, {u"title=Old"_qs, u"artist=Ann"_qs, u"genre=Jazz"_qs,
-                              u"date=2001"_qs}));
+    ASSERT_TRUE(
+        makeMedia(a, {u"title=Old"_qs, u"artist=Ann"_qs, u"genre=Jazz"_qs, u"date=2001"_qs}));
     ASSERT_TRUE(makeMedia(b, {u"artist=Bob"_qs}));
     Log::Capture log;
     save({itemFor(a), itemFor(b)},

@@ -38,8 +38,8 @@ struct CountingWriters {
                 calls << QStringLiteral("%1 %2").arg(QLatin1String(name), item.fileName());
             };
         };
-        return {record("saveMp3"),  record("removeMp3"),   record("saveFlac"),
-                record("saveAudio"), record("removeAudio"), record("saveVideo"),
+        return {record("saveMp3"),     record("removeMp3"),   record("saveFlac"),
+                record("saveAudio"),   record("removeAudio"), record("saveVideo"),
                 record("removeVideo"), record("copyMxf")};
     }
 };
@@ -117,8 +117,8 @@ TEST(FileDateRule, SourceDatesUnlessAReadableDateWasTyped) {
         {"next tuesday", "2019:01:01 00:00:00", created, modified},        // unreadable
     };
     for (const auto &c : kCases) {
-        const auto dates = fileDateRule(source, QString::fromLatin1(c.typed),
-                                        QString::fromLatin1(c.remembered));
+        const auto dates =
+            fileDateRule(source, QString::fromLatin1(c.typed), QString::fromLatin1(c.remembered));
         EXPECT_EQ(dates.created, c.created) << c.typed;
         EXPECT_EQ(dates.modified, c.modified) << c.typed;
     }
@@ -276,8 +276,8 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
 
 TEST(EveryWriter, RefusesToWriteOverItsSource) {
     QTemporaryDir folder;
-    const QStringList names{u"a.mp4"_qs, u"b.mp3"_qs, u"c.flac"_qs, u"d.wav"_qs, u"e.m4a"_qs,
-                            u"f.mxf"_qs};
+    const QStringList names{u"a.mp4"_qs, u"b.mp3"_qs, u"c.flac"_qs,
+                            u"d.wav"_qs, u"e.m4a"_qs, u"f.mxf"_qs};
     QList<IKImageItemPtr> items;
     QList<int> rows;
     for (const QString &name : names) {

@@ -26,9 +26,10 @@ QJsonObject metadataTags(const QString &path) {
     QJsonObject tags = exifTags(path);
     for (const QString &key : tags.keys()) {
         const QString group = key.section(u':', 0, 0);
-        if (group == u"System" || group == u"File" || group == u"ExifTool" || group == u"Composite" ||
-            group == u"SourceFile" || key == u"SourceFile" || group.startsWith(u"MPEG") ||
-            group == u"FLAC" || key.endsWith(u"Offset") || key.contains(u"MediaDataSize") ||
+        if (group == u"System" || group == u"File" || group == u"ExifTool" ||
+            group == u"Composite" || group == u"SourceFile" || key == u"SourceFile" ||
+            group.startsWith(u"MPEG") || group == u"FLAC" || key.endsWith(u"Offset") ||
+            key.contains(u"MediaDataSize") ||
             // the file type box follows the export's file type
             key == u"QuickTime:MajorBrand" || key == u"QuickTime:MinorVersion" ||
             key == u"QuickTime:CompatibleBrands" || key == u"QuickTime:HandlerVendorID")
@@ -67,8 +68,8 @@ protected:
 };
 
 bool exiftool(const QStringList &arguments) {
-    return testsupport::run(u"exiftool"_qs, QStringList{u"-q"_qs, u"-overwrite_original"_qs} +
-                                                 arguments)
+    return testsupport::run(u"exiftool"_qs,
+                            QStringList{u"-q"_qs, u"-overwrite_original"_qs} + arguments)
                .exitCode == 0;
 }
 
@@ -81,8 +82,8 @@ TEST_F(CommandLineSave, TitleLandsAndEverythingElseStays) {
         QStringList exiftoolTags; // added afterwards by exiftool
         const char *titleKey;
     };
-    const QStringList common{u"title=Old"_qs, u"artist=Ann"_qs, u"album=Bee"_qs,
-                             u"comment=kept"_qs, u"genre=Jazz"_qs};
+    const QStringList common{u"title=Old"_qs, u"artist=Ann"_qs, u"album=Bee"_qs, u"comment=kept"_qs,
+                             u"genre=Jazz"_qs};
     const Case kCases[] = {
         {"clip.mp4", common, {u"-ItemList:Composer=Cee"_qs}, "ItemList:Title"},
         {"clip.mov", common, {u"-Keys:Director=Dee"_qs}, "ItemList:Title"},
@@ -150,9 +151,9 @@ TEST_F(CommandLineSave, ShootDateOnAQuickTimeMovieAndFailuresExitOne) {
     // Output over the source is refused; a text file is no media: both fail, exit 1.
     const QString text = source(u"notes.txt"_qs);
     QFile(text).open(QIODevice::WriteOnly);
-    const auto failed = testsupport::run(
-        testsupport::cliPath(),
-        {u"--storage"_qs, sources.path(), u"save"_qs, u"--title"_qs, u"X"_qs, mov, text});
+    const auto failed =
+        testsupport::run(testsupport::cliPath(), {u"--storage"_qs, sources.path(), u"save"_qs,
+                                                  u"--title"_qs, u"X"_qs, mov, text});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out.count("failed: "), 2) << failed.out.constData();
 
@@ -205,7 +206,8 @@ TEST_F(CommandLineSave, ArtworkIsThePicturesOwnBytes) {
         const QJsonObject tags = exifTags(output(QString::fromLatin1(c.name)));
         const QString data = tags[QLatin1String(c.pictureKey)].toString();
         EXPECT_EQ(QByteArray::fromBase64(data.mid(data.indexOf(u':') + 1).toLatin1()), bytes);
-        EXPECT_EQ(tags.value(u"ItemList:Title"_qs).toString() + tags.value(u"Vorbis:Title"_qs).toString() +
+        EXPECT_EQ(tags.value(u"ItemList:Title"_qs).toString() +
+                      tags.value(u"Vorbis:Title"_qs).toString() +
                       tags.value(u"ID3v2_3:Title"_qs).toString(),
                   u"T");
     }

@@ -77,13 +77,13 @@ TEST(EditBegin, EachControlSetsItsGroupsFlag) {
         bool basic, camera, gps;
     };
     const Case kCases[] = {
-        {"mediaTitle", true, false, false},        {"mediaProducer", true, false, false},
-        {"titlelab", true, false, false},          {"composerlab", true, false, false},
-        {"ablumAristlab", true, false, false},     {"mediaCreatedDate", false, true, false},
-        {"mediakeywords", false, true, false},     {"recordDatelab", false, true, false},
-        {"lyricslab", false, true, false},         {"createdDatelab", false, true, false},
+        {"mediaTitle", true, false, false},         {"mediaProducer", true, false, false},
+        {"titlelab", true, false, false},           {"composerlab", true, false, false},
+        {"ablumAristlab", true, false, false},      {"mediaCreatedDate", false, true, false},
+        {"mediakeywords", false, true, false},      {"recordDatelab", false, true, false},
+        {"lyricslab", false, true, false},          {"createdDatelab", false, true, false},
         {"audioCreateDatelab", false, true, false}, {"mediaLatitude", false, false, true},
-        {"mediaLongtitude", false, false, true},   {"mediaAatitude", false, false, false},
+        {"mediaLongtitude", false, false, true},    {"mediaAatitude", false, false, false},
         {"somethingElse", false, false, false},
     };
     for (const auto &c : kCases) {

@@ -33,10 +33,11 @@ QJsonObject exifTags(const QString &path) {
 }
 
 QMap<QString, QString> formatTags(const QString &path) {
-    const auto result = testsupport::run(
-        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                    QStringLiteral("-show_entries"), QStringLiteral("format_tags:stream_tags"),
-                                    QStringLiteral("-of"), QStringLiteral("json"), path});
+    const auto result = testsupport::run(QStringLiteral("ffprobe"),
+                                         {QStringLiteral("-v"), QStringLiteral("error"),
+                                          QStringLiteral("-show_entries"),
+                                          QStringLiteral("format_tags:stream_tags"),
+                                          QStringLiteral("-of"), QStringLiteral("json"), path});
     QMap<QString, QString> tags;
     // Ogg files keep their comments with the stream, the others with the container.
     const QJsonObject root = QJsonDocument::fromJson(result.out).object();

@@ -40,8 +40,7 @@ public:
         media::MetadataItemList metadata;
     };
 
-    std::optional<media::MetadataItemList> metadataOf(const QString &path,
-                                                      QString *error) override;
+    std::optional<media::MetadataItemList> metadataOf(const QString &path, QString *error) override;
     void exportPassthrough(const QString &source, const QString &output, const QString &fileType,
                            const media::MetadataItemList &metadata, Completion completion) override;
     void waitForAll() override {}
