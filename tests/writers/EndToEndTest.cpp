@@ -1,8 +1,10 @@
 // Whole saves and removals on files made by independent tools, through the media engine and the
 // command line, checked with exiftool and ffmpeg's stream hashes.
 
+#include "platform/FileDates.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
+#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,4 +227,24 @@ TEST_F(CommandLineSave, AFailedExportIsPrintedAndExitsOne) {
     EXPECT_EQ(result.out.count("failed: "), 2) << result.out.constData();
     EXPECT_TRUE(result.out.contains("gone.mp3 failed: no such file")) << result.out.constData();
     EXPECT_FALSE(QFileInfo::exists(output(u"broken.m4a"_qs)));
+}
+
+TEST_F(CommandLineSave, CreatedDateSetsTheCopysDates) {
+    const QString song = source(u"song.flac"_qs);
+    const QString clip = source(u"clip.mp4"_qs);
+    ASSERT_TRUE(makeMedia(song, {u"title=T"_qs}));
+    ASSERT_TRUE(makeMedia(clip, {u"title=T"_qs}));
+    const QDateTime typed = *DateText::read(u"2020:01:02 03:04:05"_qs);
+    for (const QString &path : {song, clip}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto result =
+            cli({u"save"_qs, u"--created-date"_qs, u"2020:01:02 03:04:05"_qs, path});
+        ASSERT_EQ(result.exitCode, 0) << result.out.constData();
+        const QString out = output(QFileInfo(path).fileName());
+        EXPECT_EQ(FileDates::modificationDate(out), typed);
+        EXPECT_EQ(FileDates::creationDate(out), typed);
+        EXPECT_EQ(exifTags(out)[u"ItemList:Title"_qs].toString() +
+                      exifTags(out)[u"Vorbis:Title"_qs].toString(),
+                  u"T");
+    }
 }
