@@ -117,6 +117,13 @@ private:
     int running_;
 };
 
+bool isQuickTimeFamily(const AVOutputFormat *format) {
+    for (const char *name : {"mp4", "mov", "ipod"})
+        if (!qstrcmp(format->name, name))
+            return true;
+    return false;
+}
+
 const char *mediaKind(AVMediaType type) {
     const char *text = av_get_media_type_string(type);
     return text ? text : "data";
@@ -251,8 +258,12 @@ TranscodeOutcome remux(const TranscodeJob &job) {
         const int code = avcodec_parameters_copy(copy->codecpar, parameters);
         if (code < 0)
             return failed(failure(QStringLiteral("cannot copy the stream parameters"), code));
-        // The source container's tag may mean nothing in ours; the muxer picks its own.
+        // The source container's tag may mean nothing in ours; the muxer picks its own, except
+        // that HEVC gets "hvc1" (parameter sets in the sample description), the only form Apple's
+        // players accept, where the muxer would write "hev1".
         copy->codecpar->codec_tag = 0;
+        if (parameters->codec_id == AV_CODEC_ID_HEVC && isQuickTimeFamily(output->format()))
+            copy->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
         copy->time_base = source->time_base;
         copy->avg_frame_rate = source->avg_frame_rate;
         copy->r_frame_rate = source->r_frame_rate;

@@ -56,6 +56,7 @@ FileFacts inspect(const QString &path, bool packets) {
         StreamFacts s;
         s.type = stream.value("codec_type").toString();
         s.codec = stream.value("codec_name").toString();
+        s.codecTag = stream.value("codec_tag_string").toString();
         s.width = stream.value("width").toInt();
         s.height = stream.value("height").toInt();
         s.channels = stream.value("channels").toInt();

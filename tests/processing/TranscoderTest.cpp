@@ -239,6 +239,8 @@ TEST_F(TranscoderTest, RemuxCopiesStreamsThatFitAndRefusesOthers) {
         {"AVI to MP4", "c.avi", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}, AVFileTypeMPEG4, "c.mp4", true, ""},
         {"PCM into MP4", "d.mkv", {"-c:v", "libx264", "-c:a", "pcm_s16le"}, AVFileTypeMPEG4, "d.mp4", false,
          "pcm_s16le"},
+        {"HEVC Matroska to MOV", "f.mkv", {"-c:v", "libx265", "-x265-params", "log-level=error", "-c:a", "aac"},
+         AVFileTypeQuickTimeMovie, "f.mov", true, ""},
         {"VP9 into M4V", "e.webm", {"-c:v", "libvpx-vp9", "-c:a", "libopus"}, AVFileTypeAppleM4V, "e.m4v",
          false, "cannot go into"},
     };
@@ -262,6 +264,9 @@ TEST_F(TranscoderTest, RemuxCopiesStreamsThatFitAndRefusesOthers) {
         ASSERT_EQ(out.count("audio"), 1);
         EXPECT_EQ(out.first("video")->codec, in.first("video")->codec);
         EXPECT_EQ(out.first("audio")->codec, in.first("audio")->codec);
+        if (out.first("video")->codec == "hevc") {
+            EXPECT_EQ(out.first("video")->codecTag, "hvc1");
+        }
         EXPECT_EQ(out.first("video")->packetSizes.size(), in.first("video")->packetSizes.size());
         EXPECT_EQ(out.first("audio")->packetSizes.size(), in.first("audio")->packetSizes.size());
         const QString kind = QFileInfo(source).suffix();
@@ -275,6 +280,22 @@ TEST_F(TranscoderTest, RemuxCopiesStreamsThatFitAndRefusesOthers) {
         const QStringList boxes = probe::topLevelBoxes(output);
         EXPECT_LT(boxes.indexOf("moov"), boxes.indexOf("mdat"));
     }
+}
+
+TEST_F(TranscoderTest, RemuxKeepsRotationAndMetadata) {
+    const QString source = path("phone.mov");
+    ASSERT_TRUE(probe::makeClip(source, 1, "320x240", {"-c:v", "libx264", "-c:a", "aac"},
+                                {"-metadata", "title=Quay"}));
+    ASSERT_TRUE(probe::setRotation(source, 270));
+    const QString output = path("phone.mp4");
+    const TranscodeOutcome outcome = remux(job(source, output, AVAssetExportPresetPassthrough, AVFileTypeMPEG4));
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    const probe::FileFacts in = probe::inspect(source);
+    const probe::FileFacts out = probe::inspect(output);
+    ASSERT_NE(in.first("video")->rotation, 0);
+    EXPECT_EQ(out.first("video")->rotation, in.first("video")->rotation);
+    EXPECT_EQ(out.tags.value("title").toString(), "Quay");
+    EXPECT_EQ(out.majorBrand, "isom");
 }
 
 } // namespace
