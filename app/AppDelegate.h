@@ -222,6 +222,7 @@ public:
     QStackedWidget *modeStack = nullptr;
     QPushButton *mediaModeBtn = nullptr;
     QPushButton *photoModeBtn = nullptr;
+    QWidget *videoToolGroup = nullptr;
     QWidget *leftContentView = nullptr;
     QWidget *leftTipView = nullptr;
     QWidget *leftphotoScrView = nullptr;

@@ -46,7 +46,7 @@ void AppDelegate::bindMediaTable() {
     dragtableView->setModel(mediaController);
     QHeaderView *header = dragtableView->horizontalHeader();
     // Name is the widest column; the date column takes what is left.
-    const int widths[] = {250, 92, 104, 118, 118, 118, 150};
+    const int widths[] = {230, 84, 96, 112, 104, 104, 140};
     for (int i = 0; i < 7; ++i)
         dragtableView->setColumnWidth(i, widths[i]);
     header->setStretchLastSection(true);
@@ -116,6 +116,7 @@ void AppDelegate::tableViewDidClickTableColumn(int column) {
     for (const IKImageItemPtr &item : order)
         localPhotoItemArray.append(item);
     localPhotoItemArray.LoadImportedMediasonMainThread();
+    mediaController->syncNow();
     mediaHeader->setHighlightedSection(column);
     dragtableView->clearSelection();
     if (!order.isEmpty())
@@ -137,7 +138,8 @@ void AppDelegate::tableViewSelectionDidChange() {
 }
 
 void AppDelegate::RemoveMediaFileAction() {
-    localPhotoItemArray.removeRows(QList<qsizetype>(selectedRows().cbegin(), selectedRows().cend()));
+    const QList<int> rows = selectedRows();
+    localPhotoItemArray.removeRows(QList<qsizetype>(rows.cbegin(), rows.cend()));
     localPhotoItemArray.LoadImportedMediasonMainThread();
     ShowVideoViewWithItem(IKImageItem());
     mediaListChanged();

@@ -65,6 +65,8 @@ void addFields(AppDelegate &d, QWidget *parent, QVBoxLayout *column,
         d.fieldOutlets.insert(QString::fromLatin1(row.outlet), field);
         auto *caption = new QLabel(tr(row.caption), parent);
         caption->setObjectName(QStringLiteral("prefCaption"));
+        caption->setMinimumWidth(78);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         form->addRow(caption, field);
     }
     column->addLayout(form);

@@ -109,8 +109,14 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     modeBox->addWidget(d.photoModeBtn);
     row->addLayout(modeBox);
     row->addSpacing(18);
-    row->addWidget(toolSeparator(bar));
-    row->addSpacing(12);
+    // The video tools and the media list's commands; the photo page has its own bar.
+    d.videoToolGroup = new QWidget(bar);
+    auto *toolRow = new QHBoxLayout(d.videoToolGroup);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(6);
+    row->addWidget(d.videoToolGroup, 1);
+    toolRow->addWidget(toolSeparator(bar));
+    toolRow->addSpacing(12);
 
     struct Tool {
         PRButton *AppDelegate::*outlet;
@@ -130,9 +136,9 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
         PRButton *button = makePictureButton(bar, tool.name, tool.picture, tr(tool.title), true);
         button->setFixedSize(74, 60);
         d.*tool.outlet = button;
-        row->addWidget(button);
+        toolRow->addWidget(button);
     }
-    row->addStretch(1);
+    toolRow->addStretch(1);
 
     struct Action {
         PRButton *AppDelegate::*outlet;
@@ -149,7 +155,7 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
         PRButton *button = makePictureButton(bar, action.name, action.picture, tr(action.title));
         button->setFixedSize(138, 30);
         d.*action.outlet = button;
-        row->addWidget(button, 0, Qt::AlignVCenter);
+        toolRow->addWidget(button, 0, Qt::AlignVCenter);
     }
     return bar;
 }
@@ -219,10 +225,14 @@ void buildMainWindow(AppDelegate &d) {
     column->addWidget(d.modeStack, 1);
     column->addWidget(buildStatusBar(d, content));
 
-    QObject::connect(d.mediaModeBtn, &QPushButton::clicked, d.modeStack,
-                     [&d] { d.modeStack->setCurrentIndex(0); });
-    QObject::connect(d.photoModeBtn, &QPushButton::clicked, d.modeStack,
-                     [&d] { d.modeStack->setCurrentIndex(1); });
+    QObject::connect(d.mediaModeBtn, &QPushButton::clicked, d.modeStack, [&d] {
+        d.modeStack->setCurrentIndex(0);
+        d.videoToolGroup->show();
+    });
+    QObject::connect(d.photoModeBtn, &QPushButton::clicked, d.modeStack, [&d] {
+        d.modeStack->setCurrentIndex(1);
+        d.videoToolGroup->hide();
+    });
 
     d.windowTitlelab->setFixedSize(240, PRCustomeWindow::kHeaderHeight);
     window.setCentredTitleView(d.windowTitlelab);

@@ -108,11 +108,11 @@ void buildMediaPage(AppDelegate &d, QWidget *page) {
 
     d.mediaContentView = new QWidget(splitter);
     d.mediaContentView->setObjectName(QStringLiteral("detailPane"));
-    d.mediaContentView->setMinimumWidth(360);
+    d.mediaContentView->setMinimumWidth(340);
     d.mediaContentView->setMaximumWidth(520);
     buildDetailPanes(d, d.mediaContentView);
     splitter->addWidget(d.mediaContentView);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
-    splitter->setSizes({820, 400});
+    splitter->setSizes({870, 370});
 }

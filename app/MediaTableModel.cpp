@@ -22,20 +22,31 @@ int MediaTableModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(mediaColumns().size());
 }
 
-void MediaTableModel::appended(qsizetype, qsizetype last) {
-    const int to = int(std::min<qsizetype>(last, list_.size() - 1));
-    if (to < rows_)
-        return refreshed();
-    beginInsertRows({}, rows_, to);
-    rows_ = to + 1;
-    endInsertRows();
-}
+void MediaTableModel::appended(qsizetype, qsizetype) { syncNow(); }
 
+// A refresh that leaves the row count as it is only redraws, so that the selection stays
+// (imports refresh many times while the user works in the table).
 void MediaTableModel::refreshed() {
+    if (rows_ <= list_.size())
+        return syncNow();
     beginResetModel();
     rows_ = int(list_.size());
     pictures_.clear();
     endResetModel();
+}
+
+void MediaTableModel::syncNow() {
+    const int size = int(list_.size());
+    if (size > rows_) {
+        beginInsertRows({}, rows_, size - 1);
+        rows_ = size;
+        endInsertRows();
+    } else if (size < rows_) {
+        return refreshed();
+    }
+    pictures_.clear();
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
 
 QIcon MediaTableModel::pictureFor(const IKImageItem &item) {

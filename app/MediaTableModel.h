@@ -28,6 +28,9 @@ public:
     // else the file's icon.
     static QIcon pictureFor(const class IKImageItem &item);
 
+    // Shows the list as it is now: new rows inserted, every row redrawn.
+    void syncNow();
+
 private:
     void appended(qsizetype first, qsizetype last);
     void refreshed();

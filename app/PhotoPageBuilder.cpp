@@ -19,7 +19,7 @@ namespace {
 PRButton *tool(AppDelegate &d, PRButton *AppDelegate::*outlet, QWidget *parent, const char *name,
                const char *picture, const char *title, QHBoxLayout *row) {
     PRButton *button = makePictureButton(parent, name, picture, tr(title), true);
-    button->setFixedSize(72, 62);
+    button->setFixedSize(86, 62);
     d.*outlet = button;
     row->addWidget(button);
     return button;
@@ -107,6 +107,8 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
     d.imageBrowserView = new NSDragImageBrowserView(d.localphotoView);
     d.imageBrowserView->setObjectName(QStringLiteral("imageBrowserView"));
     d.imageBrowserView->hide();
+    d.localImageBrowserView->setPlaceholderText(tr("Drop photos here, or choose Add Photos"));
+    d.imageBrowserView->setPlaceholderText(tr("Connect a camera and choose Open Device"));
     d.editView = buildEditView(d, d.localphotoView);
     layers->addWidget(d.localPhotoViewImageView);
     layers->addWidget(d.hasDeviceImageView);

@@ -31,7 +31,7 @@ if command -v ffmpeg >/dev/null; then
   q=(-hide_banner -loglevel error -y)
   ffmpeg "${q[@]}" -f lavfi -i testsrc2=size=1280x720:rate=25 -f lavfi -i sine=frequency=440 -t 4 \
     -c:v libx264 -pix_fmt yuv420p -c:a aac -metadata title="Harbour at dawn" -metadata artist="Mara Keel" \
-    -metadata location="-33.8568-070.6483/" "$work/media/Holiday/harbour.mp4"
+    -metadata location="-33.0458-071.6197/" "$work/media/Holiday/harbour.mp4"
   ffmpeg "${q[@]}" -f lavfi -i testsrc=size=640x360:rate=30 -t 2 -c:v libx264 -pix_fmt yuv420p \
     -metadata title="Pier walk" "$work/media/Holiday/pier.mov"
   ffmpeg "${q[@]}" -f lavfi -i sine=frequency=660:duration=3 -c:a libmp3lame -b:a 192k \

@@ -62,6 +62,28 @@ NSDragImageBrowserView::NSDragImageBrowserView(QWidget *parent) : QListView(pare
     setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
+void NSDragImageBrowserView::setPlaceholderText(const QString &text) {
+    placeholder_ = text;
+    viewport()->update();
+}
+
+void NSDragImageBrowserView::paintEvent(QPaintEvent *event) {
+    QListView::paintEvent(event);
+    if (placeholder_.isEmpty() || (model() && model()->rowCount(rootIndex()) > 0))
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPixmap picture = Pictures::named(QStringLiteral("dropmedia.png"));
+    const QPoint centre = viewport()->rect().center();
+    painter.drawPixmap(centre - QPoint(picture.width() / 2, picture.height() / 2 + 30), picture);
+    painter.setPen(QColor(0xd0, 0xd3, 0xd9));
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.drawText(QRect(0, centre.y() + 30, viewport()->width(), 30), Qt::AlignCenter, placeholder_);
+}
+
 void NSDragImageBrowserView::dragEnterEvent(QDragEnterEvent *event) {
     if (!DropRules::isPictureOrVideo(DropRules::firstFile(event->mimeData()))) {
         event->ignore();

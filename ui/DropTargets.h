@@ -45,14 +45,18 @@ public:
 
     const QList<QUrl> &geturlArray() const { return urls_; }
     QString DragFilePath;
+    // Shown while the browser holds no photo.
+    void setPlaceholderText(const QString &text);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<QUrl> urls_;
+    QString placeholder_;
 };
 
 // A picture view that previews a dragged picture file at once but takes no drop.

@@ -37,3 +37,9 @@ AppDelegate &GuiFixture::start() {
     d.launch();
     return d;
 }
+
+// The media back end (GStreamer with PulseAudio) keeps allocations alive for the life of the
+// process; they are not ours to free.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libpulse\nleak:libgstreamer\nleak:libgst\nleak:libglib\nleak:libgobject\n";
+}

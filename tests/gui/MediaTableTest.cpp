@@ -1,0 +1,252 @@
+// The media table over the media list and the detail panes it shows.
+#include "tests/gui/GuiFixture.h"
+
+#include "app/MediaSort.h"
+#include "app/MediaTableModel.h"
+#include "metadata/writers/SaveDispatcher.h"
+#include "metadata/writers/WriterContext.h"
+#include "ui/DropTargets.h"
+#include "ui/MapView.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QFile>
+#include <QFileIconProvider>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+IKImageItemPtr record(const QString &name, const QString &size = {}, const QString &dir = QStringLiteral("/media")) {
+    auto item = std::make_shared<IKImageItem>();
+    item->setFileName(name);
+    item->setFilePath(dir + QLatin1Char('/') + name);
+    item->setFileSize(size);
+    return item;
+}
+
+QStringList namesOf(const MediaList &list) {
+    QStringList names;
+    for (const IKImageItemPtr &item : list.localPhotoItemArray())
+        names << item->fileName();
+    return names;
+}
+
+QStringList rowsOf(const AppDelegate &d) {
+    QStringList names;
+    for (int row = 0; row < d.mediaController->rowCount(); ++row)
+        names << d.mediaController->index(row, 0).data().toString();
+    return names;
+}
+
+class MediaTableTest : public GuiFixture {
+protected:
+    AppDelegate &started() {
+        AppDelegate &d = start();
+        d.hooks.makePlayers = false;
+        return d;
+    }
+    void fill(AppDelegate &d, const QList<IKImageItemPtr> &items) {
+        for (const IKImageItemPtr &item : items)
+            d.localPhotoItemArray.append(item);
+        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    }
+};
+
+} // namespace
+
+TEST_F(MediaTableTest, NameSortFirstDescendingThenAscendingWithPunctuationAndDigitsAsCharacters) {
+    AppDelegate &d = started();
+    fill(d, {record("b.mp4"), record("A10.mp4"), record("a2.mp4"), record("_x.mp4")});
+    d.tableViewDidClickTableColumn(0);
+    EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"b.mp4", "a2.mp4", "A10.mp4", "_x.mp4"}));
+    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    EXPECT_EQ(rowsOf(d), namesOf(d.localPhotoItemArray));
+    EXPECT_EQ(d.selectedRows(), QList<int>{0});
+    d.tableViewDidClickTableColumn(0);
+    EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"_x.mp4", "A10.mp4", "a2.mp4", "b.mp4"}));
+}
+
+TEST_F(MediaTableTest, TextOrderPutsEmptyFirstAndIgnoresCaseAndMarks) {
+    EXPECT_LT(MediaSort::compareTexts(QString(), QStringLiteral("_a")), 0);
+    EXPECT_LT(MediaSort::compareTexts(QStringLiteral("_z"), QStringLiteral("a")), 0);
+    EXPECT_EQ(MediaSort::compareTexts(QStringLiteral("Éclair"), QStringLiteral("eclair")), 0);
+    EXPECT_LT(MediaSort::compareTexts(QStringLiteral("A10"), QStringLiteral("a2")), 0);
+}
+
+TEST_F(MediaTableTest, SizeSortsAscendingAtTheFirstClick) {
+    AppDelegate &d = started();
+    fill(d, {record("big.mp4", "2.00 MB"), record("small.mp4", "999 bytes"), record("mid.mp4", "1.50 KB")});
+    d.tableViewDidClickTableColumn(1);
+    EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"small.mp4", "mid.mp4", "big.mp4"}));
+    d.tableViewDidClickTableColumn(1);
+    EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"big.mp4", "mid.mp4", "small.mp4"}));
+}
+
+TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
+    AppDelegate &d = started();
+    fill(d, {record("b.mp4"), record("c.mp4"), record("a.mp4")});
+    d.tableViewDidClickTableColumn(0); // descending: c, b, a
+    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    d.dragtableView->clearSelection();
+    d.dragtableView->selectRow(0);
+    EXPECT_EQ(d.mediaController->index(0, 0).data().toString(), QStringLiteral("c.mp4"));
+    QStringList saved;
+    writers::ContainerWriters recording;
+    recording.saveVideo = [&](const IKImageItem &item, const panes::PaneEditState &, const writers::WriterContext &) {
+        saved << item.fileName();
+    };
+    writers::WriterContext context = writers::WriterContext::standard(dir.path());
+    writers::SaveMeidaFileChangesAction(d.localPhotoItemArray.localPhotoItemArray(), d.selectedRows(),
+                                        d.editState, context, recording);
+    EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});
+}
+
+TEST_F(MediaTableTest, SelectionShowsThePaneOfTheItemsKind) {
+    AppDelegate &d = started();
+    fill(d, {record("clip.mp4"), record("song.mp3"), record("notes.txt")});
+    d.mainWindow->show();
+    d.dragtableView->selectRow(1);
+    EXPECT_TRUE(d.audioContentView->isVisible());
+    EXPECT_FALSE(d.videoContentView->isVisible());
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("audioFileNamelab"))->text(), QStringLiteral("File Name: song.mp3"));
+    d.dragtableView->selectRow(0);
+    EXPECT_TRUE(d.videoContentView->isVisible());
+    EXPECT_FALSE(d.audioContentView->isVisible());
+    d.dragtableView->selectRow(2);
+    EXPECT_TRUE(d.videoContentView->isVisible());
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(), QStringLiteral("File Name: clip.mp4"));
+}
+
+TEST_F(MediaTableTest, RemovingAllRowsLeavesTheVideoPaneEmpty) {
+    AppDelegate &d = started();
+    auto located = record("trip.mp4", "1.00 MB");
+    located->setFilelatitude(10);
+    located->setFilelongtitude(20);
+    located->setFileTitle(QStringLiteral("Trip"));
+    fill(d, {located, record("other.mp4")});
+    d.mainWindow->show();
+    d.dragtableView->selectRow(0);
+    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaTitle"))->text(), QStringLiteral("Trip"));
+    d.dragtableView->selectAll();
+    d.RemoveMediaFileAction();
+    EXPECT_EQ(d.localPhotoItemArray.size(), 0);
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(), QStringLiteral("File Name:"));
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileSizelab"))->text(), QStringLiteral("File Size:"));
+    EXPECT_TRUE(d.fieldOutlets.value(QStringLiteral("mediaTitle"))->text().isEmpty());
+    EXPECT_TRUE(d.mediaImageView->showsPlaceholder());
+    EXPECT_FALSE(d.mediaMapView->isVisible());
+    EXPECT_EQ(d.currentPlayer(), nullptr);
+    EXPECT_TRUE(d.leftTipView->isVisible());
+}
+
+TEST_F(MediaTableTest, FileDimensionsLabel) {
+    AppDelegate &d = started();
+    IKImageItem item;
+    item.setFileName(QStringLiteral("a.mp4"));
+    d.ShowVideoViewWithItem(item);
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileDimensionlab"))->text(), QStringLiteral("File Dimensions:"));
+    item.setFilePixWidth(1920);
+    item.setFilepixHeigh(1080);
+    d.ShowVideoViewWithItem(item);
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileDimensionlab"))->text(),
+              QStringLiteral("File Dimensions: 1920 x 1080"));
+}
+
+TEST_F(MediaTableTest, SouthernAndWesternPositionsShowNegativeWithThePinThere) {
+    AppDelegate &d = started();
+    IKImageItem item;
+    item.setFilePath(QStringLiteral("/media/santiago.mp4"));
+    item.setFilelatitude(33.0458);
+    item.setLatitudeFormat(QStringLiteral("-"));
+    item.setFilelongtitude(71.6197);
+    item.setLongtitudeFormat(QStringLiteral("-"));
+    d.mainWindow->show();
+    d.ShowVideoViewWithItem(item);
+    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaLatitude"))->text(), QStringLiteral("-33.045800"));
+    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text(), QStringLiteral("-71.619700"));
+    EXPECT_TRUE(d.fieldOutlets.value(QStringLiteral("mediaAatitude"))->text().isEmpty());
+    EXPECT_TRUE(d.mediaMapView->isVisible());
+    ASSERT_EQ(d.mediaMapView->pins().size(), 1);
+    EXPECT_DOUBLE_EQ(d.mediaMapView->pins()[0].x(), -33.0458);
+    EXPECT_DOUBLE_EQ(d.mediaMapView->pins()[0].y(), -71.6197);
+    EXPECT_DOUBLE_EQ(d.mediaMapView->span().width(), 0.1255);
+    EXPECT_DOUBLE_EQ(d.mediaMapView->span().height(), 0.234);
+}
+
+TEST_F(MediaTableTest, TypingATitleSetsTheFlagAndShowingAnotherItemClearsIt) {
+    AppDelegate &d = started();
+    IKImageItem first;
+    first.setFileName(QStringLiteral("first.mp4"));
+    d.ShowVideoViewWithItem(first);
+    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaTitle")), QStringLiteral("New"));
+    EXPECT_TRUE(d.basicInfoChange);
+    EXPECT_EQ(d.editState.video.mediaTitle, QStringLiteral("New"));
+    IKImageItem second;
+    second.setFileName(QStringLiteral("second.mp4"));
+    d.ShowVideoViewWithItem(second);
+    EXPECT_FALSE(d.basicInfoChange);
+    EXPECT_TRUE(d.fieldOutlets.value(QStringLiteral("mediaTitle"))->text().isEmpty());
+}
+
+TEST_F(MediaTableTest, TypingAPositionShowsTheMapWithItsPin) {
+    AppDelegate &d = started();
+    d.mainWindow->show();
+    d.ShowVideoViewWithItem(IKImageItem());
+    EXPECT_FALSE(d.mediaMapView->isVisible());
+    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaLongtitude")), QStringLiteral("2.35"));
+    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaLatitude")), QStringLiteral("48.85"));
+    EXPECT_TRUE(d.gpsInfoChange);
+    EXPECT_TRUE(d.mediaMapView->isVisible());
+    ASSERT_EQ(d.mediaMapView->pins().size(), 1);
+    EXPECT_DOUBLE_EQ(d.mediaMapView->pins()[0].x(), 48.85);
+    EXPECT_DOUBLE_EQ(d.mediaMapView->pins()[0].y(), 2.35);
+}
+
+TEST_F(MediaTableTest, RowWithoutThumbnailShowsTheFileIcon) {
+    const QString path = dir.filePath(QStringLiteral("clip.mov"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    IKImageItem item;
+    item.setFilePath(path);
+    QFileIconProvider icons;
+    EXPECT_EQ(MediaTableModel::pictureFor(item).pixmap(16).toImage(),
+              icons.icon(QFileInfo(path)).pixmap(16).toImage());
+    QImage art(40, 20, QImage::Format_RGB32);
+    art.fill(Qt::green);
+    item.setFileImage(art);
+    const QSize shown = MediaTableModel::pictureFor(item).availableSizes().value(0);
+    EXPECT_LE(shown.width(), 16);
+    EXPECT_LE(shown.height(), 16);
+}
+
+TEST_F(MediaTableTest, RowsDragOutAsFileUrls) {
+    AppDelegate &d = started();
+    fill(d, {record("one.mp4"), record("two.mp3")});
+    std::unique_ptr<QMimeData> data(d.mediaController->mimeData(
+        {d.mediaController->index(1, 0), d.mediaController->index(0, 3), d.mediaController->index(1, 2)}));
+    ASSERT_TRUE(data->hasUrls());
+    EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile("/media/one.mp4"), QUrl::fromLocalFile("/media/two.mp3")}));
+}
+
+TEST_F(MediaTableTest, ShowingASecondItemStopsTheFirstPlayer) {
+    AppDelegate &d = start();
+    IKImageItem first;
+    first.setFilePath(dir.filePath(QStringLiteral("first.mp3")));
+    d.ShowAudioViewWithItem(first);
+    QPointer<QMediaPlayer> player = d.currentPlayer();
+    ASSERT_TRUE(player);
+    player->play();
+    IKImageItem second;
+    second.setFilePath(dir.filePath(QStringLiteral("second.mp3")));
+    d.ShowAudioViewWithItem(second);
+    ASSERT_TRUE(player);
+    EXPECT_NE(player->playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_NE(d.currentPlayer(), player.data());
+}
