@@ -37,6 +37,7 @@ class QAudioOutput;
 class QVideoWidget;
 namespace processing {
 class VideoExporter;
+class BatchRun;
 }
 namespace writers {
 class MediaExporter;
@@ -81,6 +82,8 @@ public:
         std::function<void()> quit;
         // Files chosen in the open panel (files and folders, several).
         std::function<QStringList(QWidget *parent)> choosePaths;
+        // A folder to import (the open panel's folder form).
+        std::function<QString(QWidget *parent)> chooseImportFolder;
         // Whether shown items get a media player (off in tests without a media back end).
         bool makePlayers = true;
     };
@@ -322,6 +325,9 @@ private:
     void registerMediaCommands();
 
     void showFailures(const QString &summary, const QStringList &details);
+    void followBatch(const std::shared_ptr<processing::BatchRun> &run);
+    std::vector<std::shared_ptr<processing::BatchRun>> runningBatches_;
+    class QTimer *batchTimer_ = nullptr;
     void showFailureList();
 
     QStringList failureDetails_;

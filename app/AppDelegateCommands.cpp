@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +46,39 @@ void AppDelegate::showFailureList() {
     box.exec();
 }
 
+// While batches run, the status line counts their exports and the bar shows their progress.
+void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) {
+    runningBatches_.push_back(run);
+    if (!batchTimer_) {
+        batchTimer_ = new QTimer(this);
+        batchTimer_->setInterval(400);
+        connect(batchTimer_, &QTimer::timeout, this, [this] {
+            std::erase_if(runningBatches_, [](const auto &r) {
+                return r->isWorkerFinished() && r->outstandingExports() == 0;
+            });
+            if (runningBatches_.empty()) {
+                batchTimer_->stop();
+                taskProgressor->hide();
+                return;
+            }
+            int outstanding = 0, started = 0;
+            double progress = 0;
+            for (const auto &r : runningBatches_) {
+                outstanding += r->outstandingExports();
+                for (const processing::BatchExport &e : r->exports()) {
+                    ++started;
+                    progress += e.finished ? 1.0 : (e.progress ? std::clamp(e.progress(), 0.0, 1.0) : 0.0);
+                }
+            }
+            taskProgressor->show();
+            taskProgressor->setRange(0, 1000);
+            taskProgressor->setValue(started ? int(progress / started * 1000) : 0);
+            showStatus(tr("Exporting\u2026 %1 of %2 exports outstanding").arg(outstanding).arg(started));
+        });
+    }
+    batchTimer_->start();
+}
+
 void AppDelegate::registerMediaCommands() {
     connect(statuslab, &QLabel::linkActivated, this, [this] { showFailureList(); });
 
@@ -58,6 +92,11 @@ void AppDelegate::registerMediaCommands() {
         importPaths(paths);
     });
     registerCommand(QStringLiteral("RemoveMediaFileAction"), [this](QAction *) { RemoveMediaFileAction(); });
+    registerCommand(QStringLiteral("ClickImportFolderAction"), [this](QAction *) {
+        const QString folder = hooks.chooseImportFolder(mainWindow.get());
+        if (!folder.isEmpty())
+            importPaths({folder});
+    });
 
     // Saving and removing metadata: the pane's edit state into the selected items' writers.
     auto writeCommand = [this](const QString &doing, auto run) {
@@ -143,19 +182,20 @@ void AppDelegate::registerMediaCommands() {
             };
             if (!videoExporter_)
                 videoExporter_ = processing::makeExportSessionExporter();
-            action(input, titleOf(sender), windowHooks, videoExporter_);
+            if (auto run = action(input, titleOf(sender), windowHooks, videoExporter_))
+                followBatch(run);
         };
     };
     registerCommand(QStringLiteral("CompressSelectedMediaFileAction"),
                     batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                        processing::CompressSelectedMediaFileAction(input, title, windowHooks, exporter);
+                        return processing::CompressSelectedMediaFileAction(input, title, windowHooks, exporter);
                     }));
     registerCommand(QStringLiteral("ConvertSelectedMediaFileFormatAction"),
                     batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                        processing::ConvertSelectedMediaFileFormatAction(input, title, windowHooks, exporter);
+                        return processing::ConvertSelectedMediaFileFormatAction(input, title, windowHooks, exporter);
                     }));
     registerCommand(QStringLiteral("ExtractSelectedMediaFileAction"),
                     batch([](auto &input, const QString &, auto &windowHooks, auto exporter) {
-                        processing::ExtractSelectedMediaFileAction(input, windowHooks, exporter);
+                        return processing::ExtractSelectedMediaFileAction(input, windowHooks, exporter);
                     }));
 }

@@ -46,7 +46,7 @@ void AppDelegate::bindMediaTable() {
     dragtableView->setModel(mediaController);
     QHeaderView *header = dragtableView->horizontalHeader();
     // Name is the widest column; the date column takes what is left.
-    const int widths[] = {230, 84, 96, 112, 104, 104, 140};
+    const int widths[] = {210, 84, 96, 112, 104, 104, 130};
     for (int i = 0; i < 7; ++i)
         dragtableView->setColumnWidth(i, widths[i]);
     header->setStretchLastSection(true);

@@ -73,6 +73,7 @@ const Items kEditTail = {
 };
 const Items kImportExport = {
     {"Add Media Files\u2026", "ClickImportPhotosAction"},
+    {"Add Folder\u2026", "ClickImportFolderAction"},
     {"Clear List and Add Media Files\u2026", "ClickClearandImportPhotosAction"},
     kSeparator,
     {"Import XMP Sidecars\u2026", "BatchWriteXMPFileToVideoAction"},
@@ -196,7 +197,8 @@ void AppDelegate::buildMenus() {
     QMenu *file = mainMenuBar->addMenu(tr("File"));
     fill(*this, file,
          {{"Open\u2026", "ClickImportPhotosAction", QKeySequence::Open, "Ctrl+O"},
-          {"Clear List and Open\u2026", "ClickClearandImportPhotosAction", QKeySequence::UnknownKey, "Ctrl+Shift+O"},
+          {"Open Folder\u2026", "ClickImportFolderAction", QKeySequence::UnknownKey, "Ctrl+Shift+O"},
+          {"Clear List and Open\u2026", "ClickClearandImportPhotosAction"},
           kSeparator,
           {"Save Changes", "SaveMeidaFileChangesAction", QKeySequence::Save, "Ctrl+S"},
           kSeparator,

@@ -100,6 +100,7 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     for (QPushButton *b : {d.mediaModeBtn, d.photoModeBtn}) {
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         modes->addButton(b);
     }
     d.mediaModeBtn->setChecked(true);
@@ -115,6 +116,7 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(6);
     row->addWidget(d.videoToolGroup, 1);
+    row->addStretch(0);
     toolRow->addWidget(toolSeparator(bar));
     toolRow->addSpacing(12);
 

@@ -211,6 +211,9 @@ void installDefaultHooks(AppDelegate &d) {
     };
     d.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
     d.hooks.quit = [] { QApplication::quit(); };
+    d.hooks.chooseImportFolder = [](QWidget *parent) {
+        return QFileDialog::getExistingDirectory(parent, tr("Please select videos or auidos to import."));
+    };
     d.hooks.choosePaths = [](QWidget *parent) {
         QFileDialog dialog(parent, tr("Please select videos or auidos to import."));
         dialog.setFileMode(QFileDialog::ExistingFiles);

@@ -34,6 +34,7 @@ AppDelegate &GuiFixture::start() {
     };
     d.hooks.quit = [this] { ++quitCount; };
     d.hooks.choosePaths = [](QWidget *) { return QStringList(); };
+    d.hooks.chooseImportFolder = [](QWidget *) { return QString(); };
     d.launch();
     return d;
 }
