@@ -1,6 +1,6 @@
 #include "platform/id3/Id3Tag.h"
 
-#include "platform/id3/Id3v24Reader.h"
+#include "platform/id3/Id3FrameReader.h"
 
 #include <QFile>
 #include <QHash>
@@ -12,38 +12,21 @@
 #include <memory>
 #include <vector>
 
-// ID3v2 tags through id3lib 3.8.3. Two of its traps shape this file:
-//  - UTF-16 text. Whatever byte order mark a frame carries, id3lib hands its text back as
-//    big-endian code units in host memory (0x5400 for 'T' here), and when given host-order text
-//    it writes a little-endian byte order mark before big-endian units. So every code unit is
-//    swapped on the way in and on the way out.
-//  - ID3_Field::Get(unicode_t*, size_t) reads past its buffer, and the raw UTF-16 text is not
-//    always closed by a whole zero unit; the raw getters are read within the field's size.
+// Reading goes through our own frame reader (Id3FrameReader.cpp): id3lib 3.8.3 cannot read
+// version 2.4 tags, and on damaged tags it allocates what a frame header claims (gigabytes),
+// crashes in its reader of compressed frames and loops forever in its UTF-16 text reader.
+// Writing builds the frames with id3lib, whose traps shape the rest of this file:
+//  - UTF-16 text. Given host-order text, id3lib writes a little-endian byte order mark before
+//    big-endian code units, so every other reader shows garbage; each code unit is swapped
+//    before it is handed over.
+//  - ID3_Tag::AddFrame copies the frame, and the copy deletes one of id3lib's own iterators
+//    through the wrong type; frames are attached instead.
 namespace id3 {
 namespace {
 
 constexpr qint64 kHeaderSize = 10;
 // A tag larger than this is refused rather than read into memory.
 constexpr qint64 kMaxTagSize = 64 * 1024 * 1024;
-
-// id3lib hands out frame iterators to be deleted by the caller, but their base class has no
-// virtual destructor. The object behind it holds only two list positions, which need no
-// destruction, so its storage is released without the (sized, hence mismatched) delete.
-struct IteratorDeleter {
-    void operator()(ID3_Tag::ConstIterator *iterator) const {
-        ::operator delete(static_cast<void *>(iterator));
-    }
-};
-
-// `bytes` is the field's size: the raw text is not always terminated by a whole zero unit.
-QString fromId3Unicode(const unicode_t *units, size_t bytes) {
-    QString text;
-    if (!units)
-        return text;
-    for (size_t i = 0; i < bytes / 2 && units[i]; ++i)
-        text.append(QChar(qFromBigEndian<quint16>(units[i])));
-    return text;
-}
 
 std::vector<unicode_t> toId3Unicode(const QString &text) {
     std::vector<unicode_t> units;
@@ -52,53 +35,6 @@ std::vector<unicode_t> toId3Unicode(const QString &text) {
         units.push_back(qToBigEndian<quint16>(c.unicode()));
     units.push_back(0);
     return units;
-}
-
-QString fieldText(const ID3_Field *field) {
-    if (!field)
-        return {};
-    switch (field->GetEncoding()) {
-    case ID3TE_UTF16:
-    case ID3TE_UTF16BE:
-        return fromId3Unicode(field->GetRawUnicodeText(), field->Size());
-    default: {
-        const char *raw = field->GetRawText();
-        return raw ? QString::fromLatin1(raw) : QString();
-    }
-    }
-}
-
-Frame frameFromId3lib(const ID3_Frame &source) {
-    Frame frame;
-    const char *textId = source.GetTextID();
-    frame.id = QByteArray(textId ? textId : "");
-    if (const ID3_Field *encoding = source.GetField(ID3FN_TEXTENC))
-        frame.encoding = static_cast<TextEncoding>(encoding->Get() & 3);
-    else
-        frame.encoding = TextEncoding::Latin1;
-    if (const ID3_Field *text = source.GetField(ID3FN_TEXT))
-        frame.text = fieldText(text);
-    if (const ID3_Field *description = source.GetField(ID3FN_DESCRIPTION))
-        frame.description = fieldText(description);
-    if (const ID3_Field *language = source.GetField(ID3FN_LANGUAGE)) {
-        const char *raw = language->GetRawText();
-        frame.language = QByteArray(raw ? raw : "");
-    }
-    if (const ID3_Field *mime = source.GetField(ID3FN_MIMETYPE)) {
-        const char *raw = mime->GetRawText();
-        frame.mimeType = raw ? QString::fromLatin1(raw) : QString();
-    }
-    if (const ID3_Field *type = source.GetField(ID3FN_PICTURETYPE))
-        frame.pictureType = static_cast<int>(type->Get());
-    if (const ID3_Field *data = source.GetField(ID3FN_DATA)) {
-        const uchar *bytes = data->GetRawBinary();
-        if (bytes)
-            frame.data = QByteArray(reinterpret_cast<const char *>(bytes),
-                                    static_cast<qsizetype>(data->Size()));
-    }
-    // Frames id3lib does not know (ID3FID_NOFRAME) carry no ID; their bytes are of no use to
-    // the program, so they stay out.
-    return frame;
 }
 
 // id3lib's frame numbers by their four-character identifiers, built once.
@@ -159,26 +95,6 @@ bool fillId3libFrame(ID3_Frame &target, const Frame &frame, QString *error) {
     return true;
 }
 
-std::optional<Tag> parseWithId3lib(const QByteArray &bytes, int majorVersion, QString *error) {
-    ID3_Tag tag;
-    if (tag.Parse(reinterpret_cast<const uchar *>(bytes.constData()),
-                  static_cast<size_t>(bytes.size())) == 0) {
-        if (error)
-            *error = QStringLiteral("unreadable ID3v2 tag");
-        return std::nullopt;
-    }
-    Tag result;
-    result.majorVersion = majorVersion;
-    const ID3_Tag &constTag = tag;
-    std::unique_ptr<ID3_Tag::ConstIterator, IteratorDeleter> iterator(constTag.CreateIterator());
-    while (const ID3_Frame *frame = iterator->GetNext()) {
-        Frame converted = frameFromId3lib(*frame);
-        if (!converted.id.isEmpty())
-            result.frames.append(std::move(converted));
-    }
-    return result;
-}
-
 } // namespace
 
 Frame Frame::textFrame(const QByteArray &id, const QString &text) {
@@ -220,15 +136,7 @@ std::optional<Tag> parseTag(const QByteArray &bytes, QString *error) {
             error->clear();
         return std::nullopt;
     }
-    const int majorVersion = static_cast<quint8>(bytes[3]);
-    const QByteArray tagBytes = bytes.left(static_cast<qsizetype>(qMin<qint64>(size, bytes.size())));
-    if (majorVersion == 4)
-        return parseVersion4Tag(tagBytes, error);
-    if (majorVersion == 2 || majorVersion == 3)
-        return parseWithId3lib(tagBytes, majorVersion, error);
-    if (error)
-        *error = QStringLiteral("ID3v2.%1 tags are not supported").arg(majorVersion);
-    return std::nullopt;
+    return parseTagFrames(bytes.left(static_cast<qsizetype>(qMin<qint64>(size, bytes.size()))), error);
 }
 
 std::optional<Tag> readTag(const QString &path, QString *error) {
@@ -269,8 +177,7 @@ bool writeTag(const QString &path, const QList<Frame> &frames, QString *error) {
         auto id3Frame = std::make_unique<ID3_Frame>(ID3FID_NOFRAME);
         if (!fillId3libFrame(*id3Frame, frame, error))
             return false;
-        // Attached rather than added: AddFrame copies the frame, and id3lib's copy deletes one
-        // of its own iterators through the wrong type. The tag owns the frame from here on.
+        // The tag owns the frame from here on.
         tag.AttachFrame(id3Frame.release());
     }
     tag.SetPadding(false);

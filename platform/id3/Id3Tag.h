@@ -7,9 +7,9 @@
 #include <optional>
 
 // ID3v2 tags of MP3 files (and of the "ID3 " chunks of AIFF and WAV files). Reading gives every
-// frame of the tag in file order; writing replaces every tag of a file with one ID3v2.3.0 tag at
-// its front. id3lib does the work for ID3v2.2 and ID3v2.3; it cannot read ID3v2.4 (the version
-// FFmpeg and most current taggers write), so those tags go through a small reader of our own.
+// frame of the tag in file order, for versions 2.2, 2.3 and 2.4, through a reader of our own
+// (id3lib reads no version 2.4 tags and does not survive damaged ones); writing replaces every
+// tag of a file with one ID3v2.3.0 tag at its front, through id3lib.
 namespace id3 {
 
 // The text encodings of ID3v2 frames.

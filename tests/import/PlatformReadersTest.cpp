@@ -307,3 +307,60 @@ TEST(AudioChunks, HostileSizesEndTheWalkWithoutReadingPastTheEnd) {
     const QByteArray lying = be32(1000000) + QByteArray("title\0Song\0", 11);
     EXPECT_EQ(cafItems(caf + "info" + be64(lying.size()) + lying).size(), 1);
 }
+
+namespace {
+
+QByteArray id3Header(char version, quint32 size, char flags = 0) {
+    QByteArray tag("ID3", 3);
+    tag.append(version).append('\0').append(flags);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag.append(static_cast<char>((size >> shift) & 0x7f));
+    return tag;
+}
+
+QByteArray frame23(const char *id, const QByteArray &body, char format = 0) {
+    return QByteArray(id, 4) + be32(static_cast<quint32>(body.size())) + QByteArray(1, '\0') +
+           QByteArray(1, format) + body;
+}
+
+} // namespace
+
+TEST(Id3Tag, OlderVersionsAndCompressedFrames) {
+    // Version 2.2: three-letter frames, three-byte sizes, mapped to their version 2.3 names.
+    const QByteArray tt2 = QByteArray("TT2\x00\x00\x06\x00Title", 12);
+    const QByteArray pic = QByteArray("PIC\x00\x00\x0a\x00PNG\x03\x00\x89PNG", 16);
+    const auto v22 = id3::parseTag(id3Header(2, tt2.size() + pic.size()) + tt2 + pic);
+    ASSERT_TRUE(v22);
+    ASSERT_EQ(v22->frames.size(), 2);
+    EXPECT_EQ(v22->frames[0].id, "TIT2");
+    EXPECT_EQ(v22->frames[0].text, "Title");
+    EXPECT_EQ(v22->frames[1].id, "APIC");
+    EXPECT_EQ(v22->frames[1].mimeType, "image/png");
+    EXPECT_EQ(v22->frames[1].data, QByteArray("\x89PNG"));
+
+    // Version 2.3 with a compressed frame (its body is the size and a zlib stream, which is what
+    // qCompress makes) and UTF-16 text with a little-endian byte order mark.
+    const QByteArray text = QByteArray("\x01\xff\xfe", 3) + QByteArray("T\0i\0t\0", 6);
+    const QByteArray frames = frame23("TIT2", qCompress(text), '\x80') +
+                              frame23("TPE1", QByteArray("\x00" "Artist", 7));
+    const auto v23 = id3::parseTag(id3Header(3, frames.size()) + frames);
+    ASSERT_TRUE(v23);
+    ASSERT_EQ(v23->frames.size(), 2);
+    EXPECT_EQ(v23->frames[0].text, "Tit");
+    EXPECT_EQ(v23->frames[1].text, "Artist");
+}
+
+TEST(Id3Tag, DamagedTagsEndWithoutHangsOrHugeAllocations) {
+    // Found by fuzzing id3lib: a compressed frame that claims four gigabytes, one whose zlib
+    // stream is damaged, and a text frame with an odd number of UTF-16 bytes.
+    const QByteArray huge = frame23("TIT2", be32(0xfffffff0) + QByteArray("\x78\x9c\x00", 3), '\x80');
+    const QByteArray damaged = frame23("TIT2", be32(100) + QByteArray("\x78\x9cgarbage", 9), '\x80');
+    const QByteArray odd = frame23("TIT2", QByteArray("\x01\xff\xfeT\x00i", 6)) +
+                           QByteArray("CDM\x00\x00\x00\x10\x09\x00\x01\x97\xc8\xa9\x01\x90", 15);
+    for (const QByteArray &frames : {huge, damaged, odd}) {
+        const auto tag = id3::parseTag(id3Header(3, frames.size()) + frames);
+        ASSERT_TRUE(tag);
+        for (const id3::Frame &f : tag->frames)
+            EXPECT_LE(f.text.size(), 2);
+    }
+}
