@@ -305,4 +305,5 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     renameDateFormatBtn->setEnabled(false);
     applyVideoProcesser->hide();
+    showStatus(tr("Results are written to %1").arg(storagelocation));
 }

@@ -142,15 +142,6 @@ void AppDelegate::registerMediaCommands() {
                         return writers::RemoveAllMediaFileAction(localPhotoItemArray.localPhotoItemArray(), editState, c);
                     }));
 
-    registerCommand(QStringLiteral("setArtworkOfSelection"), [this](QAction *) {
-        const bool video = mediaImageView->showsPlaceholder() == false && videoContentView->isVisible();
-        PRArtworkImageView *view = video ? mediaImageView : audioArtImageView;
-        panes::NSDragOperationImageViewNoteHandle(view->DragFilePath,
-                                                  video ? panes::ArtworkView::Video : panes::ArtworkView::Audio,
-                                                  editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
-        localPhotoItemArray.LoadImportedMediasonMainThread();
-    });
-
     // The video processing commands, in the batch frame.
     auto batch = [this](auto action) {
         return [this, action](QAction *sender) {

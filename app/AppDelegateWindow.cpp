@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/MainWindowBuilder.h"
+#include "app/MediaTableModel.h"
+#include "metadata/panes/ArtworkDrop.h"
 #include "library/Preferences.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -118,6 +120,10 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
     auto *view = qobject_cast<PRArtworkImageView *>(note.object);
     if (!view || (view != mediaImageView && view != audioArtImageView))
         return;
-    runCommand(QStringLiteral("setArtworkOfSelection"));
+    // The dropped picture becomes the artwork of every selected record.
+    panes::NSDragOperationImageViewNoteHandle(
+        view->DragFilePath, view == mediaImageView ? panes::ArtworkView::Video : panes::ArtworkView::Audio,
+        editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
+    mediaController->syncNow();
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
+#include "platform/NotificationCenter.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriterContext.h"
 #include "ui/DropTargets.h"
@@ -249,4 +250,33 @@ TEST_F(MediaTableTest, ShowingASecondItemStopsTheFirstPlayer) {
     ASSERT_TRUE(player);
     EXPECT_NE(player->playbackState(), QMediaPlayer::PlayingState);
     EXPECT_NE(d.currentPlayer(), player.data());
+}
+
+TEST_F(MediaTableTest, PictureDroppedOnTheArtworkViewBecomesTheSelectedRecordsArtwork) {
+    AppDelegate &d = started();
+    const QString picture = dir.filePath(QStringLiteral("cover.png"));
+    QImage cover(12, 12, QImage::Format_RGB32);
+    cover.fill(Qt::magenta);
+    ASSERT_TRUE(cover.save(picture));
+    auto first = record("one.mp4"), second = record("two.mp4"), third = record("three.mp4");
+    fill(d, {first, second, third});
+    d.dragtableView->selectRow(0);
+    d.dragtableView->selectionModel()->select(d.mediaController->index(2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    d.mediaImageView->DragFilePath = picture;
+    NotificationCenter::defaultCenter().post(QStringLiteral("NSDragOperationImageViewNote"), d.mediaImageView);
+    EXPECT_EQ(first->fileImage().size(), QSize(12, 12));
+    EXPECT_TRUE(second->fileImage().isNull());
+    EXPECT_EQ(third->fileImagePath(), picture);
+}
+
+TEST_F(MediaTableTest, ProcessingWithoutSelectionShowsTheNoSelectionAlert) {
+    AppDelegate &d = started();
+    fill(d, {record("one.mp4")});
+    d.dragtableView->clearSelection();
+    d.runCommand(QStringLiteral("CompressSelectedMediaFileAction"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("No Item has been selected"));
+    EXPECT_EQ(alerts[0].defaultButton, QStringLiteral(" Ok "));
+    EXPECT_EQ(alerts[0].informative, QStringLiteral("Please select at least one item to process."));
 }
