@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 namespace metadata {
 namespace {
@@ -21,6 +23,21 @@ QString numberText(const QVariant &value) {
     return number == static_cast<double>(static_cast<qint64>(number))
                ? QString::number(static_cast<qint64>(number))
                : QString::number(number);
+}
+
+// Kinds, rates, channel counts and duration texts repeat across a collection; records share one
+// copy of each (QString is implicitly shared), which keeps a list of 100,000 files small.
+QString shared(const QString &text) {
+    static QMutex mutex;
+    static QSet<QString> texts;
+    constexpr qsizetype kMaxTexts = 4096;
+    QMutexLocker lock(&mutex);
+    const auto found = texts.constFind(text);
+    if (found != texts.constEnd())
+        return *found;
+    if (texts.size() < kMaxTexts)
+        texts.insert(text);
+    return text;
 }
 
 } // namespace
@@ -44,16 +61,17 @@ void fillIndexFacts(IKImageItem &record, const QVariantMap &attributes) {
     };
     if (const QVariant duration = value(MetadataIndex::DurationSeconds); duration.isValid()) {
         record.setFileduration(duration.toDouble());
-        record.setFileduratStr(MediaKinds::getMediaDuration(static_cast<int>(duration.toDouble())));
+        record.setFileduratStr(
+            shared(MediaKinds::getMediaDuration(static_cast<int>(duration.toDouble()))));
     }
     if (const QVariant kind = value(MetadataIndex::Kind); kind.isValid())
-        record.setFileType(kind.toString());
+        record.setFileType(shared(kind.toString()));
     if (const QVariant rate = value(MetadataIndex::AudioBitRate); rate.isValid())
-        record.setFileBitRate(QStringLiteral("%1 bps").arg(numberText(rate)));
+        record.setFileBitRate(shared(QStringLiteral("%1 bps").arg(numberText(rate))));
     if (const QVariant rate = value(MetadataIndex::AudioSampleRate); rate.isValid())
-        record.setFileSampleRate(QStringLiteral("%1 Hz").arg(numberText(rate)));
+        record.setFileSampleRate(shared(QStringLiteral("%1 Hz").arg(numberText(rate))));
     if (const QVariant channels = value(MetadataIndex::AudioChannelCount); channels.isValid())
-        record.setFileChannels(numberText(channels));
+        record.setFileChannels(shared(numberText(channels)));
     if (const QVariant height = value(MetadataIndex::PixelHeight); height.isValid())
         record.setFilepixHeigh(height.toInt());
     if (const QVariant width = value(MetadataIndex::PixelWidth); width.isValid())
