@@ -5,6 +5,7 @@
 //   --set-file ID=PATH       the item ID with the bytes of a file (artwork)
 //   --drop ID                no item ID in the output
 //   --clear                  start from no items at all
+//   --fast-start             movie box before the media data (optimised for network use)
 // Options apply in the order given; every item they do not touch is kept as it is.
 
 #include "cli/Command.h"
@@ -109,6 +110,7 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
     QStringList paths;
     QString fileType;
     std::vector<Edit> edits;
+    bool fastStart = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         auto next = [&](QString *value) {
@@ -143,6 +145,8 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
             if (!next(&text) || !canonicalIdentifier(text, &identifier))
                 return cli::usageError(context, QStringLiteral("rewrite: --drop needs an IDENTIFIER"));
             edits.push_back({Edit::Drop, identifier, {}});
+        } else if (a == u"--fast-start") {
+            fastStart = true;
         } else if (a == u"--clear") {
             edits.push_back({Edit::Clear, {}, {}});
         } else if (a.startsWith(u"--")) {
@@ -167,6 +171,7 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
     auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
     session->setOutputPath(out);
     session->setOutputFileType(fileType);
+    session->setShouldOptimizeForNetworkUse(fastStart);
     // Without edits the metadata boxes are copied as they are.
     if (!edits.empty()) {
         media::MetadataItemList items = asset->metadata();
@@ -195,7 +200,7 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
 
 const cli::Registration registration{{
     QStringLiteral("rewrite"),
-    QStringLiteral("rewrite IN OUT [--type T] [--set ID=TEXT] [--set-file ID=PATH] [--drop ID] [--clear]"),
+    QStringLiteral("rewrite IN OUT [--type T] [--set ID=TEXT] [--set-file ID=PATH] [--drop ID] [--clear] [--fast-start]"),
     QStringLiteral("copy a QuickTime/MP4 file with its metadata items changed (no re-encoding)"),
     runRewrite,
 }};

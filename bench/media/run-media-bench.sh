@@ -10,6 +10,7 @@ set -euo pipefail
 build=${1:?build folder}
 cli=$build/cli/clipharbor-cli
 reader=$build/bench/media/bench_media_read
+inprocess=$build/bench/media/bench_media_rewrite
 work=${BENCH_DIR:-/tmp/clipharbor-media-bench}
 runs=${RUNS:-3}
 mkdir -p "$work"
@@ -22,7 +23,7 @@ if [ ! -f "$big" ]; then
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 \
     -f lavfi -i sine=frequency=440 -t 20 -c:v libx264 -preset ultrafast -b:v 50M -c:a aac \
     "$work/piece.mp4"
-  ffmpeg -hide_banner -loglevel error -y -stream_loop 7 -i "$work/piece.mp4" -c copy -map 0 \
+  ffmpeg -hide_banner -loglevel error -y -stream_loop 10 -i "$work/piece.mp4" -c copy -map 0 \
     -metadata title=Original "$big"
   rm -f "$work/piece.mp4"
 fi
@@ -44,16 +45,19 @@ time_one() { # name command...
 for ((i = 0; i < runs; i++)); do
   time_one cp cp "$big" "$work/out-cp.mp4"
   time_one rewrite "$cli" rewrite "$big" "$work/out-ch.mp4" --set 'itsk/%A9nam=X'
+  time_one rewrite-in-process "$inprocess" "$big" "$work/out-ip.mp4"
+  time_one cli-start-up "$cli" --version
+  time_one cp-again cp "$big" "$work/out-cp.mp4"
   time_one rewrite-readwrite env CLIPHARBOR_COPY_STRATEGY=readwrite "$cli" rewrite "$big" "$work/out-rw.mp4" --set 'itsk/%A9nam=X'
   time_one rewrite-copyrange env CLIPHARBOR_COPY_STRATEGY=copyrange "$cli" rewrite "$big" "$work/out-cr.mp4" --set 'itsk/%A9nam=X'
   time_one ffmpeg ffmpeg -hide_banner -loglevel error -y -i "$big" -map 0 -c copy -metadata title=X "$work/out-ff.mp4"
   time_one exiftool exiftool -q -Title=X -o "$work/out-et.mp4" "$big"
 done
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-cpm=$(echo "${total[cp]}" | median)
+cpm=$(echo "${total[cp]} ${total[cp-again]}" | median)
 echo
 echo "changing the title of a 1 GB MP4 (median of $runs runs, seconds, ratio to cp):"
-for name in cp rewrite rewrite-readwrite rewrite-copyrange ffmpeg exiftool; do
+for name in cp rewrite rewrite-in-process cli-start-up rewrite-readwrite rewrite-copyrange ffmpeg exiftool; do
   m=$(echo "${total[$name]}" | median)
   printf "  %-18s %7.3f s  %5.2fx\n" "$name" "$m" "$(echo "$m / $cpm" | bc -l)"
 done

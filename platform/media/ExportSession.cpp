@@ -249,7 +249,8 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         auto progress = [&s](double p) { s.progress = p; };
 
         if (ownWriter) {
-            PassthroughJob job{s.asset->path(), temporary, fileType, s.metadata, progress, &s.cancelled};
+            PassthroughJob job{s.asset->path(), temporary, fileType, s.metadata, s.optimizeForNetworkUse,
+                               progress, &s.cancelled};
             const PassthroughOutcome outcome = writePassthrough(job);
             if (outcome.cancelled)
                 return ExportStatus::Cancelled;
@@ -282,7 +283,8 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             }
             if (streams != temporary) {
                 // The item list goes in by our own writer, over the streams FFmpeg wrote.
-                PassthroughJob items{streams, temporary, fileType, s.metadata, {}, &s.cancelled};
+                PassthroughJob items{streams, temporary, fileType, s.metadata, s.optimizeForNetworkUse, {},
+                                     &s.cancelled};
                 const PassthroughOutcome written = writePassthrough(items);
                 if (written.cancelled)
                     return ExportStatus::Cancelled;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace media {
@@ -363,13 +364,16 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
 
     // The movie's size depends on which tables need 64-bit offsets, and the offsets on the
     // movie's size: promote tables until nothing changes (sizes only grow, so this ends).
+    const bool movieFirst = job.optimizeForNetworkUse || media.empty() ||
+                            layout.topLevel[size_t(layout.movieIndex)].offset < media.front().source.offset;
     std::uint64_t movieSize = 0;
     std::uint64_t total = 0;
     for (int round = 0;; ++round) {
         for (OffsetTable &t : tables)
             writeOffsetTable(t); // for the size only: the offsets are mapped below
         movieSize = serializedSize(movie);
-        total = placeMediaBoxes(media, std::uint64_t(ftyp.size()) + movieSize);
+        const std::uint64_t header = std::uint64_t(ftyp.size()) + (movieFirst ? movieSize : 0);
+        total = placeMediaBoxes(media, header) + (movieFirst ? 0 : movieSize);
         bool promoted = false;
         for (OffsetTable &t : tables) {
             if (t.wide)
@@ -404,15 +408,19 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
     if (std::uint64_t(moov.size()) != movieSize)
         return fail(QStringLiteral("internal error: the movie box changed size while it was written"));
 
+    // No O_TRUNC: the caller's temporary file is new and empty, and on ext4 a truncation to zero
+    // makes the close start writing the whole file back (auto_da_alloc), which costs as much as
+    // a third of the copy.
     FileCloser out;
-    out.fd = ::open(QFile::encodeName(job.outputPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    out.fd = ::open(QFile::encodeName(job.outputPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (out.fd < 0)
         return fail(QStringLiteral("%1: %2").arg(job.outputPath, QString::fromLocal8Bit(std::strerror(errno))));
+    const std::uint64_t movieAt = movieFirst ? std::uint64_t(ftyp.size()) : total - movieSize;
     if (!writeAll(out.fd, 0, ftyp.constData(), std::uint64_t(ftyp.size()), &error) ||
-        !writeAll(out.fd, std::uint64_t(ftyp.size()), moov.constData(), std::uint64_t(moov.size()), &error))
+        !writeAll(out.fd, movieAt, moov.constData(), std::uint64_t(moov.size()), &error))
         return fail(error);
 
-    std::uint64_t position = std::uint64_t(ftyp.size() + moov.size());
+    std::uint64_t position = std::uint64_t(ftyp.size()) + (movieFirst ? std::uint64_t(moov.size()) : 0);
     std::uint64_t mediaBytes = 0, copied = 0;
     for (const Placement &p : media)
         mediaBytes += p.source.size;
@@ -442,9 +450,12 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
         }
         position = p.destination + p.source.size;
     }
+    if (!movieFirst)
+        position += std::uint64_t(moov.size());
     if (position != total)
         return fail(QStringLiteral("internal error: the output is not the size it was laid out for"));
-    if (::ftruncate(out.fd, off_t(total)) != 0)
+    struct stat info {};
+    if (::fstat(out.fd, &info) != 0 || (std::uint64_t(info.st_size) != total && ::ftruncate(out.fd, off_t(total)) != 0))
         return fail(QStringLiteral("cannot size the output"));
 
     // What was written must read back before it is handed out.

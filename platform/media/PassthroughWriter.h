@@ -2,9 +2,10 @@
 
 // The pass-through writer: a new ISO base media file with the source's samples byte for byte and
 // a new movie box (brands of the output type, the metadata boxes rebuilt from an item list,
-// every chunk offset shifted to where its media data now lie). The movie box goes first; the
-// media data keep their offset modulo 4 KiB (free boxes absorb the difference) so that the
-// kernel can copy, or share, whole blocks.
+// every chunk offset shifted to where its media data now lie). The media data keep their offset
+// modulo 4 KiB (free boxes absorb the difference), and their very offset wherever the new boxes
+// fit in front of them, so that the kernel can copy, or share, whole blocks: on ext4 a copy at
+// the same offsets runs as fast as cp, one shifted by whole blocks about 1.35 times slower.
 
 #include "platform/media/MetadataItem.h"
 
@@ -22,6 +23,9 @@ struct PassthroughJob {
     QString fileType;   // AVFileTypeMPEG4 ...
     // The output's whole item list; without one, the source's metadata boxes are kept as they are.
     std::optional<MetadataItemList> metadata;
+    // moov before the media data (always so when the source has it there); otherwise a movie
+    // that follows its media data stays after them and the media keep their offsets.
+    bool optimizeForNetworkUse = false;
     std::function<void(double)> progress;
     const std::atomic<bool> *cancelled = nullptr;
 };

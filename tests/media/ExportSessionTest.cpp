@@ -26,9 +26,10 @@ struct ExportResult {
 
 ExportResult exportAsset(const std::shared_ptr<const media::Asset> &asset, const QString &output,
                          const char *fileType, const std::optional<media::MetadataItemList> &items,
-                         const char *preset = media::AVAssetExportPresetPassthrough) {
+                         const char *preset = media::AVAssetExportPresetPassthrough, bool optimize = false) {
     auto session = media::ExportSession::create(asset, QLatin1String(preset));
     session->setOutputPath(output);
+    session->setShouldOptimizeForNetworkUse(optimize);
     session->setOutputFileType(QLatin1String(fileType));
     if (items)
         session->setMetadata(*items);
@@ -125,7 +126,7 @@ TEST_F(ExportSessionTest, ChangingOneItemKeepsEveryOtherItemAndThePackets) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("tagged.mp4")});
 }
 
-TEST_F(ExportSessionTest, MovieAfterMediaDataComesFirstInTheOutput) {
+TEST_F(ExportSessionTest, MovieAfterTheMediaDataMovesFirstWhenOptimizedForNetworkUse) {
     // ffmpeg writes moov after mdat unless asked for faststart.
     const QString clip = makeClip(dir.path(), QStringLiteral("late.mov"),
                                   {QStringLiteral("-metadata"), QStringLiteral("title=Late")});
@@ -137,14 +138,17 @@ TEST_F(ExportSessionTest, MovieAfterMediaDataComesFirstInTheOutput) {
     media::MetadataItemList items = asset->metadata();
     items.append(media::MetadataItem::fromIdentifier(QLatin1String(media::AVMetadataIdentifierQuickTimeMetadataCreationDate),
                                                      QStringLiteral("2021-07-01T08:00:00+0000")));
-    const QString output = QDir(out).filePath(QStringLiteral("late.mov"));
-    const ExportResult r = exportAsset(asset, output, media::AVFileTypeQuickTimeMovie, items);
-    ASSERT_EQ(r.status, media::ExportStatus::Completed) << r.error.toStdString();
-    const auto after = topLevelTypes(output);
-    EXPECT_LT(indexOf(after, "moov"), indexOf(after, "mdat"));
-    EXPECT_EQ(streamHashes(output), streamHashes(clip));
-    EXPECT_EQ(exiftoolRead(output, QStringLiteral("Keys:CreationDate")), QStringLiteral("2021:07:01 08:00:00+00:00"));
-    EXPECT_EQ(exiftoolRead(output, QStringLiteral("QuickTime:MajorBrand")), QStringLiteral("Apple QuickTime (.MOV/QT)"));
+    for (const bool optimize : {false, true}) {
+        const QString output = QDir(out).filePath(optimize ? QStringLiteral("first.mov") : QStringLiteral("last.mov"));
+        const ExportResult r = exportAsset(asset, output, media::AVFileTypeQuickTimeMovie, items,
+                                           media::AVAssetExportPresetPassthrough, optimize);
+        ASSERT_EQ(r.status, media::ExportStatus::Completed) << r.error.toStdString();
+        const auto after = topLevelTypes(output);
+        EXPECT_EQ(indexOf(after, "moov") < indexOf(after, "mdat"), optimize);
+        EXPECT_EQ(streamHashes(output), streamHashes(clip));
+        EXPECT_EQ(exiftoolRead(output, QStringLiteral("Keys:CreationDate")), QStringLiteral("2021:07:01 08:00:00+00:00"));
+        EXPECT_EQ(exiftoolRead(output, QStringLiteral("QuickTime:MajorBrand")), QStringLiteral("Apple QuickTime (.MOV/QT)"));
+    }
 }
 
 TEST_F(ExportSessionTest, EmptyListClearsEveryKeySpace) {
