@@ -2,6 +2,8 @@
 
 #include "library/MediaImporter.h"
 #include "library/MediaList.h"
+#include "metadata/wav/WavReading.h"
+#include "platform/Log.h"
 #include "tests/import/ImportFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -115,6 +117,37 @@ TEST(Importer, AudioReaderByExtension) {
     };
     for (const Case &c : kCases)
         EXPECT_EQ(library::audioReaderFor(QLatin1String(c.path)), c.reader) << c.path;
+}
+
+TEST(Importer, AudioFilesReachTheirReaders) {
+    QTemporaryDir dir;
+    const QStringList tags{QStringLiteral("-metadata"), QStringLiteral("title=Tagged"),
+                           QStringLiteral("-metadata"), QStringLiteral("track=7")};
+    const QString aif = dir.filePath(QStringLiteral("song.AIF"));
+    const QString wav = dir.filePath(QStringLiteral("take.wav"));
+    const QString ogg = dir.filePath(QStringLiteral("tune.ogg"));
+    const QString m4a = dir.filePath(QStringLiteral("voice.m4a"));
+    ASSERT_TRUE(makeClip(aif, QStringList{QStringLiteral("-f"), QStringLiteral("aiff")} + tags));
+    ASSERT_TRUE(makeClip(wav, tags));
+    ASSERT_TRUE(makeClip(ogg, tags));
+    ASSERT_TRUE(makeClip(m4a, tags));
+
+    Log::Capture log;
+    MediaList list;
+    import(list, {aif, wav, ogg, m4a});
+    ASSERT_EQ(list.size(), 4);
+    // AIFF: the NAME chunk is read ("caaf/info-title"), which the general reader does not.
+    EXPECT_EQ(list.at(0)->fileTitle(), "Tagged");
+    // WAV: the info dictionary gives the track number; only this reader asks for an ID3 tag.
+    EXPECT_EQ(list.at(1)->fileAlbumArist(), "7");
+    EXPECT_EQ(log.lines().count(QLatin1String(metadata::wav::Id3TagFailedMessage)), 1);
+    // Ogg and M4A: the general reader, whose table takes the iTunes track number.
+    EXPECT_EQ(list.at(2)->fileTitle(), "Tagged");
+    EXPECT_EQ(list.at(2)->fileAlbumArist(), "7");
+    EXPECT_EQ(list.at(3)->fileTitle(), "Tagged");
+    EXPECT_EQ(list.at(3)->fileAlbumArist(), "7");
+    for (const IKImageItemPtr &r : list.localPhotoItemArray())
+        EXPECT_NE(r->fileType(), "Movie") << r->fileName().toStdString();
 }
 
 TEST(Importer, VideoWithoutMetadataItemsIsListedWithItsFacts) {
