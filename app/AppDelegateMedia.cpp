@@ -57,7 +57,8 @@ void AppDelegate::bindMediaTable() {
     connect(&localPhotoItemArray, &MediaList::rowsAppended, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::importsFinished, this, [this] {
         taskProgressor->hide();
-        showStatus(tr("%1 items in the list").arg(localPhotoItemArray.size()));
+        const qsizetype count = localPhotoItemArray.size();
+        showStatus(count == 1 ? tr("1 item in the list") : tr("%1 items in the list").arg(count));
     });
 
     // The panes' fields: typing begins an edit (the group's flag) and keeps the edit state's text.

@@ -67,8 +67,12 @@ void buildTitleBar(AppDelegate &d) {
     d.closedButton->setToolTip(tr("Close"));
     d.minButton->setToolTip(tr("Minimize"));
     d.maxButton->setToolTip(tr("Zoom"));
-    // The two lights without a notification of their own act at once.
-    QObject::connect(d.minButton, &QAbstractButton::pressed, &window, &QWidget::showMinimized);
+    // The two lights without a notification of their own act by themselves.
+    d.minButton->setActsAlone(true);
+    d.maxButton->setActsAlone(true);
+    QObject::connect(d.minButton, &QAbstractButton::clicked, &window, &QWidget::showMinimized);
+    QObject::connect(d.maxButton, &QAbstractButton::clicked, &window,
+                     [&window] { window.isMaximized() ? window.showNormal() : window.showMaximized(); });
 
     d.mainMenuBar = new QMenuBar(window.headerView());
     d.mainMenuBar->setNativeMenuBar(false);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 
 // The window program: `clipharbor [PATH...]`. Paths given (by a file manager's "Open with" or a
@@ -23,6 +24,12 @@ int main(int argc, char *argv[]) {
     AppDelegate delegate(defaults, Workspace::shared());
     delegate.launch();
     delegate.mainWindow->setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));
+    // Centred on the screen it opens on.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = delegate.mainWindow->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        delegate.mainWindow->move(frame.topLeft());
+    }
     delegate.mainWindow->show();
 
     QStringList paths;

@@ -20,7 +20,7 @@ trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 # few generated media files, one of them located in the southern and western hemispheres.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$XDG_CONFIG_HOME/Larkspan" "$work/media/Holiday"
-cat > "$XDG_CONFIG_HOME/Larkspan/clipharbor.conf" <<CONF
+cat > "$XDG_CONFIG_HOME/Larkspan/clipharbor.ini" <<CONF
 [General]
 storagePath=$work/home/Videos/com.Larkspan.clipharbor
 fontName=Lucida Grande

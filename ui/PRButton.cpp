@@ -89,17 +89,21 @@ void PRButton::enterEvent(QEnterEvent *event) {
     hovered_ = true;
     update();
     QAbstractButton::enterEvent(event);
-    NotificationCenter::defaultCenter().post(QStringLiteral("PRbuttonMouseEntered"), this);
+    if (!actsAlone_)
+        NotificationCenter::defaultCenter().post(QStringLiteral("PRbuttonMouseEntered"), this);
 }
 
 void PRButton::leaveEvent(QEvent *event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
-    NotificationCenter::defaultCenter().post(QStringLiteral("PRbuttonMouseExited"), this);
+    if (!actsAlone_)
+        NotificationCenter::defaultCenter().post(QStringLiteral("PRbuttonMouseExited"), this);
 }
 
 void PRButton::mousePressEvent(QMouseEvent *event) {
+    if (actsAlone_)
+        return QAbstractButton::mousePressEvent(event);
     // The press is the whole of the button's work: the controller's handler runs inside it,
     // menus included, before the event returns.
     if (event->button() != Qt::LeftButton || !isEnabled()) {
@@ -110,10 +114,14 @@ void PRButton::mousePressEvent(QMouseEvent *event) {
     NotificationCenter::defaultCenter().post(pressNotification(), this);
 }
 
-void PRButton::mouseReleaseEvent(QMouseEvent *event) { event->accept(); }
+void PRButton::mouseReleaseEvent(QMouseEvent *event) {
+    if (actsAlone_)
+        return QAbstractButton::mouseReleaseEvent(event);
+    event->accept();
+}
 
 void PRButton::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+    if (!actsAlone_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
         event->accept();
         NotificationCenter::defaultCenter().post(pressNotification(), this);
         return;

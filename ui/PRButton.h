@@ -17,6 +17,9 @@ public:
     const QString &imageName() const { return imageName_; }
     // Draws the title below the picture instead of over it.
     void setCaptionBelow(bool below);
+    // A button that acts by itself like a plain button (clicked) and posts nothing: the
+    // title bar's minimise and zoom lights.
+    void setActsAlone(bool alone) { actsAlone_ = alone; }
 
     QSize sizeHint() const override;
 
@@ -34,6 +37,7 @@ protected:
 private:
     QString imageName_;
     bool captionBelow_ = false;
+    bool actsAlone_ = false;
     bool hovered_ = false;
 };
 

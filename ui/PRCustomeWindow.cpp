@@ -38,9 +38,13 @@ void PRCustomeWindow::setBackgroundColor(const QColor &colour) {
     update();
 }
 
+// A hairline frame keeps the window's edge visible on a dark desktop; it goes when maximised.
+int PRCustomeWindow::frameWidth() const { return isMaximized() || isFullScreen() ? 0 : 1; }
+
 void PRCustomeWindow::layoutHeader() {
-    header_->setGeometry(0, 0, width(), kHeaderHeight);
-    content_->setGeometry(0, kHeaderHeight, width(), qMax(0, height() - kHeaderHeight));
+    const int f = frameWidth();
+    header_->setGeometry(f, f, width() - 2 * f, kHeaderHeight);
+    content_->setGeometry(f, f + kHeaderHeight, width() - 2 * f, qMax(0, height() - kHeaderHeight - 2 * f));
     for (const TitleBarView &entry : titleBarViews_)
         entry.view->move(width() - entry.rightMargin - entry.view->width(), entry.view->y());
     if (centredTitle_)
@@ -56,6 +60,16 @@ void PRCustomeWindow::resizeEvent(QResizeEvent *event) {
 void PRCustomeWindow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), background_);
+    if (frameWidth() > 0) {
+        painter.setPen(QColor(0x3a, 0x3d, 0x44));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void PRCustomeWindow::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        layoutHeader();
 }
 
 // The background moves the window: through the window manager where it offers that (it then

@@ -39,8 +39,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    int frameWidth() const;
     struct TitleBarView {
         QWidget *view;
         int rightMargin;

@@ -10,6 +10,8 @@
 #include "ui/MapView.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QLabel>
@@ -279,4 +281,45 @@ TEST_F(MediaTableTest, ProcessingWithoutSelectionShowsTheNoSelectionAlert) {
     EXPECT_EQ(alerts[0].message, QStringLiteral("No Item has been selected"));
     EXPECT_EQ(alerts[0].defaultButton, QStringLiteral(" Ok "));
     EXPECT_EQ(alerts[0].informative, QStringLiteral("Please select at least one item to process."));
+}
+
+namespace {
+
+// A short silent PCM WAV file, written by hand.
+void writeWav(const QString &path) {
+    QByteArray samples(8000, '\0');
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
+    out.writeRawData("data", 4);
+    out << quint32(samples.size());
+    out.writeRawData(samples.constData(), int(samples.size()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_F(MediaTableTest, ImportedFolderFillsTheTableAndHidesTheHint) {
+    AppDelegate &d = started();
+    d.mainWindow->show();
+    const QString folder = dir.filePath(QStringLiteral("Sounds"));
+    QDir().mkpath(folder + QStringLiteral("/Deeper"));
+    writeWav(folder + QStringLiteral("/one.wav"));
+    writeWav(folder + QStringLiteral("/Deeper/two.wav"));
+    QFile(folder + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(d.leftTipView->isVisible());
+    d.importPaths({folder});
+    d.localPhotoItemArray.waitForImports();
+    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    QStringList names = rowsOf(d);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"one.wav", "two.wav"}));
+    EXPECT_TRUE(d.bImportLocalFolder());
+    EXPECT_FALSE(d.leftTipView->isVisible());
 }
