@@ -262,6 +262,31 @@ TEST_F(ExportSessionTest, FragmentedMoviesFailCleanly) {
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(ExportSessionTest, OtherContainersGoThroughStreamCopyThenGetTheItemList) {
+    const QString clip = makeClip(dir.path(), QStringLiteral("source.mkv"),
+                                  {QStringLiteral("-metadata"), QStringLiteral("title=From Matroska")});
+    ASSERT_FALSE(clip.isEmpty());
+    QString error;
+    const auto asset = media::Asset::open(clip, &error);
+    ASSERT_TRUE(asset) << error.toStdString();
+    const QString output = QDir(out).filePath(QStringLiteral("source.mp4"));
+    const media::MetadataItemList items = {
+        media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9nam"), QStringLiteral("Now an MP4")),
+        media::MetadataItem::fromIdentifier(QStringLiteral("uiso/loci"), QStringLiteral("+37.3318-122.0312+010.000/")),
+    };
+    const ExportResult r = exportAsset(asset, output, media::AVFileTypeMPEG4, items);
+    ASSERT_EQ(r.status, media::ExportStatus::Completed) << r.error.toStdString();
+    EXPECT_EQ(r.completions, 1);
+    const auto written = media::Asset::open(output);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(identifiers(written->metadata()), identifiers(items));
+    EXPECT_EQ(itemNamed(written->metadata(), QStringLiteral("itsk/%A9nam")).stringValue(), QStringLiteral("Now an MP4"));
+    EXPECT_EQ(itemNamed(written->metadata(), QStringLiteral("uiso/loci")).stringValue(),
+              QStringLiteral("+37.3318-122.0312+010.000/"));
+    EXPECT_EQ(streamHashes(output), streamHashes(clip));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("source.mp4")});
+}
+
 TEST_F(ExportSessionTest, ManyExportsAtOnceAllComplete) {
     const QString clip = makeClip(dir.path(), QStringLiteral("many.mp4"));
     ASSERT_FALSE(clip.isEmpty());

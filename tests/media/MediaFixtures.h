@@ -5,6 +5,8 @@
 
 #include "platform/media/Asset.h"
 
+#include "platform/media/MetadataItem.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,12 @@
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+namespace media {
+inline void PrintTo(const MetadataItem &item, std::ostream *out) {
+    *out << item.identifier().toStdString() << "=" << item.value.toString().toStdString() << " ["
+         << item.dataType.toStdString() << "," << item.extendedLanguageTag.toStdString() << "]";
+}
+} // namespace media
 
 namespace mediatest {
 
