@@ -252,6 +252,13 @@ void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
             }
         });
     }
+    if (video) {
+        // A paused video shows its first frame instead of a black view.
+        connect(player_, &QMediaPlayer::mediaStatusChanged, player_, [player = player_](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::LoadedMedia && player->playbackState() == QMediaPlayer::StoppedState)
+                player->pause();
+        });
+    }
     player_->setSource(QUrl::fromLocalFile(item.filePath()));
     (video ? videoPlayerBar : audioPlayerBar)->setPlayer(player_);
 }

@@ -195,7 +195,8 @@ void installDefaultHooks(AppDelegate &d) {
     d.hooks.runAlert = [&d](const QString &message, const QString &defaultButton,
                             const QString &alternateButton, const QString &informative) {
         QMessageBox box(d.mainWindow.get());
-        box.setIcon(QMessageBox::Warning);
+        box.setIconPixmap(Pictures::named(QStringLiteral("clipharbor.png"))
+                              .scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         box.setText(message);
         box.setInformativeText(informative);
         QPushButton *primary = box.addButton(defaultButton, QMessageBox::AcceptRole);
