@@ -507,9 +507,11 @@ bool buildMetadataBoxes(const MetadataItemList &input, const QString &fileType, 
         std::uint32_t index = 1;
         for (const auto &entry : quickTime) {
             w.begin(index++);
+            // Artwork follows the cover rules (JPEG, PNG or BMP) under its QuickTime key too.
+            const std::uint32_t code = entry.first == "com.apple.quicktime.artwork" ? fourcc("covr") : 0;
             for (const MetadataItem &item : entry.second) {
                 EncodedValue value;
-                if (!encodeDataValue(0, item, &value, error))
+                if (!encodeDataValue(code, item, &value, error))
                     return false;
                 writeDataBox(w, value);
             }

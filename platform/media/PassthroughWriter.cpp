@@ -21,7 +21,6 @@ namespace {
 constexpr std::uint32_t kFtyp = fourcc("ftyp");
 constexpr std::uint32_t kMoov = fourcc("moov");
 constexpr std::uint32_t kUdta = fourcc("udta");
-constexpr std::uint32_t kMeta = fourcc("meta");
 constexpr std::uint32_t kFree = fourcc("free");
 constexpr std::uint32_t kTrak = fourcc("trak");
 constexpr std::uint32_t kStco = fourcc("stco");

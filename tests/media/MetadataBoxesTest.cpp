@@ -6,6 +6,9 @@
 #include "platform/media/Identifiers.h"
 #include "platform/media/MetadataBoxes.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,6 +204,29 @@ TEST(MetadataBoxes, Iso6709Texts) {
         }
     }
     EXPECT_EQ(media::iso6709Text(37.3318, -122.0312, 10), QStringLiteral("+37.3318-122.0312+010.000/"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetadataBoxes, TiffArtworkIsStoredAsPng) {
+    // The pane's artwork is TIFF; covers must be JPEG, PNG or BMP to be shown.
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "TIFF"))
+        GTEST_SKIP() << "no TIFF image plugin";
+    for (const char *type : {media::AVFileTypeAppleM4V, media::AVFileTypeQuickTimeMovie}) {
+        const MetadataItemList read = roundTrip({item(media::AVMetadataCommonIdentifierArtwork, tiff)}, QLatin1String(type));
+        ASSERT_EQ(read.size(), 1) << type;
+        EXPECT_EQ(read[0].dataType, QLatin1String(media::kCMMetadataBaseDataType_PNG)) << type;
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(read[0].dataValue(), "PNG")) << type;
+        EXPECT_EQ(back.size(), QSize(8, 6));
+    }
 }
 
 } // namespace

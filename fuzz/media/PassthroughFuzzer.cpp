@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes to the pass-through writer as a source file: laying out the output,
+// mapping chunk offsets and copying must fail cleanly on anything that is not a sound movie,
+// and whatever it writes must read back.
+
+#include "platform/media/ExportTypes.h"
+#include "platform/media/IsoFile.h"
+#include "platform/media/PassthroughWriter.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+QString scratch() {
+    static const QString folder = [] {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString path = QDir(base).filePath(QStringLiteral("clipharbor-fuzz-%1").arg(::getpid()));
+        QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const QString in = QDir(scratch()).filePath(QStringLiteral("in.mp4"));
+    const QString out = QDir(scratch()).filePath(QStringLiteral("out.mp4"));
+    {
+        QFile f(in);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    static const media::MetadataItemList kItems = {
+        media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9nam"), QStringLiteral("Fuzzed")),
+        media::MetadataItem::fromIdentifier(QStringLiteral("mdta/com.apple.quicktime.creationdate"),
+                                            QStringLiteral("2019-05-12T10:20:30+0200")),
+    };
+    for (const bool optimize : {false, true}) {
+        QFile::remove(out);
+        media::PassthroughJob job;
+        job.sourcePath = in;
+        job.outputPath = out;
+        job.fileType = QLatin1String(optimize ? media::AVFileTypeQuickTimeMovie : media::AVFileTypeMPEG4);
+        job.metadata = kItems;
+        job.optimizeForNetworkUse = optimize;
+        const media::PassthroughOutcome outcome = media::writePassthrough(job);
+        if (outcome.ok) {
+            // The writer checked this itself; a success that does not read back is a bug.
+            auto written = media::FileByteSource::open(out, nullptr);
+            if (!written || !media::readIsoAsset(*written, nullptr))
+                std::abort();
+        }
+    }
+    return 0;
+}
