@@ -68,6 +68,17 @@ TEST(Importer, FolderWithSubfolderOfVideoAndAudio) {
     }
 }
 
+TEST(Importer, FolderScanTakesHiddenEntriesAndEntersALinkCycleOnce) {
+    QTemporaryDir dir;
+    const QString top = dir.filePath(QStringLiteral("top"));
+    QDir().mkpath(top + QStringLiteral("/.hidden"));
+    ASSERT_TRUE(makeClip(top + QStringLiteral("/.hidden/.secret.mp3")));
+    ASSERT_TRUE(QFile::link(top, top + QStringLiteral("/.hidden/loop")));
+    MediaList list;
+    import(list, {top});
+    EXPECT_EQ(names(list), QStringList({".secret.mp3"}));
+}
+
 TEST(Importer, FolderThenFileAndKindsByExtension) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("folder"));
