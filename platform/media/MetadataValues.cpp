@@ -402,7 +402,7 @@ void decodeUserDataItem(std::uint32_t type, QByteArrayView payload, MetadataItem
 }
 
 bool encodeUserDataItem(std::uint32_t type, const std::vector<MetadataItem> &items, BoxWriter *w,
-                        QString *) {
+                        QString *error) {
     if ((type >> 24) == 0xA9) {
         w->begin(type);
         for (const MetadataItem &item : items) {
@@ -410,9 +410,12 @@ bool encodeUserDataItem(std::uint32_t type, const std::vector<MetadataItem> &ite
                 w->bytes(item.value.toByteArray()); // kept as read
                 continue;
             }
-            QByteArray text = itemText(item).toUtf8();
-            if (text.size() > 0xffff)
-                text.truncate(0xffff);
+            const QByteArray text = itemText(item).toUtf8();
+            if (text.size() > 0xffff) {
+                if (error)
+                    *error = QStringLiteral("%1: user data text is limited to 65535 bytes").arg(item.identifier());
+                return false;
+            }
             w->u16(std::uint16_t(text.size())); // the text length, as most readers take it
             w->u16(packedLanguage(item.extendedLanguageTag));
             w->bytes(text);
