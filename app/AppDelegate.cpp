@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QOperatingSystemVersion>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,6 +42,9 @@ AppDelegate::AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> wor
 
 AppDelegate::~AppDelegate() {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // The player outlives the window's widgets (it is the controller's child): detach its view.
+    if (player_)
+        player_->setVideoOutput(nullptr);
     if (theDelegate == this)
         theDelegate = nullptr;
 }

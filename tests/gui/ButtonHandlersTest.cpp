@@ -65,6 +65,7 @@ TEST_F(ButtonHandlersTest, EveryMenuButtonPopsItsMenuWhereTabled) {
         {d.changePhotoDateBtn, d.changePhotoDateMenu, {0, 4}},
         {d.changeMutiPhotoDateBtn, d.changeMutiPhotoDateMenu, {0, 4}},
         {d.editMetaDataLocalBtn, d.editExifMenu, {0, d.editMetaDataLocalBtn->height()}},
+        {d.viewExifBtn, d.editExifMenu, {0, d.viewExifBtn->height()}},
         {d.remoMetaDataLocalBtn, d.removeExifMenu, {0, d.remoMetaDataLocalBtn->height()}},
     };
     for (const Case &c : cases) {
@@ -92,6 +93,13 @@ TEST_F(ButtonHandlersTest, CommandButtonsRunTheirCommandBetweenTheirPictures) {
         {d.videoRenameBtn, "ShowRenameWindowAction", "renamebtn.png", "renamebtn.png"},
         {d.deletePhotoBtn, "DeletePhotoAction", "delete.png", "delete.png"},
         {d.writeXmpBtn, "BatchWriteXMPFileToVideoAction", "savechangenom.png", "savechangenom.png"},
+        {d.CancelXmpBtn, "CanelXMPMetadataToPhotosAction", "quickactnom.png", "quickactnom.png"},
+        {d.downloadPhotoBtn, "DownloadPhotoAction", "downloadphoto.png", "downloadphoto.png"},
+        {d.importEditPhotoBtn, "DownloadImportEditePhotoAction", "importphototoedit.png", "importphototoedit.png"},
+        {d.editTemplateBtn, "ExportTemplateDataToPlist", "templatedown.png", "templatedown.png"},
+        {d.editApplyBtn, "ClickApplyChangeAction", "applydown.png", "applydown.png"},
+        {d.localeditexifBtn, "StartEditViewAction", "editexifnom.png", "editexifnom.png"},
+        {d.addImgWaterMarkBtn, "OpenPhototoAddWaterMarkAction", "extractmetanom.png", "extractmetanom.png"},
     };
     for (const Case &c : cases) {
         QStringList seen;

@@ -81,6 +81,19 @@ int main(int argc, char *argv[]) {
     failures += !shoot(out, QStringLiteral("04-preferences"));
     delegate.CancelPreferenceSetting();
 
+    delegate.ClickAbout();
+    delegate.aboutWindow->move(520, 250);
+    failures += !shoot(out, QStringLiteral("04-about"));
+    delegate.aboutWindow->hide();
+
+    // The exit confirmation is modal: photograph it from a timer, then answer Cancel.
+    QTimer::singleShot(700, [&] {
+        failures += !shoot(out, QStringLiteral("04-exit-alert"));
+        if (QWidget *alert = QApplication::activeModalWidget())
+            alert->close();
+    });
+    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"), delegate.closedButton);
+
     delegate.photoModeBtn->click();
     failures += !shoot(out, QStringLiteral("05-photos"));
     delegate.mediaModeBtn->click();
