@@ -107,8 +107,83 @@ std::optional<MpegAudioHeader> firstMpegAudioHeader(const QString &path) {
     return std::nullopt;
 }
 
+// ADTS AAC (ISO/IEC 13818-7, 6.2): every frame starts with a header holding the sampling rate,
+// the channel configuration and the frame's length. The first frames give the rate and the
+// bytes per second; the rest of the file is taken to run at that rate.
+struct AdtsFacts {
+    int sampleRate = 0;
+    int channels = 0;
+    double duration = 0;
+};
+
+std::optional<AdtsFacts> adtsFacts(const QString &path, qint64 fileSize) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray head = file.read(10);
+    qint64 start = 0;
+    if (head.size() == 10 && head.startsWith("ID3")) {
+        qint64 size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = (size << 7) | (static_cast<quint8>(head[i]) & 0x7f);
+        start = 10 + size;
+    }
+    file.seek(start);
+    const QByteArray bytes = file.read(256 * 1024);
+    static constexpr int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                       22050, 16000, 12000, 11025, 8000,  7350};
+    AdtsFacts facts;
+    qsizetype pos = 0;
+    qint64 frames = 0;
+    while (pos + 7 <= bytes.size() && frames < 1024) {
+        const auto b = [&bytes, pos](int k) { return static_cast<quint8>(bytes[pos + k]); };
+        if (b(0) != 0xff || (b(1) & 0xf6) != 0xf0)
+            break;
+        const int rateIndex = (b(2) >> 2) & 0x0f;
+        const int length = ((b(3) & 0x03) << 11) | (b(4) << 3) | (b(5) >> 5);
+        if (rateIndex >= 13 || length < 7)
+            break;
+        facts.sampleRate = kRates[rateIndex];
+        facts.channels = ((b(2) & 0x01) << 2) | (b(3) >> 6);
+        frames += (b(6) & 0x03) + 1; // raw data blocks of 1024 samples each
+        pos += length;
+    }
+    if (frames == 0 || facts.sampleRate == 0)
+        return std::nullopt;
+    const double seconds = static_cast<double>(frames) * 1024 / facts.sampleRate;
+    facts.duration = static_cast<double>(fileSize - start) * seconds / static_cast<double>(pos);
+    return facts;
+}
+
 bool isPicture(const AVStream *stream) {
     return stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
+}
+
+// Raw streams that state neither a length nor a rate (ADTS AAC, AC-3): the first packets, as the
+// demuxer's parser splits them (nothing is decoded), give the bytes per second, and the rest of
+// the file is taken to run at that rate.
+double durationFromFirstPackets(AVFormatContext *context, qint64 fileSize) {
+    if (context->nb_streams != 1)
+        return 0;
+    const AVStream *stream = context->streams[0];
+    const qint64 start = context->pb ? avio_tell(context->pb) : 0;
+    AVPacket *packet = av_packet_alloc();
+    if (!packet)
+        return 0;
+    qint64 bytes = 0;
+    qint64 ticks = 0;
+    for (int i = 0; i < 64 && av_read_frame(context, packet) >= 0; ++i) {
+        if (packet->duration > 0) {
+            bytes += packet->size;
+            ticks += packet->duration;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    const double seconds = static_cast<double>(ticks) * av_q2d(stream->time_base);
+    if (bytes <= 0 || seconds <= 0 || fileSize <= start)
+        return 0;
+    return static_cast<double>(fileSize - start) * seconds / static_cast<double>(bytes);
 }
 
 double durationOf(AVFormatContext *context, qint64 fileSize, qint64 audioBitRate) {
@@ -129,7 +204,7 @@ double durationOf(AVFormatContext *context, qint64 fileSize, qint64 audioBitRate
     const qint64 payload = fileSize - qMax<qint64>(0, headers);
     if (bitRate > 0 && payload > 0)
         return static_cast<double>(payload) * 8 / static_cast<double>(bitRate);
-    return 0;
+    return durationFromFirstPackets(context, fileSize);
 }
 
 std::optional<QDateTime> creationDate(const QString &text) {
@@ -179,6 +254,17 @@ void addProbe(QVariantMap &attributes, const QString &path, qint64 fileSize) {
                     audioBitRate = header->bitRate;
             }
         }
+        std::optional<AdtsFacts> adts;
+        if ((sampleRate <= 0 || channels <= 0) && codec->codec_id == AV_CODEC_ID_AAC &&
+            context->iformat && qstrcmp(context->iformat->name, "aac") == 0)
+            adts = adtsFacts(path, fileSize);
+        if (adts) {
+            sampleRate = adts->sampleRate;
+            if (adts->channels > 0)
+                channels = adts->channels;
+            if (adts->duration > 0)
+                attributes.insert(QLatin1String(DurationSeconds), adts->duration);
+        }
         if (audioBitRate > 0)
             attributes.insert(QLatin1String(AudioBitRate), audioBitRate);
         if (sampleRate > 0)
@@ -190,7 +276,9 @@ void addProbe(QVariantMap &attributes, const QString &path, qint64 fileSize) {
         attributes.insert(QLatin1String(PixelWidth), video->codecpar->width);
         attributes.insert(QLatin1String(PixelHeight), video->codecpar->height);
     }
-    const double duration = durationOf(context.get(), fileSize, audioBitRate);
+    const double duration = attributes.contains(QLatin1String(DurationSeconds))
+                                ? 0
+                                : durationOf(context.get(), fileSize, audioBitRate);
     if (duration > 0)
         attributes.insert(QLatin1String(DurationSeconds), duration);
 

@@ -101,6 +101,33 @@ bool isPicture(const AVStream *stream) {
     return stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
 }
 
+// Raw streams that state neither a length nor a rate (ADTS AAC, AC-3): the first packets, as the
+// demuxer's parser splits them (nothing is decoded), give the bytes per second, and the rest of
+// the file is taken to run at that rate.
+double durationFromFirstPackets(AVFormatContext *context, qint64 fileSize) {
+    if (context->nb_streams != 1)
+        return 0;
+    const AVStream *stream = context->streams[0];
+    const qint64 start = context->pb ? avio_tell(context->pb) : 0;
+    AVPacket *packet = av_packet_alloc();
+    if (!packet)
+        return 0;
+    qint64 bytes = 0;
+    qint64 ticks = 0;
+    for (int i = 0; i < 64 && av_read_frame(context, packet) >= 0; ++i) {
+        if (packet->duration > 0) {
+            bytes += packet->size;
+            ticks += packet->duration;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    const double seconds = static_cast<double>(ticks) * av_q2d(stream->time_base);
+    if (bytes <= 0 || seconds <= 0 || fileSize <= start)
+        return 0;
+    return static_cast<double>(fileSize - start) * seconds / static_cast<double>(bytes);
+}
+
 double durationOf(AVFormatContext *context, qint64 fileSize) {
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
         return static_cast<double>(context->duration) / AV_TIME_BASE;
@@ -121,7 +148,7 @@ double durationOf(AVFormatContext *context, qint64 fileSize) {
     const qint64 payload = fileSize - (context->pb ? avio_tell(context->pb) : 0);
     if (bitRate > 0 && payload > 0)
         return static_cast<double>(payload) * 8 / static_cast<double>(bitRate);
-    return 0;
+    return durationFromFirstPackets(context, fileSize);
 }
 
 struct Probe {

@@ -154,6 +154,15 @@ TEST(MetadataIndex, AttributesFromTheProbeAndPresentOnlyWhenKnown) {
     EXPECT_FALSE(t->contains(MetadataIndex::DurationSeconds));
 
     EXPECT_FALSE(MetadataIndex::attributes(dir.filePath(QStringLiteral("missing.mp4"))));
+
+    // Raw AAC states no length: the index measures it from the frame headers.
+    const QString raw = dir.filePath(QStringLiteral("raw.aac"));
+    ASSERT_TRUE(makeClip(raw));
+    const auto r = MetadataIndex::attributes(raw);
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(r->value(MetadataIndex::DurationSeconds).toDouble(), 1.0, 0.2);
+    EXPECT_EQ(r->value(MetadataIndex::AudioSampleRate).toInt(), 8000);
+    EXPECT_EQ(r->value(MetadataIndex::AudioChannelCount).toInt(), 1);
 }
 
 TEST(AudioFile, FlacInfoEntriesAndArtwork) {
