@@ -54,13 +54,17 @@ void readVideoMetadataItems(const media::MetadataItemList &items, IKImageItem &r
 }
 
 IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind) {
+    return makeVideoRecord(path, kind, &MetadataIndex::attributes);
+}
+
+IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind, const IndexLookup &lookup) {
     auto record = std::make_shared<IKImageItem>();
     record->setFileType(QStringLiteral("Movie"));
     record->setFileName(QFileInfo(path).fileName());
     record->setFilePath(path);
     fillFileSystemFacts(*record, path);
 
-    const std::optional<QVariantMap> index = MetadataIndex::attributes(path);
+    const std::optional<QVariantMap> index = lookup(path);
     if (index)
         fillIndexFacts(*record, *index);
 

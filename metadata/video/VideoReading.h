@@ -3,6 +3,10 @@
 #include "library/IKImageItem.h"
 #include "metadata/ReadingTable.h"
 
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
 #include <span>
 
 // The video record: file facts, index facts and the fields the reading table takes from a
@@ -21,7 +25,11 @@ std::span<const ReadingRow> readingRows();
 void readVideoMetadataItems(const media::MetadataItemList &items, IKImageItem &record,
                             ImportKind kind = ImportKind::SingleFile);
 
+// The index's record of a file (MetadataIndex::attributes; tests pass their own).
+using IndexLookup = std::function<std::optional<QVariantMap>(const QString &path)>;
+
 // Makes the record of the video at `path`.
 IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind);
+IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind, const IndexLookup &index);
 
 } // namespace metadata::video

@@ -2,6 +2,7 @@
 
 #include "library/MediaImporter.h"
 #include "library/MediaList.h"
+#include "metadata/video/VideoReading.h"
 #include "metadata/wav/WavReading.h"
 #include "platform/Log.h"
 #include "tests/import/ImportFixtures.h"
@@ -176,6 +177,19 @@ TEST(Importer, VideoWithoutMetadataItemsIsListedWithItsFacts) {
     EXPECT_NEAR(r->fileduration(), 1.0, 0.15);
     EXPECT_EQ(r->fileduratStr(), "1s");
     EXPECT_TRUE(r->fileTitle().isEmpty());
+
+    // Without an index entry the duration comes from the asset; a scanned file takes none.
+    const auto noIndex = [](const QString &) { return std::optional<QVariantMap>(); };
+    const IKImageItemPtr chosen =
+        metadata::video::makeVideoRecord(bare, metadata::video::ImportKind::SingleFile, noIndex);
+    EXPECT_NEAR(chosen->fileduration(), 1.0, 0.15);
+    EXPECT_EQ(chosen->fileduratStr(), "1s");
+    EXPECT_EQ(chosen->fileType(), "Movie");
+    EXPECT_FALSE(chosen->fileSize().isEmpty());
+    const IKImageItemPtr scanned =
+        metadata::video::makeVideoRecord(bare, metadata::video::ImportKind::FolderScan, noIndex);
+    EXPECT_EQ(scanned->fileduration(), 0);
+    EXPECT_TRUE(scanned->fileduratStr().isEmpty());
 }
 
 TEST(Importer, VideoThatIsNoMediaIsListedFromTheIndex) {
