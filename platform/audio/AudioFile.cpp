@@ -48,7 +48,8 @@ constexpr PropertyEntry kProperties[] = {
     {"GENRE", InfoKey::Genre},
 };
 
-// RIFF INFO chunk fields (Exif 2.3, "RIFF INFO" list) and the entries they fill.
+// RIFF INFO list fields (Multimedia Programming Interface and Data Specifications 1.0, and
+// the IPRT/ITRK/IMUS fields later writers added) and the entries they fill.
 struct InfoField {
     const char *id;
     const char *entry;
