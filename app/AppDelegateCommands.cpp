@@ -109,11 +109,14 @@ void AppDelegate::registerMediaCommands() {
             if (routed == 0)
                 return;
             showStatus(tr("%1 %2 items\u2026").arg(doing).arg(routed));
+            // Writers report as they finish: at once for tags written in place, later for
+            // exports. The status line follows the report (held weakly: it owns the listener).
             QPointer<AppDelegate> self(this);
-            auto report = context.report;
-            report->setListener([self, report, doing, routed](const writers::OutputLine &) {
-                QMetaObject::invokeMethod(qApp, [self, report, doing, routed] {
-                    if (!self)
+            std::weak_ptr<writers::WriteReport> weak = context.report;
+            auto update = [self, weak, doing, routed] {
+                QMetaObject::invokeMethod(qApp, [self, weak, doing, routed] {
+                    const auto report = weak.lock();
+                    if (!self || !report)
                         return;
                     const QList<writers::OutputLine> lines = report->lines();
                     QStringList failures;
@@ -124,7 +127,10 @@ void AppDelegate::registerMediaCommands() {
                                            .arg(doing).arg(lines.size() - failures.size()).arg(routed),
                                        failures);
                 });
-            });
+            };
+            context.report->setListener([update](const writers::OutputLine &) { update(); });
+            if (!context.report->lines().isEmpty())
+                update();
         };
     };
     registerCommand(QStringLiteral("SaveMeidaFileChangesAction"),

@@ -8,6 +8,7 @@
 #include "metadata/writers/WriterContext.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
+#include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QDataStream>
@@ -322,4 +323,26 @@ TEST_F(MediaTableTest, ImportedFolderFillsTheTableAndHidesTheHint) {
     EXPECT_EQ(names, (QStringList{"one.wav", "two.wav"}));
     EXPECT_TRUE(d.bImportLocalFolder());
     EXPECT_FALSE(d.leftTipView->isVisible());
+}
+
+TEST_F(MediaTableTest, SavePressWritesTheEditedTitleIntoACopyInTheStorageLocation) {
+    store->setValue(QStringLiteral("storagePath"), dir.filePath(QStringLiteral("out")));
+    AppDelegate &d = started();
+    d.mainWindow->show();
+    const QString source = dir.filePath(QStringLiteral("tone.wav"));
+    writeWav(source);
+    d.importPaths({source});
+    d.localPhotoItemArray.waitForImports();
+    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    ASSERT_EQ(d.mediaController->rowCount(), 1);
+    d.dragtableView->selectRow(0);
+    ASSERT_TRUE(d.audioContentView->isVisible());
+    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("titlelab")), QStringLiteral("Morning"));
+    QTest::mouseClick(d.SaveMediaChangesBtn, Qt::LeftButton);
+    const QString output = dir.filePath(QStringLiteral("out/tone.wav"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(output); }, 10000))
+        << d.statuslab->text().toStdString() << " rows " << d.selectedRows().size();
+    EXPECT_EQ(d.SaveMediaChangesBtn->imageName(), QStringLiteral("extractmetanom.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.statuslab->text().contains(QStringLiteral("1 of 1")); }, 10000))
+        << d.statuslab->text().toStdString();
 }
