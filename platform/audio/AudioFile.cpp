@@ -67,7 +67,10 @@ void addProperties(InfoDictionary &info, const TagLib::PropertyMap &properties) 
         if (found == properties.end() || found->second.isEmpty())
             continue;
         const QString value = toQString(found->second.front());
-        if (!value.isEmpty() && !(p.entry == InfoKey::Comments && info.contains(p.entry)))
+        // COMMENT comes before DESCRIPTION in the table; a file with both keeps its comment.
+        const bool laterComment = qstrcmp(p.property, "DESCRIPTION") == 0 &&
+                                  info.contains(QLatin1String(InfoKey::Comments));
+        if (!value.isEmpty() && !laterComment)
             info.insert(QLatin1String(p.entry), value);
     }
 }
