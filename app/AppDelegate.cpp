@@ -49,17 +49,31 @@ AppDelegate::~AppDelegate() {
         theDelegate = nullptr;
 }
 
-AppDelegate *AppDelegate::GetAppDelegater() { return theDelegate; }
+AppDelegate *AppDelegate::GetAppDelegater() {
+    return theDelegate;
+}
 
-int AppDelegate::GetImageType(const QString &e) { return MediaKinds::GetImageType(e); }
-int AppDelegate::GetDragImageType(const QString &e) { return MediaKinds::GetDragImageType(e); }
-int AppDelegate::GetViedoType(const QString &e) { return MediaKinds::GetViedoType(e); }
-int AppDelegate::GetAudioType(const QString &e) { return MediaKinds::GetAudioType(e); }
-QString AppDelegate::size_to_unit(std::uint64_t bytes) { return MediaKinds::size_to_unit(bytes); }
+int AppDelegate::GetImageType(const QString &e) {
+    return MediaKinds::GetImageType(e);
+}
+int AppDelegate::GetDragImageType(const QString &e) {
+    return MediaKinds::GetDragImageType(e);
+}
+int AppDelegate::GetViedoType(const QString &e) {
+    return MediaKinds::GetViedoType(e);
+}
+int AppDelegate::GetAudioType(const QString &e) {
+    return MediaKinds::GetAudioType(e);
+}
+QString AppDelegate::size_to_unit(std::uint64_t bytes) {
+    return MediaKinds::size_to_unit(bytes);
+}
 std::uint64_t AppDelegate::sizeFormString(const QString &text) {
     return MediaKinds::sizeFormString(text);
 }
-QString AppDelegate::getMediaDuration(int seconds) { return MediaKinds::getMediaDuration(seconds); }
+QString AppDelegate::getMediaDuration(int seconds) {
+    return MediaKinds::getMediaDuration(seconds);
+}
 
 void AppDelegate::launch() {
     init();
@@ -114,7 +128,8 @@ bool AppDelegate::getSystemVersionMajor(quint32 &major, quint32 &minor, quint32 
         const QStringList parts = QSysInfo::kernelVersion().split(QLatin1Char('.'));
         for (int i = 0; i < 3; ++i) {
             bool ok = false;
-            const int value = i < parts.size() ? parts[i].section(QLatin1Char('-'), 0, 0).toInt(&ok) : 0;
+            const int value =
+                i < parts.size() ? parts[i].section(QLatin1Char('-'), 0, 0).toInt(&ok) : 0;
             values[i] = ok ? value : (i == 0 ? -1 : 0);
         }
     }
@@ -123,7 +138,8 @@ bool AppDelegate::getSystemVersionMajor(quint32 &major, quint32 &minor, quint32 
         major = 10, minor = 0, bugFix = 0;
         return false;
     }
-    major = quint32(values[0]), minor = quint32(qMax(values[1], 0)), bugFix = quint32(qMax(values[2], 0));
+    major = quint32(values[0]), minor = quint32(qMax(values[1], 0)),
+    bugFix = quint32(qMax(values[2], 0));
     return true;
 }
 
@@ -131,13 +147,14 @@ void AppDelegate::awakeFromNib() {
     quint32 major = 0, minor = 0, bugFix = 0;
     const bool known = getSystemVersionMajor(major, minor, bugFix);
     macOsVer = minor;
-    bOldTitleBar = !known || (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::MacOS &&
-                              major == 10 && minor <= 9);
+    bOldTitleBar =
+        !known || (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::MacOS &&
+                   major == 10 && minor <= 9);
 
     deviceWindowImageView->setImageNamed(QStringLiteral("mainwindow.png"));
     devicebottomWindowImageView->setImageNamed(QStringLiteral("bottomwindow.png"));
-    for (PRImageView *view : {hasDeviceImageView, localPhotoViewImageView, addWaterMarkImgView,
-                              addImgWaterMarkImgView})
+    for (PRImageView *view :
+         {hasDeviceImageView, localPhotoViewImageView, addWaterMarkImgView, addImgWaterMarkImgView})
         view->setImageNamed(QStringLiteral("bgroud.png"));
     editImageView->setImageNamed(QStringLiteral("editimageview.png"));
     writeXmpImgView->setImageNamed(QStringLiteral("editimageview.png"));
@@ -202,13 +219,18 @@ void AppDelegate::fillPopUpButtons() {
         {postionBtn,
          {"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"},
          "Lower left corner"},
-        {dateFormatBtn, {"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"}, "MM/DD/YYYY HH:MM"},
+        {dateFormatBtn,
+         {"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"},
+         "MM/DD/YYYY HH:MM"},
         {renameDateFormatBtn,
          {"Please Choose Date format", "MM:DD:YYYY HH:MM:ss", "DD:MM:YYYY HH:MM:ss",
-          "YYYY:MM:DD HH:MM:ss", "YYYY_MM_DD HH.MM.ss", "MM_DD_YYYY HH.MM.ss", "DD_MM_YYYY HH.MM.ss",
-          "YYYY_MM_DD", "YYYYMMDD HHMMss", "MMDDYYYY HHMMss", "DDMMYYYY HHMMss"},
+          "YYYY:MM:DD HH:MM:ss", "YYYY_MM_DD HH.MM.ss", "MM_DD_YYYY HH.MM.ss",
+          "DD_MM_YYYY HH.MM.ss", "YYYY_MM_DD", "YYYYMMDD HHMMss", "MMDDYYYY HHMMss",
+          "DDMMYYYY HHMMss"},
          "Please Choose Date format"},
-        {tagpostionButton, {"the beginning of filename", "the end of filename"}, "the beginning of filename"},
+        {tagpostionButton,
+         {"the beginning of filename", "the end of filename"},
+         "the beginning of filename"},
         {addTagsButton,
          {"Title", "Artist", "Description", "Copyright", "Dimensions", "Keywords", "Camera Make",
           "Camera Model", "Camera Date", "Insert media metadata tag(s)"},
@@ -252,7 +274,8 @@ void AppDelegate::titleMediaColumns() {
 
 QStringList mediaColumnIdentifiers(const AppDelegate &delegate) {
     QStringList identifiers;
-    const QAbstractItemModel *model = delegate.dragtableView ? delegate.dragtableView->model() : nullptr;
+    const QAbstractItemModel *model =
+        delegate.dragtableView ? delegate.dragtableView->model() : nullptr;
     if (model) {
         for (int i = 0; i < model->columnCount(); ++i)
             identifiers << model->headerData(i, Qt::Horizontal, Qt::UserRole).toString();

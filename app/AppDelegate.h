@@ -5,8 +5,8 @@
 #include "metadata/panes/PaneEditState.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -38,7 +38,7 @@ class QVideoWidget;
 namespace processing {
 class VideoExporter;
 class BatchRun;
-}
+} // namespace processing
 namespace writers {
 class MediaExporter;
 }

@@ -31,37 +31,65 @@ using D = AppDelegate;
 constexpr MenuPlace U = MenuPlace::UnderButton;
 
 const PressRow kPressRows[] = {
-    {&D::opendeviceBtn, "opendevice.png", "OpenDeviceAction", nullptr, U, "opendevice.png", nullptr, nullptr},
-    {&D::deletePhotoBtn, "delete.png", "DeletePhotoAction", nullptr, U, "delete.png", nullptr, nullptr},
-    {&D::downloadPhotoBtn, "downloadphoto.png", "DownloadPhotoAction", nullptr, U, "downloadphoto.png", nullptr, nullptr},
-    {&D::importEditPhotoBtn, "importphototoedit.png", "DownloadImportEditePhotoAction", nullptr, U, "importphototoedit.png", nullptr, nullptr},
-    {&D::viewExifBtn, "editphotometa.png", nullptr, &D::editExifMenu, MenuPlace::ButtonHeightDown, "editphotometa.png", nullptr, nullptr},
-    {&D::removeExifBtn, "deletemetadata.png", nullptr, &D::removeExifMenu, MenuPlace::ButtonHeightDown, "deletemetadata.png", nullptr, nullptr},
+    {&D::opendeviceBtn, "opendevice.png", "OpenDeviceAction", nullptr, U, "opendevice.png", nullptr,
+     nullptr},
+    {&D::deletePhotoBtn, "delete.png", "DeletePhotoAction", nullptr, U, "delete.png", nullptr,
+     nullptr},
+    {&D::downloadPhotoBtn, "downloadphoto.png", "DownloadPhotoAction", nullptr, U,
+     "downloadphoto.png", nullptr, nullptr},
+    {&D::importEditPhotoBtn, "importphototoedit.png", "DownloadImportEditePhotoAction", nullptr, U,
+     "importphototoedit.png", nullptr, nullptr},
+    {&D::viewExifBtn, "editphotometa.png", nullptr, &D::editExifMenu, MenuPlace::ButtonHeightDown,
+     "editphotometa.png", nullptr, nullptr},
+    {&D::removeExifBtn, "deletemetadata.png", nullptr, &D::removeExifMenu,
+     MenuPlace::ButtonHeightDown, "deletemetadata.png", nullptr, nullptr},
     {&D::importPhotobtn, nullptr, nullptr, &D::importPhotoMenu, U, nullptr, nullptr, nullptr},
-    {&D::remoMetaDataLocalBtn, nullptr, nullptr, &D::removeExifMenu, MenuPlace::ButtonHeightDown, nullptr, nullptr, nullptr},
+    {&D::remoMetaDataLocalBtn, nullptr, nullptr, &D::removeExifMenu, MenuPlace::ButtonHeightDown,
+     nullptr, nullptr, nullptr},
     {&D::extractMetaBtn, nullptr, nullptr, &D::extractMetaMenu, U, nullptr, nullptr, nullptr},
-    {&D::convertAndCompressBtn, nullptr, nullptr, &D::convertAndCompressMenu, U, nullptr, nullptr, nullptr},
-    {&D::SaveMediaChangesBtn, "extractmetadown.png", "SaveMeidaFileChangesAction", nullptr, U, "extractmetanom.png", nullptr, nullptr},
-    {&D::editMetaDataLocalBtn, nullptr, nullptr, &D::editExifMenu, MenuPlace::ButtonHeightDown, nullptr, nullptr, nullptr},
-    {&D::importandExportBtn, nullptr, nullptr, &D::importandExportMenu, U, nullptr, nullptr, nullptr},
-    {&D::cameraphotoBtn, "cameraphotodown.png", "ChangeToImportiOSDevicePhoto", nullptr, U, nullptr, &D::localphotoBtn, "localphotonom.png"},
-    {&D::localphotoBtn, "localphotodown.png", "ChangeToImportComputerPhoto", nullptr, U, nullptr, &D::cameraphotoBtn, "cameraphotonom.png"},
+    {&D::convertAndCompressBtn, nullptr, nullptr, &D::convertAndCompressMenu, U, nullptr, nullptr,
+     nullptr},
+    {&D::SaveMediaChangesBtn, "extractmetadown.png", "SaveMeidaFileChangesAction", nullptr, U,
+     "extractmetanom.png", nullptr, nullptr},
+    {&D::editMetaDataLocalBtn, nullptr, nullptr, &D::editExifMenu, MenuPlace::ButtonHeightDown,
+     nullptr, nullptr, nullptr},
+    {&D::importandExportBtn, nullptr, nullptr, &D::importandExportMenu, U, nullptr, nullptr,
+     nullptr},
+    {&D::cameraphotoBtn, "cameraphotodown.png", "ChangeToImportiOSDevicePhoto", nullptr, U, nullptr,
+     &D::localphotoBtn, "localphotonom.png"},
+    {&D::localphotoBtn, "localphotodown.png", "ChangeToImportComputerPhoto", nullptr, U, nullptr,
+     &D::cameraphotoBtn, "cameraphotonom.png"},
     {&D::editBackBtn, "backdown.png", "HideEditViewAction", nullptr, U, nullptr, nullptr, nullptr},
-    {&D::editTemplateBtn, "templatedown.png", "ExportTemplateDataToPlist", nullptr, U, nullptr, nullptr, nullptr},
-    {&D::editApplyBtn, "applydown.png", "ClickApplyChangeAction", nullptr, U, nullptr, nullptr, nullptr},
-    {&D::starteditBtn, "editdown.png", "StartEditViewAction", nullptr, U, "editnom.png", nullptr, nullptr},
-    {&D::localeditexifBtn, "editexifnom.png", "StartEditViewAction", nullptr, U, "editexifnom.png", nullptr, nullptr},
-    {&D::changePhotoDateBtn, "savechanges.png", nullptr, &D::changePhotoDateMenu, U, "savechanges.png", nullptr, nullptr},
-    {&D::changeMutiPhotoDateBtn, "savechanges.png", nullptr, &D::changeMutiPhotoDateMenu, U, "savechanges.png", nullptr, nullptr},
-    {&D::writeXmpBtn, nullptr, "BatchWriteXMPFileToVideoAction", nullptr, U, nullptr, nullptr, nullptr},
-    {&D::CancelXmpBtn, nullptr, "CanelXMPMetadataToPhotosAction", nullptr, U, nullptr, nullptr, nullptr},
-    {&D::videoRenameBtn, "renamebtn.png", "ShowRenameWindowAction", nullptr, U, "renamebtn.png", nullptr, nullptr},
-    {&D::videoCompressBtn, "compressbtn.png", nullptr, &D::videoCompressMenu, U, "compressbtn.png", nullptr, nullptr},
-    {&D::videoConvertBtn, "convertbtn.png", nullptr, &D::VideoConvertMenu, U, "convertbtn.png", nullptr, nullptr},
-    {&D::videoWaterMarkBtn, "watermarkbtn.png", nullptr, &D::videoWaterMarkMenu, U, "watermarkbtn.png", nullptr, nullptr},
-    {&D::videoExtractBtn, "extractbtn.png", nullptr, &D::videoExtractMenu, U, "extractbtn.png", nullptr, nullptr},
-    {&D::videoEditBtn, "editbtn.png", nullptr, &D::videoEditMenu, MenuPlace::UnderAndRight, "editbtn.png", nullptr, nullptr},
-    {&D::addImgWaterMarkBtn, nullptr, "OpenPhototoAddWaterMarkAction", nullptr, U, nullptr, nullptr, nullptr},
+    {&D::editTemplateBtn, "templatedown.png", "ExportTemplateDataToPlist", nullptr, U, nullptr,
+     nullptr, nullptr},
+    {&D::editApplyBtn, "applydown.png", "ClickApplyChangeAction", nullptr, U, nullptr, nullptr,
+     nullptr},
+    {&D::starteditBtn, "editdown.png", "StartEditViewAction", nullptr, U, "editnom.png", nullptr,
+     nullptr},
+    {&D::localeditexifBtn, "editexifnom.png", "StartEditViewAction", nullptr, U, "editexifnom.png",
+     nullptr, nullptr},
+    {&D::changePhotoDateBtn, "savechanges.png", nullptr, &D::changePhotoDateMenu, U,
+     "savechanges.png", nullptr, nullptr},
+    {&D::changeMutiPhotoDateBtn, "savechanges.png", nullptr, &D::changeMutiPhotoDateMenu, U,
+     "savechanges.png", nullptr, nullptr},
+    {&D::writeXmpBtn, nullptr, "BatchWriteXMPFileToVideoAction", nullptr, U, nullptr, nullptr,
+     nullptr},
+    {&D::CancelXmpBtn, nullptr, "CanelXMPMetadataToPhotosAction", nullptr, U, nullptr, nullptr,
+     nullptr},
+    {&D::videoRenameBtn, "renamebtn.png", "ShowRenameWindowAction", nullptr, U, "renamebtn.png",
+     nullptr, nullptr},
+    {&D::videoCompressBtn, "compressbtn.png", nullptr, &D::videoCompressMenu, U, "compressbtn.png",
+     nullptr, nullptr},
+    {&D::videoConvertBtn, "convertbtn.png", nullptr, &D::VideoConvertMenu, U, "convertbtn.png",
+     nullptr, nullptr},
+    {&D::videoWaterMarkBtn, "watermarkbtn.png", nullptr, &D::videoWaterMarkMenu, U,
+     "watermarkbtn.png", nullptr, nullptr},
+    {&D::videoExtractBtn, "extractbtn.png", nullptr, &D::videoExtractMenu, U, "extractbtn.png",
+     nullptr, nullptr},
+    {&D::videoEditBtn, "editbtn.png", nullptr, &D::videoEditMenu, MenuPlace::UnderAndRight,
+     "editbtn.png", nullptr, nullptr},
+    {&D::addImgWaterMarkBtn, nullptr, "OpenPhototoAddWaterMarkAction", nullptr, U, nullptr, nullptr,
+     nullptr},
 };
 
 struct HoverRow {
@@ -106,7 +134,8 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note) {
         if (row.command) {
             runCommand(QString::fromLatin1(row.command));
             if (row.button == &AppDelegate::opendeviceBtn)
-                for (PRButton *photo : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
+                for (PRButton *photo :
+                     {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
                     photo->setEnabled(true);
         } else if (row.menu) {
             switch (row.place) {
@@ -141,7 +170,9 @@ void AppDelegate::PRbuttonMouseExitedHandle(const Notification &note) {
 void AppDelegate::MyClosebuttonMouseDownHandle(const Notification &note) {
     if (!closedButton || note.object != closedButton)
         return;
-    closedButton->setImageNamed(QString::fromLatin1(bOldTitleBar ? "titlebarreddown.png" : "Close_Down.png"));
+    closedButton->setImageNamed(
+        QString::fromLatin1(bOldTitleBar ? "titlebarreddown.png" : "Close_Down.png"));
     CloseTheMainWindow();
-    closedButton->setImageNamed(QString::fromLatin1(bOldTitleBar ? "titlebarred.png" : "Close_Nom.png"));
+    closedButton->setImageNamed(
+        QString::fromLatin1(bOldTitleBar ? "titlebarred.png" : "Close_Nom.png"));
 }

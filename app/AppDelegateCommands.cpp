@@ -23,7 +23,9 @@
 
 namespace {
 
-QString titleOf(QAction *sender) { return sender ? sender->data().toString() : QString(); }
+QString titleOf(QAction *sender) {
+    return sender ? sender->data().toString() : QString();
+}
 
 } // namespace
 
@@ -33,8 +35,9 @@ void AppDelegate::showFailures(const QString &summary, const QStringList &detail
         showStatus(summary);
         return;
     }
-    statuslab->setText(QStringLiteral("%1 \u2014 <a href=\"failures\" style=\"color:#5aa0ff\">%2</a>")
-                           .arg(summary.toHtmlEscaped(), tr("show failures")));
+    statuslab->setText(
+        QStringLiteral("%1 \u2014 <a href=\"failures\" style=\"color:#5aa0ff\">%2</a>")
+            .arg(summary.toHtmlEscaped(), tr("show failures")));
 }
 
 void AppDelegate::showFailureList() {
@@ -67,13 +70,15 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
                 outstanding += r->outstandingExports();
                 for (const processing::BatchExport &e : r->exports()) {
                     ++started;
-                    progress += e.finished ? 1.0 : (e.progress ? std::clamp(e.progress(), 0.0, 1.0) : 0.0);
+                    progress +=
+                        e.finished ? 1.0 : (e.progress ? std::clamp(e.progress(), 0.0, 1.0) : 0.0);
                 }
             }
             taskProgressor->show();
             taskProgressor->setRange(0, 1000);
             taskProgressor->setValue(started ? int(progress / started * 1000) : 0);
-            showStatus(tr("Exporting\u2026 %1 of %2 exports outstanding").arg(outstanding).arg(started));
+            showStatus(
+                tr("Exporting\u2026 %1 of %2 exports outstanding").arg(outstanding).arg(started));
         });
     }
     batchTimer_->start();
@@ -91,7 +96,8 @@ void AppDelegate::registerMediaCommands() {
         localPhotoItemArray.clear();
         importPaths(paths);
     });
-    registerCommand(QStringLiteral("RemoveMediaFileAction"), [this](QAction *) { RemoveMediaFileAction(); });
+    registerCommand(QStringLiteral("RemoveMediaFileAction"),
+                    [this](QAction *) { RemoveMediaFileAction(); });
     registerCommand(QStringLiteral("ClickImportFolderAction"), [this](QAction *) {
         const QString folder = hooks.chooseImportFolder(mainWindow.get());
         if (!folder.isEmpty())
@@ -124,7 +130,9 @@ void AppDelegate::registerMediaCommands() {
                         if (line.failed)
                             failures << QStringLiteral("%1: %2").arg(line.source, line.reason);
                     self->showFailures(tr("%1: %2 of %3 written to the storage location")
-                                           .arg(doing).arg(lines.size() - failures.size()).arg(routed),
+                                           .arg(doing)
+                                           .arg(lines.size() - failures.size())
+                                           .arg(routed),
                                        failures);
                 });
             };
@@ -135,18 +143,22 @@ void AppDelegate::registerMediaCommands() {
     };
     registerCommand(QStringLiteral("SaveMeidaFileChangesAction"),
                     writeCommand(tr("Saving"), [this](const writers::WriterContext &c) {
-                        return writers::SaveMeidaFileChangesAction(localPhotoItemArray.localPhotoItemArray(),
-                                                                   selectedRows(), editState, c);
+                        return writers::SaveMeidaFileChangesAction(
+                            localPhotoItemArray.localPhotoItemArray(), selectedRows(), editState,
+                            c);
                     }));
-    registerCommand(QStringLiteral("RemoveSelectedMediaFileAction"),
-                    writeCommand(tr("Removing metadata of"), [this](const writers::WriterContext &c) {
-                        return writers::RemoveSelectedMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
-                                                                      selectedRows(), editState, c);
-                    }));
-    registerCommand(QStringLiteral("RemoveAllMediaFileAction"),
-                    writeCommand(tr("Removing metadata of"), [this](const writers::WriterContext &c) {
-                        return writers::RemoveAllMediaFileAction(localPhotoItemArray.localPhotoItemArray(), editState, c);
-                    }));
+    registerCommand(
+        QStringLiteral("RemoveSelectedMediaFileAction"),
+        writeCommand(tr("Removing metadata of"), [this](const writers::WriterContext &c) {
+            return writers::RemoveSelectedMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
+                                                          selectedRows(), editState, c);
+        }));
+    registerCommand(
+        QStringLiteral("RemoveAllMediaFileAction"),
+        writeCommand(tr("Removing metadata of"), [this](const writers::WriterContext &c) {
+            return writers::RemoveAllMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
+                                                     editState, c);
+        }));
 
     // The video processing commands, in the batch frame.
     auto batch = [this](auto action) {
@@ -158,7 +170,8 @@ void AppDelegate::registerMediaCommands() {
             input.folderImport = {bImportLocalFolder(), bImportLocalPath()};
             processing::WindowHooks windowHooks;
             windowHooks.showAlert = [this](const processing::NoSelectionAlert &alert) {
-                hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
+                hooks.runAlert(alert.messageText, alert.defaultButton, QString(),
+                               alert.informativeText);
             };
             windowHooks.startProgress = [this] {
                 applyVideoProcesser->show();
@@ -173,7 +186,9 @@ void AppDelegate::registerMediaCommands() {
                     QStringList failures;
                     for (const auto &failure : report.failures)
                         failures << QStringLiteral("%1: %2").arg(failure.sourcePath, failure.error);
-                    self->showFailures(tr("%1 of %2 exports completed").arg(report.exportsCompleted).arg(report.exportsStarted),
+                    self->showFailures(tr("%1 of %2 exports completed")
+                                           .arg(report.exportsCompleted)
+                                           .arg(report.exportsStarted),
                                        failures);
                 });
             };
@@ -185,14 +200,17 @@ void AppDelegate::registerMediaCommands() {
     };
     registerCommand(QStringLiteral("CompressSelectedMediaFileAction"),
                     batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                        return processing::CompressSelectedMediaFileAction(input, title, windowHooks, exporter);
+                        return processing::CompressSelectedMediaFileAction(input, title,
+                                                                           windowHooks, exporter);
                     }));
     registerCommand(QStringLiteral("ConvertSelectedMediaFileFormatAction"),
                     batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                        return processing::ConvertSelectedMediaFileFormatAction(input, title, windowHooks, exporter);
+                        return processing::ConvertSelectedMediaFileFormatAction(
+                            input, title, windowHooks, exporter);
                     }));
     registerCommand(QStringLiteral("ExtractSelectedMediaFileAction"),
                     batch([](auto &input, const QString &, auto &windowHooks, auto exporter) {
-                        return processing::ExtractSelectedMediaFileAction(input, windowHooks, exporter);
+                        return processing::ExtractSelectedMediaFileAction(input, windowHooks,
+                                                                          exporter);
                     }));
 }

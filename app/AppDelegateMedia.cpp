@@ -9,8 +9,8 @@
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
-#include "ui/PlayerBar.h"
 #include "ui/PSHeadTableCell.h"
+#include "ui/PlayerBar.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -29,15 +29,14 @@ constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
 
 const char *const kVideoFields[] = {
-    "mediaTitle",       "mediaAlumArtis", "mediaArtist",      "mediaMake",
-    "mediaModel",       "mediaProducer",  "mediaCreatedDate", "mediaShootDate",
-    "mediaReleaseYear", "mediaCopyright", "mediakeywords",    "mediaSoftware",
-    "mediaLatitude",    "mediaLongtitude", "mediaAatitude",
+    "mediaTitle",    "mediaAlumArtis",   "mediaArtist",    "mediaMake",        "mediaModel",
+    "mediaProducer", "mediaCreatedDate", "mediaShootDate", "mediaReleaseYear", "mediaCopyright",
+    "mediakeywords", "mediaSoftware",    "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
 };
 const char *const kAudioFields[] = {
-    "titlelab",     "subtitlelab",    "abulmlab",   "artistlab", "ablumAristlab",
-    "copyrightlab", "releaseYearlab", "commentslab", "composerlab", "createdDatelab",
-    "recordDatelab", "publishlab",    "bandlab",    "lyricslab",
+    "titlelab",      "subtitlelab",    "abulmlab",    "artistlab",   "ablumAristlab",
+    "copyrightlab",  "releaseYearlab", "commentslab", "composerlab", "createdDatelab",
+    "recordDatelab", "publishlab",     "bandlab",     "lyricslab",
 };
 } // namespace
 
@@ -72,8 +71,9 @@ void AppDelegate::bindMediaTable() {
             if (QString *kept = editState.fieldText(outlet))
                 *kept = text;
             if (panes::PaneEditState::groupOfControl(outlet) == panes::EditGroup::Gps)
-                showMapPreview(fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
-                               fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
+                showMapPreview(
+                    fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
+                    fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
         });
     }
 }
@@ -110,8 +110,8 @@ void AppDelegate::tableViewDidClickTableColumn(int column) {
     if (column < 0 || column >= 7)
         return;
     sortFlags[column] = !sortFlags[column];
-    const QList<IKImageItemPtr> order = MediaSort::sorted(localPhotoItemArray.localPhotoItemArray(),
-                                                          MediaSort::Column(column), sortFlags[column]);
+    const QList<IKImageItemPtr> order = MediaSort::sorted(
+        localPhotoItemArray.localPhotoItemArray(), MediaSort::Column(column), sortFlags[column]);
     // The list itself is reordered, so that row i and list item i stay the same item.
     localPhotoItemArray.clear();
     for (const IKImageItemPtr &item : order)
@@ -165,7 +165,8 @@ void AppDelegate::showPaneFields(bool video) {
         if (QLabel *label = labelOutlets.value(it.key()))
             label->setText(it.value());
     PRArtworkImageView *artwork = video ? mediaImageView : audioArtImageView;
-    const bool placeholder = video ? editState.video.showsPlaceholderArtwork : editState.audio.showsPlaceholderArtwork;
+    const bool placeholder =
+        video ? editState.video.showsPlaceholderArtwork : editState.audio.showsPlaceholderArtwork;
     if (placeholder)
         artwork->showPlaceholder();
     else
@@ -246,7 +247,8 @@ void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
                     continue;
                 listed->setFileduration(seconds);
                 listed->setFileduratStr(getMediaDuration(seconds));
-                const QString label = video ? QStringLiteral("mediaDurationlab") : QStringLiteral("audioDurationlab");
+                const QString label =
+                    video ? QStringLiteral("mediaDurationlab") : QStringLiteral("audioDurationlab");
                 if (QLabel *shownLabel = labelOutlets.value(label))
                     shownLabel->setText(tr("Duration: %1").arg(listed->fileduratStr()));
             }
@@ -254,10 +256,12 @@ void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
     }
     if (video) {
         // A paused video shows its first frame instead of a black view.
-        connect(player_, &QMediaPlayer::mediaStatusChanged, player_, [player = player_](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::LoadedMedia && player->playbackState() == QMediaPlayer::StoppedState)
-                player->pause();
-        });
+        connect(player_, &QMediaPlayer::mediaStatusChanged, player_,
+                [player = player_](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::LoadedMedia &&
+                        player->playbackState() == QMediaPlayer::StoppedState)
+                        player->pause();
+                });
     }
     player_->setSource(QUrl::fromLocalFile(item.filePath()));
     (video ? videoPlayerBar : audioPlayerBar)->setPlayer(player_);

@@ -155,12 +155,14 @@ void fill(AppDelegate &d, QMenu *menu, Items items) {
         const QString command = QString::fromLatin1(item.command);
         action->setObjectName(command);
         // The platform's key where it has one, else ours (Preferences has none on Linux).
-        QKeySequence key = item.standardKey != QKeySequence::UnknownKey ? QKeySequence(item.standardKey)
-                                                                       : QKeySequence();
+        QKeySequence key = item.standardKey != QKeySequence::UnknownKey
+                               ? QKeySequence(item.standardKey)
+                               : QKeySequence();
         if (key.isEmpty() && item.shortcut)
             key = QKeySequence(QString::fromLatin1(item.shortcut));
         action->setShortcut(key);
-        QObject::connect(action, &QAction::triggered, &d, [&d, command, action] { d.runCommand(command, action); });
+        QObject::connect(action, &QAction::triggered, &d,
+                         [&d, command, action] { d.runCommand(command, action); });
     }
 }
 
@@ -195,18 +197,19 @@ void AppDelegate::buildMenus() {
 
     // The main menu bar: the same commands where a user looks for them, with the usual keys.
     QMenu *file = mainMenuBar->addMenu(tr("File"));
-    fill(*this, file,
-         {{"Open\u2026", "ClickImportPhotosAction", QKeySequence::Open, "Ctrl+O"},
-          {"Open Folder\u2026", "ClickImportFolderAction", QKeySequence::UnknownKey, "Ctrl+Shift+O"},
-          {"Clear List and Open\u2026", "ClickClearandImportPhotosAction"},
-          kSeparator,
-          {"Save Changes", "SaveMeidaFileChangesAction", QKeySequence::Save, "Ctrl+S"},
-          kSeparator,
-          {"Remove from List", "RemoveMediaFileAction", QKeySequence::Delete, "Del"},
-          kSeparator,
-          {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
-          kSeparator,
-          {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
+    fill(
+        *this, file,
+        {{"Open\u2026", "ClickImportPhotosAction", QKeySequence::Open, "Ctrl+O"},
+         {"Open Folder\u2026", "ClickImportFolderAction", QKeySequence::UnknownKey, "Ctrl+Shift+O"},
+         {"Clear List and Open\u2026", "ClickClearandImportPhotosAction"},
+         kSeparator,
+         {"Save Changes", "SaveMeidaFileChangesAction", QKeySequence::Save, "Ctrl+S"},
+         kSeparator,
+         {"Remove from List", "RemoveMediaFileAction", QKeySequence::Delete, "Del"},
+         kSeparator,
+         {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
+         kSeparator,
+         {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
     fill(*this, mainMenuBar->addMenu(tr("Metadata")), kMetadataTools);
     QMenu *dates = mainMenuBar->addMenu(tr("Dates"));
     fill(*this, dates, kDates);
@@ -224,8 +227,9 @@ void AppDelegate::buildMenus() {
     photo->addSeparator();
     changtoiOSmodemenu = photo->addAction(tr("Camera Mode"));
     changtoiOSmodemenu->setObjectName(QStringLiteral("changtoiOSmodemenu"));
-    connect(changtoiOSmodemenu, &QAction::triggered, this,
-            [this] { runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"), changtoiOSmodemenu); });
+    connect(changtoiOSmodemenu, &QAction::triggered, this, [this] {
+        runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"), changtoiOSmodemenu);
+    });
     photo->addSeparator();
     fill(*this, photo->addMenu(tr("EXIF")), kEditExif);
     fill(*this, photo->addMenu(tr("Remove Metadata")), kRemoveExif);

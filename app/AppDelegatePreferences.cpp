@@ -14,7 +14,9 @@
 
 namespace {
 
-QString key(const char *name) { return QString::fromLatin1(name); }
+QString key(const char *name) {
+    return QString::fromLatin1(name);
+}
 
 // Selection by title is exact: a stored title that matches no item leaves the current one.
 void selectItemWithTitle(QComboBox *popUp, const QString &title) {
@@ -61,8 +63,8 @@ void AppDelegate::setUpFont() {
     defaults_.setValue(sizeKey, currentFontSize);
     showFontLabel();
     currentFontColor = Qt::white;
-    colorwell->setStyleSheet(QStringLiteral("QPushButton#colorwell { background: %1; }")
-                                 .arg(currentFontColor.name()));
+    colorwell->setStyleSheet(
+        QStringLiteral("QPushButton#colorwell { background: %1; }").arg(currentFontColor.name()));
 }
 
 void AppDelegate::showFontLabel() {
@@ -115,4 +117,6 @@ void AppDelegate::ResetPreferenceSetting() {
     preferenceWindow->hide();
 }
 
-void AppDelegate::CancelPreferenceSetting() { preferenceWindow->hide(); }
+void AppDelegate::CancelPreferenceSetting() {
+    preferenceWindow->hide();
+}

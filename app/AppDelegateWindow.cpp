@@ -4,8 +4,8 @@
 
 #include "app/MainWindowBuilder.h"
 #include "app/MediaTableModel.h"
-#include "metadata/panes/ArtworkDrop.h"
 #include "library/Preferences.h"
+#include "metadata/panes/ArtworkDrop.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -28,10 +28,13 @@ void AppDelegate::loadWindowDescription() {
 }
 
 void AppDelegate::registerBuiltInCommands() {
-    registerCommand(QStringLiteral("ShowPreferenceSetting"), [this](QAction *) { ShowPreferenceSetting(); });
-    registerCommand(QStringLiteral("CloseTheMainWindow"), [this](QAction *) { CloseTheMainWindow(); });
+    registerCommand(QStringLiteral("ShowPreferenceSetting"),
+                    [this](QAction *) { ShowPreferenceSetting(); });
+    registerCommand(QStringLiteral("CloseTheMainWindow"),
+                    [this](QAction *) { CloseTheMainWindow(); });
     registerCommand(QStringLiteral("ClickAbout"), [this](QAction *) { ClickAbout(); });
-    registerCommand(QStringLiteral("CLICkProductGuide"), [this](QAction *) { CLICkProductGuide(); });
+    registerCommand(QStringLiteral("CLICkProductGuide"),
+                    [this](QAction *) { CLICkProductGuide(); });
     registerCommand(QStringLiteral("CLICkSupport"), [this](QAction *) { CLICkSupport(); });
 }
 
@@ -40,7 +43,9 @@ void AppDelegate::registerCommand(const QString &name, Command command) {
     refreshMenuAvailability();
 }
 
-bool AppDelegate::hasCommand(const QString &name) const { return commands_.count(name) != 0; }
+bool AppDelegate::hasCommand(const QString &name) const {
+    return commands_.count(name) != 0;
+}
 
 void AppDelegate::runCommand(const QString &name, QAction *sender) {
     const auto found = commands_.find(name);
@@ -59,7 +64,8 @@ void AppDelegate::showStatus(const QString &text) {
 }
 
 void AppDelegate::CloseTheMainWindow() {
-    const bool exit = hooks.runAlert(tr("Are you sure you want to Exit ?"), tr(" Exit "), tr("Cancel"), tr(""));
+    const bool exit =
+        hooks.runAlert(tr("Are you sure you want to Exit ?"), tr(" Exit "), tr("Cancel"), tr(""));
     if (exit)
         hooks.quit();
 }
@@ -77,7 +83,8 @@ void AppDelegate::ClickAbout() {
 
 void AppDelegate::CLICkProductGuide() {}
 
-QUrl AppDelegate::supportMailUrl(const QString &address, const QString &subject, const QString &body) {
+QUrl AppDelegate::supportMailUrl(const QString &address, const QString &subject,
+                                 const QString &body) {
     // Each value is percent-escaped as UTF-8 before it is placed; the address keeps its "@".
     const QByteArray to = QUrl::toPercentEncoding(address, "@+");
     const QByteArray subjectPart = "SUBJECT=" + QUrl::toPercentEncoding(subject);
@@ -86,7 +93,8 @@ QUrl AppDelegate::supportMailUrl(const QString &address, const QString &subject,
 }
 
 void AppDelegate::CLICkSupport() {
-    workspace_->openUrl(supportMailUrl(Preferences::supportAddress(defaults_), QStringLiteral("ClipHarbor"),
+    workspace_->openUrl(supportMailUrl(Preferences::supportAddress(defaults_),
+                                       QStringLiteral("ClipHarbor"),
                                        QStringLiteral("ClipHarbor Feedback")));
 }
 
@@ -122,8 +130,8 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
         return;
     // The dropped picture becomes the artwork of every selected record.
     panes::NSDragOperationImageViewNoteHandle(
-        view->DragFilePath, view == mediaImageView ? panes::ArtworkView::Video : panes::ArtworkView::Audio,
-        editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
+        view->DragFilePath,
+        view == mediaImageView ? panes::ArtworkView::Video : panes::ArtworkView::Audio, editState,
+        localPhotoItemArray.localPhotoItemArray(), selectedRows());
     mediaController->syncNow();
 }
-

@@ -5,9 +5,9 @@
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
-#include "ui/PlayerBar.h"
 #include "ui/PRButton.h"
 #include "ui/Pictures.h"
+#include "ui/PlayerBar.h"
 #include "ui/WindowViews.h"
 
 #include <QFormLayout>
@@ -35,8 +35,10 @@ QWidget *playerPlaceholder(QWidget *parent, const char *outlet) {
     auto *view = new QWidget(parent);
     view->setObjectName(QString::fromLatin1(outlet));
     view->setMinimumHeight(150);
-    view->setStyleSheet(QStringLiteral("QWidget#%1 { background: #0d0e10; border: 1px solid #2a2c31; border-radius: 6px; }")
-                            .arg(QString::fromLatin1(outlet)));
+    view->setStyleSheet(
+        QStringLiteral(
+            "QWidget#%1 { background: #0d0e10; border: 1px solid #2a2c31; border-radius: 6px; }")
+            .arg(QString::fromLatin1(outlet)));
     return view;
 }
 
@@ -110,28 +112,42 @@ QWidget *buildVideoPane(AppDelegate &d, QWidget *parent) {
     auto *facts = new QVBoxLayout;
     facts->setSpacing(2);
     addLabels(d, body, facts,
-              {{"mediaFileNamelab", "File Name:"}, {"mediaFileKindlab", "Kind:"},
-               {"mediaFileSizelab", "File Size:"}, {"mediaDurationlab", "Duration:"},
+              {{"mediaFileNamelab", "File Name:"},
+               {"mediaFileKindlab", "Kind:"},
+               {"mediaFileSizelab", "File Size:"},
+               {"mediaDurationlab", "Duration:"},
                {"mediaFileDimensionlab", "File Dimensions:"}});
     top->addLayout(facts, 1);
     column->addLayout(top);
     column->addSpacing(4);
     addLabels(d, body, column,
-              {{"mediaMoidfyDatelab", "Record Date:"}, {"mediaCreateDatelab", "Created Date:"},
-               {"mediaBitratelab", "Bitrate:"}, {"mediaSamRatelab", "Sample Rate:"},
-               {"mediaChannelCountlab", "Channels:"}, {"mediaLocationlab", "Location:"}});
+              {{"mediaMoidfyDatelab", "Record Date:"},
+               {"mediaCreateDatelab", "Created Date:"},
+               {"mediaBitratelab", "Bitrate:"},
+               {"mediaSamRatelab", "Sample Rate:"},
+               {"mediaChannelCountlab", "Channels:"},
+               {"mediaLocationlab", "Location:"}});
     column->addSpacing(12);
     column->addWidget(sectionTitle(body, tr("Metadata")));
     addFields(d, body, column,
-              {{"mediaTitle", "Title"}, {"mediaAlumArtis", "Album"}, {"mediaArtist", "Artist"},
-               {"mediaMake", "Director"}, {"mediaModel", "Actor"}, {"mediaProducer", "Producer"},
-               {"mediaCreatedDate", "Created"}, {"mediaShootDate", "Shot"},
-               {"mediaReleaseYear", "Publisher"}, {"mediaCopyright", "Copyright"},
-               {"mediakeywords", "Keywords"}, {"mediaSoftware", "Description"}});
+              {{"mediaTitle", "Title"},
+               {"mediaAlumArtis", "Album"},
+               {"mediaArtist", "Artist"},
+               {"mediaMake", "Director"},
+               {"mediaModel", "Actor"},
+               {"mediaProducer", "Producer"},
+               {"mediaCreatedDate", "Created"},
+               {"mediaShootDate", "Shot"},
+               {"mediaReleaseYear", "Publisher"},
+               {"mediaCopyright", "Copyright"},
+               {"mediakeywords", "Keywords"},
+               {"mediaSoftware", "Description"}});
     column->addSpacing(12);
     column->addWidget(sectionTitle(body, tr("Location")));
     addFields(d, body, column,
-              {{"mediaLatitude", "Latitude"}, {"mediaLongtitude", "Longitude"}, {"mediaAatitude", "Altitude"}});
+              {{"mediaLatitude", "Latitude"},
+               {"mediaLongtitude", "Longitude"},
+               {"mediaAatitude", "Altitude"}});
     d.mediaMapView = new MapView(body);
     d.mediaMapView->setObjectName(QStringLiteral("mediaMapView"));
     d.mediaMapView->setMinimumHeight(200);
@@ -153,29 +169,44 @@ QWidget *buildAudioPane(AppDelegate &d, QWidget *parent) {
     auto *facts = new QVBoxLayout;
     facts->setSpacing(2);
     addLabels(d, body, facts,
-              {{"audioFileNamelab", "File Name:"}, {"audioFileKindlab", "Kind:"},
-               {"audioFileSizelab", "File Size:"}, {"audioDurationlab", "Duration:"},
-               {"audioBitratelab", "Bitrate:"}, {"audioSamRatelab", "Sample Rate:"}});
+              {{"audioFileNamelab", "File Name:"},
+               {"audioFileKindlab", "Kind:"},
+               {"audioFileSizelab", "File Size:"},
+               {"audioDurationlab", "Duration:"},
+               {"audioBitratelab", "Bitrate:"},
+               {"audioSamRatelab", "Sample Rate:"}});
     top->addLayout(facts, 1);
     column->addLayout(top);
     d.audioPlayerBar = new PlayerBar(body);
     d.audioPlayerBar->setObjectName(QStringLiteral("audioPlayerView"));
-    d.audioPlayerBar->setStyleSheet(QStringLiteral("QWidget#audioPlayerView { background: #121315; border: 1px solid #2a2c31; border-radius: 6px; }"));
+    d.audioPlayerBar->setStyleSheet(
+        QStringLiteral("QWidget#audioPlayerView { background: #121315; border: 1px solid #2a2c31; "
+                       "border-radius: 6px; }"));
     d.audioPlayerView = d.audioPlayerBar;
     column->addSpacing(8);
     column->addWidget(d.audioPlayerBar);
     column->addSpacing(4);
     addLabels(d, body, column,
-              {{"audioChannelCountlab", "Channels:"}, {"audioCreateDatelab", "Created Date:"},
-               {"audioMoidfyDatelab", "Modified Date:"}, {"audioLocationlab", "Location:"}});
+              {{"audioChannelCountlab", "Channels:"},
+               {"audioCreateDatelab", "Created Date:"},
+               {"audioMoidfyDatelab", "Modified Date:"},
+               {"audioLocationlab", "Location:"}});
     column->addSpacing(12);
     column->addWidget(sectionTitle(body, tr("Metadata")));
     addFields(d, body, column,
-              {{"titlelab", "Title"}, {"subtitlelab", "Subtitle"}, {"artistlab", "Artist"},
-               {"abulmlab", "Album"}, {"ablumAristlab", "Album Artist"}, {"composerlab", "Composer"},
-               {"createdDatelab", "Created"}, {"recordDatelab", "Recorded"},
-               {"releaseYearlab", "Year"}, {"copyrightlab", "Copyright"},
-               {"publishlab", "Publisher"}, {"bandlab", "Band"}, {"commentslab", "Comments"},
+              {{"titlelab", "Title"},
+               {"subtitlelab", "Subtitle"},
+               {"artistlab", "Artist"},
+               {"abulmlab", "Album"},
+               {"ablumAristlab", "Album Artist"},
+               {"composerlab", "Composer"},
+               {"createdDatelab", "Created"},
+               {"recordDatelab", "Recorded"},
+               {"releaseYearlab", "Year"},
+               {"copyrightlab", "Copyright"},
+               {"publishlab", "Publisher"},
+               {"bandlab", "Band"},
+               {"commentslab", "Comments"},
                {"lyricslab", "Lyricist"}});
     column->addStretch(1);
     return pane;
@@ -187,8 +218,8 @@ QWidget *buildEmptyView(QWidget *parent) {
     auto *column = new QVBoxLayout(view);
     column->addStretch(1);
     auto *picture = new QLabel(view);
-    picture->setPixmap(Pictures::named(QStringLiteral("artworkimage")).scaled(
-        96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setPixmap(Pictures::named(QStringLiteral("artworkimage"))
+                           .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture->setAlignment(Qt::AlignCenter);
     column->addWidget(picture);
     auto *text = new QLabel(tr("Select a file to see its details and edit its metadata."), view);
@@ -216,7 +247,8 @@ void buildDetailPanes(AppDelegate &d, QWidget *container) {
 
     auto *actions = new QWidget(container);
     actions->setObjectName(QStringLiteral("paneActions"));
-    actions->setStyleSheet(QStringLiteral("QWidget#paneActions { border-top: 1px solid #2a2c31; }"));
+    actions->setStyleSheet(
+        QStringLiteral("QWidget#paneActions { border-top: 1px solid #2a2c31; }"));
     auto *row = new QHBoxLayout(actions);
     row->setContentsMargins(18, 10, 18, 12);
     row->setSpacing(10);
@@ -225,7 +257,8 @@ void buildDetailPanes(AppDelegate &d, QWidget *container) {
     d.removeMetadataBtn->setFixedHeight(30);
     QObject::connect(d.removeMetadataBtn, &QPushButton::clicked, &d,
                      [&d] { d.runCommand(QStringLiteral("RemoveSelectedMediaFileAction")); });
-    d.SaveMediaChangesBtn = makePictureButton(actions, "SaveMediaChangesBtn", "savechangenom.png", tr("Save Changes"));
+    d.SaveMediaChangesBtn =
+        makePictureButton(actions, "SaveMediaChangesBtn", "savechangenom.png", tr("Save Changes"));
     d.SaveMediaChangesBtn->setFixedHeight(30);
     row->addWidget(d.removeMetadataBtn, 1);
     row->addWidget(d.SaveMediaChangesBtn, 1);

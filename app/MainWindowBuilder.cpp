@@ -71,8 +71,9 @@ void buildTitleBar(AppDelegate &d) {
     d.minButton->setActsAlone(true);
     d.maxButton->setActsAlone(true);
     QObject::connect(d.minButton, &QAbstractButton::clicked, &window, &QWidget::showMinimized);
-    QObject::connect(d.maxButton, &QAbstractButton::clicked, &window,
-                     [&window] { window.isMaximized() ? window.showNormal() : window.showMaximized(); });
+    QObject::connect(d.maxButton, &QAbstractButton::clicked, &window, [&window] {
+        window.isMaximized() ? window.showNormal() : window.showMaximized();
+    });
 
     d.mainMenuBar = new QMenuBar(window.headerView());
     d.mainMenuBar->setNativeMenuBar(false);
@@ -98,8 +99,10 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     d.mediaModeBtn->setObjectName(QStringLiteral("segment"));
     d.photoModeBtn->setObjectName(QStringLiteral("segment"));
     d.mediaModeBtn->setProperty("class", QStringLiteral("left"));
-    d.mediaModeBtn->setStyleSheet(QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;"));
-    d.photoModeBtn->setStyleSheet(QStringLiteral("border-top-right-radius: 6px; border-bottom-right-radius: 6px; margin-left: -1px;"));
+    d.mediaModeBtn->setStyleSheet(
+        QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;"));
+    d.photoModeBtn->setStyleSheet(QStringLiteral(
+        "border-top-right-radius: 6px; border-bottom-right-radius: 6px; margin-left: -1px;"));
     auto *modes = new QButtonGroup(bar);
     for (QPushButton *b : {d.mediaModeBtn, d.photoModeBtn}) {
         b->setCheckable(true);
@@ -153,9 +156,11 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
         const char *title;
     };
     const Action actions[] = {
-        {&AppDelegate::importandExportBtn, "importandExportBtn", "extractmetanom.png", "Import & Export"},
+        {&AppDelegate::importandExportBtn, "importandExportBtn", "extractmetanom.png",
+         "Import & Export"},
         {&AppDelegate::extractMetaBtn, "extractMetaBtn", "extractmetanom.png", "Metadata Tools"},
-        {&AppDelegate::convertAndCompressBtn, "convertAndCompressBtn", "extractmetanom.png", "Dates & Copy"},
+        {&AppDelegate::convertAndCompressBtn, "convertAndCompressBtn", "extractmetanom.png",
+         "Dates & Copy"},
     };
     for (const Action &action : actions) {
         PRButton *button = makePictureButton(bar, action.name, action.picture, tr(action.title));

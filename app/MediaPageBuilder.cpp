@@ -35,9 +35,10 @@ QWidget *buildDropHint(QWidget *parent) {
     title->setObjectName(QStringLiteral("hintTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *text = new QLabel(tr("or choose File \u203a Open\u2026 (Ctrl+O). Folders are scanned to any depth; "
-                               "every result is written as a new file to your storage location."),
-                            hint);
+    auto *text = new QLabel(
+        tr("or choose File \u203a Open\u2026 (Ctrl+O). Folders are scanned to any depth; "
+           "every result is written as a new file to your storage location."),
+        hint);
     text->setObjectName(QStringLiteral("hintText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -89,7 +90,8 @@ void buildMediaPage(AppDelegate &d, QWidget *page) {
     // Until the media list is bound, an empty model with the seven columns.
     auto *empty = new QStandardItemModel(0, int(mediaColumns().size()), d.dragtableView);
     for (int i = 0; i < int(mediaColumns().size()); ++i)
-        empty->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(mediaColumns()[i].identifier), Qt::UserRole);
+        empty->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(mediaColumns()[i].identifier),
+                             Qt::UserRole);
     d.dragtableView->setModel(empty);
 
     d.leftContentView = plainView(tableArea, "leftContentView");

@@ -49,8 +49,9 @@ int compareTexts(const QString &a, const QString &b) {
 QList<IKImageItemPtr> sorted(const QList<IKImageItemPtr> &items, Column column, bool flag) {
     QList<IKImageItemPtr> result = items;
     auto sortBy = [&result](auto less) {
-        std::stable_sort(result.begin(), result.end(),
-                         [&less](const IKImageItemPtr &a, const IKImageItemPtr &b) { return less(*a, *b); });
+        std::stable_sort(
+            result.begin(), result.end(),
+            [&less](const IKImageItemPtr &a, const IKImageItemPtr &b) { return less(*a, *b); });
     };
     switch (column) {
     case Column::Name:
@@ -75,7 +76,8 @@ QList<IKImageItemPtr> sorted(const QList<IKImageItemPtr> &items, Column column, 
     auto before = [column](const IKImageItem &a, const IKImageItem &b) {
         switch (column) {
         case Column::Size:
-            return MediaKinds::sizeFormString(a.fileSize()) < MediaKinds::sizeFormString(b.fileSize());
+            return MediaKinds::sizeFormString(a.fileSize()) <
+                   MediaKinds::sizeFormString(b.fileSize());
         case Column::Time:
             return a.fileduration() < b.fileduration();
         default:

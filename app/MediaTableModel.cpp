@@ -16,13 +16,17 @@ MediaTableModel::MediaTableModel(MediaList &list, QObject *parent)
     connect(&list_, &MediaList::refreshed, this, &MediaTableModel::refreshed);
 }
 
-int MediaTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
+int MediaTableModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 int MediaTableModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(mediaColumns().size());
 }
 
-void MediaTableModel::appended(qsizetype, qsizetype) { syncNow(); }
+void MediaTableModel::appended(qsizetype, qsizetype) {
+    syncNow();
+}
 
 // A refresh that leaves the row count as it is only redraws, so that the selection stays
 // (imports refresh many times while the user works in the table).
@@ -51,7 +55,8 @@ void MediaTableModel::syncNow() {
 
 QIcon MediaTableModel::pictureFor(const IKImageItem &item) {
     if (!item.fileImage().isNull())
-        return QIcon(QPixmap::fromImage(item.fileImage().scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return QIcon(QPixmap::fromImage(
+            item.fileImage().scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     QImageReader reader(item.filePath());
     if (reader.canRead()) {
         QSize size = reader.size();
@@ -61,7 +66,8 @@ QIcon MediaTableModel::pictureFor(const IKImageItem &item) {
         }
         const QImage thumbnail = reader.read();
         if (!thumbnail.isNull())
-            return QIcon(QPixmap::fromImage(thumbnail.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            return QIcon(QPixmap::fromImage(
+                thumbnail.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     static QFileIconProvider icons;
     return icons.icon(QFileInfo(item.filePath()));
@@ -111,7 +117,8 @@ QVariant MediaTableModel::headerData(int section, Qt::Orientation orientation, i
     if (role == Qt::UserRole)
         return QString::fromLatin1(mediaColumns()[size_t(section)].identifier);
     if (role == Qt::DisplayRole)
-        return headerTitleForColumn(QString::fromLatin1(mediaColumns()[size_t(section)].identifier));
+        return headerTitleForColumn(
+            QString::fromLatin1(mediaColumns()[size_t(section)].identifier));
     return {};
 }
 
@@ -121,7 +128,9 @@ Qt::ItemFlags MediaTableModel::flags(const QModelIndex &index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
-QStringList MediaTableModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+QStringList MediaTableModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
 
 QMimeData *MediaTableModel::mimeData(const QModelIndexList &indexes) const {
     QList<int> rows;

@@ -105,7 +105,8 @@ void buildAbout(AppDelegate &d) {
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(36, 28, 36, 24);
     auto *icon = new QLabel(&window);
-    icon->setPixmap(Pictures::named(QStringLiteral("clipharbor.png")).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(Pictures::named(QStringLiteral("clipharbor.png"))
+                        .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto *name = new QLabel(QStringLiteral("ClipHarbor"), &window);
@@ -116,8 +117,10 @@ void buildAbout(AppDelegate &d) {
     version->setObjectName(QStringLiteral("hintText"));
     version->setAlignment(Qt::AlignCenter);
     column->addWidget(version);
-    auto *credit = new QLabel(tr("Metadata editing and batch tools for videos, audio files and photos.\n"
-                                 "Map outlines: Natural Earth (public domain)."), &window);
+    auto *credit =
+        new QLabel(tr("Metadata editing and batch tools for videos, audio files and photos.\n"
+                      "Map outlines: Natural Earth (public domain)."),
+                   &window);
     credit->setObjectName(QStringLiteral("hintText"));
     credit->setAlignment(Qt::AlignCenter);
     column->addSpacing(8);
@@ -207,13 +210,14 @@ void installDefaultHooks(AppDelegate &d) {
         return box.clickedButton() == primary;
     };
     d.hooks.chooseFolder = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent, tr("Choose the storage location"), QString(),
-                                                 QFileDialog::ShowDirsOnly);
+        return QFileDialog::getExistingDirectory(parent, tr("Choose the storage location"),
+                                                 QString(), QFileDialog::ShowDirsOnly);
     };
     d.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
     d.hooks.quit = [] { QApplication::quit(); };
     d.hooks.chooseImportFolder = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent, tr("Please select videos or auidos to import."));
+        return QFileDialog::getExistingDirectory(parent,
+                                                 tr("Please select videos or auidos to import."));
     };
     d.hooks.choosePaths = [](QWidget *parent) {
         QFileDialog dialog(parent, tr("Please select videos or auidos to import."));

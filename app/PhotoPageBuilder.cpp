@@ -39,10 +39,14 @@ QWidget *buildEditView(AppDelegate &d, QWidget *parent) {
     tool(d, &AppDelegate::editBackBtn, front, "editBackBtn", "backnom.png", "Back", row);
     row->addStretch(1);
     tool(d, &AppDelegate::starteditBtn, front, "starteditBtn", "editnom.png", "Edit", row);
-    tool(d, &AppDelegate::localeditexifBtn, front, "localeditexifBtn", "editexifnom.png", "Edit EXIF", row);
-    tool(d, &AppDelegate::changePhotoDateBtn, front, "changePhotoDateBtn", "savechanges.png", "Photo Date", row);
-    tool(d, &AppDelegate::changeMutiPhotoDateBtn, front, "changeMutiPhotoDateBtn", "savechanges.png", "All Dates", row);
-    tool(d, &AppDelegate::editTemplateBtn, front, "editTemplateBtn", "templatenom.png", "Template", row);
+    tool(d, &AppDelegate::localeditexifBtn, front, "localeditexifBtn", "editexifnom.png",
+         "Edit EXIF", row);
+    tool(d, &AppDelegate::changePhotoDateBtn, front, "changePhotoDateBtn", "savechanges.png",
+         "Photo Date", row);
+    tool(d, &AppDelegate::changeMutiPhotoDateBtn, front, "changeMutiPhotoDateBtn",
+         "savechanges.png", "All Dates", row);
+    tool(d, &AppDelegate::editTemplateBtn, front, "editTemplateBtn", "templatenom.png", "Template",
+         row);
     tool(d, &AppDelegate::editApplyBtn, front, "editApplyBtn", "applynom.png", "Apply", row);
     column->addLayout(row);
     d.currentlocalMapView = new MapView(front);
@@ -68,7 +72,8 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
 
     auto *bar = new QWidget(page);
     bar->setObjectName(QStringLiteral("photoBar"));
-    bar->setStyleSheet(QStringLiteral("QWidget#photoBar { background: #1b1c20; border-bottom: 1px solid #2a2c31; }"));
+    bar->setStyleSheet(QStringLiteral(
+        "QWidget#photoBar { background: #1b1c20; border-bottom: 1px solid #2a2c31; }"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(6);
@@ -80,16 +85,23 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
     row->addSpacing(14);
-    tool(d, &AppDelegate::opendeviceBtn, bar, "opendeviceBtn", "opendevice.png", "Open Device", row);
-    tool(d, &AppDelegate::downloadPhotoBtn, bar, "downloadPhotoBtn", "downloadphoto.png", "Download", row);
-    tool(d, &AppDelegate::importEditPhotoBtn, bar, "importEditPhotoBtn", "importphototoedit.png", "Import & Edit", row);
+    tool(d, &AppDelegate::opendeviceBtn, bar, "opendeviceBtn", "opendevice.png", "Open Device",
+         row);
+    tool(d, &AppDelegate::downloadPhotoBtn, bar, "downloadPhotoBtn", "downloadphoto.png",
+         "Download", row);
+    tool(d, &AppDelegate::importEditPhotoBtn, bar, "importEditPhotoBtn", "importphototoedit.png",
+         "Import & Edit", row);
     tool(d, &AppDelegate::deletePhotoBtn, bar, "deletePhotoBtn", "delete.png", "Delete", row);
     tool(d, &AppDelegate::viewExifBtn, bar, "viewExifBtn", "editphotometa.png", "EXIF", row);
-    tool(d, &AppDelegate::removeExifBtn, bar, "removeExifBtn", "deletemetadata.png", "Remove EXIF", row);
+    tool(d, &AppDelegate::removeExifBtn, bar, "removeExifBtn", "deletemetadata.png", "Remove EXIF",
+         row);
     row->addStretch(1);
-    d.importPhotobtn = makePictureButton(bar, "importPhotobtn", "extractmetanom.png", tr("Add Photos"));
-    d.editMetaDataLocalBtn = makePictureButton(bar, "editMetaDataLocalBtn", "extractmetanom.png", tr("Photo Metadata"));
-    d.remoMetaDataLocalBtn = makePictureButton(bar, "remoMetaDataLocalBtn", "quickactnom.png", tr("Remove Metadata"));
+    d.importPhotobtn =
+        makePictureButton(bar, "importPhotobtn", "extractmetanom.png", tr("Add Photos"));
+    d.editMetaDataLocalBtn =
+        makePictureButton(bar, "editMetaDataLocalBtn", "extractmetanom.png", tr("Photo Metadata"));
+    d.remoMetaDataLocalBtn =
+        makePictureButton(bar, "remoMetaDataLocalBtn", "quickactnom.png", tr("Remove Metadata"));
     for (PRButton *b : {d.importPhotobtn, d.editMetaDataLocalBtn, d.remoMetaDataLocalBtn}) {
         b->setFixedSize(130, 30);
         row->addWidget(b, 0, Qt::AlignVCenter);

@@ -22,7 +22,9 @@ QString firstFile(const QMimeData *data) {
     return paths.isEmpty() ? QString() : paths.first();
 }
 
-static QString extensionOf(const QString &path) { return QFileInfo(path).suffix(); }
+static QString extensionOf(const QString &path) {
+    return QFileInfo(path).suffix();
+}
 
 bool isVideoFile(const QString &path) {
     return !path.isEmpty() && MediaKinds::GetViedoType(extensionOf(path)) >= 0;
@@ -40,6 +42,8 @@ bool isMediaFileOrFolder(const QString &path) {
            QFileInfo(path).isDir();
 }
 
-bool isPictureOrVideo(const QString &path) { return isPictureFile(path) || isVideoFile(path); }
+bool isPictureOrVideo(const QString &path) {
+    return isPictureFile(path) || isVideoFile(path);
+}
 
 } // namespace DropRules

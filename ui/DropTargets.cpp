@@ -81,7 +81,8 @@ void NSDragImageBrowserView::paintEvent(QPaintEvent *event) {
     font.setPointSizeF(font.pointSizeF() * 1.25);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.drawText(QRect(0, centre.y() + 30, viewport()->width(), 30), Qt::AlignCenter, placeholder_);
+    painter.drawText(QRect(0, centre.y() + 30, viewport()->width(), 30), Qt::AlignCenter,
+                     placeholder_);
 }
 
 void NSDragImageBrowserView::dragEnterEvent(QDragEnterEvent *event) {
@@ -161,7 +162,8 @@ void PRArtworkImageView::refresh() {
                       .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         return;
     }
-    setPixmap(QPixmap::fromImage(picture_).scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    setPixmap(
+        QPixmap::fromImage(picture_).scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void PRArtworkImageView::resizeEvent(QResizeEvent *event) {
@@ -198,7 +200,9 @@ void PRArtworkImageView::dropEvent(QDropEvent *event) {
     NotificationCenter::defaultCenter().post(QStringLiteral("NSDragOperationImageViewNote"), this);
 }
 
-PRDragButton::PRDragButton(QWidget *parent) : QAbstractButton(parent) { setAcceptDrops(true); }
+PRDragButton::PRDragButton(QWidget *parent) : QAbstractButton(parent) {
+    setAcceptDrops(true);
+}
 
 void PRDragButton::setImage(const QImage &image) {
     image_ = image;
@@ -214,8 +218,8 @@ void PRDragButton::paintEvent(QPaintEvent *) {
     painter.setPen(QColor(0x34, 0x36, 0x3d));
     painter.drawPath(frame);
     if (!image_.isNull()) {
-        const QImage scaled = image_.scaled(size() - QSize(8, 8), Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation);
+        const QImage scaled =
+            image_.scaled(size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
                           scaled);
     } else if (!text().isEmpty()) {
@@ -225,7 +229,8 @@ void PRDragButton::paintEvent(QPaintEvent *) {
 }
 
 static bool holdsPictureData(const QMimeData *data) {
-    return data->hasFormat(QStringLiteral("image/png")) || data->hasFormat(QStringLiteral("image/tiff"));
+    return data->hasFormat(QStringLiteral("image/png")) ||
+           data->hasFormat(QStringLiteral("image/tiff"));
 }
 
 void PRDragButton::dragEnterEvent(QDragEnterEvent *event) {

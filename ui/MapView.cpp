@@ -45,7 +45,8 @@ const QList<TopoJson::Ring> &projectedRings(int level) {
         Pictures::initResources();
         QFile file(QString::fromLatin1(kLevels[level].resource));
         if (file.open(QIODevice::ReadOnly)) {
-            QList<TopoJson::Ring> rings = TopoJson::decodeRings(file.readAll(), QStringLiteral("land"));
+            QList<TopoJson::Ring> rings =
+                TopoJson::decodeRings(file.readAll(), QStringLiteral("land"));
             for (TopoJson::Ring &ring : rings) {
                 for (QPointF &point : ring.points)
                     point.setY(mercator(point.y()));
@@ -107,9 +108,15 @@ QPointF MapView::toScreen(double latitude, double longitude) const {
                    height() / 2.0 - (mercator(latitude) - mercator(center_.x())) * scale);
 }
 
-QRectF MapView::zoomInRect() const { return QRectF(width() - 34, 10, 24, 24); }
-QRectF MapView::zoomOutRect() const { return QRectF(width() - 34, 36, 24, 24); }
-QRectF MapView::linkRect() const { return QRectF(width() - 128, height() - 28, 118, 20); }
+QRectF MapView::zoomInRect() const {
+    return QRectF(width() - 34, 10, 24, 24);
+}
+QRectF MapView::zoomOutRect() const {
+    return QRectF(width() - 34, 36, 24, 24);
+}
+QRectF MapView::linkRect() const {
+    return QRectF(width() - 128, height() - 28, 118, 20);
+}
 
 QUrl MapView::webMapUrl() const {
     const int zoom = std::clamp(int(std::lround(std::log2(360.0 / span_.height()))) + 1, 1, 19);
@@ -124,7 +131,9 @@ QUrl MapView::webMapUrl() const {
     return url;
 }
 
-void MapView::openInWebMap() { Workspace::shared()->openUrl(webMapUrl()); }
+void MapView::openInWebMap() {
+    Workspace::shared()->openUrl(webMapUrl());
+}
 
 void MapView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
@@ -142,8 +151,12 @@ void MapView::paintEvent(QPaintEvent *) {
 
     // Graticule every 10, 1 or 0.1 degrees depending on the span.
     painter.setPen(QPen(QColor(255, 255, 255, 14), 1));
-    const double step = visibleLongitude > 60 ? 30 : visibleLongitude > 6 ? 5 : visibleLongitude > 0.6 ? 0.5 : 0.05;
-    for (double lon = std::floor(visible.left() / step) * step; lon <= visible.right(); lon += step) {
+    const double step = visibleLongitude > 60    ? 30
+                        : visibleLongitude > 6   ? 5
+                        : visibleLongitude > 0.6 ? 0.5
+                                                 : 0.05;
+    for (double lon = std::floor(visible.left() / step) * step; lon <= visible.right();
+         lon += step) {
         const double x = width() / 2.0 + (lon - center_.y()) * scale;
         painter.drawLine(QPointF(x, 0), QPointF(x, height()));
     }
@@ -199,8 +212,10 @@ void MapView::paintEvent(QPaintEvent *) {
     QFont small = font();
     small.setPointSizeF(8.5);
     painter.setFont(small);
-    const QString position = QStringLiteral("%1, %2").arg(center_.x(), 0, 'f', 5).arg(center_.y(), 0, 'f', 5);
-    const QRectF positionRect(10, height() - 28, painter.fontMetrics().horizontalAdvance(position) + 14, 20);
+    const QString position =
+        QStringLiteral("%1, %2").arg(center_.x(), 0, 'f', 5).arg(center_.y(), 0, 'f', 5);
+    const QRectF positionRect(10, height() - 28,
+                              painter.fontMetrics().horizontalAdvance(position) + 14, 20);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x16, 0x17, 0x1a, 210));
     painter.drawRoundedRect(positionRect, 5, 5);
@@ -247,7 +262,8 @@ void MapView::mouseMoveEvent(QMouseEvent *event) {
     const double scale = pixelsPerDegree();
     const QPoint delta = event->position().toPoint() - dragStart_;
     const double y = mercator(dragCenter_.x()) + delta.y() / scale;
-    const double latitude = std::atan(std::sinh(y * std::numbers::pi / 180.0)) * 180.0 / std::numbers::pi;
+    const double latitude =
+        std::atan(std::sinh(y * std::numbers::pi / 180.0)) * 180.0 / std::numbers::pi;
     center_ = QPointF(std::clamp(latitude, -kMaxLatitude, kMaxLatitude),
                       std::remainder(dragCenter_.y() - delta.x() / scale, 360.0));
     update();

@@ -30,7 +30,9 @@ void PRButton::setCaptionBelow(bool below) {
     update();
 }
 
-QString PRButton::pressNotification() const { return QStringLiteral("MybuttonMouseDown"); }
+QString PRButton::pressNotification() const {
+    return QStringLiteral("MybuttonMouseDown");
+}
 
 QSize PRButton::sizeHint() const {
     const QPixmap picture = Pictures::named(imageName_);
@@ -61,7 +63,8 @@ void PRButton::paintEvent(QPaintEvent *) {
         QSize size = picture.deviceIndependentSize().toSize();
         if (size.width() > pictureRect.width() || size.height() > pictureRect.height() ||
             !captionBelow_)
-            size.scale(pictureRect.size(), captionBelow_ ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+            size.scale(pictureRect.size(),
+                       captionBelow_ ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
         const QRect target(pictureRect.x() + (pictureRect.width() - size.width()) / 2,
                            pictureRect.y() + (pictureRect.height() - size.height()) / 2,
                            size.width(), size.height());

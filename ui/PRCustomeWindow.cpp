@@ -16,7 +16,9 @@ PRCustomeWindow::PRCustomeWindow(QWidget *parent) : QWidget(parent) {
     layoutHeader();
 }
 
-void PRCustomeWindow::UpdateWindowImage(const QPixmap &picture) { header_->UpdateWindowImage(picture); }
+void PRCustomeWindow::UpdateWindowImage(const QPixmap &picture) {
+    header_->UpdateWindowImage(picture);
+}
 
 void PRCustomeWindow::addViewToTitleBar(QWidget *view, int x) {
     view->setParent(header_);
@@ -39,12 +41,15 @@ void PRCustomeWindow::setBackgroundColor(const QColor &colour) {
 }
 
 // A hairline frame keeps the window's edge visible on a dark desktop; it goes when maximised.
-int PRCustomeWindow::frameWidth() const { return isMaximized() || isFullScreen() ? 0 : 1; }
+int PRCustomeWindow::frameWidth() const {
+    return isMaximized() || isFullScreen() ? 0 : 1;
+}
 
 void PRCustomeWindow::layoutHeader() {
     const int f = frameWidth();
     header_->setGeometry(f, f, width() - 2 * f, kHeaderHeight);
-    content_->setGeometry(f, f + kHeaderHeight, width() - 2 * f, qMax(0, height() - kHeaderHeight - 2 * f));
+    content_->setGeometry(f, f + kHeaderHeight, width() - 2 * f,
+                          qMax(0, height() - kHeaderHeight - 2 * f));
     for (const TitleBarView &entry : titleBarViews_)
         entry.view->move(width() - entry.rightMargin - entry.view->width(), entry.view->y());
     if (centredTitle_)

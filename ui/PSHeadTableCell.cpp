@@ -15,7 +15,9 @@ void PSHeadTableCell::setSectionTitle(int section, const QString &title) {
     viewport()->update();
 }
 
-QString PSHeadTableCell::sectionTitle(int section) const { return titles_.value(section); }
+QString PSHeadTableCell::sectionTitle(int section) const {
+    return titles_.value(section);
+}
 
 void PSHeadTableCell::setHighlightedSection(int section) {
     highlighted_ = section;
@@ -44,7 +46,7 @@ void PSHeadTableCell::paintSection(QPainter *painter, const QRect &rect, int log
     painter->setPen(highlighted ? QColor(Qt::white) : QColor(170, 169, 169));
     const QRect textRect = rect.adjusted(rect.width() / 8, 0, -4, 0);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(titles_.value(logicalIndex),
-                                                        Qt::ElideRight, textRect.width()));
+                      painter->fontMetrics().elidedText(titles_.value(logicalIndex), Qt::ElideRight,
+                                                        textRect.width()));
     painter->restore();
 }

@@ -15,7 +15,9 @@ static void initPictureResources() {
 
 namespace Pictures {
 
-void initResources() { initPictureResources(); }
+void initResources() {
+    initPictureResources();
+}
 
 QString resourcePath(const QString &name) {
     initPictureResources();
@@ -25,7 +27,9 @@ QString resourcePath(const QString &name) {
     return QStringLiteral(":/pictures/") + stem + QStringLiteral(".png");
 }
 
-bool exists(const QString &name) { return !name.isEmpty() && QFile::exists(resourcePath(name)); }
+bool exists(const QString &name) {
+    return !name.isEmpty() && QFile::exists(resourcePath(name));
+}
 
 QPixmap named(const QString &name) {
     static QHash<QString, QPixmap> cache;

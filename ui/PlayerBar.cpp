@@ -11,7 +11,10 @@ namespace {
 
 QString clock(qint64 ms) {
     const qint64 s = ms / 1000;
-    return s >= 3600 ? QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'))
+    return s >= 3600 ? QStringLiteral("%1:%2:%3")
+                           .arg(s / 3600)
+                           .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(s % 60, 2, 10, QLatin1Char('0'))
                      : QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
@@ -44,13 +47,15 @@ PlayerBar::PlayerBar(QWidget *parent) : QWidget(parent) {
     play_->setIconSize(QSize(16, 16));
     play_->setAutoRaise(true);
     play_->setCursor(Qt::PointingHandCursor);
-    play_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; background: #2a2c32; padding: 4px; }"
-                                        "QToolButton:hover { background: #3d8bfd; }"));
+    play_->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: 12px; background: #2a2c32; padding: 4px; }"
+        "QToolButton:hover { background: #3d8bfd; }"));
     position_ = new QSlider(Qt::Horizontal, this);
     position_->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; background: #34363d; border-radius: 2px; }"
         "QSlider::sub-page:horizontal { background: #3d8bfd; border-radius: 2px; }"
-        "QSlider::handle:horizontal { width: 12px; margin: -4px 0; border-radius: 6px; background: #e4e6eb; }"));
+        "QSlider::handle:horizontal { width: 12px; margin: -4px 0; border-radius: 6px; background: "
+        "#e4e6eb; }"));
     time_ = new QLabel(QStringLiteral("0:00 / 0:00"), this);
     time_->setStyleSheet(QStringLiteral("color: #9da1aa; font-size: 9pt;"));
     row->addWidget(play_);
@@ -77,7 +82,8 @@ void PlayerBar::setPlayer(QMediaPlayer *player) {
     if (player) {
         connections_ << connect(player, &QMediaPlayer::positionChanged, this, &PlayerBar::refresh)
                      << connect(player, &QMediaPlayer::durationChanged, this, &PlayerBar::refresh)
-                     << connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerBar::refresh);
+                     << connect(player, &QMediaPlayer::playbackStateChanged, this,
+                                &PlayerBar::refresh);
     }
     refresh();
 }

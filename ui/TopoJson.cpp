@@ -17,7 +17,8 @@ std::vector<Arc> decodeArcs(const QJsonArray &arcs, const QJsonObject &transform
     const QJsonArray translate = transform.value(QLatin1String("translate")).toArray();
     const bool quantised = scale.size() == 2 && translate.size() == 2;
     const double sx = quantised ? scale[0].toDouble() : 1, sy = quantised ? scale[1].toDouble() : 1;
-    const double tx = quantised ? translate[0].toDouble() : 0, ty = quantised ? translate[1].toDouble() : 0;
+    const double tx = quantised ? translate[0].toDouble() : 0,
+                 ty = quantised ? translate[1].toDouble() : 0;
     std::vector<Arc> decoded;
     decoded.reserve(arcs.size());
     for (const QJsonValue &arcValue : arcs) {

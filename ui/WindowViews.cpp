@@ -2,9 +2,9 @@
 
 #include "ui/Pictures.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintEvent>
 #include <QStyleOptionSlider>
 
 QMHeaderView::QMHeaderView(QWidget *parent) : QWidget(parent) {}

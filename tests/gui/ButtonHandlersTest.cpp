@@ -29,7 +29,9 @@ TEST_F(ButtonHandlersTest, CompressButtonShowsItsPictureDuringAndAfterItsMenu) {
     EXPECT_EQ(menus[0].pictures, QStringList{QStringLiteral("compressbtn.png")});
     EXPECT_EQ(d.videoCompressBtn->imageName(), QStringLiteral("compressbtn.png"));
     // Under the button's lower-left corner, 4 points lower.
-    EXPECT_EQ(menus[0].at, d.videoCompressBtn->mapToGlobal(QPoint(0, d.videoCompressBtn->height())) + QPoint(0, 4));
+    EXPECT_EQ(menus[0].at,
+              d.videoCompressBtn->mapToGlobal(QPoint(0, d.videoCompressBtn->height())) +
+                  QPoint(0, 4));
 }
 
 TEST_F(ButtonHandlersTest, RemoveExifPressLeavesTheViewExifPictureAlone) {
@@ -39,7 +41,8 @@ TEST_F(ButtonHandlersTest, RemoveExifPressLeavesTheViewExifPictureAlone) {
     post("MybuttonMouseDown", d.removeExifBtn);
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0].menu, d.removeExifMenu);
-    EXPECT_EQ(menus[0].pictures, (QStringList{QStringLiteral("editphotometa.png"), QStringLiteral("deletemetadata.png")}));
+    EXPECT_EQ(menus[0].pictures, (QStringList{QStringLiteral("editphotometa.png"),
+                                              QStringLiteral("deletemetadata.png")}));
     EXPECT_EQ(d.viewExifBtn->imageName(), QStringLiteral("editphotometa.png"));
     // The EXIF menus open one button height lower.
     EXPECT_EQ(menus[0].at, d.removeExifBtn->mapToGlobal(QPoint(0, d.removeExifBtn->height())) +
@@ -87,7 +90,8 @@ TEST_F(ButtonHandlersTest, CommandButtonsRunTheirCommandBetweenTheirPictures) {
         const char *after;
     };
     const Case cases[] = {
-        {d.SaveMediaChangesBtn, "SaveMeidaFileChangesAction", "extractmetadown.png", "extractmetanom.png"},
+        {d.SaveMediaChangesBtn, "SaveMeidaFileChangesAction", "extractmetadown.png",
+         "extractmetanom.png"},
         {d.starteditBtn, "StartEditViewAction", "editdown.png", "editnom.png"},
         {d.editBackBtn, "HideEditViewAction", "backdown.png", "backdown.png"},
         {d.videoRenameBtn, "ShowRenameWindowAction", "renamebtn.png", "renamebtn.png"},
@@ -95,15 +99,18 @@ TEST_F(ButtonHandlersTest, CommandButtonsRunTheirCommandBetweenTheirPictures) {
         {d.writeXmpBtn, "BatchWriteXMPFileToVideoAction", "savechangenom.png", "savechangenom.png"},
         {d.CancelXmpBtn, "CanelXMPMetadataToPhotosAction", "quickactnom.png", "quickactnom.png"},
         {d.downloadPhotoBtn, "DownloadPhotoAction", "downloadphoto.png", "downloadphoto.png"},
-        {d.importEditPhotoBtn, "DownloadImportEditePhotoAction", "importphototoedit.png", "importphototoedit.png"},
+        {d.importEditPhotoBtn, "DownloadImportEditePhotoAction", "importphototoedit.png",
+         "importphototoedit.png"},
         {d.editTemplateBtn, "ExportTemplateDataToPlist", "templatedown.png", "templatedown.png"},
         {d.editApplyBtn, "ClickApplyChangeAction", "applydown.png", "applydown.png"},
         {d.localeditexifBtn, "StartEditViewAction", "editexifnom.png", "editexifnom.png"},
-        {d.addImgWaterMarkBtn, "OpenPhototoAddWaterMarkAction", "extractmetanom.png", "extractmetanom.png"},
+        {d.addImgWaterMarkBtn, "OpenPhototoAddWaterMarkAction", "extractmetanom.png",
+         "extractmetanom.png"},
     };
     for (const Case &c : cases) {
         QStringList seen;
-        d.registerCommand(QString::fromLatin1(c.command), [&](QAction *) { seen << c.button->imageName(); });
+        d.registerCommand(QString::fromLatin1(c.command),
+                          [&](QAction *) { seen << c.button->imageName(); });
         post("MybuttonMouseDown", c.button);
         EXPECT_EQ(seen, QStringList{QString::fromLatin1(c.during)}) << c.command;
         EXPECT_EQ(c.button->imageName(), QString::fromLatin1(c.after)) << c.command;
@@ -170,5 +177,6 @@ TEST_F(ButtonHandlersTest, PictureButtonPostsItsNotificationsWithItselfAsObject)
     QTest::mousePress(d.videoRenameBtn, Qt::LeftButton);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(d.videoRenameBtn, &leave);
-    EXPECT_EQ(seen, (QStringList{"PRbuttonMouseEntered", "MybuttonMouseDown", "PRbuttonMouseExited"}));
+    EXPECT_EQ(seen,
+              (QStringList{"PRbuttonMouseEntered", "MybuttonMouseDown", "PRbuttonMouseExited"}));
 }

@@ -74,7 +74,8 @@ TEST_F(ControlsTest, MediaTableJudgesADropByItsFirstFile) {
         {{path("photo.png")}, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(table.acceptsDrag(filesDrag(c.files).get()), c.accepted) << c.files.join(' ').toStdString();
+        EXPECT_EQ(table.acceptsDrag(filesDrag(c.files).get()), c.accepted)
+            << c.files.join(' ').toStdString();
 
     // The table's own rule, as the controls always had it: videos only.
     PRDragTableView plain;
@@ -87,8 +88,9 @@ TEST_F(ControlsTest, TableDropKeepsEveryUrlAndPostsTheMediaNote) {
     table.setFirstFileRule(&DropRules::isMediaFileOrFolder);
     QObject observer;
     int notes = 0;
-    NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("NSDragOperationMediaNote"),
-                                                    [&](const Notification &n) { notes += n.object == &table; });
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, QStringLiteral("NSDragOperationMediaNote"),
+        [&](const Notification &n) { notes += n.object == &table; });
     auto data = filesDrag({path("clip.mov"), path("notes.txt"), path("song.mp3")});
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     table.dropEvent(&drop);
@@ -100,13 +102,15 @@ TEST_F(ControlsTest, ImageViewPreviewsADraggedPictureAndTakesNoDrop) {
     PRDragImageView view;
     view.resize(64, 64);
     auto movie = filesDrag({path("clip.mov")});
-    QDragEnterEvent overMovie(QPoint(5, 5), Qt::CopyAction, movie.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent overMovie(QPoint(5, 5), Qt::CopyAction, movie.get(), Qt::LeftButton,
+                              Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &overMovie);
     EXPECT_FALSE(overMovie.isAccepted());
     EXPECT_TRUE(view.pixmap().isNull());
 
     auto png = filesDrag({path("photo.png")});
-    QDragEnterEvent overPicture(QPoint(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent overPicture(QPoint(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton,
+                                Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &overPicture);
     EXPECT_FALSE(overPicture.isAccepted());
     EXPECT_FALSE(view.pixmap().isNull());
@@ -119,10 +123,12 @@ TEST_F(ControlsTest, ArtworkViewTakesADroppedPictureAndPostsTheImageViewNote) {
     EXPECT_TRUE(view.showsPlaceholder());
     QObject observer;
     int notes = 0;
-    NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("NSDragOperationImageViewNote"),
-                                                    [&](const Notification &n) { notes += n.object == &view; });
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, QStringLiteral("NSDragOperationImageViewNote"),
+        [&](const Notification &n) { notes += n.object == &view; });
     auto text = filesDrag({path("notes.txt")});
-    QDragEnterEvent overText(QPoint(5, 5), Qt::CopyAction, text.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent overText(QPoint(5, 5), Qt::CopyAction, text.get(), Qt::LeftButton,
+                             Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &overText);
     EXPECT_FALSE(overText.isAccepted());
 
@@ -161,17 +167,22 @@ TEST_F(ControlsTest, DragButtonTakesPngDataOnADrop) {
 
 TEST_F(ControlsTest, EveryPictureTheWindowNamesIsInTheSet) {
     const char *const names[] = {
-        "mainwindow.png", "bottomwindow.png", "bgroud.png", "editimageview.png", "blackground.png",
-        "windowtopbanner.png", "mainBottomImage.png", "Close_Nom.png", "Close_Down.png", "Min_Nom.png",
-        "Resize_Nom.png", "titlebarred.png", "titlebarreddown.png", "titlebaryellow.png",
-        "titlebargreen.png", "opendevice.png", "delete.png", "downloadphoto.png",
-        "importphototoedit.png", "editphotometa.png", "deletemetadata.png", "extractmetadown.png",
-        "extractmetanom.png", "cameraphotodown.png", "cameraphotonom.png", "localphotodown.png",
-        "localphotonom.png", "backdown.png", "backnom.png", "templatedown.png", "templatenom.png",
-        "applydown.png", "applynom.png", "editdown.png", "editnom.png", "editexifnom.png",
-        "savechanges.png", "renamebtn.png", "compressbtn.png", "convertbtn.png", "watermarkbtn.png",
-        "extractbtn.png", "editbtn.png", "quickactdown.png", "quickactnom.png", "savechangedown.png",
-        "savechangenom.png", "artworkimage",
+        "mainwindow.png",        "bottomwindow.png",   "bgroud.png",
+        "editimageview.png",     "blackground.png",    "windowtopbanner.png",
+        "mainBottomImage.png",   "Close_Nom.png",      "Close_Down.png",
+        "Min_Nom.png",           "Resize_Nom.png",     "titlebarred.png",
+        "titlebarreddown.png",   "titlebaryellow.png", "titlebargreen.png",
+        "opendevice.png",        "delete.png",         "downloadphoto.png",
+        "importphototoedit.png", "editphotometa.png",  "deletemetadata.png",
+        "extractmetadown.png",   "extractmetanom.png", "cameraphotodown.png",
+        "cameraphotonom.png",    "localphotodown.png", "localphotonom.png",
+        "backdown.png",          "backnom.png",        "templatedown.png",
+        "templatenom.png",       "applydown.png",      "applynom.png",
+        "editdown.png",          "editnom.png",        "editexifnom.png",
+        "savechanges.png",       "renamebtn.png",      "compressbtn.png",
+        "convertbtn.png",        "watermarkbtn.png",   "extractbtn.png",
+        "editbtn.png",           "quickactdown.png",   "quickactnom.png",
+        "savechangedown.png",    "savechangenom.png",  "artworkimage",
     };
     for (const char *name : names) {
         const QPixmap picture = Pictures::named(QString::fromLatin1(name));
@@ -189,7 +200,8 @@ TEST_F(ControlsTest, DraggableFieldMovesByThePointerMovement) {
     QTest::mousePress(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     // The pointer goes 15 right and 5 down of the press.
     const QPointF to = field.mapToGlobal(QPointF(5, 5)) + QPointF(15, 5);
-    QMouseEvent move(QEvent::MouseMove, QPointF(20, 10), to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 10), to, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&field, &move);
     EXPECT_EQ(field.pos(), QPoint(25, 15));
 }

@@ -3,9 +3,9 @@
 
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
-#include "platform/NotificationCenter.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriterContext.h"
+#include "platform/NotificationCenter.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
 #include "ui/PRButton.h"
@@ -24,7 +24,8 @@
 
 namespace {
 
-IKImageItemPtr record(const QString &name, const QString &size = {}, const QString &dir = QStringLiteral("/media")) {
+IKImageItemPtr record(const QString &name, const QString &size = {},
+                      const QString &dir = QStringLiteral("/media")) {
     auto item = std::make_shared<IKImageItem>();
     item->setFileName(name);
     item->setFilePath(dir + QLatin1Char('/') + name);
@@ -67,12 +68,14 @@ TEST_F(MediaTableTest, NameSortFirstDescendingThenAscendingWithPunctuationAndDig
     AppDelegate &d = started();
     fill(d, {record("b.mp4"), record("A10.mp4"), record("a2.mp4"), record("_x.mp4")});
     d.tableViewDidClickTableColumn(0);
-    EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"b.mp4", "a2.mp4", "A10.mp4", "_x.mp4"}));
+    EXPECT_EQ(namesOf(d.localPhotoItemArray),
+              (QStringList{"b.mp4", "a2.mp4", "A10.mp4", "_x.mp4"}));
     QTest::qWait(MediaList::RefreshIntervalMs + 100);
     EXPECT_EQ(rowsOf(d), namesOf(d.localPhotoItemArray));
     EXPECT_EQ(d.selectedRows(), QList<int>{0});
     d.tableViewDidClickTableColumn(0);
-    EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"_x.mp4", "A10.mp4", "a2.mp4", "b.mp4"}));
+    EXPECT_EQ(namesOf(d.localPhotoItemArray),
+              (QStringList{"_x.mp4", "A10.mp4", "a2.mp4", "b.mp4"}));
 }
 
 TEST_F(MediaTableTest, TextOrderPutsEmptyFirstAndIgnoresCaseAndMarks) {
@@ -84,7 +87,8 @@ TEST_F(MediaTableTest, TextOrderPutsEmptyFirstAndIgnoresCaseAndMarks) {
 
 TEST_F(MediaTableTest, SizeSortsAscendingAtTheFirstClick) {
     AppDelegate &d = started();
-    fill(d, {record("big.mp4", "2.00 MB"), record("small.mp4", "999 bytes"), record("mid.mp4", "1.50 KB")});
+    fill(d, {record("big.mp4", "2.00 MB"), record("small.mp4", "999 bytes"),
+             record("mid.mp4", "1.50 KB")});
     d.tableViewDidClickTableColumn(1);
     EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"small.mp4", "mid.mp4", "big.mp4"}));
     d.tableViewDidClickTableColumn(1);
@@ -101,12 +105,11 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     EXPECT_EQ(d.mediaController->index(0, 0).data().toString(), QStringLiteral("c.mp4"));
     QStringList saved;
     writers::ContainerWriters recording;
-    recording.saveVideo = [&](const IKImageItem &item, const panes::PaneEditState &, const writers::WriterContext &) {
-        saved << item.fileName();
-    };
+    recording.saveVideo = [&](const IKImageItem &item, const panes::PaneEditState &,
+                              const writers::WriterContext &) { saved << item.fileName(); };
     writers::WriterContext context = writers::WriterContext::standard(dir.path());
-    writers::SaveMeidaFileChangesAction(d.localPhotoItemArray.localPhotoItemArray(), d.selectedRows(),
-                                        d.editState, context, recording);
+    writers::SaveMeidaFileChangesAction(d.localPhotoItemArray.localPhotoItemArray(),
+                                        d.selectedRows(), d.editState, context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});
 }
 
@@ -117,13 +120,15 @@ TEST_F(MediaTableTest, SelectionShowsThePaneOfTheItemsKind) {
     d.dragtableView->selectRow(1);
     EXPECT_TRUE(d.audioContentView->isVisible());
     EXPECT_FALSE(d.videoContentView->isVisible());
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("audioFileNamelab"))->text(), QStringLiteral("File Name: song.mp3"));
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("audioFileNamelab"))->text(),
+              QStringLiteral("File Name: song.mp3"));
     d.dragtableView->selectRow(0);
     EXPECT_TRUE(d.videoContentView->isVisible());
     EXPECT_FALSE(d.audioContentView->isVisible());
     d.dragtableView->selectRow(2);
     EXPECT_TRUE(d.videoContentView->isVisible());
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(), QStringLiteral("File Name: clip.mp4"));
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(),
+              QStringLiteral("File Name: clip.mp4"));
 }
 
 TEST_F(MediaTableTest, RemovingAllRowsLeavesTheVideoPaneEmpty) {
@@ -139,8 +144,10 @@ TEST_F(MediaTableTest, RemovingAllRowsLeavesTheVideoPaneEmpty) {
     d.dragtableView->selectAll();
     d.RemoveMediaFileAction();
     EXPECT_EQ(d.localPhotoItemArray.size(), 0);
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(), QStringLiteral("File Name:"));
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileSizelab"))->text(), QStringLiteral("File Size:"));
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(),
+              QStringLiteral("File Name:"));
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileSizelab"))->text(),
+              QStringLiteral("File Size:"));
     EXPECT_TRUE(d.fieldOutlets.value(QStringLiteral("mediaTitle"))->text().isEmpty());
     EXPECT_TRUE(d.mediaImageView->showsPlaceholder());
     EXPECT_FALSE(d.mediaMapView->isVisible());
@@ -153,7 +160,8 @@ TEST_F(MediaTableTest, FileDimensionsLabel) {
     IKImageItem item;
     item.setFileName(QStringLiteral("a.mp4"));
     d.ShowVideoViewWithItem(item);
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileDimensionlab"))->text(), QStringLiteral("File Dimensions:"));
+    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileDimensionlab"))->text(),
+              QStringLiteral("File Dimensions:"));
     item.setFilePixWidth(1920);
     item.setFilepixHeigh(1080);
     d.ShowVideoViewWithItem(item);
@@ -171,8 +179,10 @@ TEST_F(MediaTableTest, SouthernAndWesternPositionsShowNegativeWithThePinThere) {
     item.setLongtitudeFormat(QStringLiteral("-"));
     d.mainWindow->show();
     d.ShowVideoViewWithItem(item);
-    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaLatitude"))->text(), QStringLiteral("-33.045800"));
-    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text(), QStringLiteral("-71.619700"));
+    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaLatitude"))->text(),
+              QStringLiteral("-33.045800"));
+    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text(),
+              QStringLiteral("-71.619700"));
     EXPECT_TRUE(d.fieldOutlets.value(QStringLiteral("mediaAatitude"))->text().isEmpty());
     EXPECT_TRUE(d.mediaMapView->isVisible());
     ASSERT_EQ(d.mediaMapView->pins().size(), 1);
@@ -202,8 +212,10 @@ TEST_F(MediaTableTest, TypingAPositionShowsTheMapWithItsPin) {
     d.mainWindow->show();
     d.ShowVideoViewWithItem(IKImageItem());
     EXPECT_FALSE(d.mediaMapView->isVisible());
-    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaLongtitude")), QStringLiteral("2.35"));
-    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaLatitude")), QStringLiteral("48.85"));
+    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaLongtitude")),
+                     QStringLiteral("2.35"));
+    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaLatitude")),
+                     QStringLiteral("48.85"));
     EXPECT_TRUE(d.gpsInfoChange);
     EXPECT_TRUE(d.mediaMapView->isVisible());
     ASSERT_EQ(d.mediaMapView->pins().size(), 1);
@@ -233,10 +245,12 @@ TEST_F(MediaTableTest, RowWithoutThumbnailShowsTheFileIcon) {
 TEST_F(MediaTableTest, RowsDragOutAsFileUrls) {
     AppDelegate &d = started();
     fill(d, {record("one.mp4"), record("two.mp3")});
-    std::unique_ptr<QMimeData> data(d.mediaController->mimeData(
-        {d.mediaController->index(1, 0), d.mediaController->index(0, 3), d.mediaController->index(1, 2)}));
+    std::unique_ptr<QMimeData> data(
+        d.mediaController->mimeData({d.mediaController->index(1, 0), d.mediaController->index(0, 3),
+                                     d.mediaController->index(1, 2)}));
     ASSERT_TRUE(data->hasUrls());
-    EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile("/media/one.mp4"), QUrl::fromLocalFile("/media/two.mp3")}));
+    EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile("/media/one.mp4"),
+                                         QUrl::fromLocalFile("/media/two.mp3")}));
 }
 
 TEST_F(MediaTableTest, ShowingASecondItemStopsTheFirstPlayer) {
@@ -264,10 +278,11 @@ TEST_F(MediaTableTest, PictureDroppedOnTheArtworkViewBecomesTheSelectedRecordsAr
     auto first = record("one.mp4"), second = record("two.mp4"), third = record("three.mp4");
     fill(d, {first, second, third});
     d.dragtableView->selectRow(0);
-    d.dragtableView->selectionModel()->select(d.mediaController->index(2, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    d.dragtableView->selectionModel()->select(
+        d.mediaController->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     d.mediaImageView->DragFilePath = picture;
-    NotificationCenter::defaultCenter().post(QStringLiteral("NSDragOperationImageViewNote"), d.mediaImageView);
+    NotificationCenter::defaultCenter().post(QStringLiteral("NSDragOperationImageViewNote"),
+                                             d.mediaImageView);
     EXPECT_EQ(first->fileImage().size(), QSize(12, 12));
     EXPECT_TRUE(second->fileImage().isNull());
     EXPECT_EQ(third->fileImagePath(), picture);
@@ -295,7 +310,8 @@ void writeWav(const QString &path) {
     out.writeRawData("RIFF", 4);
     out << quint32(36 + samples.size());
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1)
+        << quint16(8);
     out.writeRawData("data", 4);
     out << quint32(samples.size());
     out.writeRawData(samples.constData(), int(samples.size()));
@@ -343,6 +359,7 @@ TEST_F(MediaTableTest, SavePressWritesTheEditedTitleIntoACopyInTheStorageLocatio
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(output); }, 10000))
         << d.statuslab->text().toStdString() << " rows " << d.selectedRows().size();
     EXPECT_EQ(d.SaveMediaChangesBtn->imageName(), QStringLiteral("extractmetanom.png"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.statuslab->text().contains(QStringLiteral("1 of 1")); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return d.statuslab->text().contains(QStringLiteral("1 of 1")); }, 10000))
         << d.statuslab->text().toStdString();
 }

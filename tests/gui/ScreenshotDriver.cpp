@@ -16,10 +16,10 @@
 #include <QEventLoop>
 #include <QMediaPlayer>
 #include <QMenu>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -36,7 +36,8 @@ void settle(int ms) {
 bool shoot(const QDir &out, const QString &name) {
     settle(400);
     const QString file = out.filePath(name + QStringLiteral(".png"));
-    const int code = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    const int code = QProcess::execute(QStringLiteral("import"),
+                                       {QStringLiteral("-window"), QStringLiteral("root"), file});
     std::printf("%s %s\n", code == 0 ? "wrote" : "FAILED", qPrintable(file));
     return code == 0;
 }
@@ -68,11 +69,13 @@ int main(int argc, char *argv[]) {
     int failures = 0;
     failures += !shoot(out, QStringLiteral("01-main-empty"));
 
-    NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"), delegate.videoCompressBtn);
+    NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"),
+                                             delegate.videoCompressBtn);
     failures += !shoot(out, QStringLiteral("02-compress-menu"));
     delegate.videoCompressMenu->hide();
 
-    NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"), delegate.videoEditBtn);
+    NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"),
+                                             delegate.videoEditBtn);
     failures += !shoot(out, QStringLiteral("03-edit-menu"));
     delegate.videoEditMenu->hide();
 
@@ -92,7 +95,8 @@ int main(int argc, char *argv[]) {
         if (QWidget *alert = QApplication::activeModalWidget())
             alert->close();
     });
-    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"), delegate.closedButton);
+    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"),
+                                             delegate.closedButton);
 
     delegate.photoModeBtn->click();
     failures += !shoot(out, QStringLiteral("05-photos"));

@@ -6,9 +6,9 @@
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
 #include "ui/PRButton.h"
-#include "ui/WindowViews.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/PSHeadTableCell.h"
+#include "ui/WindowViews.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -27,8 +27,8 @@ QStringList itemsOf(const QComboBox *popUp) {
 }
 
 const char *const kNotifications[] = {
-    "MyClosebuttonMouseDown",   "MybuttonMouseDown",        "PRbuttonMouseEntered",
-    "PRbuttonMouseExited",      "NSDragOperationImageNote", "NSDragOperationMediaNote",
+    "MyClosebuttonMouseDown",       "MybuttonMouseDown",        "PRbuttonMouseEntered",
+    "PRbuttonMouseExited",          "NSDragOperationImageNote", "NSDragOperationMediaNote",
     "NSDragOperationImageViewNote",
 };
 
@@ -46,7 +46,8 @@ TEST_F(StartupTest, FirstStartWritesDefaultsCreatesFolderAndOpensProductPageOnce
     EXPECT_EQ(d.storePathlab->text(), expected);
 
     ASSERT_EQ(workspace->openedUrls().size(), 1);
-    EXPECT_EQ(workspace->openedUrls().first(), QUrl(QString::fromLatin1(Preferences::DefaultProductPage)));
+    EXPECT_EQ(workspace->openedUrls().first(),
+              QUrl(QString::fromLatin1(Preferences::DefaultProductPage)));
 
     EXPECT_EQ(store->stringForKey(QStringLiteral("fontName")), QStringLiteral("Lucida Grande"));
     EXPECT_EQ(d.currentFontname, QStringLiteral("Lucida Grande"));
@@ -58,7 +59,8 @@ TEST_F(StartupTest, FirstStartWritesDefaultsCreatesFolderAndOpensProductPageOnce
 
     EXPECT_EQ(store->stringForKey(QStringLiteral("Postion")), QStringLiteral("lower left corner"));
     EXPECT_EQ(d.postionBtn->currentText(), QStringLiteral("Lower left corner"));
-    EXPECT_EQ(store->stringForKey(QStringLiteral("Dateformat")), QStringLiteral("MM/DD/YYYY HH:MM"));
+    EXPECT_EQ(store->stringForKey(QStringLiteral("Dateformat")),
+              QStringLiteral("MM/DD/YYYY HH:MM"));
     EXPECT_EQ(d.dateFormatBtn->currentText(), QStringLiteral("MM/DD/YYYY HH:MM"));
 }
 
@@ -89,7 +91,8 @@ TEST_F(StartupTest, FilledStoreIsReadAndWrittenBackAndMissingParentsAreCreated) 
     EXPECT_EQ(d.showFontlab->text(), QStringLiteral("DejaVu Sans 22"));
     EXPECT_EQ(d.postionBtn->currentText(), QStringLiteral("Upper right corner"));
     EXPECT_EQ(d.dateFormatBtn->currentText(), QStringLiteral("YYYY/MM/DD HH:MM"));
-    EXPECT_EQ(store->stringForKey(QStringLiteral("Dateformat")), QStringLiteral("YYYY/MM/DD HH:MM"));
+    EXPECT_EQ(store->stringForKey(QStringLiteral("Dateformat")),
+              QStringLiteral("YYYY/MM/DD HH:MM"));
 }
 
 TEST_F(StartupTest, StoredTitleThatMatchesNoItemLeavesTheFilledSelection) {
@@ -103,7 +106,8 @@ TEST_F(StartupTest, StateControllerSubscriptionsAndViewsAtStart) {
     AppDelegate &d = start();
     EXPECT_EQ(AppDelegate::GetAppDelegater(), &d);
     for (const char *name : kNotifications)
-        EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QString::fromLatin1(name)), 1) << name;
+        EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QString::fromLatin1(name)), 1)
+            << name;
     EXPECT_TRUE(d.blocalMode());
     EXPECT_FALSE(d.basicInfoChange || d.cameraInfoChange || d.gpsInfoChange);
     EXPECT_FALSE(d.bImportLocalFolder());
@@ -132,7 +136,8 @@ TEST_F(StartupTest, SubscriptionsEndWithTheController) {
     start();
     delegate.reset();
     for (const char *name : kNotifications)
-        EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QString::fromLatin1(name)), 0) << name;
+        EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QString::fromLatin1(name)), 0)
+            << name;
     EXPECT_EQ(AppDelegate::GetAppDelegater(), nullptr);
 }
 
@@ -144,14 +149,21 @@ TEST_F(StartupTest, PopUpButtonsAreFilledAndSelectedAsTabled) {
         QString selected;
     };
     const Case cases[] = {
-        {d.postionBtn, {"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"}, "Lower left corner"},
-        {d.dateFormatBtn, {"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"}, "MM/DD/YYYY HH:MM"},
+        {d.postionBtn,
+         {"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"},
+         "Lower left corner"},
+        {d.dateFormatBtn,
+         {"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"},
+         "MM/DD/YYYY HH:MM"},
         {d.renameDateFormatBtn,
-         {"Please Choose Date format", "MM:DD:YYYY HH:MM:ss", "DD:MM:YYYY HH:MM:ss", "YYYY:MM:DD HH:MM:ss",
-          "YYYY_MM_DD HH.MM.ss", "MM_DD_YYYY HH.MM.ss", "DD_MM_YYYY HH.MM.ss", "YYYY_MM_DD",
-          "YYYYMMDD HHMMss", "MMDDYYYY HHMMss", "DDMMYYYY HHMMss"},
+         {"Please Choose Date format", "MM:DD:YYYY HH:MM:ss", "DD:MM:YYYY HH:MM:ss",
+          "YYYY:MM:DD HH:MM:ss", "YYYY_MM_DD HH.MM.ss", "MM_DD_YYYY HH.MM.ss",
+          "DD_MM_YYYY HH.MM.ss", "YYYY_MM_DD", "YYYYMMDD HHMMss", "MMDDYYYY HHMMss",
+          "DDMMYYYY HHMMss"},
          "Please Choose Date format"},
-        {d.tagpostionButton, {"the beginning of filename", "the end of filename"}, "the beginning of filename"},
+        {d.tagpostionButton,
+         {"the beginning of filename", "the end of filename"},
+         "the beginning of filename"},
         {d.addTagsButton,
          {"Title", "Artist", "Description", "Copyright", "Dimensions", "Keywords", "Camera Make",
           "Camera Model", "Camera Date", "Insert media metadata tag(s)"},
@@ -169,7 +181,7 @@ TEST_F(StartupTest, PopUpButtonsAreFilledAndSelectedAsTabled) {
 
 TEST_F(StartupTest, MediaColumnsCarryTheirHeaderTitles) {
     AppDelegate &d = start();
-    const QStringList titles = {"Media Name",  "Media Size",  "Media Length",      "Media Kind",
+    const QStringList titles = {"Media Name",   "Media Size",  "Media Length",      "Media Kind",
                                 "Media Artist", "Media Album", "Media Created Date"};
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(d.mediaHeader->sectionTitle(i), titles[i]) << i;

@@ -35,7 +35,8 @@ TEST_F(WindowActionsTest, CancelInTheExitAlertKeepsRunningAndRestoresTheClosePic
 TEST_F(WindowActionsTest, ExitInTheAlertQuits) {
     AppDelegate &d = start();
     alertAnswer = true;
-    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"), d.closedButton);
+    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"),
+                                             d.closedButton);
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(quitCount, 1);
 }
@@ -63,8 +64,10 @@ TEST_F(WindowActionsTest, SupportMailCarriesTheProductNameAsSubject) {
     EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(mail.path(), QString::fromLatin1(Preferences::DefaultSupportAddress));
     const QUrlQuery query(mail);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("SUBJECT"), QUrl::FullyDecoded), QStringLiteral("ClipHarbor"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded), QStringLiteral("ClipHarbor Feedback"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("SUBJECT"), QUrl::FullyDecoded),
+              QStringLiteral("ClipHarbor"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded),
+              QStringLiteral("ClipHarbor Feedback"));
     EXPECT_TRUE(mail.toEncoded().contains("BODY=ClipHarbor%20Feedback"));
 }
 
@@ -74,11 +77,13 @@ TEST_F(WindowActionsTest, SupportAddressComesFromTheSettingsAndValuesAreEscaped)
     d.CLICkSupport();
     EXPECT_EQ(workspace->openedUrls().last().path(), QStringLiteral("help@example.org"));
 
-    const QUrl url = AppDelegate::supportMailUrl(QStringLiteral("a@b.c"), QStringLiteral("Q&A = ü?"),
-                                                 QStringLiteral("line"));
+    const QUrl url = AppDelegate::supportMailUrl(
+        QStringLiteral("a@b.c"), QStringLiteral("Q&A = ü?"), QStringLiteral("line"));
     const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("SUBJECT"), QUrl::FullyDecoded), QStringLiteral("Q&A = ü?"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded), QStringLiteral("line"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("SUBJECT"), QUrl::FullyDecoded),
+              QStringLiteral("Q&A = ü?"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded),
+              QStringLiteral("line"));
 }
 
 TEST_F(WindowActionsTest, AboutShowsItsWindowOnce) {
@@ -140,6 +145,7 @@ TEST_F(WindowActionsTest, MainMenuBarHoldsTheUsualCommandsWithShortcuts) {
                 if (a->objectName() == QLatin1String(c.command))
                     found = a;
         ASSERT_NE(found, nullptr) << c.command;
-        EXPECT_EQ(found->shortcut().toString().toStdString(), c.key.toString().toStdString()) << c.command;
+        EXPECT_EQ(found->shortcut().toString().toStdString(), c.key.toString().toStdString())
+            << c.command;
     }
 }
