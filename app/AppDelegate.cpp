@@ -320,6 +320,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     videoContentView->hide();
     audioContentView->hide();
     mediaEmptyView->show();
+    paneActionsView->hide();
     editView->hide();
     currentlocalMapView->hide();
 

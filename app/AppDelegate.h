@@ -234,6 +234,7 @@ public:
     PSHeadTableCell *mediaHeader = nullptr;
     QWidget *mediaContentView = nullptr;
     QWidget *mediaEmptyView = nullptr;
+    QWidget *paneActionsView = nullptr;
     QWidget *videoContentView = nullptr;
     QWidget *audioContentView = nullptr;
     MapView *mediaMapView = nullptr;

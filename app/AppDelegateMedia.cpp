@@ -178,6 +178,7 @@ void AppDelegate::ShowVideoViewWithItem(const IKImageItem &item) {
     editState.ShowVideoViewWithItem(item);
     showPaneFields(true);
     mediaEmptyView->hide();
+    paneActionsView->show();
     audioContentView->hide();
     videoContentView->show();
     attachPlayer(item, true);
@@ -193,6 +194,7 @@ void AppDelegate::ShowAudioViewWithItem(const IKImageItem &item) {
     editState.ShowAudioViewWithItem(item);
     showPaneFields(false);
     mediaEmptyView->hide();
+    paneActionsView->show();
     videoContentView->hide();
     audioContentView->show();
     attachPlayer(item, false);

@@ -246,6 +246,7 @@ void buildDetailPanes(AppDelegate &d, QWidget *container) {
     column->addWidget(d.audioContentView, 1);
 
     auto *actions = new QWidget(container);
+    d.paneActionsView = actions;
     actions->setObjectName(QStringLiteral("paneActions"));
     actions->setStyleSheet(
         QStringLiteral("QWidget#paneActions { border-top: 1px solid #2a2c31; }"));
