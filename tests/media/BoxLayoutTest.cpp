@@ -266,6 +266,44 @@ TEST_F(BoxLayouts, ChunkOffsetsPast4GiBBecome64Bit) {
     QFile::remove(in);
 }
 
+TEST_F(BoxLayouts, CancelledExportLeavesNothingBehind) {
+    // 2 GiB of (sparse) media data take long enough to copy that the cancel lands mid-way.
+    const std::uint64_t gap = 2ull << 30;
+    Source s = source;
+    const std::uint64_t mediaStart = std::uint64_t(s.ftyp.size()) + media::serializedSize(s.moov) + 16 + gap;
+    const std::uint64_t base = s.mediaOffset;
+    remapOffsets(s.moov, [=](std::uint64_t o) { return mediaStart + (o - base); }, false);
+    const QString in = QDir(dir.path()).filePath(QStringLiteral("long.mp4"));
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(s.ftyp);
+        f.write(media::serializeBox(s.moov));
+        f.write(boxHeader(media::fourcc("mdat"), gap + std::uint64_t(s.media.size()), 64));
+        ASSERT_TRUE(f.seek(qint64(mediaStart)));
+        f.write(s.media);
+    }
+    const auto asset = media::Asset::open(in);
+    ASSERT_TRUE(asset);
+    const QString outFolder = QDir(dir.path()).filePath(QStringLiteral("cancel"));
+    QDir().mkpath(outFolder);
+    auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
+    session->setOutputPath(QDir(outFolder).filePath(QStringLiteral("long.mp4")));
+    session->setOutputFileType(QLatin1String(media::AVFileTypeMPEG4));
+    int completions = 0;
+    media::ExportStatus seen = media::ExportStatus::Unknown;
+    session->exportAsynchronously([&](media::ExportSession &e) {
+        ++completions;
+        seen = e.status();
+    });
+    session->cancelExport();
+    session->waitUntilFinished();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(seen, media::ExportStatus::Cancelled);
+    EXPECT_EQ(session->status(), media::ExportStatus::Cancelled);
+    EXPECT_TRUE(QDir(outFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(BoxLayouts, BrokenFilesFailWithAClearError) {
     const QByteArray bytes = readAll(clip);
     QByteArray pastEnd = bytes;
