@@ -79,6 +79,12 @@ bool moveIntoPlace(const QString &from, const QString &to, QString *error) {
             ::unlink(a.constData());
             return true;
         }
+        // Nor hard links (some network and FAT-family mounts): check, then rename.
+        if ((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && !QFileInfo::exists(to) &&
+            ::rename(a.constData(), b.constData()) == 0)
+            return true;
+        if (QFileInfo::exists(to))
+            errno = EEXIST;
     }
     *error = errno == EEXIST ? QStringLiteral("a file exists at the output path %1").arg(to)
                              : QStringLiteral("cannot move the output to %1: %2").arg(to, systemError());
