@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class DefaultsStore;
 class Workspace;
@@ -82,6 +84,10 @@ public:
         std::function<void()> quit;
         // Files chosen in the open panel (files and folders, several).
         std::function<QStringList(QWidget *parent)> choosePaths;
+        // The font panel, opened on `initial`; no value when it was cancelled.
+        std::function<std::optional<QFont>(QWidget *parent, const QFont &initial)> chooseFont;
+        // The colour well's panel; an invalid colour when it was cancelled.
+        std::function<QColor(QWidget *parent, const QColor &initial)> chooseColor;
         // A folder to import (the open panel's folder form).
         std::function<QString(QWidget *parent)> chooseImportFolder;
         // Whether shown items get a media player (off in tests without a media back end).
@@ -121,6 +127,11 @@ public:
     void ChangeStoreLocation();
     void ResetPreferenceSetting();
     void CancelPreferenceSetting();
+    // The font panel of the text watermark and date stamp font, and its answer: the name and
+    // the whole point size become the current font, are shown and are stored together.
+    void ShowFontPanelAction();
+    void changeFont(const QFont &font);
+    void changeColor(const QColor &colour);
 
     // Window and application.
     void CloseTheMainWindow();

@@ -112,6 +112,10 @@ void AppDelegate::ChangeStoreLocation() {
 void AppDelegate::ResetPreferenceSetting() {
     storagelocation = storePathlab->text();
     defaults_.setValue(key(DefaultsKey::StoragePath), storagelocation);
+    // The date stamp's position and format chosen here are kept for the next start as well
+    // (by their item titles, which the next start selects exactly).
+    defaults_.setValue(key(DefaultsKey::Position), postionBtn->currentText());
+    defaults_.setValue(key(DefaultsKey::DateFormat), dateFormatBtn->currentText());
     defaults_.sync();
     Preferences::createStorageFolder(storagelocation);
     preferenceWindow->hide();
@@ -119,4 +123,30 @@ void AppDelegate::ResetPreferenceSetting() {
 
 void AppDelegate::CancelPreferenceSetting() {
     preferenceWindow->hide();
+}
+
+void AppDelegate::ShowFontPanelAction() {
+    QFont initial(QString::fromLatin1(Preferences::DefaultFontName));
+    initial.setPointSize(Preferences::DefaultFontSize);
+    if (const std::optional<QFont> chosen = hooks.chooseFont(preferenceWindow.get(), initial))
+        changeFont(*chosen);
+}
+
+void AppDelegate::changeFont(const QFont &font) {
+    if (font.family().isEmpty())
+        return;
+    currentFontname = font.family();
+    currentFontSize = int(font.pointSizeF());
+    showFontLabel();
+    defaults_.setValue(key(DefaultsKey::FontName), currentFontname);
+    defaults_.setValue(key(DefaultsKey::FontSize), currentFontSize);
+    defaults_.sync();
+}
+
+void AppDelegate::changeColor(const QColor &colour) {
+    if (!colour.isValid())
+        return;
+    currentFontColor = colour;
+    colorwell->setStyleSheet(
+        QStringLiteral("QPushButton#colorwell { background: %1; }").arg(colour.name()));
 }

@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +72,16 @@ void buildPreferences(AppDelegate &d) {
     d.colorwell->setFixedSize(44, 26);
     d.colorwell->setToolTip(tr("Text colour"));
     d.colorwell->setAutoDefault(false);
-    grid->addWidget(d.colorwell, 2, 2, Qt::AlignLeft);
+    auto *fontRow = new QHBoxLayout;
+    auto *chooseFont = new QPushButton(tr("Font\u2026"), &window);
+    chooseFont->setAutoDefault(false);
+    fontRow->addWidget(chooseFont);
+    fontRow->addWidget(d.colorwell);
+    grid->addLayout(fontRow, 2, 2, Qt::AlignLeft);
+    QObject::connect(chooseFont, &QPushButton::clicked, &d, [&d] { d.ShowFontPanelAction(); });
+    QObject::connect(d.colorwell, &QPushButton::clicked, &d, [&d] {
+        d.changeColor(d.hooks.chooseColor(d.preferenceWindow.get(), d.currentFontColor));
+    });
 
     grid->addWidget(caption(&window, tr("Date stamp position:")), 3, 0, Qt::AlignRight);
     d.postionBtn = new QComboBox(&window);
@@ -215,6 +226,14 @@ void installDefaultHooks(AppDelegate &d) {
     };
     d.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
     d.hooks.quit = [] { QApplication::quit(); };
+    d.hooks.chooseFont = [](QWidget *parent, const QFont &initial) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, initial, parent, tr("Fonts"));
+        return ok ? std::optional<QFont>(font) : std::nullopt;
+    };
+    d.hooks.chooseColor = [](QWidget *parent, const QColor &initial) {
+        return QColorDialog::getColor(initial, parent, tr("Colors"));
+    };
     d.hooks.chooseImportFolder = [](QWidget *parent) {
         return QFileDialog::getExistingDirectory(parent,
                                                  tr("Please select videos or auidos to import."));

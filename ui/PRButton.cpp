@@ -76,6 +76,12 @@ void PRButton::paintEvent(QPaintEvent *) {
             painter.fillPath(shape, QColor(255, 255, 255, 18));
         }
     }
+    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+        // Keyboard focus: the accent ring around the picture.
+        painter.setPen(QPen(QColor(0x5a, 0xa0, 0xff), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(pictureRect).adjusted(1, 1, -1, -1), 9, 9);
+    }
     if (text().isEmpty())
         return;
     painter.setPen(isEnabled() ? QColor(0xe4, 0xe6, 0xeb) : QColor(0x9d, 0xa1, 0xaa));

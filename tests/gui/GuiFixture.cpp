@@ -35,6 +35,11 @@ AppDelegate &GuiFixture::start() {
     d.hooks.quit = [this] { ++quitCount; };
     d.hooks.choosePaths = [](QWidget *) { return QStringList(); };
     d.hooks.chooseImportFolder = [](QWidget *) { return QString(); };
+    d.hooks.chooseFont = [this](QWidget *, const QFont &initial) {
+        fontPanelOpenedWith = initial;
+        return chosenFont;
+    };
+    d.hooks.chooseColor = [](QWidget *, const QColor &) { return QColor(); };
     d.launch();
     return d;
 }

@@ -4,6 +4,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/Workspace.h"
 
+#include <QFont>
 #include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
 
@@ -46,4 +48,6 @@ protected:
     QList<PoppedMenu> menus;
     QStringList watchedButtons; // object names of picture buttons recorded while a menu shows
     int quitCount = 0;
+    std::optional<QFont> chosenFont;
+    QFont fontPanelOpenedWith;
 };

@@ -221,3 +221,33 @@ TEST_F(StartupTest, ChooserCancelChangesNothingAndOkStoresAndCreates) {
     EXPECT_TRUE(QFileInfo(other).isDir());
     EXPECT_FALSE(d.preferenceWindow->isVisible());
 }
+
+TEST_F(StartupTest, ChosenFontIsShownAndStoredWithItsSizeForTheNextStart) {
+    AppDelegate &d = start();
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSizeF(18.7);
+    chosenFont = chosen;
+    d.ShowFontPanelAction();
+    EXPECT_EQ(fontPanelOpenedWith.family(), QStringLiteral("Lucida Grande"));
+    EXPECT_EQ(fontPanelOpenedWith.pointSize(), 14);
+    EXPECT_EQ(d.currentFontSize, 18);
+    EXPECT_EQ(d.showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
+    AppDelegate &again = start();
+    EXPECT_EQ(again.currentFontname, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(again.currentFontSize, 18);
+    EXPECT_EQ(again.showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
+
+    chosenFont.reset();
+    again.ShowFontPanelAction();
+    EXPECT_EQ(again.showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
+}
+
+TEST_F(StartupTest, ConfirmedPositionAndDateFormatAreSelectedAtTheNextStart) {
+    AppDelegate &d = start();
+    d.postionBtn->setCurrentText(QStringLiteral("Upper right corner"));
+    d.dateFormatBtn->setCurrentText(QStringLiteral("DD/MM/YYYY HH:MM"));
+    d.ResetPreferenceSetting();
+    AppDelegate &again = start();
+    EXPECT_EQ(again.postionBtn->currentText(), QStringLiteral("Upper right corner"));
+    EXPECT_EQ(again.dateFormatBtn->currentText(), QStringLiteral("DD/MM/YYYY HH:MM"));
+}
