@@ -61,6 +61,14 @@ for name in cp rewrite rewrite-in-process cli-start-up rewrite-readwrite rewrite
   m=$(echo "${total[$name]}" | median)
   printf "  %-18s %7.3f s  %5.2fx\n" "$name" "$m" "$(echo "$m / $cpm" | bc -l)"
 done
+# The engine alone: the export's own time inside the process, without loading the program.
+engine=""
+for ((i = 0; i < runs; i++)); do
+  rm -f "$work"/out-*; sync
+  engine="$engine $("$inprocess" "$big" "$work/out-ip.mp4")"
+done
+m=$(echo "$engine" | median)
+printf "  %-18s %7.3f s  %5.2fx   (inside the process)\n" "rewrite-engine" "$m" "$(echo "$m / $cpm" | bc -l)"
 rm -f "$work"/out-*
 
 small=$work/small
