@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Workspace.h"
+#include "ui/MapView.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/Pictures.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[]) {
     DefaultsStore defaults;
     AppDelegate delegate(defaults, Workspace::shared());
     delegate.launch();
+    MapView::preloadOutlines();
     delegate.mainWindow->setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));
     // Centred on the screen it opens on.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {

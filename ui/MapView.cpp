@@ -12,7 +12,10 @@
 #include <QUrlQuery>
 #include <QWheelEvent>
 
+#include <QThreadPool>
+
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace {
@@ -37,11 +40,12 @@ constexpr Level kLevels[] = {
 };
 
 // The rings of one level projected to (longitude, Mercator ordinate), decoded once.
+// Decoding the finest level takes a few hundred milliseconds: MapView::preloadOutlines() does it
+// off the main thread at start, and a paint that comes first waits for it.
 const QList<TopoJson::Ring> &projectedRings(int level) {
     static QList<TopoJson::Ring> cache[std::size(kLevels)];
-    static bool loaded[std::size(kLevels)] = {};
-    if (!loaded[level]) {
-        loaded[level] = true;
+    static std::once_flag loaded[std::size(kLevels)];
+    std::call_once(loaded[level], [level] {
         Pictures::initResources();
         QFile file(QString::fromLatin1(kLevels[level].resource));
         if (file.open(QIODevice::ReadOnly)) {
@@ -54,11 +58,19 @@ const QList<TopoJson::Ring> &projectedRings(int level) {
             }
             cache[level] = std::move(rings);
         }
-    }
+    });
     return cache[level];
 }
 
 } // namespace
+
+void MapView::preloadOutlines() {
+    Pictures::initResources();
+    QThreadPool::globalInstance()->start([] {
+        for (int level = int(std::size(kLevels)) - 1; level >= 0; --level)
+            projectedRings(level);
+    });
+}
 
 MapView::MapView(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);

@@ -33,6 +33,8 @@ public:
     void openInWebMap();
 
     QSize sizeHint() const override { return {340, 220}; }
+    // Decodes the bundled outlines on a worker thread, so that the first map shows at once.
+    static void preloadOutlines();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
