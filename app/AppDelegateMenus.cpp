@@ -236,7 +236,7 @@ void AppDelegate::buildMenus() {
     fill(*this, photo->addMenu(tr("Dates")), kPhotoDate);
     fill(*this, mainMenuBar->addMenu(tr("Help")),
          {{"About ClipHarbor", "ClickAbout"},
-          {"Product Guide", "CLICkProductGuide"},
+          {"ClipHarbor Website", "OpenProductPage"},
           {"Contact Support\u2026", "CLICkSupport"},
           {"Check for Updates\u2026", "CheckforUpdateAction"}});
     mainMenuBar->adjustSize();
