@@ -35,6 +35,10 @@ void AppDelegate::registerBuiltInCommands() {
     registerCommand(QStringLiteral("ClickAbout"), [this](QAction *) { ClickAbout(); });
     registerCommand(QStringLiteral("CLICkProductGuide"),
                     [this](QAction *) { CLICkProductGuide(); });
+    // The product guide does nothing; the Help menu offers the product's web page instead.
+    registerCommand(QStringLiteral("OpenProductPage"), [this](QAction *) {
+        workspace_->openUrl(QUrl(Preferences::productPage(defaults_)));
+    });
     registerCommand(QStringLiteral("CLICkSupport"), [this](QAction *) { CLICkSupport(); });
 }
 
