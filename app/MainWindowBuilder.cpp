@@ -214,7 +214,7 @@ void buildMainWindow(AppDelegate &d) {
     window.setWindowTitle(QStringLiteral("ClipHarbor"));
     window.setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));
     window.resize(1240, 780);
-    window.setMinimumSize(980, 600);
+    window.setMinimumSize(1120, 640);
     buildTitleBar(d);
 
     QWidget *content = window.contentView();
@@ -245,7 +245,7 @@ void buildMainWindow(AppDelegate &d) {
         d.videoToolGroup->hide();
     });
 
-    d.windowTitlelab->setFixedSize(240, PRCustomeWindow::kHeaderHeight);
+    d.windowTitlelab->setFixedSize(120, PRCustomeWindow::kHeaderHeight);
     window.setCentredTitleView(d.windowTitlelab);
     window.setCloseHandler([&d] { return d.windowShouldClose(); });
 }

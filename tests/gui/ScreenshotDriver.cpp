@@ -125,5 +125,8 @@ int main(int argc, char *argv[]) {
                 }
         }
     }
+    // The smallest window the program allows.
+    delegate.mainWindow->resize(delegate.mainWindow->minimumSize());
+    failures += !shoot(out, QStringLiteral("08-smallest"));
     return failures == 0 ? 0 : 1;
 }
