@@ -91,15 +91,32 @@ bool moveIntoPlace(const QString &from, const QString &to, QString *error) {
     return false;
 }
 
+// The file type an output path names when the caller set none; empty for an extension ClipHarbor
+// cannot write (an MPEG-4 file named .wmv would mislead every other program).
 QString fileTypeForExtension(const QString &path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"mkv")
+        return QLatin1String(FileTypeMatroska);
+    if (suffix == u"ts" || suffix == u"m2ts")
+        return QLatin1String(FileTypeMPEG2TransportStream);
+    if (suffix == u"avi")
+        return QLatin1String(FileTypeAVI);
     if (suffix == u"mov" || suffix == u"qt")
         return QLatin1String(AVFileTypeQuickTimeMovie);
     if (suffix == u"m4v")
         return QLatin1String(AVFileTypeAppleM4V);
     if (suffix == u"m4a" || suffix == u"m4b")
         return QLatin1String(AVFileTypeAppleM4A);
-    return QLatin1String(AVFileTypeMPEG4);
+    if (suffix == u"mp4" || suffix == u"mpeg" || suffix == u"3gp" || suffix == u"3g2")
+        return QLatin1String(AVFileTypeMPEG4);
+    return {};
+}
+
+bool isIsoFileType(const QString &fileType) {
+    for (const char *type : {AVFileTypeMPEG4, AVFileTypeQuickTimeMovie, AVFileTypeAppleM4V, AVFileTypeAppleM4A})
+        if (fileType == QLatin1String(type))
+            return true;
+    return false;
 }
 
 bool isIsoSource(const QString &path) {
@@ -231,6 +248,11 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             return ExportStatus::Failed;
         }
         const QString fileType = s.fileType.isEmpty() ? fileTypeForExtension(s.outputPath) : s.fileType;
+        if (fileType.isEmpty()) {
+            error = QStringLiteral("no output file type is set and .%1 files cannot be written")
+                        .arg(QFileInfo(s.outputPath).suffix());
+            return ExportStatus::Failed;
+        }
         const QFileInfo output(s.outputPath);
         const QFileInfo source(s.asset->path());
         const QString outputFolder = output.absolutePath();
@@ -254,7 +276,7 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         temporaries.append(temporary);
         auto progress = [&s](double p) { s.progress = p; };
 
-        if (ownWriter) {
+        if (ownWriter && isIsoFileType(fileType)) {
             PassthroughJob job{s.asset->path(), temporary, fileType, s.metadata, s.optimizeForNetworkUse,
                                progress, &s.cancelled};
             const PassthroughOutcome outcome = writePassthrough(job);

@@ -14,6 +14,11 @@ inline constexpr const char *AVFileTypeMPEG4 = "public.mpeg-4";
 inline constexpr const char *AVFileTypeQuickTimeMovie = "com.apple.quicktime-movie";
 inline constexpr const char *AVFileTypeAppleM4V = "com.apple.m4v-video";
 inline constexpr const char *AVFileTypeAppleM4A = "com.apple.m4a-audio";
+// Containers other than the MPEG-4 family, chosen by an output's extension when a job sets no
+// file type (compressing an MKV keeps it an MKV). Written by the FFmpeg exports only.
+inline constexpr const char *FileTypeMatroska = "org.matroska.mkv";
+inline constexpr const char *FileTypeMPEG2TransportStream = "public.mpeg-2-transport-stream";
+inline constexpr const char *FileTypeAVI = "public.avi";
 
 enum class ExportStatus {
     Unknown = 0,

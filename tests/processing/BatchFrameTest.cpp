@@ -369,6 +369,8 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
     for (const QString &name : names) {
         const probe::FileFacts facts = probe::inspect(stored(name));
         ASSERT_TRUE(facts.ok) << name.toStdString();
+        // The container stays the source's: an MKV stays Matroska.
+        EXPECT_EQ(facts.formatName.startsWith(u"matroska"), name.endsWith(u".mkv")) << name.toStdString();
         EXPECT_EQ(facts.first("video")->codec, "h264");
         EXPECT_EQ(facts.first("video")->width, 160);
     }

@@ -35,6 +35,9 @@ constexpr ContainerFormat kContainers[] = {
     {AVFileTypeQuickTimeMovie, "mov"},
     {AVFileTypeAppleM4V, "ipod"},
     {AVFileTypeAppleM4A, "ipod"},
+    {FileTypeMatroska, "matroska"},
+    {FileTypeMPEG2TransportStream, "mpegts"},
+    {FileTypeAVI, "avi"},
 };
 
 } // namespace
