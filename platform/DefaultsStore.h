@@ -12,7 +12,7 @@ class QSettings;
 // configuration folder (or in a file given by a test).
 class DefaultsStore {
 public:
-    // The user's store: $XDG_CONFIG_HOME/Larkspan/clipharbor.conf.
+    // The user's store: $XDG_CONFIG_HOME/Larkspan/clipharbor.ini.
     DefaultsStore();
     // A store kept in the given INI file.
     explicit DefaultsStore(const QString &iniPath);
