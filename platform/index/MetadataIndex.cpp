@@ -1,5 +1,7 @@
 #include "platform/index/MetadataIndex.h"
 
+#include "platform/media/ffmpeg/ProbeDuration.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -155,58 +157,6 @@ std::optional<AdtsFacts> adtsFacts(const QString &path, qint64 fileSize) {
     return facts;
 }
 
-bool isPicture(const AVStream *stream) {
-    return stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
-}
-
-// Raw streams that state neither a length nor a rate (ADTS AAC, AC-3): the first packets, as the
-// demuxer's parser splits them (nothing is decoded), give the bytes per second, and the rest of
-// the file is taken to run at that rate.
-double durationFromFirstPackets(AVFormatContext *context, qint64 fileSize) {
-    if (context->nb_streams != 1)
-        return 0;
-    const AVStream *stream = context->streams[0];
-    const qint64 start = context->pb ? avio_tell(context->pb) : 0;
-    AVPacket *packet = av_packet_alloc();
-    if (!packet)
-        return 0;
-    qint64 bytes = 0;
-    qint64 ticks = 0;
-    for (int i = 0; i < 64 && av_read_frame(context, packet) >= 0; ++i) {
-        if (packet->duration > 0) {
-            bytes += packet->size;
-            ticks += packet->duration;
-        }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    const double seconds = static_cast<double>(ticks) * av_q2d(stream->time_base);
-    if (bytes <= 0 || seconds <= 0 || fileSize <= start)
-        return 0;
-    return static_cast<double>(fileSize - start) * seconds / static_cast<double>(bytes);
-}
-
-double durationOf(AVFormatContext *context, qint64 fileSize, qint64 audioBitRate) {
-    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        return static_cast<double>(context->duration) / AV_TIME_BASE;
-    double longest = 0;
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream *stream = context->streams[i];
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && !isPicture(stream))
-            longest = qMax(longest, static_cast<double>(stream->duration) * av_q2d(stream->time_base));
-    }
-    if (longest > 0)
-        return longest;
-    // Constant bit rate streams without a frame count (MP3 without a Xing header, ADTS AAC):
-    // the bytes after the headers at the nominal rate.
-    const qint64 bitRate = context->bit_rate > 0 ? context->bit_rate : audioBitRate;
-    const qint64 headers = context->pb ? avio_tell(context->pb) : 0;
-    const qint64 payload = fileSize - qMax<qint64>(0, headers);
-    if (bitRate > 0 && payload > 0)
-        return static_cast<double>(payload) * 8 / static_cast<double>(bitRate);
-    return durationFromFirstPackets(context, fileSize);
-}
-
 std::optional<QDateTime> creationDate(const QString &text) {
     if (text.isEmpty())
         return std::nullopt;
@@ -233,7 +183,7 @@ void addProbe(QVariantMap &attributes, const QString &path, qint64 fileSize) {
         const AVMediaType type = stream->codecpar->codec_type;
         if (type == AVMEDIA_TYPE_AUDIO && !audio)
             audio = stream;
-        else if (type == AVMEDIA_TYPE_VIDEO && !video && !isPicture(stream))
+        else if (type == AVMEDIA_TYPE_VIDEO && !video && !media::ffmpeg::isAttachedPicture(stream))
             video = stream;
     }
     if (!audio && !video)
@@ -278,7 +228,7 @@ void addProbe(QVariantMap &attributes, const QString &path, qint64 fileSize) {
     }
     const double duration = attributes.contains(QLatin1String(DurationSeconds))
                                 ? 0
-                                : durationOf(context.get(), fileSize, audioBitRate);
+                                : media::ffmpeg::probedDuration(context.get(), fileSize, audioBitRate);
     if (duration > 0)
         attributes.insert(QLatin1String(DurationSeconds), duration);
 

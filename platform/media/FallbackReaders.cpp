@@ -1,5 +1,7 @@
 #include "platform/media/FallbackReaders.h"
 
+#include "platform/media/ffmpeg/ProbeDuration.h"
+
 #include "platform/id3/Id3Tag.h"
 #include "platform/media/AudioChunkReader.h"
 
@@ -97,60 +99,6 @@ MediaType mediaTypeOf(const AVStream *stream) {
     }
 }
 
-bool isPicture(const AVStream *stream) {
-    return stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
-}
-
-// Raw streams that state neither a length nor a rate (ADTS AAC, AC-3): the first packets, as the
-// demuxer's parser splits them (nothing is decoded), give the bytes per second, and the rest of
-// the file is taken to run at that rate.
-double durationFromFirstPackets(AVFormatContext *context, qint64 fileSize) {
-    if (context->nb_streams != 1)
-        return 0;
-    const AVStream *stream = context->streams[0];
-    const qint64 start = context->pb ? avio_tell(context->pb) : 0;
-    AVPacket *packet = av_packet_alloc();
-    if (!packet)
-        return 0;
-    qint64 bytes = 0;
-    qint64 ticks = 0;
-    for (int i = 0; i < 64 && av_read_frame(context, packet) >= 0; ++i) {
-        if (packet->duration > 0) {
-            bytes += packet->size;
-            ticks += packet->duration;
-        }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    const double seconds = static_cast<double>(ticks) * av_q2d(stream->time_base);
-    if (bytes <= 0 || seconds <= 0 || fileSize <= start)
-        return 0;
-    return static_cast<double>(fileSize - start) * seconds / static_cast<double>(bytes);
-}
-
-double durationOf(AVFormatContext *context, qint64 fileSize) {
-    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        return static_cast<double>(context->duration) / AV_TIME_BASE;
-    double longest = 0;
-    qint64 bitRate = context->bit_rate;
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream *stream = context->streams[i];
-        if (isPicture(stream))
-            continue;
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            longest = qMax(longest, static_cast<double>(stream->duration) * av_q2d(stream->time_base));
-        if (bitRate <= 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            bitRate = stream->codecpar->bit_rate;
-    }
-    if (longest > 0)
-        return longest;
-    // Constant bit rate streams that state no length: the bytes after the headers.
-    const qint64 payload = fileSize - (context->pb ? avio_tell(context->pb) : 0);
-    if (bitRate > 0 && payload > 0)
-        return static_cast<double>(payload) * 8 / static_cast<double>(bitRate);
-    return durationFromFirstPackets(context, fileSize);
-}
-
 struct Probe {
     bool isMedia = false;
     bool isMp3 = false;
@@ -166,7 +114,7 @@ Probe probe(const QString &path) {
     result.isMp3 = context->iformat && qstrcmp(context->iformat->name, "mp3") == 0;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream *stream = context->streams[i];
-        if (isPicture(stream)) {
+        if (ffmpeg::isAttachedPicture(stream)) {
             const AVPacket &picture = stream->attached_pic;
             if (picture.data && picture.size > 0 && !result.isMp3)
                 result.tags.append(item(KeySpace::iTunes, QByteArrayLiteral("covr"),
@@ -186,7 +134,7 @@ Probe probe(const QString &path) {
             result.isMedia = true;
         result.contents.tracks.append(track);
     }
-    result.contents.duration = durationOf(context.get(), QFileInfo(path).size());
+    result.contents.duration = ffmpeg::probedDuration(context.get(), QFileInfo(path).size());
     for (AssetTrack &track : result.contents.tracks) {
         if (track.duration <= 0)
             track.duration = result.contents.duration;

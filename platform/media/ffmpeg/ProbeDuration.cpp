@@ -1,0 +1,68 @@
+#include "platform/media/ffmpeg/ProbeDuration.h"
+
+#include "platform/media/ffmpeg/Handles.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace media::ffmpeg {
+namespace {
+
+// Raw streams that state neither a length nor a rate (ADTS AAC, AC-3): the first packets, as the
+// demuxer's parser splits them (nothing is decoded), give the bytes per second, and the rest of
+// the file is taken to run at that rate.
+double durationFromFirstPackets(AVFormatContext *context, qint64 fileSize) {
+    if (context->nb_streams != 1)
+        return 0;
+    const AVStream *stream = context->streams[0];
+    const qint64 start = context->pb ? avio_tell(context->pb) : 0;
+    Packet packet = makePacket();
+    if (!packet)
+        return 0;
+    qint64 bytes = 0;
+    qint64 ticks = 0;
+    for (int i = 0; i < 64 && av_read_frame(context, packet.get()) >= 0; ++i) {
+        if (packet->duration > 0) {
+            bytes += packet->size;
+            ticks += packet->duration;
+        }
+        av_packet_unref(packet.get());
+    }
+    const double seconds = static_cast<double>(ticks) * av_q2d(stream->time_base);
+    if (bytes <= 0 || seconds <= 0 || fileSize <= start)
+        return 0;
+    return static_cast<double>(fileSize - start) * seconds / static_cast<double>(bytes);
+}
+
+} // namespace
+
+bool isAttachedPicture(const AVStream *stream) {
+    return stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
+}
+
+double probedDuration(AVFormatContext *context, qint64 fileSize, qint64 fallbackBitRate) {
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        return static_cast<double>(context->duration) / AV_TIME_BASE;
+    double longest = 0;
+    qint64 bitRate = context->bit_rate > 0 ? context->bit_rate : fallbackBitRate;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream *stream = context->streams[i];
+        if (isAttachedPicture(stream))
+            continue;
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            longest = qMax(longest, static_cast<double>(stream->duration) * av_q2d(stream->time_base));
+        if (bitRate <= 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            bitRate = stream->codecpar->bit_rate;
+    }
+    if (longest > 0)
+        return longest;
+    // Constant bit rate streams without a frame count (MP3 without a Xing header, ADTS AAC): the
+    // bytes after the headers at the nominal rate.
+    const qint64 payload = fileSize - qMax<qint64>(0, context->pb ? avio_tell(context->pb) : 0);
+    if (bitRate > 0 && payload > 0)
+        return static_cast<double>(payload) * 8 / static_cast<double>(bitRate);
+    return durationFromFirstPackets(context, fileSize);
+}
+
+} // namespace media::ffmpeg
