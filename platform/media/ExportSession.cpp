@@ -119,6 +119,13 @@ bool isIsoFileType(const QString &fileType) {
     return false;
 }
 
+bool isOtherContainer(const QString &fileType) {
+    for (const char *type : {FileTypeMatroska, FileTypeMPEG2TransportStream, FileTypeAVI})
+        if (fileType == QLatin1String(type))
+            return true;
+    return false;
+}
+
 bool isIsoSource(const QString &path) {
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path, nullptr);
     return source && looksLikeIsoMedia(*source);
@@ -251,6 +258,10 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         if (fileType.isEmpty()) {
             error = QStringLiteral("no output file type is set and .%1 files cannot be written")
                         .arg(QFileInfo(s.outputPath).suffix());
+            return ExportStatus::Failed;
+        }
+        if (!isIsoFileType(fileType) && !isOtherContainer(fileType)) {
+            error = QStringLiteral("unknown output file type %1").arg(fileType);
             return ExportStatus::Failed;
         }
         const QFileInfo output(s.outputPath);
