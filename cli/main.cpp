@@ -42,8 +42,12 @@ void printHelp(QTextStream &out) {
     auto commands = cli::registry();
     std::sort(commands.begin(), commands.end(),
               [](const cli::Command &a, const cli::Command &b) { return a.name < b.name; });
-    for (const cli::Command &c : commands)
-        out << "  " << c.synopsis.leftJustified(40) << " " << c.summary << "\n";
+    for (const cli::Command &c : commands) {
+        if (c.synopsis.size() <= 40)
+            out << "  " << c.synopsis.leftJustified(40) << " " << c.summary << "\n";
+        else
+            out << "  " << c.synopsis << "\n" << QString(43, u' ') << c.summary << "\n";
+    }
     out << "\nExit status: 0 all done, 1 some item failed, 2 usage error.\n";
 }
 
