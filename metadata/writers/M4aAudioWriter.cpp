@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace writers {
@@ -20,7 +21,7 @@ struct M4aRow {
 };
 
 // The items of an M4A save, in the order they are built. The album artist travels in the
-// track-number item; the band, which MP3 files keep in TPE2, goes to the iTunes album-artist
+// track-number item when it is a track number (see planM4aSave); the band, which MP3 files keep in TPE2, goes to the iTunes album-artist
 // item, the place an MPEG-4 file has for it (an ID3 item has none there and would be dropped).
 constexpr M4aRow kM4aRows[] = {
     {AudioField::Title, "itsk/%A9nam"},
@@ -39,6 +40,12 @@ constexpr M4aRow kM4aRows[] = {
 };
 
 constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
+
+// "7", "7/12", "7 of 12": the forms the track-number item can hold as numbers.
+bool isTrackNumberText(const QString &text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
+    return form.match(text).hasMatch();
+}
 
 void logStatus(media::ExportStatus status) {
     switch (status) {
@@ -107,10 +114,24 @@ bool isMpeg4AudioExtension(const QString &extension) {
 media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEditState &pane,
                                     const media::MetadataItemList &source) {
     media::MetadataItemList items;
-    for (const auto &row : kM4aRows)
-        if (pane.shouldWriteAudioField(row.field))
-            items.append(media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier),
-                                                             pane.audioText(row.field)));
+    bool albumArtistTaken = false;
+    for (const auto &row : kM4aRows) {
+        if (!pane.shouldWriteAudioField(row.field))
+            continue;
+        QString identifier = QString::fromLatin1(row.identifier);
+        const QString text = pane.audioText(row.field);
+        if (row.field == AudioField::AlbumArtist && !isTrackNumberText(text)) {
+            // The track-number item of an MPEG-4 file holds two numbers; other text written there
+            // would turn the file's track number into garbage for every player. Such an album
+            // artist goes to the iTunes album-artist item instead, and the source's track
+            // number stays.
+            identifier = QStringLiteral("itsk/aART");
+            albumArtistTaken = true;
+        } else if (row.field == AudioField::Band && albumArtistTaken) {
+            continue;
+        }
+        items.append(media::MetadataItem::fromIdentifier(identifier, text));
+    }
     if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork)) {
         auto cover =
             media::MetadataItem::fromIdentifier(QStringLiteral("itsk/covr"), artwork->bytes);
