@@ -47,22 +47,6 @@ bool isTrackNumberText(const QString &text) {
     return form.match(text).hasMatch();
 }
 
-void logStatus(media::ExportStatus status) {
-    switch (status) {
-    case media::ExportStatus::Unknown:
-        Log::line(QStringLiteral("unknow"));
-        break;
-    case media::ExportStatus::Waiting:
-        Log::line(QStringLiteral("waiting"));
-        break;
-    case media::ExportStatus::Cancelled:
-        Log::line(QStringLiteral("cancelled"));
-        break;
-    default:
-        break;
-    }
-}
-
 void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
                const WriterContext &context, const std::optional<media::MetadataItemList> &plan,
                bool clear) {
@@ -93,7 +77,7 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
                 finishOutput(context, copy, output, dates);
                 return;
             }
-            logStatus(status);
+            logExportStatus(status);
             // A failed export leaves nothing behind; it is still counted and reported.
             context.report->failed(copy.filePath(), output,
                                    error.isEmpty()

@@ -1,6 +1,7 @@
 #include "metadata/writers/OutputFile.h"
 
 #include "platform/FileDates.h"
+#include "platform/Log.h"
 #include "platform/SafeName.h"
 #include "tools/DateText.h"
 
@@ -154,6 +155,22 @@ bool StagedCopy::commit(QString *error) {
     }
     committed_ = true;
     return true;
+}
+
+void logExportStatus(media::ExportStatus status) {
+    switch (status) {
+    case media::ExportStatus::Unknown:
+        Log::line(QStringLiteral("unknow"));
+        break;
+    case media::ExportStatus::Waiting:
+        Log::line(QStringLiteral("waiting"));
+        break;
+    case media::ExportStatus::Cancelled:
+        Log::line(QStringLiteral("cancelled"));
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace writers

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media/ExportTypes.h"
+
 #include "library/IKImageItem.h"
 #include "metadata/writers/WriterContext.h"
 
@@ -16,6 +18,10 @@ struct SourceDates {
     std::optional<QDateTime> modified;
 };
 SourceDates readSourceDates(const QString &path);
+
+// The completion handlers' log line for an export that ended neither completed nor failed:
+// "unknow", "waiting" or "cancelled".
+void logExportStatus(media::ExportStatus status);
 
 // The file-date rule of the metadata writers: a created-date text left as the pane showed it
 // gives the output the source's own dates; an edited text that reads as a date (colon form, then

@@ -48,22 +48,6 @@ media::MetadataItem textItem(const char *identifier, const QString &text) {
     return media::MetadataItem::fromIdentifier(QString::fromLatin1(identifier), text);
 }
 
-void logStatus(media::ExportStatus status) {
-    switch (status) {
-    case media::ExportStatus::Unknown:
-        Log::line(QStringLiteral("unknow"));
-        break;
-    case media::ExportStatus::Waiting:
-        Log::line(QStringLiteral("waiting"));
-        break;
-    case media::ExportStatus::Cancelled:
-        Log::line(QStringLiteral("cancelled"));
-        break;
-    default:
-        break;
-    }
-}
-
 // Puts a plain copy of the source at the output after a failed export, so that the user still
 // finds the file, and reports the item as failed: its metadata was not written.
 void fallBackToCopy(const WriterContext &context, const IKImageItem &item, const QString &output,
@@ -107,7 +91,7 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
                                        QStringLiteral("export did not finish"));
                 break;
             default:
-                logStatus(status);
+                logExportStatus(status);
                 context.report->failed(copy.filePath(), output,
                                        status == media::ExportStatus::Cancelled
                                            ? QStringLiteral("export cancelled")
