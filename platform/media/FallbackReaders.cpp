@@ -1,154 +1,16 @@
 #include "platform/media/FallbackReaders.h"
 
-#include "platform/media/ffmpeg/ProbeDuration.h"
-
 #include "platform/id3/Id3Tag.h"
 #include "platform/media/AudioChunkReader.h"
+#include "platform/media/FfmpegModule.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
-
-#include <memory>
-#include <mutex>
 
 // Files that are not ISO base media. MP3 files give their ID3v2 frames, AIFF and CAF files
-// their text chunks; the duration and the tracks of every kind, and the tags of the other kinds
-// (Ogg, Opus, FLAC, WMA, Matroska ...), come from libavformat reading the container's headers.
+// their text chunks, read here; the duration and the tracks of every kind, and the tags of the
+// other kinds (Ogg, Opus, FLAC, WMA, Matroska ...), come from libavformat in the FFmpeg module.
+// Without the module, the files with a reader of our own still give their metadata items.
 namespace media {
-namespace {
-
-struct FormatContextDeleter {
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-using FormatContext = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
-
-FormatContext openContainer(const QString &path) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO)
-            av_log_set_level(AV_LOG_FATAL);
-    });
-    AVFormatContext *raw = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0)
-        return FormatContext();
-    return FormatContext(raw);
-}
-
-// libavformat's generic tag names and the key each is nearest to: the iTunes key space for
-// most containers, the ID3 key space for MP3 files whose tags libavformat read from ID3v1 or APE.
-struct TagKey {
-    const char *tag;
-    const char *iTunesKey;
-    const char *id3Frame;
-};
-constexpr TagKey kTagKeys[] = {
-    {"title", "\xA9nam", "TIT2"},     {"artist", "\xA9" "ART", "TPE1"},
-    {"album", "\xA9" "alb", "TALB"},  {"date", "\xA9" "day", "TYER"},
-    {"comment", "\xA9" "cmt", "COMM"}, {"composer", "\xA9wrt", "TCOM"},
-    {"lyrics", "\xA9lyr", "USLT"},    {"track", "trkn", "TRCK"},
-    {"copyright", "cprt", "TCOP"},    {"publisher", "\xA9pub", "TPUB"},
-    {"album_artist", "aART", "TPE2"}, {"genre", "\xA9gen", "TCON"},
-    {"description", "desc", nullptr},  {"encoder", "\xA9too", "TSSE"},
-};
-
-MetadataItem item(const char *keySpace, const QByteArray &key, const QVariant &value) {
-    MetadataItem result;
-    result.keySpace = QLatin1String(keySpace);
-    result.key = key;
-    result.value = value;
-    return result;
-}
-
-void addTags(MetadataItemList &items, const AVDictionary *dictionary, bool asId3) {
-    for (const TagKey &t : kTagKeys) {
-        const AVDictionaryEntry *entry = av_dict_get(dictionary, t.tag, nullptr, 0);
-        if (!entry || !entry->value || !*entry->value)
-            continue;
-        const QString value = QString::fromUtf8(entry->value);
-        if (asId3 && t.id3Frame)
-            items.append(item(KeySpace::ID3, QByteArray(t.id3Frame), value));
-        else if (!asId3)
-            items.append(item(KeySpace::iTunes, QByteArray(t.iTunesKey), value));
-    }
-    // The position of a recording, where the container names it.
-    if (const AVDictionaryEntry *location = av_dict_get(dictionary, "location", nullptr, 0))
-        items.append(item(KeySpace::QuickTimeMetadata,
-                          QByteArrayLiteral("com.apple.quicktime.location.ISO6709"),
-                          QString::fromUtf8(location->value)));
-}
-
-MediaType mediaTypeOf(const AVStream *stream) {
-    switch (stream->codecpar->codec_type) {
-    case AVMEDIA_TYPE_VIDEO:
-        return MediaType::Video;
-    case AVMEDIA_TYPE_AUDIO:
-        return MediaType::Audio;
-    case AVMEDIA_TYPE_SUBTITLE:
-        return MediaType::Subtitle;
-    case AVMEDIA_TYPE_DATA:
-        return MediaType::Metadata;
-    default:
-        return MediaType::Other;
-    }
-}
-
-struct Probe {
-    bool isMedia = false;
-    bool isMp3 = false;
-    AssetContents contents;
-    MetadataItemList tags; // the container's tags under their nearest key space
-};
-
-Probe probe(const QString &path) {
-    Probe result;
-    const FormatContext context = openContainer(path);
-    if (!context)
-        return result;
-    result.isMp3 = context->iformat && qstrcmp(context->iformat->name, "mp3") == 0;
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream *stream = context->streams[i];
-        if (ffmpeg::isAttachedPicture(stream)) {
-            const AVPacket &picture = stream->attached_pic;
-            if (picture.data && picture.size > 0 && !result.isMp3)
-                result.tags.append(item(KeySpace::iTunes, QByteArrayLiteral("covr"),
-                                        QByteArray(reinterpret_cast<const char *>(picture.data),
-                                                   picture.size)));
-            continue;
-        }
-        AssetTrack track;
-        track.trackID = static_cast<int>(i) + 1;
-        track.mediaType = mediaTypeOf(stream);
-        track.codec = QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id));
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            track.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-        if (track.mediaType == MediaType::Video)
-            track.naturalSize = QSizeF(stream->codecpar->width, stream->codecpar->height);
-        if (track.mediaType == MediaType::Video || track.mediaType == MediaType::Audio)
-            result.isMedia = true;
-        result.contents.tracks.append(track);
-    }
-    result.contents.duration = ffmpeg::probedDuration(context.get(), QFileInfo(path).size());
-    for (AssetTrack &track : result.contents.tracks) {
-        if (track.duration <= 0)
-            track.duration = result.contents.duration;
-    }
-    addTags(result.tags, context->metadata, result.isMp3);
-    // Ogg and Opus keep their comments on the audio stream.
-    if (result.tags.isEmpty()) {
-        for (unsigned i = 0; i < context->nb_streams; ++i)
-            addTags(result.tags, context->streams[i]->metadata, result.isMp3);
-    }
-    return result;
-}
-
-} // namespace
 
 std::optional<AssetContents> readOtherAsset(const QString &path, QString *error) {
     QFile file(path);
@@ -158,27 +20,44 @@ std::optional<AssetContents> readOtherAsset(const QString &path, QString *error)
         return std::nullopt;
     }
     const QByteArray head = file.peek(16);
+    const bool aiff = looksLikeAiff(head);
+    const bool caf = !aiff && looksLikeCaf(head);
+    const bool id3v2 = !aiff && !caf && id3::tagSizeFromHeader(head) > 0;
 
-    Probe found = probe(path);
-    if (!found.isMedia) {
+    QString moduleError;
+    const ffmpeg::ModuleTable *module = ffmpeg::module(&moduleError);
+    if (!module && !aiff && !caf && !id3v2) {
         if (error)
-            *error = QStringLiteral("%1: not a media file").arg(path);
+            *error = QStringLiteral("%1: %2").arg(path, moduleError);
         return std::nullopt;
     }
+    ffmpeg::AssetProbe found;
+    if (module) {
+        found = module->probeAsset(path);
+        if (!found.isMedia) {
+            if (error)
+                *error = QStringLiteral("%1: not a media file").arg(path);
+            return std::nullopt;
+        }
+    }
     AssetContents contents = std::move(found.contents);
-    if (looksLikeAiff(head)) {
+    if (aiff) {
         contents.metadata = readAiffChunkItems(file);
-    } else if (looksLikeCaf(head)) {
+    } else if (caf) {
         contents.metadata = readCafChunkItems(file);
-    } else if (id3::tagSizeFromHeader(head) > 0) {
+    } else if (id3v2) {
         // MP3 (and ADTS AAC) files with an ID3v2 tag at the front: its frames, and nothing
         // libavformat derived from them.
         QString tagError;
         if (const std::optional<id3::Tag> tag = id3::readTag(path, &tagError)) {
             for (const id3::Frame &frame : tag->frames)
                 contents.metadata.append(id3FrameItem(frame));
-        } else {
+        } else if (module) {
             contents.metadata = found.tags;
+        } else {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(path, tagError);
+            return std::nullopt;
         }
     } else {
         contents.metadata = found.tags;

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <ctime>
@@ -11,6 +12,13 @@ namespace testsupport {
 
 RunResult run(const QString &program, const QStringList &arguments, int timeoutMs) {
     QProcess process;
+    // A program run by a test under the sanitizers gets the third-party leak suppressions that
+    // `ctest --preset test` sets, also when the suite runs without the preset.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("suppressions=%1/tests/lsan.supp:print_suppressions=0").arg(sourceDir()));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     RunResult result;
     if (!process.waitForStarted(10000))

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/media/ExportTypes.h"
-#include "platform/media/ffmpeg/Handles.h"
-#include "platform/media/ffmpeg/MediaFiles.h"
-#include "platform/media/ffmpeg/PresetTable.h"
+#include "platform/ffmpeg/Handles.h"
+#include "platform/ffmpeg/MediaFiles.h"
+#include "platform/ffmpeg/PresetTable.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/media/ffmpeg/StreamTranscoder.h"
+#include "platform/ffmpeg/StreamTranscoder.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

@@ -1,4 +1,4 @@
-#include "platform/media/ffmpeg/Handles.h"
+#include "platform/ffmpeg/Handles.h"
 
 extern "C" {
 #include <libavutil/error.h>

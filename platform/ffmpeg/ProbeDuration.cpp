@@ -1,6 +1,6 @@
-#include "platform/media/ffmpeg/ProbeDuration.h"
+#include "platform/ffmpeg/ProbeDuration.h"
 
-#include "platform/media/ffmpeg/Handles.h"
+#include "platform/ffmpeg/Handles.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

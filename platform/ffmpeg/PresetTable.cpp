@@ -1,4 +1,4 @@
-#include "platform/media/ffmpeg/PresetTable.h"
+#include "platform/ffmpeg/PresetTable.h"
 
 #include "platform/media/ExportTypes.h"
 

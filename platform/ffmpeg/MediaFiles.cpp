@@ -1,7 +1,7 @@
-#include "platform/media/ffmpeg/MediaFiles.h"
+#include "platform/ffmpeg/MediaFiles.h"
 
 #include "platform/media/ExportTypes.h"
-#include "platform/media/ffmpeg/PresetTable.h"
+#include "platform/ffmpeg/PresetTable.h"
 
 extern "C" {
 #include <libavutil/display.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/Transcoder.h"
-#include "platform/media/ffmpeg/Handles.h"
+#include "platform/ffmpeg/Handles.h"
 
 #include <QString>
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/media/FfmpegModule.h"
+
+// The functions behind the module's table (see platform/media/FfmpegModule.h).
+namespace media::ffmpeg {
+
+TranscodeOutcome transcodeFile(const TranscodeJob &job);
+TranscodeOutcome remuxFile(const TranscodeJob &job);
+AssetProbe probeAsset(const QString &path);
+void probeIndexAttributes(QVariantMap &attributes, const QString &path, qint64 fileSize);
+
+} // namespace media::ffmpeg

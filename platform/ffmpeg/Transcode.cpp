@@ -1,0 +1,327 @@
+// Re-encoding and stream copy on the FFmpeg libraries. The quality presets and the M4A preset
+// are in PresetTable.cpp; the per-stream decode, filter and encode chain in
+// StreamTranscoder.cpp; opening and writing the files in MediaFiles.cpp.
+#include "platform/ffmpeg/ModuleFunctions.h"
+
+#include "platform/ffmpeg/Handles.h"
+#include "platform/ffmpeg/MediaFiles.h"
+#include "platform/ffmpeg/PresetTable.h"
+#include "platform/ffmpeg/StreamTranscoder.h"
+
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace media::ffmpeg {
+
+namespace {
+
+TranscodeOutcome failed(const QString &error) { return {false, false, error}; }
+TranscodeOutcome cancelledOutcome() { return {false, true, QStringLiteral("the export was cancelled")}; }
+
+bool isCancelled(const TranscodeJob &job) { return job.cancelled && job.cancelled->load(); }
+
+// Refuses jobs that would write over their own source or write nowhere.
+QString checkPaths(const TranscodeJob &job) {
+    if (job.outputPath.isEmpty())
+        return QStringLiteral("no output path");
+    const QFileInfo source(job.sourcePath);
+    if (!source.isFile())
+        return QStringLiteral("the source %1 is not a file").arg(job.sourcePath);
+    const QFileInfo output(job.outputPath);
+    if (output.absoluteFilePath() == source.absoluteFilePath() ||
+        (output.exists() && output.canonicalFilePath() == source.canonicalFilePath()))
+        return QStringLiteral("the output %1 would replace its source").arg(job.outputPath);
+    return {};
+}
+
+// Progress by the position of the packets read, over the part of the source being exported.
+class ProgressMeter {
+public:
+    ProgressMeter(const TranscodeJob &job, const AVFormatContext *input) : report_(job.progress) {
+        const double sourceDuration = input->duration > 0 ? double(input->duration) / AV_TIME_BASE : 0;
+        start_ = job.timeRange ? std::max(0.0, job.timeRange->start) : 0;
+        length_ = job.timeRange && job.timeRange->duration >= 0 ? job.timeRange->duration
+                                                                : sourceDuration - start_;
+        sourceStart_ = input->start_time == AV_NOPTS_VALUE ? 0 : double(input->start_time) / AV_TIME_BASE;
+        if (report_)
+            report_(0);
+    }
+
+    void packetRead(const AVPacket *packet, const AVStream *stream) {
+        const int64_t timestamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (!report_ || length_ <= 0 || timestamp == AV_NOPTS_VALUE)
+            return;
+        const double seconds = timestamp * av_q2d(stream->time_base) - sourceStart_;
+        const double fraction = std::clamp((seconds - start_) / length_, 0.0, 1.0);
+        // Whole percents are enough for a progress bar and keep the callbacks few.
+        if (fraction >= last_ + 0.01) {
+            last_ = fraction;
+            report_(fraction);
+        }
+    }
+
+    void finished() {
+        if (report_)
+            report_(1.0);
+    }
+
+private:
+    std::function<void(double)> report_;
+    double start_ = 0;
+    double length_ = 0;
+    double sourceStart_ = 0;
+    double last_ = 0;
+};
+
+// Moves the reading position to the start of the time range (to the key frame before it; the
+// filters or the cut below drop what comes before the range).
+void seekToRange(AVFormatContext *input, const std::optional<TimeRange> &range) {
+    if (!range || range->start <= 0)
+        return;
+    int64_t target = int64_t(range->start * AV_TIME_BASE);
+    if (input->start_time != AV_NOPTS_VALUE)
+        target += input->start_time;
+    avformat_seek_file(input, -1, INT64_MIN, target, target, 0);
+}
+
+// Several exports may encode at once (the export queue is as wide as the machine's cores). One
+// encoder alone gets libx264's own thread count, as the ffmpeg tool would give it; when others
+// run beside it each takes its share of the cores, so a batch does not multiply threads (and
+// their frame buffers) by the number of exports.
+std::atomic<int> runningEncodes{0};
+
+class EncodeSlot {
+public:
+    EncodeSlot() : running_(++runningEncodes) {}
+    ~EncodeSlot() { --runningEncodes; }
+    EncodeSlot(const EncodeSlot &) = delete;
+    EncodeSlot &operator=(const EncodeSlot &) = delete;
+
+    int encoderThreads() const {
+        if (running_ <= 1)
+            return 0;
+        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        return std::max(2, cores / running_);
+    }
+
+private:
+    int running_;
+};
+
+bool isQuickTimeFamily(const AVOutputFormat *format) {
+    for (const char *name : {"mp4", "mov", "ipod"})
+        if (!qstrcmp(format->name, name))
+            return true;
+    return false;
+}
+
+const char *mediaKind(AVMediaType type) {
+    const char *text = av_get_media_type_string(type);
+    return text ? text : "data";
+}
+
+} // namespace
+
+TranscodeOutcome transcodeFile(const TranscodeJob &job) {
+    quietLibraryLog();
+    const EncodingPreset *preset = encodingPreset(job.preset);
+    if (!preset)
+        return failed(QStringLiteral("%1 is not a re-encoding preset").arg(job.preset));
+    if (const QString problem = checkPaths(job); !problem.isEmpty())
+        return failed(problem);
+    if (isCancelled(job))
+        return cancelledOutcome();
+
+    QString error;
+    InputContext input = openInput(job.sourcePath, false, &error);
+    if (!input)
+        return failed(error);
+    const int videoIndex = preset->video ? firstVideoStream(input.get()) : -1;
+    const int audioIndex = firstAudioStream(input.get());
+    if (!preset->video && audioIndex < 0)
+        return failed(QStringLiteral("%1 has no audio track to export").arg(job.sourcePath));
+    if (videoIndex < 0 && audioIndex < 0)
+        return failed(QStringLiteral("%1 has no video or audio track").arg(job.sourcePath));
+
+    std::unique_ptr<OutputFile> output = OutputFile::create(job, &error);
+    if (!output)
+        return failed(error);
+    output->copyMetadata(input.get());
+
+    EncodeSlot slot;
+    std::vector<std::unique_ptr<StreamTranscoder>> streams;
+    for (const int index : {videoIndex, audioIndex}) {
+        if (index < 0)
+            continue;
+        StreamTranscoder::Settings settings;
+        settings.preset = preset;
+        settings.timeRange = job.timeRange;
+        settings.startOffset = startOffset(input.get(), input->streams[index]->time_base);
+        settings.encoderThreads = slot.encoderThreads();
+        auto stream = StreamTranscoder::create(input.get(), index, *output, settings, &error);
+        if (!stream)
+            return failed(error);
+        streams.push_back(std::move(stream));
+    }
+    if (!output->writeHeader(job.optimizeForNetworkUse, &error))
+        return failed(error);
+
+    seekToRange(input.get(), job.timeRange);
+    ProgressMeter progress(job, input.get());
+    Packet packet = makePacket();
+    const auto allDone = [&] {
+        return std::all_of(streams.begin(), streams.end(), [](const auto &s) { return s->done(); });
+    };
+    for (;;) {
+        if (isCancelled(job))
+            return cancelledOutcome();
+        const int code = av_read_frame(input.get(), packet.get());
+        if (code == AVERROR_EOF)
+            break;
+        if (code < 0)
+            return failed(failure(QStringLiteral("cannot read %1").arg(job.sourcePath), code));
+        const auto stream = std::find_if(streams.begin(), streams.end(), [&](const auto &s) {
+            return s->sourceIndex() == packet->stream_index;
+        });
+        if (stream != streams.end()) {
+            progress.packetRead(packet.get(), input->streams[packet->stream_index]);
+            if (!(*stream)->send(packet.get(), &error))
+                return failed(error);
+        }
+        av_packet_unref(packet.get());
+        if (allDone())
+            break;
+    }
+    for (const auto &stream : streams)
+        if (!stream->send(nullptr, &error))
+            return failed(error);
+    if (!output->finish(&error))
+        return failed(error);
+    progress.finished();
+    return {true, false, {}};
+}
+
+TranscodeOutcome remuxFile(const TranscodeJob &job) {
+    quietLibraryLog();
+    if (const QString problem = checkPaths(job); !problem.isEmpty())
+        return failed(problem);
+    if (isCancelled(job))
+        return cancelledOutcome();
+
+    QString error;
+    InputContext input = openInput(job.sourcePath, true, &error);
+    if (!input)
+        return failed(error);
+    std::unique_ptr<OutputFile> output = OutputFile::create(job, &error);
+    if (!output)
+        return failed(error);
+    output->copyMetadata(input.get());
+
+    // Every video and audio stream goes across or the job fails: a copy that silently lost the
+    // sound would look like success. Subtitle, data and attachment streams the container cannot
+    // hold (SubRip text, fonts, timecode data) are left out.
+    std::vector<int> outputIndex(input->nb_streams, -1);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream *source = input->streams[i];
+        const AVCodecParameters *parameters = source->codecpar;
+        const bool essential = (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
+                                !(source->disposition & AV_DISPOSITION_ATTACHED_PIC)) ||
+                               parameters->codec_type == AVMEDIA_TYPE_AUDIO;
+        const bool fits = parameters->codec_id != AV_CODEC_ID_NONE &&
+                          avformat_query_codec(output->format(), parameters->codec_id,
+                                               FF_COMPLIANCE_NORMAL) == 1;
+        if (!fits) {
+            if (essential)
+                return failed(QStringLiteral("the %1 stream of %2 (%3) cannot go into %4 without "
+                                             "re-encoding")
+                                  .arg(QLatin1String(mediaKind(parameters->codec_type)), job.sourcePath,
+                                       QLatin1String(avcodec_get_name(parameters->codec_id)),
+                                       QLatin1String(output->format()->long_name
+                                                         ? output->format()->long_name
+                                                         : output->format()->name)));
+            continue;
+        }
+        if (!essential && parameters->codec_type != AVMEDIA_TYPE_SUBTITLE)
+            continue;
+        AVStream *copy = avformat_new_stream(output->context(), nullptr);
+        if (!copy)
+            return failed(QStringLiteral("out of memory"));
+        const int code = avcodec_parameters_copy(copy->codecpar, parameters);
+        if (code < 0)
+            return failed(failure(QStringLiteral("cannot copy the stream parameters"), code));
+        // The source container's tag may mean nothing in ours; the muxer picks its own, except
+        // that HEVC gets "hvc1" (parameter sets in the sample description), the only form Apple's
+        // players accept, where the muxer would write "hev1".
+        copy->codecpar->codec_tag = 0;
+        if (parameters->codec_id == AV_CODEC_ID_HEVC && isQuickTimeFamily(output->format()))
+            copy->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+        copy->time_base = source->time_base;
+        copy->avg_frame_rate = source->avg_frame_rate;
+        copy->r_frame_rate = source->r_frame_rate;
+        copyStreamProperties(source, copy, true);
+        outputIndex[i] = copy->index;
+    }
+    if (output->context()->nb_streams == 0)
+        return failed(QStringLiteral("%1 has no stream to copy").arg(job.sourcePath));
+    if (!output->writeHeader(job.optimizeForNetworkUse, &error))
+        return failed(error);
+
+    seekToRange(input.get(), job.timeRange);
+    const double rangeStart = job.timeRange ? std::max(0.0, job.timeRange->start) : 0;
+    const double rangeEnd = job.timeRange && job.timeRange->duration >= 0
+                                ? rangeStart + job.timeRange->duration
+                                : -1;
+    ProgressMeter progress(job, input.get());
+    Packet packet = makePacket();
+    for (;;) {
+        if (isCancelled(job))
+            return cancelledOutcome();
+        int code = av_read_frame(input.get(), packet.get());
+        if (code == AVERROR_EOF)
+            break;
+        if (code < 0)
+            return failed(failure(QStringLiteral("cannot read %1").arg(job.sourcePath), code));
+        const int index = packet->stream_index;
+        if (index < 0 || index >= int(outputIndex.size()) || outputIndex[index] < 0) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const AVStream *source = input->streams[index];
+        progress.packetRead(packet.get(), source);
+        // The output starts where the exported range starts.
+        const int64_t shift = startOffset(input.get(), source->time_base) +
+                              av_rescale_q(int64_t(rangeStart * AV_TIME_BASE), AV_TIME_BASE_Q, source->time_base);
+        const int64_t decodeTime = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (rangeEnd >= 0 && decodeTime != AV_NOPTS_VALUE &&
+            (decodeTime - shift) * av_q2d(source->time_base) >= rangeEnd - rangeStart) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        // AVI keeps empty "dropped frame" packets without any time; they carry no picture.
+        if (packet->pts == AV_NOPTS_VALUE && packet->dts == AV_NOPTS_VALUE && packet->size == 0) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts -= shift;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts -= shift;
+        packet->stream_index = outputIndex[index];
+        if (!output->write(packet.get(), source->time_base, &error))
+            return failed(error);
+        av_packet_unref(packet.get());
+    }
+    if (!output->finish(&error))
+        return failed(error);
+    progress.finished();
+    return {true, false, {}};
+}
+
+} // namespace media::ffmpeg
