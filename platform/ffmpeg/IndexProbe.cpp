@@ -62,6 +62,18 @@ QString containerTag(const AVFormatContext *context, const char *key) {
     return value;
 }
 
+// Where the audio starts: after an ID3v2 tag at the front (10-byte header, syncsafe size, and a
+// 10-byte footer when its flag is set), else at 0.
+qint64 offsetAfterId3Tag(QFile &file) {
+    const QByteArray head = file.read(10);
+    if (head.size() != 10 || !head.startsWith("ID3"))
+        return 0;
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (static_cast<quint8>(head[i]) & 0x7f);
+    return 10 + size + ((static_cast<quint8>(head[5]) & 0x10) ? 10 : 0);
+}
+
 // The first MPEG audio frame header after any ID3v2 tag (ISO/IEC 11172-3, 13818-3): the MP3
 // demuxer leaves rates and channels to the decoder, which the index never runs.
 struct MpegAudioHeader {
@@ -74,15 +86,7 @@ std::optional<MpegAudioHeader> firstMpegAudioHeader(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray head = file.read(10);
-    qint64 start = 0;
-    if (head.size() == 10 && head.startsWith("ID3")) {
-        qint64 size = 0;
-        for (int i = 6; i < 10; ++i)
-            size = (size << 7) | (static_cast<quint8>(head[i]) & 0x7f);
-        start = 10 + size + ((static_cast<quint8>(head[5]) & 0x10) ? 10 : 0);
-    }
-    file.seek(start);
+    file.seek(offsetAfterId3Tag(file));
     const QByteArray bytes = file.read(64 * 1024);
     static constexpr int kBitRates[2][3][16] = {
         {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
@@ -126,15 +130,7 @@ std::optional<AdtsFacts> adtsFacts(const QString &path, qint64 fileSize) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray head = file.read(10);
-    qint64 start = 0;
-    if (head.size() == 10 && head.startsWith("ID3")) {
-        qint64 size = 0;
-        for (int i = 6; i < 10; ++i)
-            size = (size << 7) | (static_cast<quint8>(head[i]) & 0x7f);
-        start = 10 + size;
-    }
-    file.seek(start);
+    file.seek(offsetAfterId3Tag(file));
     const QByteArray bytes = file.read(256 * 1024);
     static constexpr int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                        22050, 16000, 12000, 11025, 8000,  7350};
