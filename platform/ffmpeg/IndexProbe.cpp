@@ -130,7 +130,8 @@ std::optional<AdtsFacts> adtsFacts(const QString &path, qint64 fileSize) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    file.seek(offsetAfterId3Tag(file));
+    const qint64 start = offsetAfterId3Tag(file);
+    file.seek(start);
     const QByteArray bytes = file.read(256 * 1024);
     static constexpr int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                        22050, 16000, 12000, 11025, 8000,  7350};
