@@ -1,6 +1,5 @@
 #include "metadata/aiff/AiffReading.h"
 
-#include "metadata/AudioIdentifiers.h"
 #include "metadata/FileFacts.h"
 #include "metadata/mp3/Mp3Reading.h"
 #include "platform/media/Identifiers.h"

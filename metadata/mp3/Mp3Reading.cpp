@@ -1,6 +1,5 @@
 #include "metadata/mp3/Mp3Reading.h"
 
-#include "metadata/AudioIdentifiers.h"
 #include "metadata/FileFacts.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Identifiers.h"

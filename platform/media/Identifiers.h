@@ -130,6 +130,15 @@ inline constexpr const char *AVMetadataIdentifierID3MetadataTitleDescription = "
 inline constexpr const char *AVMetadataIdentifierID3MetadataBand = "id3/TPE2";
 inline constexpr const char *AVMetadataIdentifierID3MetadataAttachedPicture = "id3/APIC";
 inline constexpr const char *AVMetadataID3MetadataKeyBand = "TPE2";
+inline constexpr const char *AVMetadataIdentifierID3MetadataOriginalArtist = "id3/TOPE";
+inline constexpr const char *AVMetadataIdentifierID3MetadataPublisher = "id3/TPUB";
+inline constexpr const char *AVMetadataIdentifierID3MetadataCopyright = "id3/TCOP";
+inline constexpr const char *AVMetadataIdentifierID3MetadataComments = "id3/COMM";
+inline constexpr const char *AVMetadataIdentifierID3MetadataSubTitle = "id3/TIT3";
+inline constexpr const char *AVMetadataIdentifierID3MetadataLyricist = "id3/TEXT";
+inline constexpr const char *AVMetadataIdentifierID3MetadataComposer = "id3/TCOM";
+inline constexpr const char *AVMetadataIdentifierID3MetadataTrackNumber = "id3/TRCK";
+inline constexpr const char *AVMetadataIdentifierID3MetadataRecordingDates = "id3/TRDA";
 
 // Data types of metadata item values.
 inline constexpr const char *kCMMetadataBaseDataType_RawData = "com.apple.metadata.datatype.raw-data";
