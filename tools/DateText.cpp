@@ -10,9 +10,9 @@ std::optional<QDateTime> readWith(const QString &text, QChar dateSeparator) {
     // Built by hand rather than with a format string: Qt's parser accepts one-digit fields and
     // trailing text, and the program's forms are exact.
     static const QRegularExpression colon(
-        QStringLiteral("^([0-9]{4}):([0-9]{2}):([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+        QStringLiteral("\\A([0-9]{4}):([0-9]{2}):([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})\\z"));
     static const QRegularExpression dash(
-        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+        QStringLiteral("\\A([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})\\z"));
     const QRegularExpressionMatch m = (dateSeparator == u':' ? colon : dash).match(text);
     if (!m.hasMatch())
         return std::nullopt;

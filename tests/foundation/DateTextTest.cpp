@@ -28,6 +28,8 @@ TEST(DateTextReading, StrictColonThenDash) {
         {"2021:03:04 10:00:60", false}, {" 2021:03:04 05:06:07", false},
         {"2021:03:04 05:06:07Z", false}, {"2021:3:04 05:06:07", false},
         {"2021-03:04 05:06:07", false}, {"", false},
+        {"2021:03:04 05:06:07\n", false}, {"2021-03-04 05:06:07\n", false},
+        {"2021:03:04 05:06:07\r\n", false}, {"\n2021:03:04 05:06:07", false},
     };
     for (const auto &c : kCases) {
         EXPECT_EQ(DateText::read(QString::fromLatin1(c.text)).has_value(), c.reads) << c.text;
