@@ -9,11 +9,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -24,9 +26,28 @@ template <typename Widget> Widget *named(Widget *widget, const char *outlet) {
     return widget;
 }
 
-QLabel *caption(QWidget *parent, const QString &text) {
+// A caption is enabled and disabled with the control it names, so that the mode not in use
+// reads as resting.
+class FollowEnabled : public QObject {
+public:
+    FollowEnabled(QWidget *follower, QWidget *control) : QObject(follower), follower_(follower) {
+        control->installEventFilter(this);
+        follower->setEnabled(control->isEnabled());
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::EnabledChange)
+            follower_->setEnabled(static_cast<QWidget *>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QWidget *follower_;
+};
+
+QLabel *caption(QWidget *parent, const QString &text, QWidget *control) {
     auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("prefCaption"));
+    label->setObjectName(QStringLiteral("renameCaption"));
+    new FollowEnabled(label, control);
     return label;
 }
 
@@ -38,6 +59,37 @@ void buildRenameWindow(AppDelegate &d) {
     window.setObjectName(QStringLiteral("renameWindow"));
     window.setWindowTitle(tr("Rename Files"));
     window.setMinimumWidth(620);
+    // Check boxes and radio buttons draw their boxes from the palette: dark boxes with light
+    // marks, as the window's other controls are, and dimmer when disabled.
+    QPalette palette = window.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, QColor(0x12, 0x13, 0x15));
+        palette.setColor(group, QPalette::Text, QColor(0xff, 0xff, 0xff));
+        palette.setColor(group, QPalette::WindowText, QColor(0xe4, 0xe6, 0xeb));
+        palette.setColor(group, QPalette::Window, QColor(0x1d, 0x1e, 0x22));
+        palette.setColor(group, QPalette::Highlight, QColor(0x3d, 0x8b, 0xfd));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x1d, 0x1e, 0x22));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6b, 0x70, 0x7b));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6b, 0x70, 0x7b));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6b, 0x70, 0x7b));
+    window.setPalette(palette);
+    window.setStyleSheet(QStringLiteral(
+        "QLabel#renameCaption { color: #9da1aa; }"
+        "QLabel#renameCaption:disabled { color: #5a5e67; }"
+        "QRadioButton::indicator { width: 13px; height: 13px; border-radius: 7px;"
+        " border: 1px solid #4a4d55; background: #121315; }"
+        "QRadioButton::indicator:checked { width: 7px; height: 7px; border: 4px solid #3d8bfd;"
+        " background: #ffffff; }"
+        "QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #6b707b; }"
+        "QComboBox:disabled { color: #6b707b; background: #1d1e22; border-color: #2a2c31; }"
+        "QComboBox { combobox-popup: 0; }"
+        "QComboBox QAbstractItemView { background: #24262b; border: 1px solid #383b42; padding: "
+        "4px;"
+        " outline: 0; }"
+        "QComboBox QAbstractItemView::item { min-height: 24px; padding: 0 8px; border-radius: 4px; "
+        "}"
+        "QComboBox QAbstractItemView::item:selected { background: #3d8bfd; color: #ffffff; }"));
 
     auto *grid = new QGridLayout(&window);
     grid->setContentsMargins(24, 20, 24, 18);
@@ -52,7 +104,7 @@ void buildRenameWindow(AppDelegate &d) {
     grid->addWidget(d.customerFileNameBtn, row++, 0, 1, 4);
     d.customNamelab = named(new QLineEdit(&window), "customNamelab");
     d.customNamelab->setPlaceholderText(tr("New file name, without extension"));
-    grid->addWidget(caption(&window, tr("Name:")), row, 1);
+    grid->addWidget(caption(&window, tr("Name:"), d.customNamelab), row, 1);
     grid->addWidget(d.customNamelab, row++, 2, 1, 2);
     d.checkStartNumber = named(new QCheckBox(&window), "checkStartNumber");
     d.checkStartNumber->setText(tr("Add a running number (000001, 000002, \u2026)"));
@@ -67,7 +119,7 @@ void buildRenameWindow(AppDelegate &d) {
     grid->addWidget(d.metaFileNameBtn, row++, 0, 1, 4);
     d.filenameFormatstrlab = named(new QLineEdit(&window), "filenameFormatstrlab");
     d.filenameFormatstrlab->setText(QStringLiteral("{Existing File Name}"));
-    grid->addWidget(caption(&window, tr("Template:")), row, 1);
+    grid->addWidget(caption(&window, tr("Template:"), d.filenameFormatstrlab), row, 1);
     grid->addWidget(d.filenameFormatstrlab, row++, 2, 1, 2);
 
     d.addTagsButton = named(new QComboBox(&window), "addTagsButton");
@@ -75,14 +127,14 @@ void buildRenameWindow(AppDelegate &d) {
     auto *insertRow = new QHBoxLayout;
     insertRow->setSpacing(8);
     insertRow->addWidget(d.addTagsButton);
-    insertRow->addWidget(caption(&window, tr("at")));
+    insertRow->addWidget(caption(&window, tr("at"), d.tagpostionButton));
     insertRow->addWidget(d.tagpostionButton);
     insertRow->addStretch(1);
-    grid->addWidget(caption(&window, tr("Insert:")), row, 1);
+    grid->addWidget(caption(&window, tr("Insert:"), d.addTagsButton), row, 1);
     grid->addLayout(insertRow, row++, 2, 1, 2);
 
     d.renameDateFormatBtn = named(new QComboBox(&window), "renameDateFormatBtn");
-    grid->addWidget(caption(&window, tr("Camera date:")), row, 1);
+    grid->addWidget(caption(&window, tr("Camera date:"), d.renameDateFormatBtn), row, 1);
     grid->addWidget(d.renameDateFormatBtn, row++, 2, Qt::AlignLeft);
 
     d.keepFileNameBtn = named(new QCheckBox(&window), "keepFileNameBtn");
