@@ -35,6 +35,11 @@ void AppDelegate::registerRenameCommands() {
     // The example line follows every setting of the window.
     for (QLineEdit *field : {customNamelab, filenameFormatstrlab})
         connect(field, &QLineEdit::textChanged, this, [this] { showRenamePreview(); });
+    // A "{Camera Date}" typed into the template wakes the date pop-up as an inserted one does.
+    connect(filenameFormatstrlab, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!useCustomName && text.contains(u"{Camera Date}"))
+            renameDateFormatBtn->setEnabled(true);
+    });
     for (QAbstractButton *box :
          {checkStartNumber, seqNumBtn, replaceInvaidStrBtn, customerFileNameBtn, metaFileNameBtn})
         connect(box, &QAbstractButton::toggled, this, [this] { showRenamePreview(); });

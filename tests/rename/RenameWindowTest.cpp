@@ -247,3 +247,23 @@ TEST_F(RenameWindowTest, NoSelectionRenamesNothing) {
     EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/a.mov")));
     EXPECT_EQ(d.statuslab->text(), QStringLiteral("No item has been selected"));
 }
+
+TEST_F(RenameWindowTest, ClosingDuringARunStopsTheWorkerAndLosesNoFile) {
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("clip%1.mov").arg(i, 3, 10, QLatin1Char('0'));
+    AppDelegate &d = startWith(names);
+    d.dragtableView->selectAll();
+    d.ShowRenameWindowAction();
+    typeInto(d.customNamelab, QStringLiteral("Trip"));
+    d.checkStartNumber->click();
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    EXPECT_TRUE(d.isRenaming());
+    // The controller goes while its worker may still be renaming: the worker stops and is
+    // joined; every file is under its old name or its new one.
+    delegate.reset();
+    const QStringList left = QDir(media).entryList(QDir::Files);
+    EXPECT_EQ(left.size(), 300);
+    for (const QString &name : left)
+        EXPECT_TRUE(name.startsWith(u"clip") || name.startsWith(u"Trip")) << name.toStdString();
+}
