@@ -5,6 +5,7 @@
 
 #include "app/MediaTableModel.h"
 #include "platform/Localization.h"
+#include "platform/Workspace.h"
 #include "tools/BatchRename.h"
 
 #include <QAbstractButton>
@@ -15,12 +16,36 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QUrl>
 
 namespace {
 
 const QString kExistingFileName = QStringLiteral("{Existing File Name}");
 const QString kInsertTagResting = QStringLiteral("Insert media metadata tag(s)");
 const QString kAtBeginning = QStringLiteral("the beginning of filename");
+
+// The worker's reveal of the first renamed file, handed to the controller's workspace on the
+// main thread (the desktop's file viewer is asked from there, as every window request is).
+class MainThreadWorkspace : public Workspace {
+public:
+    MainThreadWorkspace(QObject *context, std::shared_ptr<Workspace> workspace)
+        : context_(context), workspace_(std::move(workspace)) {}
+    bool selectFile(const QString &path, const QString &rootFolder) override {
+        QMetaObject::invokeMethod(
+            context_, [w = workspace_, path, rootFolder] { w->selectFile(path, rootFolder); },
+            Qt::QueuedConnection);
+        return true;
+    }
+    bool openUrl(const QUrl &url) override {
+        QMetaObject::invokeMethod(
+            context_, [w = workspace_, url] { w->openUrl(url); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    QObject *context_;
+    std::shared_ptr<Workspace> workspace_;
+};
 
 // The tokens the insert pop-up offers (every item but its resting one).
 bool isInsertableToken(const QString &title) {
@@ -173,7 +198,7 @@ void AppDelegate::SaveChangesRenameWindowAction() {
     tools::RenameRequest request;
     request.options = options;
     request.storagelocation = storagelocation;
-    request.workspace = workspace_;
+    request.workspace = std::make_shared<MainThreadWorkspace>(this, workspace_);
     // The worker reads this snapshot only; the records stay with the list on the main thread.
     renameRecords_.clear();
     for (const int row : selectedRows()) {
