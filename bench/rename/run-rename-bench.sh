@@ -25,7 +25,8 @@ fresh
 t2=$(now); "$cli" --storage "$work/storage" rename --custom Trip --number "$work"/files/* > /dev/null; t3=$(now)
 fresh
 t4=$(now)
-(cd "$work/files" && i=0 && for f in *; do i=$((i + 1)); mv -n "$f" "Trip$(printf %06d "$i").mov"; done)
+# One mv process per file and no other (the number is not padded, so no printf subshell).
+(cd "$work/files" && i=0 && for f in *; do i=$((i + 1)); mv -n "$f" "Trip$i.mov"; done)
 t5=$(now)
 [ "$(ls "$work/files" | grep -c '^Trip')" -eq "$count" ]
 echo "rename run (bench_rename):      $(rate "$t0" "$t1")   [$(cat "$work/run.txt")]"
