@@ -7,12 +7,14 @@
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
 #include "tools/BatchRename.h"
+#include "ui/DropTargets.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -77,6 +79,10 @@ void AppDelegate::ShowRenameWindowAction() {
         showStatus(tr("A rename is still running."));
         return;
     }
+    // The window stays open beside the table: its example follows the selection.
+    if (QItemSelectionModel *selection = dragtableView->selectionModel())
+        connect(selection, &QItemSelectionModel::selectionChanged, this,
+                &AppDelegate::showRenamePreview, Qt::UniqueConnection);
     renameWindow->show();
     renameWindow->raise();
     renameWindow->activateWindow();
@@ -161,6 +167,8 @@ tools::RenameOptions AppDelegate::renameOptions() const {
 }
 
 void AppDelegate::showRenamePreview() {
+    if (!renameWindow->isVisible())
+        return;
     auto *example = renameWindow->findChild<QLabel *>(QStringLiteral("renamePreview"));
     if (!example)
         return;

@@ -118,6 +118,11 @@ TEST_F(RenameWindowTest, CustomTextRunRenamesTheSelectedFilesAndTheRecordsFollow
     ASSERT_TRUE(example);
     EXPECT_TRUE(example->text().contains(QStringLiteral("a.mov \u2192 Trip000001.mov")))
         << example->text().toStdString();
+    // The example follows the selection while the window is open.
+    select(d, {2});
+    EXPECT_TRUE(example->text().contains(QStringLiteral("c.MOV \u2192 Trip000001.MOV")))
+        << example->text().toStdString();
+    select(d, {0, 2});
     QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
     EXPECT_FALSE(d.renameWindow->isVisible());
     waitForRename(d);
