@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RenameWorker.h"
 #include "library/IKImageItem.h"
 #include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
@@ -44,6 +45,12 @@ class BatchRun;
 namespace writers {
 class MediaExporter;
 }
+namespace tools {
+struct RenameOptions;
+struct RenameOutcome;
+struct RenameReport;
+struct RenameRequest;
+} // namespace tools
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -174,6 +181,26 @@ public:
     void showMapPreview(double latitude, double longitude);
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
+
+    // The rename window (AppDelegateRename.cpp). The window always opens in custom-text mode.
+    void ShowRenameWindowAction();
+    void ClickRenamewithCustomtextAction();
+    void ClickRenamewithMetadataAction();
+    void KeepExistingFileNameAction();
+    void InsertPhotoTagsFileNameAction();
+    void CloseRenameWindowAction();
+    void SaveChangesRenameWindowAction();
+    // Runs on the rename worker: renames the snapshot's files and hands every result to the
+    // main thread.
+    void ReNameLocalphotowithFileThreader(const tools::RenameRequest &request,
+                                          const std::atomic_bool &cancel);
+    // Main thread, after each file: the record follows its file; the table is refreshed.
+    void RefreshRenamePhotoProcessToMainThread(const tools::RenameOutcome &outcome);
+    // Main thread, once at the end of a run.
+    void RenamePhotoFinishedHanderToMainThread(const tools::RenameReport &report);
+    // The rename window's settings as they stand.
+    tools::RenameOptions renameOptions() const;
+    bool isRenaming() const { return renameWorker_.isRunning(); }
 
     // ---- State set up at start ----
     QString storagelocation;
@@ -311,6 +338,10 @@ public:
     QComboBox *renameDateFormatBtn = nullptr;
     QComboBox *tagpostionButton = nullptr;
     QComboBox *addTagsButton = nullptr;
+    QAbstractButton *keepCurrentFileNameBtn = nullptr, *checkStartNumber = nullptr;
+    QLineEdit *customNamelab = nullptr, *filenameFormatstrlab = nullptr;
+    // 1 in custom-text mode, 0 in metadata mode.
+    bool useCustomName = true;
     std::unique_ptr<QDialog> dateChangeWindow;
     QAbstractButton *AddTimeBtn = nullptr, *RemoveTimeBtn = nullptr;
     QComboBox *AddDateUnitBtn = nullptr;
@@ -335,6 +366,13 @@ private:
     void showPaneFields(bool video);
     void attachPlayer(const IKImageItem &item, bool video);
     void registerMediaCommands();
+
+    void registerRenameCommands();
+    void showRenamePreview();
+    RenameWorker renameWorker_;
+    // The records of the running rename, by their place in its snapshot.
+    QList<std::weak_ptr<IKImageItem>> renameRecords_;
+    int renameDone_ = 0;
 
     void showFailures(const QString &summary, const QStringList &details);
     void followBatch(const std::shared_ptr<processing::BatchRun> &run);

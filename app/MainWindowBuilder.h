@@ -13,6 +13,8 @@ void buildMediaPage(AppDelegate &delegate, QWidget *page);
 void buildDetailPanes(AppDelegate &delegate, QWidget *container);
 void buildPhotoPage(AppDelegate &delegate, QWidget *page);
 void buildPanels(AppDelegate &delegate);
+// The rename window and its pop-ups (RenameWindowBuilder.cpp).
+void buildRenameWindow(AppDelegate &delegate);
 // The modal parts as the desktop shows them: alerts, folder and file choosers, menus, quit.
 void installDefaultHooks(AppDelegate &delegate);
 

@@ -138,31 +138,6 @@ void buildAbout(AppDelegate &d) {
     column->addWidget(credit);
 }
 
-void buildRenameWindow(AppDelegate &d) {
-    d.renameWindow = makePanel(d.mainWindow.get(), tr("Rename"));
-    QDialog &window = *d.renameWindow;
-    window.setObjectName(QStringLiteral("renameWindow"));
-    auto *grid = new QGridLayout(&window);
-    grid->setContentsMargins(22, 20, 22, 18);
-    d.customerFileNameBtn = new QRadioButton(&window);
-    d.metaFileNameBtn = new QRadioButton(&window);
-    d.keepFileNameBtn = new QCheckBox(&window);
-    d.replaceInvaidStrBtn = new QCheckBox(&window);
-    d.seqNumBtn = new QCheckBox(&window);
-    d.renameDateFormatBtn = new QComboBox(&window);
-    d.tagpostionButton = new QComboBox(&window);
-    d.addTagsButton = new QComboBox(&window);
-    grid->addWidget(d.customerFileNameBtn, 0, 0, 1, 2);
-    grid->addWidget(d.metaFileNameBtn, 1, 0, 1, 2);
-    grid->addWidget(d.addTagsButton, 2, 1);
-    grid->addWidget(d.keepFileNameBtn, 3, 0, 1, 2);
-    grid->addWidget(d.tagpostionButton, 4, 1);
-    grid->addWidget(d.replaceInvaidStrBtn, 5, 0, 1, 2);
-    grid->addWidget(d.seqNumBtn, 6, 0, 1, 2);
-    grid->addWidget(caption(&window, tr("Date format:")), 7, 0);
-    grid->addWidget(d.renameDateFormatBtn, 7, 1);
-}
-
 void buildToolPanels(AppDelegate &d) {
     d.dateChangeWindow = makePanel(d.mainWindow.get(), tr("Change Dates"));
     auto *dates = new QHBoxLayout(d.dateChangeWindow.get());

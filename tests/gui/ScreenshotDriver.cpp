@@ -10,10 +10,13 @@
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QProcess>
@@ -125,6 +128,26 @@ int main(int argc, char *argv[]) {
                 }
         }
     }
+    // The rename window in both modes, over every listed file, and its token pop-up open.
+    delegate.dragtableView->selectAll();
+    delegate.ShowRenameWindowAction();
+    delegate.renameWindow->move(330, 170);
+    delegate.customNamelab->setText(QStringLiteral("Harbour trip"));
+    delegate.checkStartNumber->setChecked(true);
+    failures += !shoot(out, QStringLiteral("09-rename-custom"));
+    delegate.metaFileNameBtn->click();
+    for (const char *token : {"Title", "Camera Date"}) {
+        delegate.addTagsButton->setCurrentText(QString::fromLatin1(token));
+        delegate.InsertPhotoTagsFileNameAction();
+    }
+    delegate.renameDateFormatBtn->setCurrentText(QStringLiteral("YYYY_MM_DD"));
+    delegate.seqNumBtn->setChecked(true);
+    failures += !shoot(out, QStringLiteral("09-rename-metadata"));
+    delegate.addTagsButton->showPopup();
+    failures += !shoot(out, QStringLiteral("09-rename-tags"));
+    delegate.addTagsButton->hidePopup();
+    delegate.CloseRenameWindowAction();
+
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());
     failures += !shoot(out, QStringLiteral("08-smallest"));

@@ -1,0 +1,274 @@
+// The rename window driven as a user would: its two modes, the token pop-ups, refused texts,
+// a run on the worker, the records following their files and the status line.
+#include "tests/gui/GuiFixture.h"
+
+#include "app/MediaTableModel.h"
+#include "ui/DropTargets.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class RenameWindowTest : public GuiFixture {
+protected:
+    AppDelegate &startWith(const QStringList &names) {
+        AppDelegate &d = start();
+        media = dir.filePath(QStringLiteral("media"));
+        QDir().mkpath(media);
+        for (const QString &name : names) {
+            const QString path = media + u'/' + name;
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+            auto record = std::make_shared<IKImageItem>();
+            record->setFilePath(path);
+            record->setFileName(name);
+            record->setFileType(QStringLiteral("Movie"));
+            records << record;
+            d.localPhotoItemArray.append(record);
+        }
+        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        d.mediaController->syncNow();
+        return d;
+    }
+
+    void select(AppDelegate &d, std::initializer_list<int> rows) {
+        QItemSelectionModel *selection = d.dragtableView->selectionModel();
+        selection->clearSelection();
+        for (const int row : rows)
+            selection->select(d.mediaController->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    static void pick(QComboBox *popUp, const QString &item) {
+        popUp->setCurrentText(item);
+        emit popUp->activated(popUp->currentIndex());
+    }
+
+    static void typeInto(QLineEdit *field, const QString &text) {
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    static QPushButton *button(AppDelegate &d, const char *name) {
+        return d.renameWindow->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+
+    // Runs the main thread's events until the worker's last result has come back.
+    static void waitForRename(AppDelegate &d) {
+        QElapsedTimer waited;
+        waited.start();
+        while (d.isRenaming() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(d.isRenaming());
+    }
+
+    QString media;
+    QList<IKImageItemPtr> records;
+};
+
+} // namespace
+
+TEST_F(RenameWindowTest, TheRenameMenuItemsAreEnabledAndOpenTheWindow) {
+    AppDelegate &d = start();
+    const auto items =
+        d.mainWindow->findChildren<QAction *>(QStringLiteral("ShowRenameWindowAction"));
+    ASSERT_EQ(items.size(), 2); // the Metadata menu and the Metadata Tools pop-up
+    for (QAction *item : items)
+        EXPECT_TRUE(item->isEnabled());
+    items.first()->trigger();
+    EXPECT_TRUE(d.renameWindow->isVisible());
+    EXPECT_TRUE(d.customerFileNameBtn->isChecked());
+}
+
+TEST_F(RenameWindowTest, CustomTextRunRenamesTheSelectedFilesAndTheRecordsFollow) {
+    AppDelegate &d = startWith({"a.mov", "b.mp4", "c.MOV"});
+    select(d, {0, 2});
+    d.ShowRenameWindowAction();
+    ASSERT_TRUE(d.renameWindow->isVisible());
+    EXPECT_TRUE(d.customerFileNameBtn->isChecked());
+    EXPECT_TRUE(d.customNamelab->isEnabled());
+    EXPECT_FALSE(d.filenameFormatstrlab->isEnabled());
+    EXPECT_FALSE(d.addTagsButton->isEnabled());
+    // The text starts as the first selected file's name.
+    EXPECT_EQ(d.customNamelab->text(), QStringLiteral("a"));
+
+    typeInto(d.customNamelab, QStringLiteral("Trip"));
+    d.checkStartNumber->click();
+    auto *example = d.renameWindow->findChild<QLabel *>(QStringLiteral("renamePreview"));
+    ASSERT_TRUE(example);
+    EXPECT_TRUE(example->text().contains(QStringLiteral("a.mov \u2192 Trip000001.mov")))
+        << example->text().toStdString();
+    // The example follows the selection while the window is open.
+    select(d, {2});
+    EXPECT_TRUE(example->text().contains(QStringLiteral("c.MOV \u2192 Trip000001.MOV")))
+        << example->text().toStdString();
+    select(d, {0, 2});
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    EXPECT_FALSE(d.renameWindow->isVisible());
+    waitForRename(d);
+
+    // Unselected rows do not advance the number; path and name change together.
+    EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/Trip000001.mov"));
+    EXPECT_EQ(records[0]->fileName(), QStringLiteral("Trip000001.mov"));
+    EXPECT_EQ(records[2]->filePath(), media + QStringLiteral("/Trip000002.MOV"));
+    EXPECT_EQ(records[2]->fileName(), QStringLiteral("Trip000002.MOV"));
+    EXPECT_EQ(records[1]->filePath(), media + QStringLiteral("/b.mp4"));
+    EXPECT_TRUE(QFileInfo::exists(records[0]->filePath()));
+    EXPECT_TRUE(QFileInfo::exists(records[2]->filePath()));
+    EXPECT_EQ(d.mediaController->data(d.mediaController->index(0, 0), Qt::DisplayRole).toString(),
+              QStringLiteral("Trip000001.mov"));
+    EXPECT_EQ(d.statuslab->text(), QStringLiteral("Renamed 2 of 2 files"));
+    ASSERT_EQ(workspace->reveals().size(), 1);
+    EXPECT_EQ(workspace->reveals()[0].path, records[0]->filePath());
+    EXPECT_EQ(workspace->reveals()[0].rootFolder, d.storagelocation);
+}
+
+TEST_F(RenameWindowTest, RefusedTextsShowAnAlertAndKeepTheWindowOpen) {
+    AppDelegate &d = startWith({"a.mov"});
+    select(d, {0});
+    d.ShowRenameWindowAction();
+    for (const QString &text : {QStringLiteral("../x"), QString()}) {
+        alerts.clear();
+        typeInto(d.customNamelab, text);
+        QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+        ASSERT_EQ(alerts.size(), 1) << text.toStdString();
+        EXPECT_EQ(alerts[0].message, QStringLiteral("Please enter a valid file name."));
+        EXPECT_EQ(alerts[0].defaultButton, QStringLiteral(" Ok "));
+        EXPECT_TRUE(d.renameWindow->isVisible());
+        EXPECT_FALSE(d.isRenaming());
+    }
+    EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/a.mov"));
+    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/a.mov")));
+}
+
+TEST_F(RenameWindowTest, MetadataModeBuildsTheTemplateFromThePopUps) {
+    AppDelegate &d = startWith({"a.mov"});
+    records[0]->setFileTitle(QStringLiteral("Artist Talk"));
+    records[0]->setFileArist(QStringLiteral("Mara"));
+    select(d, {0});
+    d.ShowRenameWindowAction();
+    QTest::mouseClick(d.metaFileNameBtn, Qt::LeftButton);
+    EXPECT_TRUE(d.metaFileNameBtn->isChecked());
+    EXPECT_FALSE(d.useCustomName);
+    EXPECT_FALSE(d.customNamelab->isEnabled());
+    EXPECT_FALSE(d.checkStartNumber->isEnabled());
+    for (QWidget *w : std::initializer_list<QWidget *>{d.addTagsButton, d.tagpostionButton,
+                                                       d.filenameFormatstrlab, d.keepFileNameBtn,
+                                                       d.replaceInvaidStrBtn, d.seqNumBtn})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(d.renameDateFormatBtn->isEnabled());
+    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
+
+    d.tagpostionButton->setCurrentText(QStringLiteral("the end of filename"));
+    pick(d.addTagsButton, QStringLiteral("Title"));
+    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name} {Title}"));
+    EXPECT_EQ(d.addTagsButton->currentText(), QStringLiteral("Insert media metadata tag(s)"));
+    d.tagpostionButton->setCurrentText(QStringLiteral("the beginning of filename"));
+    pick(d.addTagsButton, QStringLiteral("Camera Date"));
+    EXPECT_EQ(d.filenameFormatstrlab->text(),
+              QStringLiteral("{Camera Date} {Existing File Name} {Title}"));
+    EXPECT_TRUE(d.renameDateFormatBtn->isEnabled());
+
+    d.keepFileNameBtn->click();
+    EXPECT_EQ(d.filenameFormatstrlab->text(), QString());
+    pick(d.addTagsButton, QStringLiteral("Artist"));
+    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Artist}"));
+    d.keepFileNameBtn->click();
+    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
+
+    // The bare word Artist in a title is not a token.
+    typeInto(d.filenameFormatstrlab, QStringLiteral("{Title}"));
+    d.seqNumBtn->click();
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    waitForRename(d);
+    EXPECT_EQ(records[0]->fileName(), QStringLiteral("Artist Talk000001.mov"));
+    EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/Artist Talk000001.mov"));
+    // The end of a run puts the default template back.
+    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
+    EXPECT_TRUE(d.keepFileNameBtn->isChecked());
+
+    // Back in custom-text mode the metadata controls rest again.
+    d.ShowRenameWindowAction();
+    EXPECT_TRUE(d.customerFileNameBtn->isChecked());
+    EXPECT_FALSE(d.seqNumBtn->isChecked());
+    EXPECT_FALSE(d.renameDateFormatBtn->isEnabled());
+    EXPECT_EQ(d.renameDateFormatBtn->currentText(), QStringLiteral("Please Choose Date format"));
+}
+
+TEST_F(RenameWindowTest, FailuresAreCountedInTheStatusLineAndTheRecordStays) {
+    AppDelegate &d = startWith({"a.mov", "Trip.mov", "Trip 2.mov", "b.mov"});
+    select(d, {0, 3});
+    d.ShowRenameWindowAction();
+    typeInto(d.customNamelab, QStringLiteral("Trip"));
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    waitForRename(d);
+    // a.mov finds Trip.mov and Trip 2.mov taken; b.mov (the second) becomes Trip 3.mov.
+    EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/a.mov"));
+    EXPECT_EQ(records[0]->fileName(), QStringLiteral("a.mov"));
+    EXPECT_EQ(records[3]->fileName(), QStringLiteral("Trip 3.mov"));
+    EXPECT_TRUE(d.statuslab->text().startsWith(QStringLiteral("Renamed 1 of 2 files, 1 failed")))
+        << d.statuslab->text().toStdString();
+    EXPECT_TRUE(d.statuslab->text().contains(QStringLiteral("show failures")));
+}
+
+TEST_F(RenameWindowTest, CancelPutsTheDefaultTemplateBackAndHides) {
+    AppDelegate &d = startWith({"a.mov"});
+    d.ShowRenameWindowAction();
+    QTest::mouseClick(d.metaFileNameBtn, Qt::LeftButton);
+    typeInto(d.filenameFormatstrlab, QStringLiteral("{Title}"));
+    QTest::mouseClick(button(d, "renameCancelButton"), Qt::LeftButton);
+    EXPECT_FALSE(d.renameWindow->isVisible());
+    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
+    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/a.mov")));
+}
+
+TEST_F(RenameWindowTest, NoSelectionRenamesNothing) {
+    AppDelegate &d = startWith({"a.mov"});
+    d.ShowRenameWindowAction();
+    typeInto(d.customNamelab, QStringLiteral("Trip"));
+    d.SaveChangesRenameWindowAction();
+    EXPECT_FALSE(d.isRenaming());
+    EXPECT_FALSE(d.renameWindow->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/a.mov")));
+    EXPECT_EQ(d.statuslab->text(), QStringLiteral("No item has been selected"));
+}
+
+TEST_F(RenameWindowTest, ClosingDuringARunStopsTheWorkerAndLosesNoFile) {
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("clip%1.mov").arg(i, 3, 10, QLatin1Char('0'));
+    AppDelegate &d = startWith(names);
+    d.dragtableView->selectAll();
+    d.ShowRenameWindowAction();
+    typeInto(d.customNamelab, QStringLiteral("Trip"));
+    d.checkStartNumber->click();
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    EXPECT_TRUE(d.isRenaming());
+    // The controller goes while its worker may still be renaming: the worker stops and is
+    // joined; every file is under its old name or its new one.
+    delegate.reset();
+    const QStringList left = QDir(media).entryList(QDir::Files);
+    EXPECT_EQ(left.size(), 300);
+    for (const QString &name : left)
+        EXPECT_TRUE(name.startsWith(u"clip") || name.startsWith(u"Trip")) << name.toStdString();
+}
