@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class BatchStatus;
 class DefaultsStore;
 class Workspace;
 struct Notification;
@@ -127,6 +128,8 @@ public:
     void ChangeStoreLocation();
     void ResetPreferenceSetting();
     void CancelPreferenceSetting();
+    // Says in the status line where results go, or why the storage location cannot take them.
+    void showStorageState();
     // The font panel of the text watermark and date stamp font, and its answer: the name and
     // the whole point size become the current font, are shown and are stored together.
     void ShowFontPanelAction();
@@ -159,6 +162,8 @@ public:
     bool hasCommand(const QString &name) const;
     void runCommand(const QString &name, QAction *sender = nullptr);
     void showStatus(const QString &text);
+    // The status line's outcomes and failure list.
+    BatchStatus *batchStatus() const { return batchStatus_; }
     // Imports files and folders as a drop on the media table would.
     void importPaths(const QStringList &paths);
 
@@ -336,13 +341,11 @@ private:
     void attachPlayer(const IKImageItem &item, bool video);
     void registerMediaCommands();
 
-    void showFailures(const QString &summary, const QStringList &details);
     void followBatch(const std::shared_ptr<processing::BatchRun> &run);
     std::vector<std::shared_ptr<processing::BatchRun>> runningBatches_;
     class QTimer *batchTimer_ = nullptr;
-    void showFailureList();
 
-    QStringList failureDetails_;
+    BatchStatus *batchStatus_ = nullptr;
     std::shared_ptr<processing::VideoExporter> videoExporter_;
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *audioOutput_ = nullptr;

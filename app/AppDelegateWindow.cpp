@@ -2,6 +2,8 @@
 // progress indicator, the command registry and the drop notifications.
 #include "app/AppDelegate.h"
 
+#include "app/BatchStatus.h"
+
 #include "app/MainWindowBuilder.h"
 #include "app/MediaTableModel.h"
 #include "library/Preferences.h"
@@ -63,8 +65,10 @@ void AppDelegate::runCommand(const QString &name, QAction *sender) {
 }
 
 void AppDelegate::showStatus(const QString &text) {
-    if (statuslab)
-        statuslab->setText(text);
+    if (batchStatus_)
+        batchStatus_->showText(text);
+    else if (statuslab)
+        statuslab->setText(text.toHtmlEscaped());
 }
 
 void AppDelegate::CloseTheMainWindow() {

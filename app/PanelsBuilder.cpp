@@ -1,6 +1,7 @@
 // The panels of the main window: preferences, about, and the panels whose commands fill them
 // (rename, date change, watermarks, XMP import).
 #include "app/AppDelegate.h"
+#include "app/FileDialogs.h"
 #include "app/MainWindowBuilder.h"
 #include "platform/Localization.h"
 #include "ui/PRButton.h"
@@ -220,9 +221,8 @@ void installDefaultHooks(AppDelegate &d) {
         box.exec();
         return box.clickedButton() == primary;
     };
-    d.hooks.chooseFolder = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent, tr("Choose the storage location"),
-                                                 QString(), QFileDialog::ShowDirsOnly);
+    d.hooks.chooseFolder = [&d](QWidget *parent) {
+        return FileDialogs::chooseStorageFolder(parent, d.storagelocation);
     };
     d.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
     d.hooks.quit = [] { QApplication::quit(); };
@@ -234,14 +234,10 @@ void installDefaultHooks(AppDelegate &d) {
     d.hooks.chooseColor = [](QWidget *parent, const QColor &initial) {
         return QColorDialog::getColor(initial, parent, tr("Colors"));
     };
-    d.hooks.chooseImportFolder = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent,
-                                                 tr("Please select videos or auidos to import."));
+    d.hooks.chooseImportFolder = [&d](QWidget *parent) {
+        return FileDialogs::chooseImportFolder(parent, d.defaults());
     };
-    d.hooks.choosePaths = [](QWidget *parent) {
-        QFileDialog dialog(parent, tr("Please select videos or auidos to import."));
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    d.hooks.choosePaths = [&d](QWidget *parent) {
+        return FileDialogs::chooseMediaPaths(parent, d.defaults());
     };
 }
