@@ -336,6 +336,10 @@ private:
     void showFontLabel();
 
     void bindMediaTable();
+    void setUpKeyboardOrder();
+    // With no row selected the pane shows its empty view and the item commands are off.
+    void showEmptyPane();
+    void updateSelectionActions();
     void mediaListChanged();
     void showPaneFields(bool video);
     void attachPlayer(const IKImageItem &item, bool video);

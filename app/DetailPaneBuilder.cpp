@@ -1,6 +1,7 @@
 // The detail panes on the right of the media table: one for videos, one for audio files, and
 // the empty view shown while neither has an item. Fields and labels are registered by outlet.
 #include "app/AppDelegate.h"
+#include "app/FieldHelp.h"
 #include "app/MainWindowBuilder.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
@@ -69,6 +70,14 @@ void addFields(AppDelegate &d, QWidget *parent, QVBoxLayout *column,
         caption->setObjectName(QStringLiteral("prefCaption"));
         caption->setMinimumWidth(78);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The caption names the field for screen readers; the tooltip says what it holds and
+        // how each container stores it.
+        caption->setBuddy(field);
+        field->setAccessibleName(tr(row.caption));
+        const QString help = FieldHelp::forOutlet(QString::fromLatin1(row.outlet));
+        field->setToolTip(help);
+        field->setAccessibleDescription(help);
+        caption->setToolTip(help);
         form->addRow(caption, field);
     }
     column->addLayout(form);
