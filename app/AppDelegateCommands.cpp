@@ -80,6 +80,10 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
 
 void AppDelegate::registerMediaCommands() {
     batchStatus_ = new BatchStatus(statuslab, workspace_, mainWindow.get(), this);
+    batchStatus_->outcomeShown = [this](const CommandOutcome &outcome) {
+        if (outcome.kind == CommandOutcome::Kind::Save)
+            showWhereSaved(outcome);
+    };
 
     registerCommand(QStringLiteral("ClickImportPhotosAction"),
                     [this](QAction *) { importPaths(hooks.choosePaths(mainWindow.get())); });
@@ -113,12 +117,10 @@ void AppDelegate::registerMediaCommands() {
             batchStatus_->followReport(context.report, routed, kind, storagelocation);
         };
     };
-    registerCommand(QStringLiteral("SaveMeidaFileChangesAction"),
-                    writeCommand(CommandOutcome::Kind::Save, [this](const writers::WriterContext &c) {
-                        return writers::SaveMeidaFileChangesAction(
-                            localPhotoItemArray.localPhotoItemArray(), selectedRows(), editState,
-                            c);
-                    }));
+    registerCommand(QStringLiteral("SaveMeidaFileChangesAction"), [this](QAction *) {
+        if (saveEdits(selectedRows()))
+            rememberShownPane(); // what the pane shows is what was saved
+    });
     registerCommand(
         QStringLiteral("RemoveSelectedMediaFileAction"),
         writeCommand(CommandOutcome::Kind::Remove, [this](const writers::WriterContext &c) {

@@ -102,6 +102,7 @@ void AppDelegate::bindMediaTable() {
             textShouldBeginEditing(field);
             if (QString *kept = editState.fieldText(outlet))
                 *kept = text;
+            refreshEditedMark();
             if (panes::PaneEditState::groupOfControl(outlet) == panes::EditGroup::Gps)
                 showMapPreview(
                     fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
@@ -131,7 +132,7 @@ QList<int> AppDelegate::selectedRows() const {
 }
 
 void AppDelegate::importPaths(const QStringList &paths) {
-    if (paths.isEmpty())
+    if (paths.isEmpty() || askAboutUnsavedEdits() == UnsavedAnswer::Cancel)
         return;
     localPhotoItemArray.setBlocalMode(true);
     localPhotoItemArray.startImport(paths);
@@ -160,20 +161,39 @@ void AppDelegate::tableViewDidClickTableColumn(int column) {
 }
 
 void AppDelegate::tableViewSelectionDidChange() {
+    if (restoringSelection_)
+        return;
     const QList<int> rows = selectedRows();
+    if (rows != shownRows_ && paneHasEdits()) {
+        // Leaving the edited row: Cancel goes back to it with its edits.
+        if (askAboutUnsavedEdits() == UnsavedAnswer::Cancel) {
+            restoringSelection_ = true;
+            dragtableView->clearSelection();
+            for (int row : shownRows_)
+                dragtableView->selectionModel()->select(
+                    mediaController->index(row, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            restoringSelection_ = false;
+            return;
+        }
+    }
     updateSelectionActions();
     if (rows.isEmpty() || rows.first() >= localPhotoItemArray.size()) {
         showEmptyPane();
+        rememberShownPane();
         return;
     }
     const IKImageItemPtr item = localPhotoItemArray.at(rows.first());
     const QString extension = QFileInfo(item->filePath()).suffix();
+    shownItem_ = item;
     if (GetAudioType(extension) >= 0) {
         ShowAudioViewWithItem(*item);
+        showSelectionState(rows, false);
     } else if (GetViedoType(extension) >= 0) {
         ShowVideoViewWithItem(*item);
+        showSelectionState(rows, true);
     }
-    shownItem_ = item;
+    rememberShownPane();
 }
 
 void AppDelegate::RemoveMediaFileAction() {

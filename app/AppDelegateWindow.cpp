@@ -72,6 +72,12 @@ void AppDelegate::showStatus(const QString &text) {
 }
 
 void AppDelegate::CloseTheMainWindow() {
+    if (paneHasEdits()) {
+        // The question about the edits stands in for the exit confirmation.
+        if (askAboutUnsavedEdits() != UnsavedAnswer::Cancel)
+            hooks.quit();
+        return;
+    }
     const bool exit =
         hooks.runAlert(tr("Are you sure you want to Exit ?"), tr(" Exit "), tr("Cancel"), tr(""));
     if (exit)
@@ -79,7 +85,9 @@ void AppDelegate::CloseTheMainWindow() {
 }
 
 bool AppDelegate::windowShouldClose() {
-    // Closing the window other than by its close button asks nothing.
+    // Closing the window other than by its close button asks only about unsaved edits.
+    if (askAboutUnsavedEdits() == UnsavedAnswer::Cancel)
+        return false;
     hooks.quit();
     return true;
 }
@@ -142,4 +150,5 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
         view == mediaImageView ? panes::ArtworkView::Video : panes::ArtworkView::Audio, editState,
         localPhotoItemArray.localPhotoItemArray(), selectedRows());
     mediaController->syncNow();
+    refreshEditedMark();
 }

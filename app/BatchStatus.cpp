@@ -114,6 +114,8 @@ void BatchStatus::showOutcome(const CommandOutcome &outcome) {
     if (!failures_.isEmpty())
         html += link("failures", tr("show failures"));
     label_->setText(html);
+    if (outcomeShown)
+        outcomeShown(outcome);
 }
 
 void BatchStatus::followReport(const std::shared_ptr<writers::WriteReport> &report, int expected,
@@ -142,8 +144,10 @@ void BatchStatus::followReport(const std::shared_ptr<writers::WriteReport> &repo
             for (const writers::OutputLine &line : lines) {
                 if (line.failed)
                     outcome.failures.append({line.source, line.reason});
-                else
+                else {
                     outcome.outputs.append(line.output);
+                    outcome.outputSources.append(line.source);
+                }
             }
             self->showOutcome(outcome);
             self->following_.removeAll(held);

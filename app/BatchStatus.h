@@ -21,8 +21,9 @@ struct CommandOutcome {
     enum class Kind { Save, Remove, Process };
     Kind kind = Kind::Save;
     int total = 0; // items the command was run on
-    // Written outputs, in the order they finished.
+    // Written outputs, in the order they finished, and the source each was written from.
     QStringList outputs;
+    QStringList outputSources;
     // One line per failed or refused item: "source: reason".
     struct Failure {
         QString source;
@@ -61,6 +62,8 @@ public:
     QString lastRevealPath() const { return revealPath_; }
     // Follows a link of the status line ("failures", "reveal"), as a click does.
     void linkActivated(const QString &link);
+    // Called with every outcome shown.
+    std::function<void(const CommandOutcome &)> outcomeShown;
     // The failure list as the user sees it; tests replace it.
     std::function<void(const QList<CommandOutcome::Failure> &)> showFailureList;
 

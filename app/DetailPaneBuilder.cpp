@@ -259,9 +259,26 @@ void buildDetailPanes(AppDelegate &d, QWidget *container) {
     actions->setObjectName(QStringLiteral("paneActions"));
     actions->setStyleSheet(
         QStringLiteral("QWidget#paneActions { border-top: 1px solid #2a2c31; }"));
-    auto *row = new QHBoxLayout(actions);
-    row->setContentsMargins(18, 10, 18, 12);
+    auto *stack = new QVBoxLayout(actions);
+    stack->setContentsMargins(18, 8, 18, 12);
+    stack->setSpacing(6);
+    d.selectionNote = new QLabel(actions);
+    d.selectionNote->setObjectName(QStringLiteral("selectionNote"));
+    d.selectionNote->setWordWrap(true);
+    d.selectionNote->hide();
+    stack->addWidget(d.selectionNote);
+    d.savedToLabel = new QLabel(actions);
+    d.savedToLabel->setObjectName(QStringLiteral("savedToLabel"));
+    d.savedToLabel->setTextFormat(Qt::RichText);
+    d.savedToLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                            Qt::LinksAccessibleByKeyboard);
+    d.savedToLabel->hide();
+    QObject::connect(d.savedToLabel, &QLabel::linkActivated, &d,
+                     [&d] { d.revealLastSavedCopy(); });
+    stack->addWidget(d.savedToLabel);
+    auto *row = new QHBoxLayout;
     row->setSpacing(10);
+    stack->addLayout(row);
     // Removing metadata is a plain control calling its command; saving is a picture button.
     d.removeMetadataBtn = new QPushButton(tr("Remove Metadata"), actions);
     d.removeMetadataBtn->setFixedHeight(30);
@@ -272,5 +289,10 @@ void buildDetailPanes(AppDelegate &d, QWidget *container) {
     d.SaveMediaChangesBtn->setFixedHeight(30);
     row->addWidget(d.removeMetadataBtn, 1);
     row->addWidget(d.SaveMediaChangesBtn, 1);
+    d.removeMetadataBtn->setToolTip(
+        tr("Writes a copy of each selected file without its metadata to the storage location"));
+    d.SaveMediaChangesBtn->setToolTip(
+        tr("Writes a copy of each selected file with the edited fields to the storage location; "
+           "the files themselves stay unchanged"));
     column->addWidget(actions);
 }

@@ -225,6 +225,23 @@ void installDefaultHooks(AppDelegate &d) {
         return FileDialogs::chooseStorageFolder(parent, d.storagelocation);
     };
     d.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
+    d.hooks.askToSaveChanges = [&d](const QString &fileName) {
+        QMessageBox box(d.mainWindow.get());
+        box.setIcon(QMessageBox::Question);
+        box.setText(tr("Save changes to %1?").arg(fileName));
+        box.setInformativeText(
+            tr("The edited fields are written into copies in the storage location."));
+        QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+        box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.exec();
+        if (box.clickedButton() == save)
+            return AppDelegate::UnsavedAnswer::Save;
+        if (box.clickedButton() == discard)
+            return AppDelegate::UnsavedAnswer::Discard;
+        return AppDelegate::UnsavedAnswer::Cancel;
+    };
     d.hooks.quit = [] { QApplication::quit(); };
     d.hooks.chooseFont = [](QWidget *parent, const QFont &initial) -> std::optional<QFont> {
         bool ok = false;
