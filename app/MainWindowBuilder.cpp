@@ -169,7 +169,7 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     for (const Action &action : actions) {
         PRButton *button = makePictureButton(bar, action.name, action.picture, tr(action.title));
         button->setFixedHeight(30);
-        button->setMinimumWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 18);
+        button->setMinimumWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 22);
         button->setMaximumWidth(138);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         d.*action.outlet = button;
@@ -254,7 +254,8 @@ void buildMainWindow(AppDelegate &d) {
         d.videoToolGroup->hide();
     });
 
-    d.windowTitlelab->setFixedSize(120, PRCustomeWindow::kHeaderHeight);
+    // Room for "ClipHarbor — edited".
+    d.windowTitlelab->setFixedSize(220, PRCustomeWindow::kHeaderHeight);
     window.setCentredTitleView(d.windowTitlelab);
     window.setCloseHandler([&d] { return d.windowShouldClose(); });
 }
