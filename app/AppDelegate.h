@@ -99,6 +99,8 @@ public:
         std::function<UnsavedAnswer(const QString &fileName)> askToSaveChanges;
         // Whether shown items get a media player (off in tests without a media back end).
         bool makePlayers = true;
+        // Whether the table shows frames of videos (decoded by the FFmpeg module).
+        bool videoThumbnails = true;
     };
 
     AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> workspace,

@@ -5,6 +5,7 @@
 
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
+#include "app/VideoThumbnails.h"
 #include "platform/DefaultsStore.h"
 #include "library/MediaKinds.h"
 #include "platform/Localization.h"
@@ -50,6 +51,8 @@ const char *const kAudioFields[] = {
 
 void AppDelegate::bindMediaTable() {
     mediaController = new MediaTableModel(localPhotoItemArray, dragtableView);
+    if (hooks.videoThumbnails)
+        mediaController->setVideoThumbnails(new VideoThumbnails(mediaController));
     dragtableView->setModel(mediaController);
     QHeaderView *header = dragtableView->horizontalHeader();
     // The name takes what the window gives the table; the other columns keep the widths the
