@@ -18,6 +18,7 @@
 #include "ui/Pictures.h"
 #include "ui/WindowViews.h"
 
+#include <QDir>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -333,5 +334,15 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     renameDateFormatBtn->setEnabled(false);
     applyVideoProcesser->hide();
-    showStatus(tr("Results are written to %1").arg(storagelocation));
+    showStorageState();
+}
+
+void AppDelegate::showStorageState() {
+    const QString problem = Preferences::storageFolderProblem(storagelocation);
+    if (problem.isEmpty())
+        showStatus(tr("Results are written to %1").arg(QDir::toNativeSeparators(storagelocation)));
+    else
+        showStatus(tr("The storage location %1 cannot be used: %2. Choose another one in the "
+                      "preferences.")
+                       .arg(QDir::toNativeSeparators(storagelocation), problem));
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class BatchStatus;
 class DefaultsStore;
 class Workspace;
 struct Notification;
@@ -44,7 +45,8 @@ class BatchRun;
 } // namespace processing
 namespace writers {
 class MediaExporter;
-}
+class WriteReport;
+} // namespace writers
 namespace tools {
 struct RenameOptions;
 struct RenameOutcome;
@@ -76,6 +78,9 @@ class QWidget;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
+    // The answers to "Save changes to clip.mp4?".
+    enum class UnsavedAnswer { Save, Discard, Cancel };
+
     // What the modal and system parts of a command do; the defaults show real dialogs.
     struct Hooks {
         // An alert with message, default button, alternate button and informative text;
@@ -97,8 +102,12 @@ public:
         std::function<QColor(QWidget *parent, const QColor &initial)> chooseColor;
         // A folder to import (the open panel's folder form).
         std::function<QString(QWidget *parent)> chooseImportFolder;
+        // Asked before the pane's unsaved edits of the named file would be lost.
+        std::function<UnsavedAnswer(const QString &fileName)> askToSaveChanges;
         // Whether shown items get a media player (off in tests without a media back end).
         bool makePlayers = true;
+        // Whether the table shows frames of videos (decoded by the FFmpeg module).
+        bool videoThumbnails = true;
     };
 
     AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> workspace,
@@ -134,6 +143,8 @@ public:
     void ChangeStoreLocation();
     void ResetPreferenceSetting();
     void CancelPreferenceSetting();
+    // Says in the status line where results go, or why the storage location cannot take them.
+    void showStorageState();
     // The font panel of the text watermark and date stamp font, and its answer: the name and
     // the whole point size become the current font, are shown and are stored together.
     void ShowFontPanelAction();
@@ -166,8 +177,19 @@ public:
     bool hasCommand(const QString &name) const;
     void runCommand(const QString &name, QAction *sender = nullptr);
     void showStatus(const QString &text);
+    // The status line's outcomes and failure list.
+    BatchStatus *batchStatus() const { return batchStatus_; }
     // Imports files and folders as a drop on the media table would.
     void importPaths(const QStringList &paths);
+    // Whether the pane holds edits not saved yet.
+    bool paneHasEdits() const;
+    // Asks "Save changes to clip.mp4?" when the pane holds unsaved edits (Save saves them into
+    // the files they were made for and waits for the copies); Discard when there are none.
+    UnsavedAnswer askAboutUnsavedEdits();
+    // Saves the pane's edits into the given rows' files; the report, or null when none routed.
+    std::shared_ptr<writers::WriteReport> saveEdits(const QList<int> &rows, bool wait = false);
+    // Shows the copy the last save of the shown file made.
+    void revealLastSavedCopy();
 
     // The media table (AppDelegateMedia.cpp).
     QList<int> selectedRows() const;
@@ -296,6 +318,10 @@ public:
     QProgressBar *writeXmpProcesser = nullptr;
     QProgressBar *applyVideoProcesser = nullptr;
     QLabel *statuslab = nullptr;
+    // Over the pane's buttons: how many files an edit goes into, and where the last save of the
+    // shown file went.
+    QLabel *selectionNote = nullptr;
+    QLabel *savedToLabel = nullptr;
     QPushButton *removeMetadataBtn = nullptr;
     QWidget *dateCustomView = nullptr;
     QWidget *dateChoosePhotoBtn = nullptr;
@@ -362,6 +388,22 @@ private:
     void showFontLabel();
 
     void bindMediaTable();
+    void setUpKeyboardOrder();
+    // With no row selected the pane shows its empty view and the item commands are off.
+    void showEmptyPane();
+    void updateSelectionActions();
+
+    // The pane's unsaved edits (AppDelegateEdits.cpp).
+    QStringList shownOutlets() const;
+    void rememberShownPane();
+    void refreshEditedMark();
+    void showSelectionState(const QList<int> &rows, bool video);
+    void showWhereSaved(const struct CommandOutcome &outcome);
+    QHash<QString, QString> shownTexts_;
+    qint64 shownArtworkKey_ = 0;
+    QList<int> shownRows_;
+    QString lastSavedCopy_;
+    bool restoringSelection_ = false;
     void mediaListChanged();
     void showPaneFields(bool video);
     void attachPlayer(const IKImageItem &item, bool video);
@@ -374,13 +416,11 @@ private:
     QList<std::weak_ptr<IKImageItem>> renameRecords_;
     int renameDone_ = 0;
 
-    void showFailures(const QString &summary, const QStringList &details);
     void followBatch(const std::shared_ptr<processing::BatchRun> &run);
     std::vector<std::shared_ptr<processing::BatchRun>> runningBatches_;
     class QTimer *batchTimer_ = nullptr;
-    void showFailureList();
 
-    QStringList failureDetails_;
+    BatchStatus *batchStatus_ = nullptr;
     std::shared_ptr<processing::VideoExporter> videoExporter_;
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *audioOutput_ = nullptr;

@@ -2,6 +2,8 @@
 // its inputs from the controller's state and calls the feature code.
 #include "app/AppDelegate.h"
 
+#include "app/BatchStatus.h"
+
 #include "metadata/panes/ArtworkDrop.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriteReport.h"
@@ -27,27 +29,19 @@ QString titleOf(QAction *sender) {
     return sender ? sender->data().toString() : QString();
 }
 
+CommandOutcome batchOutcome(const processing::BatchReport &report, const QString &storage) {
+    CommandOutcome outcome;
+    outcome.kind = CommandOutcome::Kind::Process;
+    outcome.storageFolder = storage;
+    for (const QString &output : report.completedOutputs)
+        outcome.outputs << output;
+    for (const auto &failure : report.failures)
+        outcome.failures.append({failure.sourcePath, failure.error});
+    outcome.total = int(outcome.outputs.size() + outcome.failures.size() + outcome.skipped.size());
+    return outcome;
+}
+
 } // namespace
-
-void AppDelegate::showFailures(const QString &summary, const QStringList &details) {
-    failureDetails_ = details;
-    if (details.isEmpty()) {
-        showStatus(summary);
-        return;
-    }
-    statuslab->setText(
-        QStringLiteral("%1 \u2014 <a href=\"failures\" style=\"color:#5aa0ff\">%2</a>")
-            .arg(summary.toHtmlEscaped(), tr("show failures")));
-}
-
-void AppDelegate::showFailureList() {
-    QMessageBox box(mainWindow.get());
-    box.setIcon(QMessageBox::Information);
-    box.setText(tr("These items failed:"));
-    box.setDetailedText(failureDetails_.join(QLatin1Char('\n')));
-    box.setInformativeText(failureDetails_.mid(0, 8).join(QLatin1Char('\n')));
-    box.exec();
-}
 
 // While batches run, the status line counts their exports and the bar shows their progress.
 void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) {
@@ -85,7 +79,11 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
 }
 
 void AppDelegate::registerMediaCommands() {
-    connect(statuslab, &QLabel::linkActivated, this, [this] { showFailureList(); });
+    batchStatus_ = new BatchStatus(statuslab, workspace_, mainWindow.get(), this);
+    batchStatus_->outcomeShown = [this](const CommandOutcome &outcome) {
+        if (outcome.kind == CommandOutcome::Kind::Save)
+            showWhereSaved(outcome);
+    };
 
     registerCommand(QStringLiteral("ClickImportPhotosAction"),
                     [this](QAction *) { importPaths(hooks.choosePaths(mainWindow.get())); });
@@ -105,8 +103,8 @@ void AppDelegate::registerMediaCommands() {
     });
 
     // Saving and removing metadata: the pane's edit state into the selected items' writers.
-    auto writeCommand = [this](const QString &doing, auto run) {
-        return [this, doing, run](QAction *) {
+    auto writeCommand = [this](CommandOutcome::Kind kind, auto run) {
+        return [this, kind, run](QAction *) {
             writers::WriterContext context = writers::WriterContext::standard(storagelocation);
             context.workspace = workspace_;
             context.bImportLocalFolder = bImportLocalFolder();
@@ -114,48 +112,24 @@ void AppDelegate::registerMediaCommands() {
             const int routed = run(context);
             if (routed == 0)
                 return;
-            showStatus(tr("%1 %2 items\u2026").arg(doing).arg(routed));
             // Writers report as they finish: at once for tags written in place, later for
-            // exports. The status line follows the report (held weakly: it owns the listener).
-            QPointer<AppDelegate> self(this);
-            std::weak_ptr<writers::WriteReport> weak = context.report;
-            auto update = [self, weak, doing, routed] {
-                QMetaObject::invokeMethod(qApp, [self, weak, doing, routed] {
-                    const auto report = weak.lock();
-                    if (!self || !report)
-                        return;
-                    const QList<writers::OutputLine> lines = report->lines();
-                    QStringList failures;
-                    for (const writers::OutputLine &line : lines)
-                        if (line.failed)
-                            failures << QStringLiteral("%1: %2").arg(line.source, line.reason);
-                    self->showFailures(tr("%1: %2 of %3 written to the storage location")
-                                           .arg(doing)
-                                           .arg(lines.size() - failures.size())
-                                           .arg(routed),
-                                       failures);
-                });
-            };
-            context.report->setListener([update](const writers::OutputLine &) { update(); });
-            if (!context.report->lines().isEmpty())
-                update();
+            // exports; the status line holds the report until the last one is in.
+            batchStatus_->followReport(context.report, routed, kind, storagelocation);
         };
     };
-    registerCommand(QStringLiteral("SaveMeidaFileChangesAction"),
-                    writeCommand(tr("Saving"), [this](const writers::WriterContext &c) {
-                        return writers::SaveMeidaFileChangesAction(
-                            localPhotoItemArray.localPhotoItemArray(), selectedRows(), editState,
-                            c);
-                    }));
+    registerCommand(QStringLiteral("SaveMeidaFileChangesAction"), [this](QAction *) {
+        if (saveEdits(selectedRows()))
+            rememberShownPane(); // what the pane shows is what was saved
+    });
     registerCommand(
         QStringLiteral("RemoveSelectedMediaFileAction"),
-        writeCommand(tr("Removing metadata of"), [this](const writers::WriterContext &c) {
+        writeCommand(CommandOutcome::Kind::Remove, [this](const writers::WriterContext &c) {
             return writers::RemoveSelectedMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
                                                           selectedRows(), editState, c);
         }));
     registerCommand(
         QStringLiteral("RemoveAllMediaFileAction"),
-        writeCommand(tr("Removing metadata of"), [this](const writers::WriterContext &c) {
+        writeCommand(CommandOutcome::Kind::Remove, [this](const writers::WriterContext &c) {
             return writers::RemoveAllMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
                                                      editState, c);
         }));
@@ -179,17 +153,12 @@ void AppDelegate::registerMediaCommands() {
             };
             windowHooks.endProgress = [this] { applyVideoProcesser->hide(); };
             QPointer<AppDelegate> self(this);
-            windowHooks.batchFinished = [self](const processing::BatchReport &report) {
-                QMetaObject::invokeMethod(qApp, [self, report] {
+            const QString storage = storagelocation;
+            windowHooks.batchFinished = [self, storage](const processing::BatchReport &report) {
+                QMetaObject::invokeMethod(qApp, [self, report, storage] {
                     if (!self)
                         return;
-                    QStringList failures;
-                    for (const auto &failure : report.failures)
-                        failures << QStringLiteral("%1: %2").arg(failure.sourcePath, failure.error);
-                    self->showFailures(tr("%1 of %2 exports completed")
-                                           .arg(report.exportsCompleted)
-                                           .arg(report.exportsStarted),
-                                       failures);
+                    self->batchStatus_->showOutcome(batchOutcome(report, storage));
                 });
             };
             if (!videoExporter_)

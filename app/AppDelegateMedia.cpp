@@ -5,13 +5,18 @@
 
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
+#include "app/VideoThumbnails.h"
+#include "platform/DefaultsStore.h"
 #include "library/MediaKinds.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
 #include "ui/PSHeadTableCell.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
 #include "ui/PlayerBar.h"
 
+#include <QAction>
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -20,11 +25,15 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QVideoWidget>
 
 namespace {
+// The preference that keeps the media table's column widths.
+constexpr const char *kColumnWidthsKey = "mediaColumnWidths";
 constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
 
@@ -42,16 +51,42 @@ const char *const kAudioFields[] = {
 
 void AppDelegate::bindMediaTable() {
     mediaController = new MediaTableModel(localPhotoItemArray, dragtableView);
+    if (hooks.videoThumbnails)
+        mediaController->setVideoThumbnails(new VideoThumbnails(mediaController));
     dragtableView->setModel(mediaController);
     QHeaderView *header = dragtableView->horizontalHeader();
-    // Name is the widest column; the date column takes what is left.
-    const int widths[] = {210, 84, 96, 112, 104, 104, 130};
+    // The name takes what the window gives the table; the other columns keep the widths the
+    // user gave them (stored), else these.
+    int widths[] = {210, 84, 96, 112, 104, 104, 150};
+    const QVariantList stored =
+        defaults_.value(QLatin1String(kColumnWidthsKey)).toList();
+    if (stored.size() == 7)
+        for (int i = 1; i < 7; ++i)
+            widths[i] = std::clamp(stored[i].toInt(), 40, 600);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(40);
     for (int i = 0; i < 7; ++i)
         dragtableView->setColumnWidth(i, widths[i]);
-    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    auto *saveWidths = new QTimer(this);
+    saveWidths->setSingleShot(true);
+    saveWidths->setInterval(400);
+    connect(saveWidths, &QTimer::timeout, this, [this, header] {
+        QVariantList list;
+        for (int i = 0; i < header->count(); ++i)
+            list << header->sectionSize(i);
+        defaults_.setValue(QLatin1String(kColumnWidthsKey), list);
+        defaults_.sync();
+    });
+    connect(header, &QHeaderView::sectionResized, saveWidths, [saveWidths, header](int section) {
+        if (section != 0 && header->isVisible())
+            saveWidths->start();
+    });
     connect(header, &QHeaderView::sectionClicked, this, &AppDelegate::tableViewDidClickTableColumn);
     connect(dragtableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
+    setUpKeyboardOrder();
     connect(&localPhotoItemArray, &MediaList::refreshed, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::rowsAppended, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::importsFinished, this, [this] {
@@ -70,6 +105,7 @@ void AppDelegate::bindMediaTable() {
             textShouldBeginEditing(field);
             if (QString *kept = editState.fieldText(outlet))
                 *kept = text;
+            refreshEditedMark();
             if (panes::PaneEditState::groupOfControl(outlet) == panes::EditGroup::Gps)
                 showMapPreview(
                     fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
@@ -99,7 +135,7 @@ QList<int> AppDelegate::selectedRows() const {
 }
 
 void AppDelegate::importPaths(const QStringList &paths) {
-    if (paths.isEmpty())
+    if (paths.isEmpty() || askAboutUnsavedEdits() == UnsavedAnswer::Cancel)
         return;
     localPhotoItemArray.setBlocalMode(true);
     localPhotoItemArray.startImport(paths);
@@ -119,31 +155,112 @@ void AppDelegate::tableViewDidClickTableColumn(int column) {
     localPhotoItemArray.LoadImportedMediasonMainThread();
     mediaController->syncNow();
     mediaHeader->setHighlightedSection(column);
+    // Texts sort ascending on a cleared flag; size, length and date on a set one.
+    const bool numeric = column == 1 || column == 2 || column == 6;
+    mediaHeader->setSortArrow(numeric ? sortFlags[column] : !sortFlags[column]);
     dragtableView->clearSelection();
     if (!order.isEmpty())
         dragtableView->selectRow(0);
 }
 
 void AppDelegate::tableViewSelectionDidChange() {
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty() || rows.first() >= localPhotoItemArray.size())
+    if (restoringSelection_)
         return;
+    const QList<int> rows = selectedRows();
+    if (rows != shownRows_ && paneHasEdits()) {
+        // Leaving the edited row: Cancel goes back to it with its edits.
+        if (askAboutUnsavedEdits() == UnsavedAnswer::Cancel) {
+            restoringSelection_ = true;
+            dragtableView->clearSelection();
+            for (int row : shownRows_)
+                dragtableView->selectionModel()->select(
+                    mediaController->index(row, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            restoringSelection_ = false;
+            return;
+        }
+    }
+    updateSelectionActions();
+    if (rows.isEmpty() || rows.first() >= localPhotoItemArray.size()) {
+        showEmptyPane();
+        rememberShownPane();
+        return;
+    }
     const IKImageItemPtr item = localPhotoItemArray.at(rows.first());
     const QString extension = QFileInfo(item->filePath()).suffix();
+    shownItem_ = item;
     if (GetAudioType(extension) >= 0) {
         ShowAudioViewWithItem(*item);
+        showSelectionState(rows, false);
     } else if (GetViedoType(extension) >= 0) {
         ShowVideoViewWithItem(*item);
+        showSelectionState(rows, true);
     }
-    shownItem_ = item;
+    rememberShownPane();
 }
 
 void AppDelegate::RemoveMediaFileAction() {
     const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
     localPhotoItemArray.removeRows(QList<qsizetype>(rows.cbegin(), rows.cend()));
     localPhotoItemArray.LoadImportedMediasonMainThread();
-    ShowVideoViewWithItem(IKImageItem());
+    if (mediaController)
+        mediaController->syncNow();
     mediaListChanged();
+    // The row that took the first removed one's place is selected, so Delete can go on.
+    const int next = std::min<int>(rows.first(), int(localPhotoItemArray.size()) - 1);
+    dragtableView->clearSelection();
+    if (next >= 0)
+        dragtableView->selectRow(next);
+    else
+        showEmptyPane();
+}
+
+void AppDelegate::showEmptyPane() {
+    // The pane forgets the item it showed (fields, artwork, map, player), then steps aside.
+    ShowVideoViewWithItem(IKImageItem());
+    videoContentView->hide();
+    audioContentView->hide();
+    paneActionsView->hide();
+    mediaEmptyView->show();
+    shownItem_.reset();
+    updateSelectionActions();
+}
+
+void AppDelegate::updateSelectionActions() {
+    const bool any = !selectedRows().isEmpty();
+    if (SaveMediaChangesBtn)
+        SaveMediaChangesBtn->setEnabled(any);
+    if (removeMetadataBtn)
+        removeMetadataBtn->setEnabled(any);
+    if (!mainWindow)
+        return;
+    for (const char *name :
+         {"SaveMeidaFileChangesAction", "RemoveSelectedMediaFileAction", "RemoveMediaFileAction"})
+        for (QAction *action :
+             mainWindow->findChildren<QAction *>(QString::fromLatin1(name)))
+            action->setEnabled(any && hasCommand(action->objectName()));
+}
+
+void AppDelegate::setUpKeyboardOrder() {
+    // Tab leaves the table (which moves by row with the arrow keys) for the pane's fields in
+    // their order, then Remove and Save.
+    dragtableView->setTabKeyNavigation(false);
+    dragtableView->setAccessibleName(tr("Media files"));
+    QWidget *previous = dragtableView;
+    const auto chain = [&previous](QWidget *next) {
+        if (!next)
+            return;
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (const char *outlet : kVideoFields)
+        chain(fieldOutlets.value(QString::fromLatin1(outlet)));
+    for (const char *outlet : kAudioFields)
+        chain(fieldOutlets.value(QString::fromLatin1(outlet)));
+    chain(removeMetadataBtn);
+    chain(SaveMediaChangesBtn);
 }
 
 void AppDelegate::showPaneFields(bool video) {

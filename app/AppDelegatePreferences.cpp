@@ -7,6 +7,7 @@
 #include "platform/Workspace.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -104,6 +105,13 @@ void AppDelegate::ChangeStoreLocation() {
     const QString chosen = hooks.chooseFolder(preferenceWindow.get());
     if (chosen.isEmpty())
         return;
+    // A folder that cannot take results is said so now, not at the first failed save.
+    const QString problem = Preferences::storageFolderProblem(chosen);
+    if (!problem.isEmpty()) {
+        hooks.runAlert(tr("This folder cannot be the storage location."), tr(" Ok "), QString(),
+                       tr("%1: %2.").arg(QDir::toNativeSeparators(chosen), problem));
+        return;
+    }
     // Nothing is stored until the window is confirmed.
     storePathlab->setText(chosen);
     storePathlab->setToolTip(chosen);
@@ -119,9 +127,13 @@ void AppDelegate::ResetPreferenceSetting() {
     defaults_.sync();
     Preferences::createStorageFolder(storagelocation);
     preferenceWindow->hide();
+    showStorageState();
 }
 
 void AppDelegate::CancelPreferenceSetting() {
+    // The label goes back to the folder in force.
+    storePathlab->setText(storagelocation);
+    storePathlab->setToolTip(storagelocation);
     preferenceWindow->hide();
 }
 

@@ -3,6 +3,8 @@
 // result comes back to the main thread, where the record follows its file.
 #include "app/AppDelegate.h"
 
+#include "app/BatchStatus.h"
+
 #include "app/MediaTableModel.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
@@ -284,12 +286,19 @@ void AppDelegate::RenamePhotoFinishedHanderToMainThread(const tools::RenameRepor
         showStatus(tr("No item has been selected"));
         return;
     }
-    QStringList failures;
-    for (const tools::RenameOutcome &outcome : report.outcomes)
-        if (!outcome.succeeded())
-            failures << QStringLiteral("%1: %2").arg(outcome.oldPath, outcome.error);
-    QString summary = tr("Renamed %1 of %2 files").arg(report.renamed).arg(total);
-    if (report.failed > 0)
-        summary += tr(", %1 failed").arg(report.failed);
-    showFailures(summary, failures);
+    CommandOutcome outcome;
+    outcome.kind = CommandOutcome::Kind::Rename;
+    outcome.total = total;
+    for (const tools::RenameOutcome &renamed : report.outcomes) {
+        if (renamed.succeeded()) {
+            outcome.outputs << renamed.newPath;
+            outcome.outputSources << renamed.oldPath;
+        } else {
+            outcome.failures.append({renamed.oldPath, renamed.error});
+        }
+    }
+    outcome.storageFolder = outcome.outputs.isEmpty()
+                                ? storagelocation
+                                : QFileInfo(outcome.outputs.first()).absolutePath();
+    batchStatus_->showOutcome(outcome);
 }

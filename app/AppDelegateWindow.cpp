@@ -2,6 +2,8 @@
 // progress indicator, the command registry and the drop notifications.
 #include "app/AppDelegate.h"
 
+#include "app/BatchStatus.h"
+
 #include "app/MainWindowBuilder.h"
 #include "app/MediaTableModel.h"
 #include "library/Preferences.h"
@@ -64,11 +66,19 @@ void AppDelegate::runCommand(const QString &name, QAction *sender) {
 }
 
 void AppDelegate::showStatus(const QString &text) {
-    if (statuslab)
-        statuslab->setText(text);
+    if (batchStatus_)
+        batchStatus_->showText(text);
+    else if (statuslab)
+        statuslab->setText(text.toHtmlEscaped());
 }
 
 void AppDelegate::CloseTheMainWindow() {
+    if (paneHasEdits()) {
+        // The question about the edits stands in for the exit confirmation.
+        if (askAboutUnsavedEdits() != UnsavedAnswer::Cancel)
+            hooks.quit();
+        return;
+    }
     const bool exit =
         hooks.runAlert(tr("Are you sure you want to Exit ?"), tr(" Exit "), tr("Cancel"), tr(""));
     if (exit)
@@ -76,7 +86,9 @@ void AppDelegate::CloseTheMainWindow() {
 }
 
 bool AppDelegate::windowShouldClose() {
-    // Closing the window other than by its close button asks nothing.
+    // Closing the window other than by its close button asks only about unsaved edits.
+    if (askAboutUnsavedEdits() == UnsavedAnswer::Cancel)
+        return false;
     hooks.quit();
     return true;
 }
@@ -139,4 +151,5 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
         view == mediaImageView ? panes::ArtworkView::Video : panes::ArtworkView::Audio, editState,
         localPhotoItemArray.localPhotoItemArray(), selectedRows());
     mediaController->syncNow();
+    refreshEditedMark();
 }

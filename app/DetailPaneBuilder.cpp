@@ -1,6 +1,7 @@
 // The detail panes on the right of the media table: one for videos, one for audio files, and
 // the empty view shown while neither has an item. Fields and labels are registered by outlet.
 #include "app/AppDelegate.h"
+#include "app/FieldHelp.h"
 #include "app/MainWindowBuilder.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
@@ -69,6 +70,14 @@ void addFields(AppDelegate &d, QWidget *parent, QVBoxLayout *column,
         caption->setObjectName(QStringLiteral("prefCaption"));
         caption->setMinimumWidth(78);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The caption names the field for screen readers; the tooltip says what it holds and
+        // how each container stores it.
+        caption->setBuddy(field);
+        field->setAccessibleName(tr(row.caption));
+        const QString help = FieldHelp::forOutlet(QString::fromLatin1(row.outlet));
+        field->setToolTip(help);
+        field->setAccessibleDescription(help);
+        caption->setToolTip(help);
         form->addRow(caption, field);
     }
     column->addLayout(form);
@@ -250,9 +259,26 @@ void buildDetailPanes(AppDelegate &d, QWidget *container) {
     actions->setObjectName(QStringLiteral("paneActions"));
     actions->setStyleSheet(
         QStringLiteral("QWidget#paneActions { border-top: 1px solid #2a2c31; }"));
-    auto *row = new QHBoxLayout(actions);
-    row->setContentsMargins(18, 10, 18, 12);
+    auto *stack = new QVBoxLayout(actions);
+    stack->setContentsMargins(18, 8, 18, 12);
+    stack->setSpacing(6);
+    d.selectionNote = new QLabel(actions);
+    d.selectionNote->setObjectName(QStringLiteral("selectionNote"));
+    d.selectionNote->setWordWrap(true);
+    d.selectionNote->hide();
+    stack->addWidget(d.selectionNote);
+    d.savedToLabel = new QLabel(actions);
+    d.savedToLabel->setObjectName(QStringLiteral("savedToLabel"));
+    d.savedToLabel->setTextFormat(Qt::RichText);
+    d.savedToLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                            Qt::LinksAccessibleByKeyboard);
+    d.savedToLabel->hide();
+    QObject::connect(d.savedToLabel, &QLabel::linkActivated, &d,
+                     [&d] { d.revealLastSavedCopy(); });
+    stack->addWidget(d.savedToLabel);
+    auto *row = new QHBoxLayout;
     row->setSpacing(10);
+    stack->addLayout(row);
     // Removing metadata is a plain control calling its command; saving is a picture button.
     d.removeMetadataBtn = new QPushButton(tr("Remove Metadata"), actions);
     d.removeMetadataBtn->setFixedHeight(30);
@@ -263,5 +289,10 @@ void buildDetailPanes(AppDelegate &d, QWidget *container) {
     d.SaveMediaChangesBtn->setFixedHeight(30);
     row->addWidget(d.removeMetadataBtn, 1);
     row->addWidget(d.SaveMediaChangesBtn, 1);
+    d.removeMetadataBtn->setToolTip(
+        tr("Writes a copy of each selected file without its metadata to the storage location"));
+    d.SaveMediaChangesBtn->setToolTip(
+        tr("Writes a copy of each selected file with the edited fields to the storage location; "
+           "the files themselves stay unchanged"));
     column->addWidget(actions);
 }

@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -143,7 +144,10 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     };
     for (const Tool &tool : tools) {
         PRButton *button = makePictureButton(bar, tool.name, tool.picture, tr(tool.title), true);
-        button->setFixedSize(74, 60);
+        // Full width where there is room; narrower on small screens (the caption shrinks).
+        button->setMinimumSize(60, 60);
+        button->setMaximumSize(74, 60);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         d.*tool.outlet = button;
         toolRow->addWidget(button);
     }
@@ -164,7 +168,10 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     };
     for (const Action &action : actions) {
         PRButton *button = makePictureButton(bar, action.name, action.picture, tr(action.title));
-        button->setFixedSize(138, 30);
+        button->setFixedHeight(30);
+        button->setMinimumWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 22);
+        button->setMaximumWidth(138);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         d.*action.outlet = button;
         toolRow->addWidget(button, 0, Qt::AlignVCenter);
     }
@@ -214,7 +221,9 @@ void buildMainWindow(AppDelegate &d) {
     window.setWindowTitle(QStringLiteral("ClipHarbor"));
     window.setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));
     window.resize(1240, 780);
-    window.setMinimumSize(1120, 640);
+    // Fits a 1366 x 768 screen, and a 1920 x 1080 screen at scale 2 (960 x 540 points) with room
+    // for the desktop's panels.
+    window.setMinimumSize(940, 500);
     buildTitleBar(d);
 
     QWidget *content = window.contentView();
@@ -245,7 +254,8 @@ void buildMainWindow(AppDelegate &d) {
         d.videoToolGroup->hide();
     });
 
-    d.windowTitlelab->setFixedSize(120, PRCustomeWindow::kHeaderHeight);
+    // Room for "ClipHarbor — edited".
+    d.windowTitlelab->setFixedSize(220, PRCustomeWindow::kHeaderHeight);
     window.setCentredTitleView(d.windowTitlelab);
     window.setCloseHandler([&d] { return d.windowShouldClose(); });
 }

@@ -1,10 +1,14 @@
 #include "app/MediaTableModel.h"
 
+#include "app/VideoThumbnails.h"
+#include "library/MediaKinds.h"
+
 #include "app/MediaColumns.h"
 #include "library/MediaList.h"
 
 #include <QColor>
 #include <QFileIconProvider>
+#include <QTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
@@ -53,6 +57,23 @@ void MediaTableModel::syncNow() {
         emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
 
+void MediaTableModel::setVideoThumbnails(VideoThumbnails *thumbnails) {
+    thumbnails_ = thumbnails;
+    if (!thumbnailRefresh_) {
+        // Frames arrive one by one; the Name column is redrawn once for a burst of them.
+        thumbnailRefresh_ = new QTimer(this);
+        thumbnailRefresh_->setSingleShot(true);
+        thumbnailRefresh_->setInterval(150);
+        connect(thumbnailRefresh_, &QTimer::timeout, this, [this] {
+            if (rows_ > 0)
+                emit dataChanged(index(0, 0), index(rows_ - 1, 0), {Qt::DecorationRole});
+        });
+    }
+    if (thumbnails_)
+        connect(thumbnails_, &VideoThumbnails::ready, thumbnailRefresh_,
+                [this] { thumbnailRefresh_->start(); });
+}
+
 QIcon MediaTableModel::pictureFor(const IKImageItem &item) {
     if (!item.fileImage().isNull())
         return QIcon(QPixmap::fromImage(
@@ -84,6 +105,13 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const {
     if (role == Qt::ToolTipRole && index.column() == 0)
         return item->filePath();
     if (role == Qt::DecorationRole && index.column() == 0) {
+        if (thumbnails_ && item->fileImage().isNull() && MediaKinds::isVideoPath(item->filePath()) &&
+            !MediaKinds::isAudioPath(item->filePath())) {
+            // A frame of the video once it is decoded; the file's icon until then.
+            const QImage frame = thumbnails_->thumbnail(item->filePath());
+            if (!frame.isNull())
+                return QIcon(QPixmap::fromImage(frame));
+        }
         auto found = pictures_.constFind(item->filePath());
         if (found == pictures_.constEnd())
             found = pictures_.insert(item->filePath(), pictureFor(*item));

@@ -30,6 +30,8 @@ public:
 
     // Shows the list as it is now: new rows inserted, every row redrawn.
     void syncNow();
+    // Videos without artwork show a frame from `thumbnails` once it is decoded.
+    void setVideoThumbnails(class VideoThumbnails *thumbnails);
 
 private:
     void appended(qsizetype first, qsizetype last);
@@ -38,4 +40,6 @@ private:
     MediaList &list_;
     int rows_ = 0;
     mutable QHash<QString, QIcon> pictures_;
+    class VideoThumbnails *thumbnails_ = nullptr;
+    class QTimer *thumbnailRefresh_ = nullptr;
 };

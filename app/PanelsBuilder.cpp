@@ -1,6 +1,7 @@
 // The panels of the main window: preferences, about, and the panels whose commands fill them
 // (rename, date change, watermarks, XMP import).
 #include "app/AppDelegate.h"
+#include "app/FileDialogs.h"
 #include "app/MainWindowBuilder.h"
 #include "platform/Localization.h"
 #include "ui/PRButton.h"
@@ -195,11 +196,27 @@ void installDefaultHooks(AppDelegate &d) {
         box.exec();
         return box.clickedButton() == primary;
     };
-    d.hooks.chooseFolder = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent, tr("Choose the storage location"),
-                                                 QString(), QFileDialog::ShowDirsOnly);
+    d.hooks.chooseFolder = [&d](QWidget *parent) {
+        return FileDialogs::chooseStorageFolder(parent, d.storagelocation);
     };
     d.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
+    d.hooks.askToSaveChanges = [&d](const QString &fileName) {
+        QMessageBox box(d.mainWindow.get());
+        box.setIcon(QMessageBox::Question);
+        box.setText(tr("Save changes to %1?").arg(fileName));
+        box.setInformativeText(
+            tr("The edited fields are written into copies in the storage location."));
+        QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+        box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.exec();
+        if (box.clickedButton() == save)
+            return AppDelegate::UnsavedAnswer::Save;
+        if (box.clickedButton() == discard)
+            return AppDelegate::UnsavedAnswer::Discard;
+        return AppDelegate::UnsavedAnswer::Cancel;
+    };
     d.hooks.quit = [] { QApplication::quit(); };
     d.hooks.chooseFont = [](QWidget *parent, const QFont &initial) -> std::optional<QFont> {
         bool ok = false;
@@ -209,14 +226,10 @@ void installDefaultHooks(AppDelegate &d) {
     d.hooks.chooseColor = [](QWidget *parent, const QColor &initial) {
         return QColorDialog::getColor(initial, parent, tr("Colors"));
     };
-    d.hooks.chooseImportFolder = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent,
-                                                 tr("Please select videos or auidos to import."));
+    d.hooks.chooseImportFolder = [&d](QWidget *parent) {
+        return FileDialogs::chooseImportFolder(parent, d.defaults());
     };
-    d.hooks.choosePaths = [](QWidget *parent) {
-        QFileDialog dialog(parent, tr("Please select videos or auidos to import."));
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    d.hooks.choosePaths = [&d](QWidget *parent) {
+        return FileDialogs::chooseMediaPaths(parent, d.defaults());
     };
 }

@@ -122,4 +122,25 @@ QString getMediaDuration(int seconds) {
     return QString::asprintf("%dh:%dm:%ds", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
 }
 
+namespace {
+template <std::size_t N>
+QStringList patternsOf(const std::array<const char *, N> &list) {
+    QStringList patterns;
+    for (const char *extension : list) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(extension).toLower();
+        if (!patterns.contains(pattern))
+            patterns << pattern;
+    }
+    return patterns;
+}
+} // namespace
+
+QStringList videoPatterns() {
+    return patternsOf(kVideos);
+}
+
+QStringList audioPatterns() {
+    return patternsOf(kAudio);
+}
+
 } // namespace MediaKinds

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -26,5 +27,9 @@ QString size_to_unit(std::uint64_t bytes);
 std::uint64_t sizeFormString(const QString &text);
 // "59s", "1m:0s", "1h:1m:1s" from whole seconds.
 QString getMediaDuration(int seconds);
+
+// The lists as lower-case name patterns ("*.mp4"), for file dialogs' filters.
+QStringList videoPatterns();
+QStringList audioPatterns();
 
 } // namespace MediaKinds

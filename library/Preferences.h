@@ -21,6 +21,10 @@ QString defaultStoragePath();
 QString storagePath(const DefaultsStore &store);
 // Creates `folder` with all missing parents; false when it does not exist afterwards.
 bool createStorageFolder(const QString &folder);
+// Why `folder` cannot take results: "" when it can (it exists and a file can be made in it, or
+// it can be made below its nearest existing folder), else a reason for the user ("it is a file,
+// not a folder", "it is not writable: Permission denied").
+QString storageFolderProblem(const QString &folder);
 
 QString productPage(const DefaultsStore &store);
 QString supportAddress(const DefaultsStore &store);

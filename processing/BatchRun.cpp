@@ -33,9 +33,10 @@ void BatchRun::exportFinished(int exportIndex, const ExportResult &result) {
     entry.error = result.error;
     entry.progress = {}; // the export is gone; do not keep it alive through its reader
     --outstanding_;
-    if (result.status == media::ExportStatus::Completed)
+    if (result.status == media::ExportStatus::Completed) {
         ++report_.exportsCompleted;
-    else
+        report_.completedOutputs.append(entry.outputPath);
+    } else
         report_.failures.append({entry.sourcePath, entry.outputPath,
                                  result.error.isEmpty() ? QStringLiteral("the export did not complete")
                                                         : result.error});

@@ -28,6 +28,7 @@ struct BatchReport {
     int processed = 0;       // items whose job ran (an export started)
     int exportsStarted = 0;
     int exportsCompleted = 0;
+    QList<QString> completedOutputs; // in the order the exports completed
     // Failed and cancelled exports and refused items (an output that would replace its source).
     struct Failure {
         QString sourcePath;

@@ -40,7 +40,7 @@ if command -v ffmpeg >/dev/null; then
   media=("$work/media/Holiday" "$work/media/tide.mp3" "$work/media/foghorn.wav")
 fi
 
-export DISPLAY=:97 QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0
+export DISPLAY=${SCREENSHOT_DISPLAY:-:97} QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0
 Xvfb "$DISPLAY" -screen 0 1320x860x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1.5

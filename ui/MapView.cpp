@@ -243,7 +243,9 @@ void MapView::paintEvent(QPaintEvent *) {
 }
 
 void MapView::wheelEvent(QWheelEvent *event) {
-    if (!zoomEnabled_)
+    // The wheel scrolls the pane the map sits in, unless the map was clicked (focused) or Ctrl is
+    // held: a map in the way must not capture the pane's scrolling.
+    if (!zoomEnabled_ || (!hasFocus() && !(event->modifiers() & Qt::ControlModifier)))
         return event->ignore();
     zoomBy(event->angleDelta().y() > 0 ? 1.25 : 0.8);
     event->accept();

@@ -88,6 +88,12 @@ void PRButton::paintEvent(QPaintEvent *) {
     if (captionBelow_) {
         QRect caption(0, height() - metrics.height(), width(), metrics.height());
         painter.setPen(hovered_ ? QColor(Qt::white) : QColor(0xb8, 0xbb, 0xc2));
+        // A caption wider than a narrowed button is set a size smaller rather than cut.
+        QFont captionFont = font();
+        while (QFontMetrics(captionFont).horizontalAdvance(text()) > width() &&
+               captionFont.pointSizeF() > 7)
+            captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
+        painter.setFont(captionFont);
         painter.drawText(caption, Qt::AlignCenter, text());
     } else {
         painter.drawText(rect(), Qt::AlignCenter, text());

@@ -52,9 +52,17 @@ void PRCustomeWindow::layoutHeader() {
                           qMax(0, height() - kHeaderHeight - 2 * f));
     for (const TitleBarView &entry : titleBarViews_)
         entry.view->move(width() - entry.rightMargin - entry.view->width(), entry.view->y());
-    if (centredTitle_)
-        centredTitle_->move((width() - centredTitle_->width()) / 2,
-                            (kHeaderHeight - centredTitle_->height()) / 2);
+    if (!centredTitle_)
+        return;
+    // Centred, but clear of what sits at the header's left (the lights and the menu bar); in a
+    // window too narrow for both the title steps aside.
+    int taken = 0;
+    for (QWidget *child : header_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != centredTitle_ && child->isVisibleTo(header_) && child->x() < width() / 2)
+            taken = qMax(taken, child->geometry().right() + 12);
+    const int x = qMax((width() - centredTitle_->width()) / 2, taken);
+    centredTitle_->setVisible(x + centredTitle_->width() <= width() - 8);
+    centredTitle_->move(x, (kHeaderHeight - centredTitle_->height()) / 2);
 }
 
 void PRCustomeWindow::resizeEvent(QResizeEvent *event) {

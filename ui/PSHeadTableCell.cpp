@@ -24,6 +24,11 @@ void PSHeadTableCell::setHighlightedSection(int section) {
     viewport()->update();
 }
 
+void PSHeadTableCell::setSortArrow(bool ascending) {
+    ascending_ = ascending;
+    viewport()->update();
+}
+
 QSize PSHeadTableCell::sizeHint() const {
     QSize size = QHeaderView::sizeHint();
     size.setHeight(28);
@@ -44,9 +49,21 @@ void PSHeadTableCell::paintSection(QPainter *painter, const QRect &rect, int log
     font.setWeight(highlighted ? QFont::DemiBold : QFont::Medium);
     painter->setFont(font);
     painter->setPen(highlighted ? QColor(Qt::white) : QColor(170, 169, 169));
-    const QRect textRect = rect.adjusted(rect.width() / 8, 0, -4, 0);
+    const int arrowRoom = highlighted ? 14 : 0;
+    const QRect textRect = rect.adjusted(rect.width() / 8, 0, -4 - arrowRoom, 0);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(titles_.value(logicalIndex), Qt::ElideRight,
                                                         textRect.width()));
+    if (highlighted) {
+        // The sort direction as a small solid triangle at the cell's right end.
+        const QPointF c(rect.right() - 10.5, rect.center().y() + 0.5);
+        const double h = 3.0, w = 4.0;
+        const QPolygonF up{{c.x() - w, c.y() + h}, {c.x() + w, c.y() + h}, {c.x(), c.y() - h}};
+        const QPolygonF down{{c.x() - w, c.y() - h}, {c.x() + w, c.y() - h}, {c.x(), c.y() + h}};
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xc9, 0xcc, 0xd3));
+        painter->drawPolygon(ascending_ ? up : down);
+    }
     painter->restore();
 }

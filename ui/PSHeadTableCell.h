@@ -16,6 +16,9 @@ public:
     QString sectionTitle(int section) const;
     void setHighlightedSection(int section);
     int highlightedSection() const { return highlighted_; }
+    // The arrow of the sorted section: up for ascending, down for descending.
+    void setSortArrow(bool ascending);
+    bool sortArrowAscending() const { return ascending_; }
 
     QSize sizeHint() const override;
 
@@ -25,4 +28,5 @@ protected:
 private:
     QHash<int, QString> titles_;
     int highlighted_ = -1;
+    bool ascending_ = true;
 };

@@ -78,9 +78,20 @@ void PlayerBar::setPlayer(QMediaPlayer *player) {
         disconnect(c);
     connections_.clear();
     player_ = player;
+    unplayable_ = false;
+    setToolTip(QString());
     setEnabled(player != nullptr);
     if (player) {
-        connections_ << connect(player, &QMediaPlayer::positionChanged, this, &PlayerBar::refresh)
+        connections_ << connect(player, &QMediaPlayer::errorOccurred, this,
+                                [this](QMediaPlayer::Error, const QString &text) {
+                                    showUnplayable(text);
+                                })
+                     << connect(player, &QMediaPlayer::mediaStatusChanged, this,
+                                [this](QMediaPlayer::MediaStatus status) {
+                                    if (status == QMediaPlayer::InvalidMedia)
+                                        showUnplayable();
+                                })
+                     << connect(player, &QMediaPlayer::positionChanged, this, &PlayerBar::refresh)
                      << connect(player, &QMediaPlayer::durationChanged, this, &PlayerBar::refresh)
                      << connect(player, &QMediaPlayer::playbackStateChanged, this,
                                 &PlayerBar::refresh);
@@ -88,7 +99,20 @@ void PlayerBar::setPlayer(QMediaPlayer *player) {
     refresh();
 }
 
+void PlayerBar::showUnplayable(const QString &reason) {
+    unplayable_ = true;
+    setEnabled(false);
+    time_->setText(tr("This file cannot be played"));
+    setToolTip(reason);
+}
+
+QString PlayerBar::timeText() const {
+    return time_->text();
+}
+
 void PlayerBar::refresh() {
+    if (unplayable_)
+        return;
     const qint64 duration = player_ ? player_->duration() : 0;
     const qint64 position = player_ ? player_->position() : 0;
     position_->setRange(0, int(duration));

@@ -15,6 +15,11 @@ public:
     explicit PlayerBar(QWidget *parent = nullptr);
     // Follows `player` from now on; null shows the bar disabled.
     void setPlayer(QMediaPlayer *player);
+    // Says the file cannot be played (the player reported an error, or the file was found
+    // unreadable when it was listed) and turns the controls off until the next player.
+    void showUnplayable(const QString &reason = {});
+    bool showsUnplayable() const { return unplayable_; }
+    QString timeText() const;
 
 private:
     void refresh();
@@ -24,4 +29,5 @@ private:
     QSlider *position_ = nullptr;
     QLabel *time_ = nullptr;
     QList<QMetaObject::Connection> connections_;
+    bool unplayable_ = false;
 };

@@ -415,4 +415,41 @@ bool PaneEditState::videoFieldChanged(VideoField field) const {
     return video.*(entry.text) != this->*(entry.remembered);
 }
 
+bool PaneEditState::forgetField(const QString &outlet) {
+    QString *text = fieldText(outlet);
+    if (!text)
+        return false;
+    text->clear();
+    for (const auto &entry : kVideoFields)
+        if (&(video.*entry.text) == text && entry.remembered)
+            (this->*entry.remembered).clear();
+    struct Remembered {
+        const char *outlet;
+        QString PaneEditState::*text;
+    };
+    static constexpr Remembered kAudioRemembered[] = {
+        {"titlelab", &PaneEditState::oldTitleStr},
+        {"subtitlelab", &PaneEditState::oldSubtitleStr},
+        {"abulmlab", &PaneEditState::oldAlbumStr},
+        {"artistlab", &PaneEditState::oldArtistStr},
+        {"ablumAristlab", &PaneEditState::oldAlbumArtistStr},
+        {"copyrightlab", &PaneEditState::oldCopyrightStr},
+        {"releaseYearlab", &PaneEditState::oldReleaseYearStr},
+        {"createdDatelab", &PaneEditState::oldCreateDateStr},
+        {"recordDatelab", &PaneEditState::oldRecordDateStr},
+        {"publishlab", &PaneEditState::oldPublisherStr},
+        {"bandlab", &PaneEditState::oldBandStr},
+        {"lyricslab", &PaneEditState::oldLyricStr},
+    };
+    for (const auto &entry : kAudioRemembered)
+        if (outlet == QLatin1String(entry.outlet))
+            (this->*entry.text).clear();
+    // The comment and composer remember an empty text: an empty field then equals it.
+    if (outlet == QLatin1String("commentslab"))
+        oldCommentStr = QString();
+    if (outlet == QLatin1String("composerlab"))
+        oldComposerStr = QString();
+    return true;
+}
+
 } // namespace panes

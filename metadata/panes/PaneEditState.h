@@ -133,6 +133,11 @@ public:
     bool videoFieldChanged(VideoField field) const;
     static EditGroup groupOf(VideoField field);
 
+    // For a field whose value differs between the selected files: its text and its remembered
+    // value become empty, so that it counts as unchanged (and is written into none of them)
+    // until the user types into it. False for an unknown outlet.
+    bool forgetField(const QString &outlet);
+
     // The remembered created date of the pane that last showed an item.
     bool audioCreatedDateEdited() const { return audio.createdDatelab != oldCreateDateStr; }
     bool videoCreatedDateEdited() const { return video.mediaCreatedDate != oldMovieCreatedDate; }

@@ -9,6 +9,7 @@ const media::ffmpeg::ModuleTable kTable = [] {
     table.remux = &media::ffmpeg::remuxFile;
     table.probeAsset = &media::ffmpeg::probeAsset;
     table.probeIndexAttributes = &media::ffmpeg::probeIndexAttributes;
+    table.frameThumbnail = &media::ffmpeg::frameThumbnail;
     return table;
 }();
 

@@ -2,6 +2,8 @@
 
 #include "platform/media/FfmpegModule.h"
 
+#include <QImage>
+
 // The functions behind the module's table (see platform/media/FfmpegModule.h).
 namespace media::ffmpeg {
 
@@ -9,5 +11,6 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job);
 TranscodeOutcome remuxFile(const TranscodeJob &job);
 AssetProbe probeAsset(const QString &path);
 void probeIndexAttributes(QVariantMap &attributes, const QString &path, qint64 fileSize);
+QImage frameThumbnail(const QString &path, int maxSide);
 
 } // namespace media::ffmpeg

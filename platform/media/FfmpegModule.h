@@ -3,6 +3,7 @@
 #include "platform/media/Asset.h"
 #include "platform/media/Transcoder.h"
 
+#include <QImage>
 #include <QString>
 #include <QVariantMap>
 
@@ -24,7 +25,7 @@ struct AssetProbe {
 };
 
 struct ModuleTable {
-    static constexpr int kAbiVersion = 1;
+    static constexpr int kAbiVersion = 2;
     int abiVersion = kAbiVersion;
     TranscodeOutcome (*transcode)(const TranscodeJob &job) = nullptr;
     TranscodeOutcome (*remux)(const TranscodeJob &job) = nullptr;
@@ -33,6 +34,9 @@ struct ModuleTable {
     // The file-metadata index's probe: adds the duration, audio, picture, album, year and
     // creation attributes libavformat finds in the container's headers.
     void (*probeIndexAttributes)(QVariantMap &attributes, const QString &path, qint64 fileSize) = nullptr;
+    // One decoded frame of the video at `path` (a little into it), turned as the video is shown,
+    // fitting `maxSide` x `maxSide`; null when none can be decoded.
+    QImage (*frameThumbnail)(const QString &path, int maxSide) = nullptr;
 };
 
 // The module's table, loading the module on the first call (thread-safe; a failed load is not

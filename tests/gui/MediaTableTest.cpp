@@ -360,6 +360,6 @@ TEST_F(MediaTableTest, SavePressWritesTheEditedTitleIntoACopyInTheStorageLocatio
         << d.statuslab->text().toStdString() << " rows " << d.selectedRows().size();
     EXPECT_EQ(d.SaveMediaChangesBtn->imageName(), QStringLiteral("extractmetanom.png"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return d.statuslab->text().contains(QStringLiteral("1 of 1")); }, 10000))
+        [&] { return d.statuslab->text().contains(QStringLiteral("Saved 1 file to")); }, 10000))
         << d.statuslab->text().toStdString();
 }

@@ -3,6 +3,7 @@
 //
 //   clipharbor_screenshots OUTPUT_DIR [MEDIA_PATH...]
 #include "app/AppDelegate.h"
+#include "app/BatchStatus.h"
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
@@ -147,6 +148,55 @@ int main(int argc, char *argv[]) {
     failures += !shoot(out, QStringLiteral("09-rename-tags"));
     delegate.addTagsButton->hidePopup();
     delegate.CloseRenameWindowAction();
+    if (!media.isEmpty()) {
+        // Several files in one pane.
+        delegate.dragtableView->selectAll();
+        failures += !shoot(out, QStringLiteral("09-multiple-selected"));
+        // An unsaved edit, then the question when another row is chosen (answered Cancel).
+        delegate.dragtableView->selectRow(0);
+        settle(300);
+        for (QLineEdit *field : delegate.mainWindow->findChildren<QLineEdit *>())
+            if (field->isVisible() && field->objectName() == QLatin1String("mediaTitle")) {
+                field->setFocus();
+                field->setText(field->text() + QStringLiteral(" (edited)"));
+                emit field->textEdited(field->text());
+            }
+        failures += !shoot(out, QStringLiteral("10-edited"));
+        QTimer::singleShot(700, [&] {
+            failures += !shoot(out, QStringLiteral("10-unsaved-question"));
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        delegate.dragtableView->selectRow(1);
+    }
+    // A batch with failures, and the list the status line's link opens.
+    {
+        CommandOutcome outcome;
+        outcome.kind = CommandOutcome::Kind::Save;
+        outcome.storageFolder = QDir::homePath() + QStringLiteral("/Videos/com.Larkspan.clipharbor");
+        outcome.outputs << outcome.storageFolder + QStringLiteral("/harbour.mp4");
+        outcome.outputSources << QStringLiteral("/media/Holiday/harbour.mp4");
+        outcome.failures.append({QStringLiteral("/media/Holiday/pier.mov"),
+                                 QStringLiteral("cannot create a temporary file in "
+                                                "/media/out: Permission denied")});
+        outcome.failures.append({QStringLiteral("/media/broken.mp4"),
+                                 QStringLiteral("the file has no movie box")});
+        delegate.batchStatus()->showOutcome(outcome);
+        failures += !shoot(out, QStringLiteral("11-outcome-with-failures"));
+        QTimer::singleShot(700, [&] {
+            failures += !shoot(out, QStringLiteral("11-failure-list"));
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        delegate.batchStatus()->linkActivated(QStringLiteral("failures"));
+    }
+    // The open panel.
+    QTimer::singleShot(900, [&] {
+        failures += !shoot(out, QStringLiteral("12-open-panel"));
+        if (QWidget *panel = QApplication::activeModalWidget())
+            panel->close();
+    });
+    delegate.hooks.choosePaths(delegate.mainWindow.get());
 
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());

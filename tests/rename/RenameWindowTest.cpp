@@ -137,7 +137,8 @@ TEST_F(RenameWindowTest, CustomTextRunRenamesTheSelectedFilesAndTheRecordsFollow
     EXPECT_TRUE(QFileInfo::exists(records[2]->filePath()));
     EXPECT_EQ(d.mediaController->data(d.mediaController->index(0, 0), Qt::DisplayRole).toString(),
               QStringLiteral("Trip000001.mov"));
-    EXPECT_EQ(d.statuslab->text(), QStringLiteral("Renamed 2 of 2 files"));
+    EXPECT_TRUE(d.statuslab->text().startsWith(QStringLiteral("Renamed 2 files")))
+        << d.statuslab->text().toStdString();
     ASSERT_EQ(workspace->reveals().size(), 1);
     EXPECT_EQ(workspace->reveals()[0].path, records[0]->filePath());
     EXPECT_EQ(workspace->reveals()[0].rootFolder, d.storagelocation);
@@ -226,7 +227,7 @@ TEST_F(RenameWindowTest, FailuresAreCountedInTheStatusLineAndTheRecordStays) {
     EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/a.mov"));
     EXPECT_EQ(records[0]->fileName(), QStringLiteral("a.mov"));
     EXPECT_EQ(records[3]->fileName(), QStringLiteral("Trip 3.mov"));
-    EXPECT_TRUE(d.statuslab->text().startsWith(QStringLiteral("Renamed 1 of 2 files, 1 failed")))
+    EXPECT_TRUE(d.statuslab->text().startsWith(QStringLiteral("1 of 2 renamed \u2014 1 failed")))
         << d.statuslab->text().toStdString();
     EXPECT_TRUE(d.statuslab->text().contains(QStringLiteral("show failures")));
 }

@@ -1,0 +1,204 @@
+#include "app/BatchStatus.h"
+
+#include "metadata/writers/WriteReport.h"
+#include "platform/Localization.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMap>
+#include <QMetaObject>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString files(int count) {
+    return count == 1 ? tr("1 file") : tr("%1 files").arg(count);
+}
+
+QString shownFolder(const QString &folder) {
+    return QDir::toNativeSeparators(folder);
+}
+
+// "2 skipped: not a video; 1 skipped: no metadata to remove", grouped by reason in the order
+// they first appear.
+QString skippedText(const QList<CommandOutcome::Failure> &skipped) {
+    QStringList reasons;
+    QMap<QString, int> counts;
+    for (const auto &s : skipped) {
+        if (!counts.contains(s.reason))
+            reasons << s.reason;
+        ++counts[s.reason];
+    }
+    QStringList parts;
+    for (const QString &reason : reasons)
+        parts << tr("%1 skipped: %2").arg(files(counts.value(reason)), reason);
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+BatchStatus::BatchStatus(QLabel *label, std::shared_ptr<Workspace> workspace,
+                         QWidget *dialogParent, QObject *parent)
+    : QObject(parent), label_(label), workspace_(std::move(workspace)),
+      dialogParent_(dialogParent) {
+    // Links must be reachable by the mouse and the keyboard, or linkActivated never fires.
+    label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard |
+                                    Qt::TextSelectableByMouse);
+    label_->setTextFormat(Qt::RichText);
+    connect(label_, &QLabel::linkActivated, this, &BatchStatus::linkActivated);
+    showFailureList = [this](const QList<CommandOutcome::Failure> &failures) {
+        defaultFailureList(failures);
+    };
+}
+
+void BatchStatus::showText(const QString &text) {
+    if (label_)
+        label_->setText(text.toHtmlEscaped());
+}
+
+QString BatchStatus::summaryText(const CommandOutcome &o) {
+    const int failed = int(o.failures.size());
+    const int written = int(o.outputs.size());
+    const int skipped = int(o.skipped.size());
+    QString text;
+    if (written == 0 && failed == 0 && skipped > 0)
+        return skippedText(o.skipped);
+    if (failed == 0) {
+        switch (o.kind) {
+        case CommandOutcome::Kind::Save:
+            text = tr("Saved %1 to %2").arg(files(written), shownFolder(o.storageFolder));
+            break;
+        case CommandOutcome::Kind::Remove:
+            text = tr("Removed the metadata of %1: the copies are in %2")
+                       .arg(files(written), shownFolder(o.storageFolder));
+            break;
+        case CommandOutcome::Kind::Process:
+            text = tr("%1 written to %2").arg(files(written), shownFolder(o.storageFolder));
+            break;
+        case CommandOutcome::Kind::Rename:
+            text = tr("Renamed %1").arg(files(written));
+            break;
+        }
+    } else {
+        const int total = written + failed;
+        const QString pastTense = o.kind == CommandOutcome::Kind::Save     ? tr("saved")
+                                  : o.kind == CommandOutcome::Kind::Remove ? tr("cleaned")
+                                  : o.kind == CommandOutcome::Kind::Rename ? tr("renamed")
+                                                                           : tr("written");
+        text = tr("%1 of %2 %3 \u2014 %4 failed")
+                   .arg(written)
+                   .arg(total)
+                   .arg(pastTense)
+                   .arg(failed);
+    }
+    if (skipped > 0)
+        text += QStringLiteral(" (%1)").arg(skippedText(o.skipped));
+    return text;
+}
+
+void BatchStatus::showOutcome(const CommandOutcome &outcome) {
+    failures_ = outcome.failures;
+    revealPath_ = outcome.outputs.isEmpty() ? QString() : outcome.outputs.first();
+    revealRoot_ = outcome.storageFolder;
+    if (!label_)
+        return;
+    QString html = summaryText(outcome).toHtmlEscaped();
+    const auto link = [](const char *target, const QString &text) {
+        return QStringLiteral(" \u2014 <a href=\"%1\" style=\"color:#5aa0ff\">%2</a>")
+            .arg(QLatin1String(target), text.toHtmlEscaped());
+    };
+    if (!revealPath_.isEmpty())
+        html += link("reveal", tr("show in folder"));
+    if (!failures_.isEmpty())
+        html += link("failures", tr("show failures"));
+    label_->setText(html);
+    if (outcomeShown)
+        outcomeShown(outcome);
+}
+
+void BatchStatus::followReport(const std::shared_ptr<writers::WriteReport> &report, int expected,
+                               CommandOutcome::Kind kind, const QString &storage) {
+    following_.append(report);
+    QPointer<BatchStatus> self(this);
+    std::weak_ptr<writers::WriteReport> weak = report;
+    auto update = [self, weak, expected, kind, storage] {
+        QMetaObject::invokeMethod(qApp, [self, weak, expected, kind, storage] {
+            const auto held = weak.lock();
+            if (!self || !held)
+                return;
+            const QList<writers::OutputLine> lines = held->lines();
+            if (lines.size() < expected) {
+                self->showText(kind == CommandOutcome::Kind::Save
+                                   ? tr("Saving\u2026 %1 of %2").arg(lines.size()).arg(expected)
+                                   : tr("Removing metadata\u2026 %1 of %2")
+                                         .arg(lines.size())
+                                         .arg(expected));
+                return;
+            }
+            CommandOutcome outcome;
+            outcome.kind = kind;
+            outcome.total = expected;
+            outcome.storageFolder = storage;
+            for (const writers::OutputLine &line : lines) {
+                if (line.failed)
+                    outcome.failures.append({line.source, line.reason});
+                else {
+                    outcome.outputs.append(line.output);
+                    outcome.outputSources.append(line.source);
+                }
+            }
+            self->showOutcome(outcome);
+            self->following_.removeAll(held);
+        });
+    };
+    // The report owns its listener, and the listener holds the report only weakly.
+    report->setListener([update](const writers::OutputLine &) { update(); });
+    update();
+}
+
+void BatchStatus::linkActivated(const QString &link) {
+    if (link == QLatin1String("failures")) {
+        if (showFailureList)
+            showFailureList(failures_);
+    } else if (link == QLatin1String("reveal") && workspace_ && !revealPath_.isEmpty()) {
+        workspace_->selectFile(revealPath_, revealRoot_);
+    }
+}
+
+void BatchStatus::defaultFailureList(const QList<CommandOutcome::Failure> &failures) {
+    QDialog dialog(dialogParent_);
+    dialog.setObjectName(QStringLiteral("failureListWindow"));
+    dialog.setWindowTitle(tr("Failed items"));
+    dialog.resize(760, 360);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(failures.size() == 1
+                                     ? tr("1 item failed:")
+                                     : tr("%1 items failed:").arg(failures.size()),
+                                 &dialog));
+    auto *list = new QTreeWidget(&dialog);
+    list->setObjectName(QStringLiteral("failureList"));
+    list->setColumnCount(2);
+    list->setHeaderLabels({tr("File"), tr("Reason")});
+    list->setRootIsDecorated(false);
+    list->setAlternatingRowColors(true);
+    for (const auto &failure : failures) {
+        auto *row = new QTreeWidgetItem(list);
+        row->setText(0, QDir::toNativeSeparators(failure.source));
+        row->setText(1, failure.reason);
+        row->setToolTip(0, row->text(0));
+        row->setToolTip(1, row->text(1));
+    }
+    list->setColumnWidth(0, 330);
+    list->header()->setStretchLastSection(true);
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.exec();
+}

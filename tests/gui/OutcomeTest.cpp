@@ -1,0 +1,151 @@
+// The status line after saves, removals and batches: the final outcome, the reveal link and the
+// failure list with its reasons.
+#include "tests/gui/GuiFixture.h"
+
+#include "app/BatchStatus.h"
+#include "app/MediaTableModel.h"
+#include "library/MediaList.h"
+#include "metadata/writers/WriteReport.h"
+#include "tests/support/TestSupport.h"
+#include "ui/DropTargets.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class OutcomeTest : public GuiFixture {
+protected:
+    AppDelegate &started(const QString &storage) {
+        store->setValue(QStringLiteral("storagePath"), storage);
+        AppDelegate &d = start();
+        d.hooks.makePlayers = false;
+        d.mainWindow->show();
+        return d;
+    }
+    void importOne(AppDelegate &d, const QString &path) {
+        d.importPaths({path});
+        d.localPhotoItemArray.waitForImports();
+        QTest::qWait(MediaList::RefreshIntervalMs + 100);
+        ASSERT_EQ(d.mediaController->rowCount(), 1);
+        d.dragtableView->selectRow(0);
+    }
+    bool waitForStatus(AppDelegate &d, const QString &text) {
+        return QTest::qWaitFor([&] { return d.statuslab->text().contains(text); }, 15000);
+    }
+};
+
+TEST(BatchStatusText, SaysWhatEndedAndWhatFailed) {
+    using Kind = CommandOutcome::Kind;
+    struct Case {
+        Kind kind;
+        int written, failed, skipped;
+        const char *text;
+    };
+    const Case cases[] = {
+        {Kind::Save, 3, 0, 0, "Saved 3 files to /out"},
+        {Kind::Save, 1, 0, 0, "Saved 1 file to /out"},
+        {Kind::Save, 2, 1, 0, "2 of 3 saved \u2014 1 failed"},
+        {Kind::Remove, 2, 0, 0, "Removed the metadata of 2 files: the copies are in /out"},
+        {Kind::Remove, 0, 2, 0, "0 of 2 cleaned \u2014 2 failed"},
+        {Kind::Process, 0, 0, 2, "2 files skipped: not a video"},
+        {Kind::Process, 1, 0, 1, "1 file written to /out (1 file skipped: not a video)"},
+    };
+    for (const Case &c : cases) {
+        CommandOutcome o;
+        o.kind = c.kind;
+        o.storageFolder = QStringLiteral("/out");
+        for (int i = 0; i < c.written; ++i)
+            o.outputs << QStringLiteral("/out/%1.mp4").arg(i);
+        for (int i = 0; i < c.failed; ++i)
+            o.failures.append({QStringLiteral("/in/%1.mp4").arg(i), QStringLiteral("broken")});
+        for (int i = 0; i < c.skipped; ++i)
+            o.skipped.append({QStringLiteral("/in/%1.mp3").arg(i), QStringLiteral("not a video")});
+        EXPECT_EQ(BatchStatus::summaryText(o).toStdString(), std::string(c.text));
+    }
+}
+
+TEST_F(OutcomeTest, VideoSaveEndsWithItsOutcomeAndTheLinkRevealsTheCopy) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "needs the ffmpeg tool";
+    const QString clip = dir.filePath(QStringLiteral("harbour.mp4"));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t",
+                                     "0.5", "-c:v", "mpeg4", clip}));
+    const QString storage = dir.filePath(QStringLiteral("out"));
+    AppDelegate &d = started(storage);
+    importOne(d, clip);
+    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaTitle")), QStringLiteral("Dawn"));
+    QTest::mouseClick(d.SaveMediaChangesBtn, Qt::LeftButton);
+    ASSERT_TRUE(waitForStatus(d, QStringLiteral("Saved 1 file to")))
+        << d.statuslab->text().toStdString();
+    const QString output = QDir(storage).filePath(QStringLiteral("harbour.mp4"));
+    EXPECT_TRUE(QFileInfo::exists(output));
+    const auto before = workspace->reveals().size();
+    d.batchStatus()->linkActivated(QStringLiteral("reveal"));
+    ASSERT_EQ(workspace->reveals().size(), before + 1);
+    EXPECT_EQ(workspace->reveals().last().path, output);
+}
+
+TEST_F(OutcomeTest, AFailedSaveListsTheFileWithTheWritersReason) {
+    const QString source = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testsupport::haveTool(QStringLiteral("ffmpeg")) &&
+                testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", source}))
+        << "needs the ffmpeg tool";
+    // A storage location that is a file: nothing can be written below it.
+    const QString storage = dir.filePath(QStringLiteral("blocked"));
+    QFile blocker(storage);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppDelegate &d = started(storage);
+    importOne(d, source);
+    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("titlelab")), QStringLiteral("Morning"));
+    QTest::mouseClick(d.SaveMediaChangesBtn, Qt::LeftButton);
+    ASSERT_TRUE(waitForStatus(d, QStringLiteral("0 of 1 saved")))
+        << d.statuslab->text().toStdString();
+    EXPECT_TRUE(d.statuslab->text().contains(QStringLiteral("href=\"failures\"")));
+    QList<CommandOutcome::Failure> shown;
+    d.batchStatus()->showFailureList = [&](const QList<CommandOutcome::Failure> &f) { shown = f; };
+    d.batchStatus()->linkActivated(QStringLiteral("failures"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().source, source);
+    EXPECT_FALSE(shown.first().reason.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OutcomeTest, AStorageLocationThatCannotTakeResultsIsSaidSo) {
+    const QString file = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile blocker(file);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppDelegate &d = started(file);
+    EXPECT_TRUE(d.statuslab->text().contains(QStringLiteral("cannot be used")))
+        << d.statuslab->text().toStdString();
+
+    // Chosen in the preferences: refused at once with the reason, the label keeps the folder.
+    const QString good = dir.filePath(QStringLiteral("good"));
+    QDir().mkpath(good);
+    d.ShowPreferenceSetting();
+    chosenFolder = good;
+    d.ChangeStoreLocation();
+    ASSERT_EQ(d.storePathlab->text(), good);
+    chosenFolder = file;
+    alerts.clear();
+    d.ChangeStoreLocation();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().informative.contains(QStringLiteral("not a folder")));
+    EXPECT_EQ(d.storePathlab->text(), good);
+    // Cancel: the label shows the folder in force again.
+    d.CancelPreferenceSetting();
+    EXPECT_EQ(d.storePathlab->text(), d.storagelocation);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// Unsaved edits in the pane: marked, asked about before they would be lost, several selected
+// files in one pane, and where the saved copy went.
+#include "tests/gui/GuiFixture.h"
+
+#include "app/MediaTableModel.h"
+#include "library/MediaList.h"
+#include "tests/support/TestSupport.h"
+#include "ui/DropTargets.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+IKImageItemPtr song(const QString &path, const QString &title, const QString &artist) {
+    auto item = std::make_shared<IKImageItem>();
+    item->setFileName(QFileInfo(path).fileName());
+    item->setFilePath(path);
+    item->setFileTitle(title);
+    item->setFileArist(artist);
+    return item;
+}
+
+class UnsavedEditsTest : public GuiFixture {
+protected:
+    AppDelegate &shown(const QList<IKImageItemPtr> &items) {
+        store->setValue(QStringLiteral("storagePath"), dir.filePath(QStringLiteral("out")));
+        AppDelegate &d = start();
+        d.hooks.makePlayers = false;
+        d.hooks.askToSaveChanges = [this](const QString &name) {
+            asked << name;
+            return answer;
+        };
+        for (const IKImageItemPtr &item : items)
+            d.localPhotoItemArray.append(item);
+        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        QTest::qWait(MediaList::RefreshIntervalMs + 100);
+        d.mainWindow->show();
+        return d;
+    }
+    QLineEdit *field(AppDelegate &d, const char *outlet) {
+        return d.fieldOutlets.value(QString::fromLatin1(outlet));
+    }
+    QString wav(const char *name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", path}));
+        return path;
+    }
+    QStringList asked;
+    AppDelegate::UnsavedAnswer answer = AppDelegate::UnsavedAnswer::Cancel;
+};
+
+TEST_F(UnsavedEditsTest, AnEditIsMarkedAndLeavingTheRowAsksFirst) {
+    AppDelegate &d = shown({song("/m/a.mp3", "A", "X"), song("/m/b.mp3", "B", "X")});
+    d.dragtableView->selectRow(0);
+    EXPECT_FALSE(d.paneHasEdits());
+    EXPECT_EQ(d.mainWindow->windowTitle(), QStringLiteral("ClipHarbor"));
+    QTest::keyClicks(field(d, "titlelab"), QStringLiteral("!"));
+    EXPECT_TRUE(d.paneHasEdits());
+    EXPECT_TRUE(d.mainWindow->windowTitle().endsWith(QStringLiteral("edited")));
+    EXPECT_TRUE(d.SaveMediaChangesBtn->text().startsWith(QStringLiteral("\u25cf")));
+
+    // Cancel: the row and its edit stay.
+    answer = AppDelegate::UnsavedAnswer::Cancel;
+    d.dragtableView->selectRow(1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("a.mp3")});
+    EXPECT_EQ(d.selectedRows(), QList<int>{0});
+    EXPECT_EQ(field(d, "titlelab")->text(), QStringLiteral("A!"));
+    // Importing asks too, and Cancel imports nothing.
+    d.importPaths({dir.path()});
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(d.localPhotoItemArray.runningImports(), 0);
+    // Closing the window asks instead of the exit confirmation; Cancel keeps it open.
+    d.CloseTheMainWindow();
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(quitCount, 0);
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // Discard: the next row shows, unmarked.
+    answer = AppDelegate::UnsavedAnswer::Discard;
+    d.dragtableView->selectRow(1);
+    EXPECT_EQ(d.selectedRows(), QList<int>{1});
+    EXPECT_EQ(field(d, "titlelab")->text(), QStringLiteral("B"));
+    EXPECT_FALSE(d.paneHasEdits());
+    EXPECT_EQ(d.mainWindow->windowTitle(), QStringLiteral("ClipHarbor"));
+}
+
+TEST_F(UnsavedEditsTest, SaveAtTheQuestionWritesTheEditIntoTheFileItWasMadeFor) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "needs the ffmpeg tool";
+    AppDelegate &d = shown({song(wav("one.wav"), QString(), QString()),
+                            song(wav("two.wav"), QString(), QString())});
+    d.dragtableView->selectRow(0);
+    QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
+    answer = AppDelegate::UnsavedAnswer::Save;
+    d.dragtableView->selectRow(1);
+    EXPECT_EQ(d.selectedRows(), QList<int>{1});
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/one.wav"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out/two.wav"))));
+}
+
+TEST_F(UnsavedEditsTest, SeveralSelectedFilesShowWhatTheyShareAndMarkWhatDiffers) {
+    AppDelegate &d = shown({song("/m/a.mp3", "A", "Same"), song("/m/b.mp3", "B", "Same"),
+                            song("/m/c.mp3", "C", "Same")});
+    d.dragtableView->selectAll();
+    EXPECT_TRUE(d.selectionNote->isVisible());
+    EXPECT_TRUE(d.selectionNote->text().startsWith(QStringLiteral("3 files selected")));
+    EXPECT_TRUE(field(d, "titlelab")->text().isEmpty());
+    EXPECT_EQ(field(d, "titlelab")->placeholderText(), QStringLiteral("multiple values"));
+    EXPECT_EQ(field(d, "artistlab")->text(), QStringLiteral("Same"));
+    EXPECT_TRUE(field(d, "artistlab")->placeholderText().isEmpty());
+    // An edit of another field of the title's group leaves the differing titles alone.
+    QTest::keyClicks(field(d, "abulmlab"), QStringLiteral("Album"));
+    EXPECT_TRUE(d.editState.audioFieldChanged(panes::AudioField::Album));
+    EXPECT_FALSE(d.editState.audioFieldChanged(panes::AudioField::Title));
+    // Typing a title writes it into all.
+    QTest::keyClicks(field(d, "titlelab"), QStringLiteral("T"));
+    EXPECT_TRUE(d.editState.audioFieldChanged(panes::AudioField::Title));
+}
+
+TEST_F(UnsavedEditsTest, AfterASaveThePaneSaysWhereTheCopyWent) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "needs the ffmpeg tool";
+    AppDelegate &d = shown({song(wav("tone.wav"), QString(), QString())});
+    d.dragtableView->selectRow(0);
+    QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
+    d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
+    EXPECT_FALSE(d.paneHasEdits());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.savedToLabel->isVisible(); }, 10000));
+    EXPECT_TRUE(d.savedToLabel->text().contains(QStringLiteral("Saved to")));
+    EXPECT_TRUE(d.savedToLabel->text().contains(QStringLiteral("tone.wav")));
+    const auto before = workspace->reveals().size();
+    d.revealLastSavedCopy();
+    ASSERT_EQ(workspace->reveals().size(), before + 1);
+    EXPECT_EQ(workspace->reveals().last().path, dir.filePath(QStringLiteral("out/tone.wav")));
+}
+
+} // namespace
