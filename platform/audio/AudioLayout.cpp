@@ -190,6 +190,12 @@ std::optional<ChunkFile> readChunkFile(const media::ByteSource &source, QString 
             fault = QStringLiteral("a chunk with the unreadable id %1 at offset %2")
                         .arg(idText(id))
                         .arg(at);
+        else if (file.format == ChunkFormat::Wave && id == "data" && chunkSize == 0 &&
+                 remaining > 0)
+            fault = QStringLiteral("the \"data\" chunk at offset %1 declares 0 bytes but %2 "
+                                   "bytes follow it")
+                        .arg(at)
+                        .arg(remaining);
         else if (chunkSize > remaining)
             fault = QStringLiteral("the %1 chunk at offset %2 claims %3 bytes but only %4 remain")
                         .arg(idText(id))

@@ -144,7 +144,8 @@ QByteArray renderId3(const TagLib::ID3v2::Tag &tag) {
     return fromVector(tag.render(version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4));
 }
 
-void setProperty(TagLib::Tag &tag, const QString &property, const QString &value) {
+// On the ID3v2 tag's own class: TagLib's base Tag::setProperties knows only the basic fields.
+void setProperty(TagLib::ID3v2::Tag &tag, const QString &property, const QString &value) {
     TagLib::PropertyMap properties = tag.properties();
     if (value.isEmpty())
         properties.erase(toTag(property));
