@@ -3,6 +3,7 @@
 #include "platform/audio/AudioLayout.h"
 
 #include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
@@ -146,6 +147,33 @@ QByteArray renderId3(const TagLib::ID3v2::Tag &tag) {
 
 // On the ID3v2 tag's own class: TagLib's base Tag::setProperties knows only the basic fields.
 void setProperty(TagLib::ID3v2::Tag &tag, const QString &property, const QString &value) {
+    if (property == u"COMMENT") {
+        // The comment is the COMM frame without a description; it keeps its language (TagLib's
+        // property setter would make a new frame in the "XXX" language).
+        TagLib::ID3v2::CommentsFrame *kept = nullptr;
+        std::vector<TagLib::ID3v2::Frame *> doomed;
+        for (TagLib::ID3v2::Frame *frame : tag.frameList("COMM")) {
+            auto *comment = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame);
+            if (!comment || !comment->description().isEmpty())
+                continue;
+            if (!kept && !value.isEmpty())
+                kept = comment;
+            else
+                doomed.push_back(frame);
+        }
+        for (TagLib::ID3v2::Frame *frame : doomed)
+            tag.removeFrame(frame, true);
+        if (value.isEmpty())
+            return;
+        if (!kept) {
+            auto comment = std::make_unique<TagLib::ID3v2::CommentsFrame>(TagLib::String::UTF8);
+            comment->setLanguage("eng");
+            kept = comment.get();
+            tag.addFrame(comment.release()); // the tag owns its frames
+        }
+        kept->setText(toTag(value));
+        return;
+    }
     TagLib::PropertyMap properties = tag.properties();
     if (value.isEmpty())
         properties.erase(toTag(property));

@@ -169,6 +169,13 @@ const QList<SaveCase> kSaveCases = {
      "(c) 2024 Us",
      {{"text/(c) ", "(c) 2024 Us"}, {"id3/TCOP", "(c) 2024 Us"}}},
     {"aiff", "various.aiff", "ablumAristlab", "Various", {{"id3/TPE2", "Various"}}},
+    // The version 2.3 tag keeps its version; the date is written in its version 2.3 frames.
+    {"aiff", "date.aiff", "recordDatelab", "2022-07-08", {{"id3/TDRC", "2022-07-08"}}},
+    {"aiff",
+     "comment.aiff",
+     "commentslab",
+     "New note",
+     {{"text/ANNO", "New note"}, {"id3/COMM::eng", "New note"}}},
     // FLAC and Ogg: the Vorbis comment; pictures and unknown fields stay.
     {"flac", "a.flac", "titlelab", "New Title", {{"tags/title", "New Title"}}},
     {"flac", "various.flac", "ablumAristlab", "Various", {{"tags/albumartist", "Various"}}},
