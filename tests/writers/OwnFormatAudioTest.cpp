@@ -337,3 +337,60 @@ TEST_F(OwnFormatAudio, OggWithCoverAndFlacStreamFactsAreRead) {
         }
     }
 }
+
+namespace {
+
+// A small tmpfs mounted for the life of the object, where the test may mount one (root, no
+// container restriction); `mounted()` false otherwise.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &size) {
+        mounted_ = testsupport::run(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs,
+                                                  u"size="_qs + size, u"tmpfs"_qs, dir_.path()})
+                       .exitCode == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            testsupport::run(u"umount"_qs, {dir_.path()});
+    }
+    bool mounted() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+TEST_F(OwnFormatAudio, AFullDiskFailsTheSaveAndLeavesNothing) {
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {"wav-info-id3", "a.wav", "No space left on device"},
+        {"flac", "a.flac", "the written copy does not read back"}};
+    for (const auto &[kind, name, reason] : cases) {
+        SCOPED_TRACE(name);
+        SmallDisk disk(u"512k"_qs);
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        const QString file = QString::fromLatin1(name);
+        const QString path = source(file);
+        ASSERT_TRUE(makeFixture(QString::fromLatin1(kind), path));
+        // Room for a copy of the source and a little more, not for a tag grown by 200 KB.
+        const qint64 room = QFileInfo(path).size() + 16 * 1024;
+        {
+            QFile filler(QDir(disk.path()).filePath(u"filler"_qs));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(filler.write(QByteArray(512 * 1024 - room - 8192, 'x')) > 0);
+        }
+        context = writertest::contextFor(disk.path(), exporter);
+        save(path, u"commentslab"_qs, QString(200 * 1024, u'c'));
+        ASSERT_EQ(context.report->failureCount(), 1);
+        // Our chunk writer sees the failed write; TagLib does not check its writes, and the
+        // FLAC copy is caught when it is read back.
+        EXPECT_TRUE(context.report->lines().first().reason.contains(QLatin1String(reason)))
+            << context.report->lines().first().reason.toStdString();
+        EXPECT_EQ(
+            QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{u"filler"_qs});
+    }
+}
