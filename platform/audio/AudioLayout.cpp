@@ -204,8 +204,11 @@ std::optional<ChunkFile> readChunkFile(const media::ByteSource &source, QString 
                         .arg(remaining);
         if (!fault.isEmpty()) {
             // Bytes past the end the header declares that form no chunk are not ours to judge
-            // (an old tagger's trailer); they are kept as they are.
-            if (at >= declaredEnd && !file.chunks.isEmpty()) {
+            // (padding, an ID3v1 tag some taggers append); they are kept as they are. A chunk
+            // header there whose size runs past the end is a cut-off file, and refused.
+            const bool cutOff = haveHeader && printableId(id) &&
+                                !(id.startsWith("TAG") && size - at == 128);
+            if (at >= declaredEnd && !file.chunks.isEmpty() && !cutOff) {
                 file.trailingOffset = at;
                 file.trailingSize = size - at;
                 break;

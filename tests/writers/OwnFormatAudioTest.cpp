@@ -320,6 +320,17 @@ TEST_F(OwnFormatAudio, DamagedSourcesAreRefusedAndLeaveNothing) {
     }
 }
 
+TEST_F(OwnFormatAudio, TrailingNulPaddingIsTrimmedFromInfoTexts) {
+    const QString path = source(u"padded.wav"_qs);
+    ASSERT_TRUE(makeFixture(u"wav-info"_qs, path));
+    QByteArray bytes = readAll(path);
+    const qsizetype at = bytes.indexOf("Old Title");
+    ASSERT_GT(at, 0);
+    bytes.replace(at, 9, QByteArray("Old", 3) + QByteArray(6, '\0'));
+    writeAll(path, bytes);
+    EXPECT_EQ(readRecord(path)->fileTitle(), u"Old");
+}
+
 TEST_F(OwnFormatAudio, OggWithCoverAndFlacStreamFactsAreRead) {
     for (const char *kind : {"ogg", "opus", "flac"}) {
         SCOPED_TRACE(kind);
