@@ -47,6 +47,18 @@ void putSize(ChunkFormat format, quint32 size, char *bytes) {
         qToBigEndian(size, bytes);
 }
 
+// True when a chunk header whose size fits the file starts at `at`, or the file ends there: what
+// must follow a chunk that declares no bytes (a streamed WAV's "data" chunk of size 0 is followed
+// by its samples instead).
+bool chunkFollows(const media::ByteSource &source, std::uint64_t at) {
+    if (at == source.size())
+        return true;
+    bool ok = false;
+    const QByteArray header = source.read(at, 8, &ok);
+    return ok && printableId(header.left(4)) &&
+           qFromLittleEndian<quint32>(header.constData() + 4) <= source.size() - at - 8;
+}
+
 void setError(QString *error, const QString &text) {
     if (error)
         *error = text;
@@ -107,7 +119,7 @@ bool checkAiffSamples(const media::ByteSource &source, const ChunkFile &file, QS
     return true;
 }
 
-bool checkWave(const media::ByteSource &source, const ChunkFile &file, QString *error) {
+bool checkWave(const ChunkFile &file, QString *error) {
     const int fmt = file.indexOf("fmt ");
     if (fmt < 0) {
         setError(error, QStringLiteral("the WAV file has no \"fmt \" chunk"));
@@ -121,13 +133,6 @@ bool checkWave(const media::ByteSource &source, const ChunkFile &file, QString *
     const int data = file.audioIndex();
     if (data < 0) {
         setError(error, QStringLiteral("the WAV file has no \"data\" chunk"));
-        return false;
-    }
-    if (file.chunks[data].size == 0) {
-        const std::uint64_t after = source.size() - file.chunks[data].payload();
-        setError(error, QStringLiteral("the \"data\" chunk declares 0 bytes (%1 bytes follow "
-                                       "it): the file would not play as it does now")
-                            .arg(after));
         return false;
     }
     return true;
@@ -191,7 +196,7 @@ std::optional<ChunkFile> readChunkFile(const media::ByteSource &source, QString 
                         .arg(idText(id))
                         .arg(at);
         else if (file.format == ChunkFormat::Wave && id == "data" && chunkSize == 0 &&
-                 remaining > 0)
+                 !chunkFollows(source, at + 8))
             fault = QStringLiteral("the \"data\" chunk at offset %1 declares 0 bytes but %2 "
                                    "bytes follow it")
                         .arg(at)
@@ -206,8 +211,8 @@ std::optional<ChunkFile> readChunkFile(const media::ByteSource &source, QString 
             // Bytes past the end the header declares that form no chunk are not ours to judge
             // (padding, an ID3v1 tag some taggers append); they are kept as they are. A chunk
             // header there whose size runs past the end is a cut-off file, and refused.
-            const bool cutOff = haveHeader && printableId(id) &&
-                                !(id.startsWith("TAG") && size - at == 128);
+            const bool cutOff =
+                haveHeader && printableId(id) && !(id.startsWith("TAG") && size - at == 128);
             if (at >= declaredEnd && !file.chunks.isEmpty() && !cutOff) {
                 file.trailingOffset = at;
                 file.trailingSize = size - at;
@@ -228,7 +233,7 @@ std::optional<ChunkFile> readChunkFile(const media::ByteSource &source, QString 
         file.chunks.append(chunk);
         at = std::min<std::uint64_t>(chunk.end(), size);
     }
-    if (file.format == ChunkFormat::Wave ? !checkWave(source, file, error)
+    if (file.format == ChunkFormat::Wave ? !checkWave(file, error)
                                          : !checkAiffSamples(source, file, error))
         return std::nullopt;
     return file;
