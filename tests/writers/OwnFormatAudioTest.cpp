@@ -7,8 +7,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
@@ -403,5 +405,35 @@ TEST_F(OwnFormatAudio, AFullDiskFailsTheSaveAndLeavesNothing) {
         EXPECT_EQ(
             QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{u"filler"_qs});
+    }
+}
+
+TEST_F(OwnFormatAudio, ArtworkGoesIntoTheId3ChunkOfWavAndAiff) {
+    const QString png = source(u"cover.png"_qs);
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(png));
+    const QByteArray pngHash =
+        QCryptographicHash::hash(readAll(png), QCryptographicHash::Sha1).toHex();
+    for (const auto &[kind, name] : {std::pair{"wav-info", "a.wav"}, std::pair{"aiff", "a.aiff"}}) {
+        SCOPED_TRACE(name);
+        const QString path = source(QString::fromLatin1(name));
+        ASSERT_TRUE(makeFixture(QString::fromLatin1(kind), path));
+        QMap<QString, QString> expected = dump(path);
+        auto item = itemFor(path);
+        item->setFileImage(picture);
+        item->setFileImagePath(png);
+        pane = panes::PaneEditState();
+        pane.ShowAudioViewWithItem(*item);
+        SaveMeidaFileChangesAction({item}, {0}, pane, context);
+        ASSERT_EQ(context.report->failureCount(), 0)
+            << context.report->lines().last().reason.toStdString();
+        expected.insert(u"id3/APIC:"_qs, u"image/png 3 "_qs + QString::fromLatin1(pngHash));
+        if (QLatin1String(kind) == u"wav-info") {
+            // The INFO-only file gains an ID3 chunk for the picture; INFO stays as it was.
+            expected.insert(u"chunks"_qs, u"fmt ,LIST,afsp,data,cue ,id3 "_qs);
+            expected.insert(u"id3/version"_qs, u"2.4"_qs);
+        }
+        EXPECT_EQ(text(dump(output(QString::fromLatin1(name)))), text(expected));
     }
 }
