@@ -553,6 +553,21 @@ std::optional<OggLayout> readOggLayout(const media::ByteSource &source, QString 
     return layout;
 }
 
+bool sameBytes(const media::ByteSource &a, std::uint64_t aOffset, const media::ByteSource &b,
+               std::uint64_t bOffset, std::uint64_t length) {
+    QByteArray left, right;
+    while (length > 0) {
+        const std::uint64_t piece = std::min(length, kCopyBlock);
+        if (!readBytes(a, aOffset, piece, &left) || !readBytes(b, bOffset, piece, &right) ||
+            left != right)
+            return false;
+        aOffset += piece;
+        bOffset += piece;
+        length -= piece;
+    }
+    return true;
+}
+
 QByteArray digestOf(const media::ByteSource &source, std::uint64_t offset, std::uint64_t length) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QByteArray buffer;

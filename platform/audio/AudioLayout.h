@@ -100,6 +100,10 @@ struct OggLayout {
 };
 std::optional<OggLayout> readOggLayout(const media::ByteSource &source, QString *error);
 
+// True when the two ranges hold the same bytes (compared block by block).
+bool sameBytes(const media::ByteSource &a, std::uint64_t aOffset, const media::ByteSource &b,
+               std::uint64_t bOffset, std::uint64_t length);
+
 // SHA-1 of the bytes [offset, offset + length); empty when they cannot be read.
 QByteArray digestOf(const media::ByteSource &source, std::uint64_t offset, std::uint64_t length);
 

@@ -405,8 +405,8 @@ QString checkChunks(const media::ByteSource &source, const media::ByteSource &wr
     const int a = before->audioIndex();
     const int b = after->file.audioIndex();
     if (b < 0 || after->file.chunks[b].size != before->chunks[a].size ||
-        layout::digestOf(written, after->file.chunks[b].payload(), after->file.chunks[b].size) !=
-            layout::digestOf(source, before->chunks[a].payload(), before->chunks[a].size))
+        !layout::sameBytes(written, after->file.chunks[b].payload(), source,
+                           before->chunks[a].payload(), before->chunks[a].size))
         return QStringLiteral("the written copy's sample data differs from the source's");
     const ChunkFormat format = after->file.format;
     if (update.clearAll) {
@@ -633,8 +633,7 @@ QString checkPayloadCopy(TagFormat format, const media::ByteSource &source,
             return QStringLiteral("the written copy does not read back: %1").arg(error);
         const std::uint64_t size = before->audioEnd - before->audioOffset;
         if (after->audioEnd - after->audioOffset != size ||
-            layout::digestOf(written, after->audioOffset, size) !=
-                layout::digestOf(source, before->audioOffset, size))
+            !layout::sameBytes(written, after->audioOffset, source, before->audioOffset, size))
             return QStringLiteral("the written copy's audio frames differ from the source's");
         return {};
     }
