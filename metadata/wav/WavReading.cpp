@@ -53,8 +53,7 @@ IKImageItemPtr readSomeWAVAudioFileWithFilePath(const QString &path) {
         Log::line(QLatin1String(OpenFailedMessage));
     if (!file || !file->id3TagSize())
         Log::line(QLatin1String(Id3TagFailedMessage));
-    const std::optional<audio::InfoDictionary> info =
-        file ? file->infoDictionary() : std::nullopt;
+    const std::optional<audio::InfoDictionary> info = file ? file->infoDictionary() : std::nullopt;
     if (!info)
         Log::line(QLatin1String(InfoDictionaryFailedMessage));
     const std::optional<QByteArray> artwork = file ? file->albumArtwork() : std::nullopt;
@@ -67,6 +66,14 @@ IKImageItemPtr readSomeWAVAudioFileWithFilePath(const QString &path) {
     }
     if (info)
         readInfoDictionary(*info, *record);
+    // A FLAC file states its own stream: STREAMINFO's rate and channels, and the bit rate of its
+    // audio frames, over whatever the index guessed.
+    if (const auto facts = file ? file->streamFacts() : std::nullopt) {
+        record->setFileSampleRate(QStringLiteral("%1 Hz").arg(facts->sampleRate));
+        record->setFileChannels(QString::number(facts->channels));
+        if (facts->bitRate > 0)
+            record->setFileBitRate(QStringLiteral("%1 bps").arg(facts->bitRate));
+    }
     return record;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioTagWriter.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace writers {
 namespace {
@@ -20,17 +21,24 @@ struct EntryRow {
 
 // The FLAC writer's entries: info-dictionary entries "title", "subtitle", "album", "artist",
 // "composer", "recorded date", "year", "copyright", "comments" and "lyricist", stored as the
-// Vorbis comment fields below. Album artist, publisher and band are not written to FLAC files.
+// Vorbis comment fields below, and the album artist as every writer takes it (see
+// albumArtistProperty). Publisher and band are not written to FLAC files.
 constexpr EntryRow kFlacRows[] = {
-    {AudioField::Title, "TITLE"},       {AudioField::Subtitle, "SUBTITLE"},
-    {AudioField::Album, "ALBUM"},       {AudioField::Artist, "ARTIST"},
-    {AudioField::Composer, "COMPOSER"}, {AudioField::RecordDate, "DATE"},
-    {AudioField::ReleaseYear, "YEAR"},  {AudioField::Copyright, "COPYRIGHT"},
-    {AudioField::Comments, "COMMENT"},  {AudioField::Lyrics, "LYRICIST"},
+    {AudioField::Title, "TITLE"},
+    {AudioField::Subtitle, "SUBTITLE"},
+    {AudioField::Album, "ALBUM"},
+    {AudioField::Artist, "ARTIST"},
+    {AudioField::AlbumArtist, "TRACKNUMBER"},
+    {AudioField::Composer, "COMPOSER"},
+    {AudioField::RecordDate, "DATE"},
+    {AudioField::ReleaseYear, "YEAR"},
+    {AudioField::Copyright, "COPYRIGHT"},
+    {AudioField::Comments, "COMMENT"},
+    {AudioField::Lyrics, "LYRICIST"},
 };
 
-// Every other kind written in its own format takes the fields of the M4A writer; the album
-// artist travels in the track-number slot there too, the band in the album-artist one (TPE2).
+// Every other kind written in its own format takes the fields of the M4A writer; the band goes
+// to the album-artist entry (TPE2 in ID3) unless the album artist took it.
 constexpr EntryRow kOwnFormatRows[] = {
     {AudioField::Title, "TITLE"},
     {AudioField::Subtitle, "SUBTITLE"},
@@ -47,13 +55,33 @@ constexpr EntryRow kOwnFormatRows[] = {
     {AudioField::Lyrics, "LYRICIST"},
 };
 
+// "7", "7/12", "7 of 12": the forms a track number takes.
+bool isTrackNumberText(const QString &text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
+    return form.match(text).hasMatch();
+}
+
 template <size_t N>
 audio::TagUpdate changedEntries(const EntryRow (&rows)[N], const IKImageItem &item,
                                 const panes::PaneEditState &pane) {
     audio::TagUpdate update;
-    for (const auto &row : rows)
-        if (pane.shouldWriteAudioField(row.field))
-            update.entries.append({QString::fromLatin1(row.property), pane.audioText(row.field)});
+    bool albumArtistTaken = false;
+    for (const auto &row : rows) {
+        if (!pane.shouldWriteAudioField(row.field))
+            continue;
+        QString property = QString::fromLatin1(row.property);
+        const QString text = pane.audioText(row.field);
+        if (row.field == AudioField::AlbumArtist && !isTrackNumberText(text)) {
+            // The album-artist field shows the track-number slot, but a name written there
+            // would replace the file's track number for every player: it goes to the
+            // album-artist entry instead, and the track number stays.
+            property = QStringLiteral("ALBUMARTIST");
+            albumArtistTaken = true;
+        } else if (row.field == AudioField::Band && albumArtistTaken) {
+            continue;
+        }
+        update.entries.append({property, text});
+    }
     if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork))
         update.frontCover = audio::TagPicture{artwork->bytes, artwork->mimeType};
     return update;
@@ -67,13 +95,21 @@ void writeOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
     if (!reserveOutput(context, item, output))
         return;
     const SourceDates sourceDates = readSourceDates(item.filePath());
-    StagedCopy staged(item.filePath(), output);
     QString error;
-    if (!staged.create(&error)) {
+    const std::optional<audio::TagFormat> format = audio::tagFormatOf(item.filePath(), &error);
+    if (!format) {
         context.report->failed(item.filePath(), output, error);
         return;
     }
-    const audio::TagUpdateOutcome outcome = audio::updateTags(staged.path(), update);
+    // WAV and AIFF are written whole from the source; the others are edited in a copy. Either
+    // way the written file is read back and checked before it takes the output's name.
+    StagedCopy staged(item.filePath(), output);
+    if (!staged.create(&error, !audio::rewritesWholeFile(*format))) {
+        context.report->failed(item.filePath(), output, error);
+        return;
+    }
+    const audio::TagUpdateOutcome outcome =
+        audio::updateTags(item.filePath(), staged.path(), *format, update);
     if (flacLog) {
         if (!outcome.opened)
             Log::line(QStringLiteral("AudioFileOpenURL failed"));

@@ -10,7 +10,9 @@ namespace writers {
 
 // The FLAC writer: a copy whose Vorbis comment gains or changes the entries of the pane's changed
 // fields (title, subtitle, album, artist, composer, recorded date, year, copyright, comments,
-// lyricist) and whose front cover is the dropped artwork; every other entry stays.
+// lyricist, and the album artist: TRACKNUMBER when it reads as a track number, else ALBUMARTIST)
+// and whose front cover is the dropped artwork; every other entry stays. The copy is read back
+// (its blocks, the edited entries, the audio frames byte for byte) before it is committed.
 void SaveChangedFlaCAuidoExifItem(const IKImageItem &item, const panes::PaneEditState &pane,
                                   const WriterContext &context);
 
@@ -23,7 +25,9 @@ void SaveChangedAuidoExifDateItem(const IKImageItem &item, const panes::PaneEdit
 void RemoveAuidoExifDateItem(const IKImageItem &item, const panes::PaneEditState &pane,
                              const WriterContext &context);
 
-// The same fields written into the file's own tag format (the non-MPEG-4 kinds).
+// The same fields written into the file's own tag format (the non-MPEG-4 kinds): for WAV the RIFF
+// INFO list and the ID3 chunk each on its own, for AIFF its text chunks and ID3 chunk, for Ogg the
+// Vorbis comment. A damaged source is refused; remove takes every text chunk and tag.
 void SaveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
                               const WriterContext &context);
 void RemoveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,

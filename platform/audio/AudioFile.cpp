@@ -1,5 +1,7 @@
 #include "platform/audio/AudioFile.h"
 
+#include "platform/audio/AudioLayout.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,8 +21,12 @@
 namespace audio {
 namespace {
 
+// Without the NUL padding some writers leave at the end of a text, and without blanks.
 QString toQString(const TagLib::String &text) {
-    return QString::fromStdString(text.to8Bit(true)).trimmed();
+    QString value = QString::fromStdString(text.to8Bit(true));
+    while (!value.isEmpty() && value.back() == QChar(0))
+        value.chop(1);
+    return value.trimmed();
 }
 
 QByteArray toBytes(const TagLib::ByteVector &bytes) {
@@ -55,9 +61,9 @@ struct InfoField {
     const char *entry;
 };
 constexpr InfoField kInfoFields[] = {
-    {"IPRD", InfoKey::Album},     {"IART", InfoKey::Artist},      {"INAM", InfoKey::Title},
+    {"IPRD", InfoKey::Album},       {"IART", InfoKey::Artist},      {"INAM", InfoKey::Title},
     {"IPRT", InfoKey::TrackNumber}, {"ITRK", InfoKey::TrackNumber}, {"ICRD", InfoKey::RecordedDate},
-    {"ICOP", InfoKey::Copyright}, {"IMUS", InfoKey::Composer},    {"ICMT", InfoKey::Comments},
+    {"ICOP", InfoKey::Copyright},   {"IMUS", InfoKey::Composer},    {"ICMT", InfoKey::Comments},
     {"IGNR", InfoKey::Genre},
 };
 
@@ -90,7 +96,8 @@ void addYear(InfoDictionary &info) {
     static const QRegularExpression leadingYear(QStringLiteral("^([0-9]{4})"));
     if (info.contains(QLatin1String(InfoKey::Year)))
         return;
-    const QRegularExpressionMatch m = leadingYear.match(info.value(QLatin1String(InfoKey::RecordedDate)));
+    const QRegularExpressionMatch m =
+        leadingYear.match(info.value(QLatin1String(InfoKey::RecordedDate)));
     if (m.hasMatch())
         info.insert(QLatin1String(InfoKey::Year), m.captured(1));
 }
@@ -131,7 +138,24 @@ std::optional<qint64> id3Size(TagLib::ID3v2::Tag *tag, bool present) {
     return static_cast<qint64>(tag->header()->completeTagSize());
 }
 
-QString lowerSuffix(const QString &path) { return QFileInfo(path).suffix().toLower(); }
+std::optional<AudioFile::StreamFacts> flacStreamFacts(const QString &path) {
+    const auto source = media::FileByteSource::open(path, nullptr);
+    const auto flac = source ? layout::readFlacLayout(*source, nullptr) : std::nullopt;
+    if (!flac || flac->sampleRate == 0)
+        return std::nullopt;
+    AudioFile::StreamFacts facts;
+    facts.sampleRate = flac->sampleRate;
+    facts.channels = flac->channels;
+    if (flac->totalSamples > 0)
+        facts.bitRate = qint64(double(flac->audioEnd - flac->audioOffset) * 8.0 * flac->sampleRate /
+                                   double(flac->totalSamples) +
+                               0.5);
+    return facts;
+}
+
+QString lowerSuffix(const QString &path) {
+    return QFileInfo(path).suffix().toLower();
+}
 
 std::optional<AudioFile::Contents> readWav(const QByteArray &name) {
     TagLib::RIFF::WAV::File file(name.constData(), false);
@@ -165,6 +189,7 @@ std::optional<AudioFile::Contents> readFlac(const QByteArray &name) {
     contents.artwork = flacPicture(file.pictureList());
     if (!contents.artwork && file.hasID3v2Tag())
         contents.artwork = id3Picture(file.ID3v2Tag());
+    contents.streamFacts = flacStreamFacts(QFile::decodeName(name));
     return contents;
 }
 
@@ -183,8 +208,7 @@ std::optional<AudioFile::Contents> readAiff(const QByteArray &name) {
     return contents;
 }
 
-template <typename OggFile>
-std::optional<AudioFile::Contents> readOgg(const QByteArray &name) {
+template <typename OggFile> std::optional<AudioFile::Contents> readOgg(const QByteArray &name) {
     OggFile file(name.constData(), false);
     if (!file.isValid())
         return std::nullopt;
@@ -214,7 +238,7 @@ std::optional<AudioFile::Contents> readAu(const QString &path) {
 
 AudioFile::AudioFile(Contents contents)
     : id3TagSize_(contents.id3TagSize), info_(std::move(contents.info)),
-      artwork_(std::move(contents.artwork)) {}
+      artwork_(std::move(contents.artwork)), streamFacts_(contents.streamFacts) {}
 
 std::unique_ptr<AudioFile> AudioFile::open(const QString &path, QString *error) {
     const QFileInfo fileInfo(path);

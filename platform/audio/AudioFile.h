@@ -46,10 +46,19 @@ public:
     // the file has no picture.
     std::optional<QByteArray> albumArtwork() const { return artwork_; }
 
+    // The stream's facts where the file states them itself (FLAC: STREAMINFO).
+    struct StreamFacts {
+        unsigned sampleRate = 0;
+        unsigned channels = 0;
+        qint64 bitRate = 0; // bits per second of the audio frames, 0 when unknown
+    };
+    std::optional<StreamFacts> streamFacts() const { return streamFacts_; }
+
     struct Contents {
         std::optional<qint64> id3TagSize;
         std::optional<InfoDictionary> info;
         std::optional<QByteArray> artwork;
+        std::optional<StreamFacts> streamFacts;
     };
     explicit AudioFile(Contents contents);
 
@@ -57,6 +66,7 @@ private:
     std::optional<qint64> id3TagSize_;
     std::optional<InfoDictionary> info_;
     std::optional<QByteArray> artwork_;
+    std::optional<StreamFacts> streamFacts_;
 };
 
 } // namespace audio

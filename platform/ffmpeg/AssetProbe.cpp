@@ -131,9 +131,10 @@ AssetProbe probeAsset(const QString &path) {
         if (track.duration <= 0)
             track.duration = result.contents.duration;
     }
+    const qsizetype pictures = result.tags.size();
     addTags(result.tags, context->metadata, result.isMp3);
-    // Ogg and Opus keep their comments on the audio stream.
-    if (result.tags.isEmpty()) {
+    // Ogg and Opus keep their comments on the audio stream (a cover is no comment).
+    if (result.tags.size() == pictures) {
         for (unsigned i = 0; i < context->nb_streams; ++i)
             addTags(result.tags, context->streams[i]->metadata, result.isMp3);
     }

@@ -170,7 +170,7 @@ TEST_F(AudioWriters, Mp3ClearingStripsEveryTag) {
     EXPECT_EQ(streamHashes(output(u"a.mp3"_qs)), streamHashes(a));
 }
 
-TEST_F(AudioWriters, FlacCopyGainsOrChangesTheTitleAlone) {
+TEST_F(AudioWriters, FlacCopyGainsOrChangesTheEditedEntriesAlone) {
     const QString a = source(u"a.flac"_qs);
     const QString b = source(u"b.flac"_qs);
     ASSERT_TRUE(
@@ -178,16 +178,19 @@ TEST_F(AudioWriters, FlacCopyGainsOrChangesTheTitleAlone) {
     ASSERT_TRUE(makeMedia(b, {u"artist=Bob"_qs}));
     Log::Capture log;
     save({itemFor(a), itemFor(b)},
-         {{u"titlelab"_qs, u"New"_qs}, {u"ablumAristlab"_qs, u"ignored on FLAC"_qs}});
+         {{u"titlelab"_qs, u"New"_qs}, {u"ablumAristlab"_qs, u"Various"_qs}});
     ASSERT_EQ(context.report->failureCount(), 0);
 
+    // The album artist, no track number, goes to ALBUMARTIST; the track number stays.
     auto tags = formatTags(output(u"a.flac"_qs));
     auto before = formatTags(a);
     before[u"title"_qs] = u"New"_qs;
+    before[u"album_artist"_qs] = u"Various"_qs;
     EXPECT_EQ(tags, before);
     tags = formatTags(output(u"b.flac"_qs));
     before = formatTags(b);
     before[u"title"_qs] = u"New"_qs;
+    before[u"album_artist"_qs] = u"Various"_qs;
     EXPECT_EQ(tags, before);
     EXPECT_EQ(streamHashes(output(u"a.flac"_qs)), streamHashes(a));
     EXPECT_TRUE(log.contains(u"AudioFileGetPropertyInfo failed for ID3 tag"_qs));
