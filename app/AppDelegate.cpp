@@ -294,6 +294,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     cameItemArray.clear();
     localPhotoItemArray.clear();
     bindMediaTable();
+    bindPhotoBrowser();
 
     localphotoView->move(0, 0);
     for (QWidget *view : {leftphotoScrView, leftTipView, leftTipCameraImageView})

@@ -24,6 +24,7 @@ void AppDelegate::loadWindowDescription() {
     buildPanels(*this);
     registerBuiltInCommands();
     registerMediaCommands();
+    registerPhotoCommands();
     buildMenus();
 }
 
