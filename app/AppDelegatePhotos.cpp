@@ -58,7 +58,10 @@ void AppDelegate::bindPhotoBrowser() {
     // Pictures found by a folder import of the media page join the photo list.
     connect(&localPhotoItemArray, &MediaList::photoFound, this,
             [this](const QString &path) { addLocalPhotos({path}); });
+    // The browser's pictures fit in a square tile, captioned with the file's name.
+    localImageBrowserView->setIconSize(QSize(96, 96));
     localTreeController->setHorizontalHeaderLabels({tr("Key"), tr("Value")});
+    localOutlineView->header()->resizeSection(0, 210);
     currentlocalMapView->hide();
 }
 
@@ -242,6 +245,13 @@ void AppDelegate::StartEditViewAction() {
     editView->setGeometry(stage->width(), 0, width, stage->height());
     editView->show();
     editView->raise();
+    // The photo being edited, large.
+    if (auto *picture = editView->findChild<QLabel *>(QStringLiteral("editPhotoView"))) {
+        picture->clear();
+        if (const auto source = image::ImageSource::fromFile(currentChooseFilePath))
+            picture->setPixmap(QPixmap::fromImage(
+                source->picture(QSize(width - 60, stage->height() - 140))));
+    }
     if (!editViewSlide)
         editViewSlide = new QPropertyAnimation(editView, "pos", this);
     editViewSlide->stop();

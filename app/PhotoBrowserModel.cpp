@@ -6,14 +6,16 @@
 
 PhotoBrowserModel::PhotoBrowserModel(QList<IKImageItemPtr> &photos,
                                      photo::ThumbnailCache &thumbnails, QObject *parent)
-    : QAbstractListModel(parent), photos_(photos), thumbnails_(thumbnails),
-      placeholder_(QSize(85, 85), QImage::Format_ARGB32_Premultiplied) {
-    placeholder_.fill(Qt::transparent);
-    QPainter painter(&placeholder_);
+    : QAbstractListModel(parent), photos_(photos), thumbnails_(thumbnails) {
+    QImage tile(QSize(96, 96), QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(120, 114, 112), 1.5));
     painter.setBrush(QColor(80, 74, 72));
-    painter.drawRoundedRect(QRectF(8.5, 14.5, 68, 56), 6, 6);
+    painter.drawRoundedRect(QRectF(8.5, 16.5, 79, 63), 6, 6);
+    painter.end();
+    placeholder_ = QIcon(QPixmap::fromImage(tile));
     connect(&thumbnails_, &photo::ThumbnailCache::ready, this, &PhotoBrowserModel::thumbnailReady);
 }
 
@@ -30,8 +32,13 @@ QVariant PhotoBrowserModel::data(const QModelIndex &index, int role) const {
     case Qt::ToolTipRole:
         return role == Qt::ToolTipRole ? item->filePath() : item->fileName();
     case Qt::DecorationRole: {
+        const auto icon = icons_.constFind(item->filePath());
+        if (icon != icons_.cend())
+            return *icon;
         const auto thumbnail = thumbnails_.thumbnail(item->filePath());
-        return thumbnail && !thumbnail->isNull() ? *thumbnail : placeholder_;
+        if (!thumbnail || thumbnail->isNull())
+            return placeholder_;
+        return *icons_.insert(item->filePath(), QIcon(QPixmap::fromImage(*thumbnail)));
     }
     default:
         return {};
@@ -46,11 +53,13 @@ void PhotoBrowserModel::append(IKImageItemPtr item) {
 }
 
 void PhotoBrowserModel::reload() {
+    icons_.clear();
     beginResetModel();
     endResetModel();
 }
 
 void PhotoBrowserModel::thumbnailReady(const QString &path) {
+    icons_.remove(path);
     for (int row = 0; row < photos_.size(); ++row)
         if (photos_.at(row)->filePath() == path)
             emit dataChanged(index(row), index(row), {Qt::DecorationRole});

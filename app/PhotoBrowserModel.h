@@ -3,6 +3,8 @@
 #include "library/IKImageItem.h"
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QList>
 
@@ -32,5 +34,7 @@ private:
 
     QList<IKImageItemPtr> &photos_;
     photo::ThumbnailCache &thumbnails_;
-    QImage placeholder_;
+    QIcon placeholder_;
+    // Icons made from the cache's thumbnails, so that a repaint converts nothing.
+    mutable QHash<QString, QIcon> icons_;
 };

@@ -56,7 +56,11 @@ QWidget *buildEditView(AppDelegate &d, QWidget *parent) {
          row);
     tool(d, &AppDelegate::editApplyBtn, front, "editApplyBtn", "applynom.png", "Apply", row);
     column->addLayout(row);
-    column->addStretch(1);
+    auto *picture = new QLabel(front);
+    picture->setObjectName(QStringLiteral("editPhotoView"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setMinimumSize(200, 160);
+    column->addWidget(picture, 1);
     d.previewProgressor = new QProgressBar(front);
     d.previewProgressor->setObjectName(QStringLiteral("previewProgressor"));
     d.previewProgressor->setRange(0, 0);
@@ -77,10 +81,11 @@ QTreeView *buildOutline(AppDelegate &d, QWidget *parent) {
     d.localTreeController->setObjectName(QStringLiteral("localTreeController"));
     outline->setModel(d.localTreeController);
     outline->setUniformRowHeights(true);
+    outline->setVerticalScrollBar(new QMScroller(Qt::Vertical, outline));
     outline->setAlternatingRowColors(true);
     outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
     outline->header()->setStretchLastSection(true);
-    outline->header()->resizeSection(0, 170);
+    outline->header()->resizeSection(0, 210);
     // Every cell of the outline is drawn in white on the dark page.
     outline->setStyleSheet(QStringLiteral(
         "QTreeView { background: #16171a; alternate-background-color: #1a1b1f; color: #ffffff;"
@@ -103,17 +108,21 @@ QWidget *buildDetails(AppDelegate &d, QWidget *parent) {
     body->setObjectName(QStringLiteral("detailBody"));
     scroll->setWidget(body);
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
 
     d.localPhotoImageView = new QLabel(body);
     d.localPhotoImageView->setObjectName(QStringLiteral("localPhotoImageView"));
     d.localPhotoImageView->setAlignment(Qt::AlignCenter);
-    d.localPhotoImageView->setFixedHeight(150);
+    d.localPhotoImageView->setFixedHeight(140);
     d.localPhotoImageView->setStyleSheet(QStringLiteral(
         "QLabel#localPhotoImageView { background: #0d0e10; border: 1px solid #2a2c31;"
         " border-radius: 6px; }"));
     column->addWidget(d.localPhotoImageView);
+    d.currentlocalMapView = new MapView(body);
+    d.currentlocalMapView->setObjectName(QStringLiteral("currentlocalMapView"));
+    d.currentlocalMapView->setFixedHeight(170);
+    column->addWidget(d.currentlocalMapView);
 
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -138,12 +147,8 @@ QWidget *buildDetails(AppDelegate &d, QWidget *parent) {
         d.photoFieldOutlets.insert(QString::fromLatin1(outlet), hidden);
     }
 
-    d.currentlocalMapView = new MapView(body);
-    d.currentlocalMapView->setObjectName(QStringLiteral("currentlocalMapView"));
-    d.currentlocalMapView->setMinimumHeight(190);
-    column->addWidget(d.currentlocalMapView);
     column->addStretch(1);
-    scroll->setFixedWidth(340);
+    scroll->setFixedWidth(370);
     return scroll;
 }
 
@@ -216,7 +221,11 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
     d.localImageBrowserView->setViewMode(QListView::IconMode);
     d.localImageBrowserView->setResizeMode(QListView::Adjust);
     d.localImageBrowserView->setMovement(QListView::Static);
-    d.localImageBrowserView->setGridSize(QSize(112, 118));
+    d.localImageBrowserView->setGridSize(QSize(116, 128));
+    d.localImageBrowserView->setSpacing(6);
+    d.localImageBrowserView->setStyleSheet(QStringLiteral(
+        "QListView#localImageBrowserView::item { color: #e4e6eb; border-radius: 6px; padding: 3px; }"
+        "QListView#localImageBrowserView::item:selected { background: #2d5fae; }"));
     d.localImageBrowserView->setUniformItemSizes(true);
     d.localImageBrowserView->setWordWrap(false);
     d.localImageBrowserView->setTextElideMode(Qt::ElideMiddle);
