@@ -230,6 +230,8 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
     d.localImageBrowserView->setWordWrap(false);
     d.localImageBrowserView->setTextElideMode(Qt::ElideMiddle);
     d.localImageBrowserView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A static icon view turns drops off on its viewport; the browser takes dropped photos.
+    d.localImageBrowserView->viewport()->setAcceptDrops(true);
     layers->addWidget(d.localPhotoViewImageView);
     layers->addWidget(d.hasDeviceImageView);
     layers->addWidget(d.localImageBrowserView);

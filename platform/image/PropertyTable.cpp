@@ -416,6 +416,9 @@ std::unique_ptr<Exiv2::Value> exiv2Value(const std::string &exiv2Key, const QVar
             } else {
                 textValue = joinedValues(value).toStdString();
             }
+            // Exiv2 reads values apart by blanks and fails on a blank at the end.
+            while (!textValue.empty() && textValue.back() == ' ')
+                textValue.pop_back();
             if (result->read(textValue) != 0)
                 fail(QStringLiteral("not a value of this tag"));
         },

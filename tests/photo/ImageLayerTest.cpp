@@ -248,11 +248,12 @@ TEST(GpsValues, DecimalDegreesAndRationalsConvertBothWays) {
         {0.0, {Rational{0, 1}, Rational{0, 1}, Rational{0, 100}}},
         {151.2093, {Rational{151, 1}, Rational{12, 1}, Rational{3348, 100}}},
         // The sign lives in the reference letter: the rationals hold the magnitude.
-        {-71.6197, {Rational{71, 1}, Rational{37, 1}, Rational{1093, 100}}},
+        {-71.6197, {Rational{71, 1}, Rational{37, 1}, Rational{1092, 100}}},
     };
     for (const RationalCase &c : cases) {
         EXPECT_EQ(image::gps::rationalsFromDegrees(c.degrees), c.rationals) << c.degrees;
-        EXPECT_NEAR(*image::gps::degreesFromRationals(c.rationals), std::fabs(c.degrees), 1e-6);
+        // A hundredth of a second of arc is under 3e-6 degrees.
+        EXPECT_NEAR(*image::gps::degreesFromRationals(c.rationals), std::fabs(c.degrees), 3e-6);
     }
     // Cameras write seconds with other denominators, and sometimes a zero one.
     EXPECT_NEAR(*image::gps::degreesFromRationals({Rational{3386, 100}, Rational{0, 1},

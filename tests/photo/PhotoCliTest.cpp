@@ -59,7 +59,8 @@ TEST_F(PhotoCli, TreeShowsGroupsWithTheirLabelledChildren) {
     const auto r = cli({QStringLiteral("photo-tree"), photo});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString out = QString::fromUtf8(r.out);
-    EXPECT_TRUE(out.contains(u"\n{GPS}\n  GPS Latitude: 33.86\n")) << r.out.toStdString();
+    EXPECT_TRUE(out.contains(u"\n{GPS}\n  GPS Version ID: ")) << r.out.toStdString();
+    EXPECT_TRUE(out.contains(u"\n  GPS Latitude: 33.86\n  GPS Latitude Reference: S\n"));
     EXPECT_TRUE(out.contains(u"  Keywords: one, two\n"));
     EXPECT_TRUE(out.startsWith(u"PixelHeight: 24\n"));
 }

@@ -55,7 +55,39 @@ QJsonObject exiftoolRead(const QString &path) {
     return QJsonDocument::fromJson(r.out).array().first().toObject();
 }
 
+namespace {
+
+QList<qint64> numbers(const QJsonValue &value) {
+    QList<qint64> list;
+    if (value.isDouble())
+        list << qint64(value.toDouble());
+    for (const QString &part : value.toString().split(u' ', Qt::SkipEmptyParts))
+        list << part.toLongLong();
+    return list;
+}
+
+} // namespace
+
 QByteArray pictureDataHash(const QString &path) {
+    // A TIFF's picture data are its strips (or tiles), wherever the rewritten file keeps them;
+    // exiftool says where they are.
+    if (QFileInfo(path).suffix() == u"tif") {
+        const QJsonObject tags = exiftoolRead(path);
+        const bool tiled = tags.contains(QStringLiteral("IFD0:TileOffsets"));
+        const QList<qint64> offsets = numbers(tags.value(
+            tiled ? QStringLiteral("IFD0:TileOffsets") : QStringLiteral("IFD0:StripOffsets")));
+        const QList<qint64> sizes = numbers(tags.value(
+            tiled ? QStringLiteral("IFD0:TileByteCounts") : QStringLiteral("IFD0:StripByteCounts")));
+        QFile file(path);
+        if (offsets.isEmpty() || offsets.size() != sizes.size() || !file.open(QIODevice::ReadOnly))
+            return {};
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        for (qsizetype i = 0; i < offsets.size(); ++i) {
+            file.seek(offsets[i]);
+            hash.addData(file.read(sizes[i]));
+        }
+        return hash.result().toHex();
+    }
     const auto r = testsupport::run(
         QStringLiteral("exiftool"), {QStringLiteral("-all="), QStringLiteral("-o"), QStringLiteral("-"), path});
     if (r.exitCode != 0 || r.out.isEmpty())

@@ -25,7 +25,8 @@ bool makePicture(const QString &path, const QString &gradient = QStringLiteral("
 bool exiftoolWrite(const QString &path, const QStringList &arguments);
 // exiftool's reading of the file's tags: -j -n -G1 (keys such as "GPS:GPSLatitude").
 QJsonObject exiftoolRead(const QString &path);
-// The MD5 of the picture data: exiftool -all= -o - PATH, hashed.
+// The MD5 of the picture data: exiftool -all= -o - PATH, hashed; for a TIFF, of its strips or
+// tiles at the offsets exiftool reads.
 QByteArray pictureDataHash(const QString &path);
 
 } // namespace photofixtures

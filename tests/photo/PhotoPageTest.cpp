@@ -71,6 +71,7 @@ protected:
 TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     AppDelegate &d = start();
     d.mainWindow->show();
+    d.photoModeBtn->click();
     d.addLocalPhotos({located, plain});
     ASSERT_EQ(d.localPhotoModel->rowCount(), 2);
     select(0);
@@ -155,6 +156,8 @@ TEST_F(PhotoPage, AFileThatIsNoPictureEmptiesTheOutline) {
 
 TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
     AppDelegate &d = start();
+    d.mainWindow->show();
+    d.photoModeBtn->click();
     d.hooks.choosePaths = [this](QWidget *) { return QStringList{located, plain}; };
     d.runCommand(QStringLiteral("OpenComputerFoldertoImportAction"));
     ASSERT_EQ(d.localPhotoItems.size(), 2);
@@ -166,6 +169,9 @@ TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(timeOnly)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.localImageBrowserView->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QCoreApplication::sendEvent(d.localImageBrowserView->viewport(), &drop);
     ASSERT_EQ(d.localPhotoItems.size(), 3);
     EXPECT_EQ(d.localPhotoItems.at(2)->filePath(), timeOnly);
