@@ -10,8 +10,8 @@
 #include "photo/ThumbnailCache.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
-#include "platform/media/Asset.h"
 #include "platform/image/ImageSource.h"
+#include "platform/media/Asset.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
 #include "ui/PRCustomeWindow.h"
@@ -53,8 +53,9 @@ void AppDelegate::bindPhotoBrowser() {
     localImageBrowserView->setModel(localPhotoModel);
     connect(localImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { imageBrowserSelectionDidChange(); });
-    connect(localImageBrowserView, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { imageBrowserCellWasDoubleClickedAtIndex(index.row()); });
+    connect(
+        localImageBrowserView, &QAbstractItemView::doubleClicked, this,
+        [this](const QModelIndex &index) { imageBrowserCellWasDoubleClickedAtIndex(index.row()); });
     // Pictures found by a folder import of the media page join the photo list.
     connect(&localPhotoItemArray, &MediaList::photoFound, this,
             [this](const QString &path) { addLocalPhotos({path}); });
@@ -195,9 +196,8 @@ void AppDelegate::showLocalPhoto(const IKImageItemPtr &item, bool fillFields) {
     if (picture.isNull())
         localPhotoImageView->clear();
     else
-        localPhotoImageView->setPixmap(
-            QPixmap::fromImage(picture.scaled(localPhotoImageView->size(), Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation)));
+        localPhotoImageView->setPixmap(QPixmap::fromImage(picture.scaled(
+            localPhotoImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     // The pin goes where the photo was taken, south and west signed on both paths.
     showPhotoMap(shown.fields.position);
     currentExifDictionary = shown.properties;
@@ -249,8 +249,8 @@ void AppDelegate::StartEditViewAction() {
     if (auto *picture = editView->findChild<QLabel *>(QStringLiteral("editPhotoView"))) {
         picture->clear();
         if (const auto source = image::ImageSource::fromFile(currentChooseFilePath))
-            picture->setPixmap(QPixmap::fromImage(
-                source->picture(QSize(width - 60, stage->height() - 140))));
+            picture->setPixmap(
+                QPixmap::fromImage(source->picture(QSize(width - 60, stage->height() - 140))));
     }
     if (!editViewSlide)
         editViewSlide = new QPropertyAnimation(editView, "pos", this);

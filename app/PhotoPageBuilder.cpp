@@ -223,9 +223,10 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
     d.localImageBrowserView->setMovement(QListView::Static);
     d.localImageBrowserView->setGridSize(QSize(116, 128));
     d.localImageBrowserView->setSpacing(6);
-    d.localImageBrowserView->setStyleSheet(QStringLiteral(
-        "QListView#localImageBrowserView::item { color: #e4e6eb; border-radius: 6px; padding: 3px; }"
-        "QListView#localImageBrowserView::item:selected { background: #2d5fae; }"));
+    d.localImageBrowserView->setStyleSheet(
+        QStringLiteral("QListView#localImageBrowserView::item { color: #e4e6eb; border-radius: "
+                       "6px; padding: 3px; }"
+                       "QListView#localImageBrowserView::item:selected { background: #2d5fae; }"));
     d.localImageBrowserView->setUniformItemSizes(true);
     d.localImageBrowserView->setWordWrap(false);
     d.localImageBrowserView->setTextElideMode(Qt::ElideMiddle);

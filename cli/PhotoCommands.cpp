@@ -24,7 +24,8 @@ bool parse(cli::Context &context, const QString &command, const QStringList &arg
         if (a == u"--json")
             parsed.json = true;
         else if (a.startsWith(u"--")) {
-            code = cli::usageError(context, QStringLiteral("%1: unknown option %2").arg(command, a));
+            code =
+                cli::usageError(context, QStringLiteral("%1: unknown option %2").arg(command, a));
             return false;
         } else
             parsed.paths << a;

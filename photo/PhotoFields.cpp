@@ -105,13 +105,11 @@ PhotoFields photoFields(const PhotoFacts &facts, const QVariantMap &properties) 
     const auto longitude = numberOf(gpsGroup, "Longitude");
     std::optional<double> signedLatitude, signedLongitude;
     if (latitude) {
-        signedLatitude =
-            image::gps::signedLatitude(*latitude, textOf(gpsGroup, "LatitudeRef"));
+        signedLatitude = image::gps::signedLatitude(*latitude, textOf(gpsGroup, "LatitudeRef"));
         f.gpsLatitude = numberText(*signedLatitude);
     }
     if (longitude) {
-        signedLongitude =
-            image::gps::signedLongitude(*longitude, textOf(gpsGroup, "LongitudeRef"));
+        signedLongitude = image::gps::signedLongitude(*longitude, textOf(gpsGroup, "LongitudeRef"));
         f.gpsLongitude = numberText(*signedLongitude);
     }
     // A GPS group with only a time or an altitude places no pin (not at 0, 0).

@@ -23,23 +23,23 @@ PhotoFacts photoFacts(const QString &path);
 
 struct PhotoFields {
     QString name;
-    QString createdDate;   // the creation date's standard text
-    QString fileSize;      // "1.20 MB (1200000 bytes)"
-    QString imageSize;     // "4000 x 3000"
-    QString title;         // IPTC object name
-    QString artist;        // TIFF
+    QString createdDate; // the creation date's standard text
+    QString fileSize;    // "1.20 MB (1200000 bytes)"
+    QString imageSize;   // "4000 x 3000"
+    QString title;       // IPTC object name
+    QString artist;      // TIFF
     QString imageDescription;
     QString copyright;
-    QString cameraMake;    // TIFF make, else the EXIF lens make
-    QString cameraModel;   // TIFF model, or the EXIF lens model when the make was the lens's
-    QString cameraDate;    // EXIF date-time digitized
-    QString comments;      // EXIF user comment
+    QString cameraMake;  // TIFF make, else the EXIF lens make
+    QString cameraModel; // TIFF model, or the EXIF lens model when the make was the lens's
+    QString cameraDate;  // EXIF date-time digitized
+    QString comments;    // EXIF user comment
     QString gpsDate;
     QString gpsTime;
-    QString gpsAltitude;   // negative below sea level
-    QString gpsLatitude;   // negative south of the equator
-    QString gpsLongitude;  // negative west of Greenwich
-    QString keywords;      // IPTC keywords, joined by ", "
+    QString gpsAltitude;  // negative below sea level
+    QString gpsLatitude;  // negative south of the equator
+    QString gpsLongitude; // negative west of Greenwich
+    QString keywords;     // IPTC keywords, joined by ", "
     // The signed position (x latitude, y longitude), when the GPS group holds both.
     std::optional<QPointF> position;
 };

@@ -37,7 +37,8 @@ QString firstDifference(const QVariantMap &edit, const QVariantMap &read) {
         if (name == u"PixelWidth" || name == u"PixelHeight")
             continue;
         if (it.value().typeId() != QMetaType::QVariantMap) {
-            if (it.value().isNull() ? read.contains(name) : !sameValue(it.value(), read.value(name)))
+            if (it.value().isNull() ? read.contains(name)
+                                    : !sameValue(it.value(), read.value(name)))
                 return name;
             continue;
         }
@@ -85,7 +86,8 @@ PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
     }
     const QString difference = firstDifference(edit, written->properties());
     if (!difference.isEmpty()) {
-        result.error = QStringLiteral("the written copy does not hold %1 as edited").arg(difference);
+        result.error =
+            QStringLiteral("the written copy does not hold %1 as edited").arg(difference);
         return result;
     }
     if (!staged.commit(&error)) {

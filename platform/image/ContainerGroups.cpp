@@ -88,9 +88,15 @@ struct TextKeyword {
     const char *key;
 };
 constexpr TextKeyword kTextKeywords[] = {
-    {"Title", "Title"},       {"Author", "Author"},   {"Description", "Description"},
-    {"Copyright", "Copyright"}, {"Creation Time", "CreationTime"}, {"Software", "Software"},
-    {"Disclaimer", "Disclaimer"}, {"Warning", "Warning"}, {"Source", "Source"},
+    {"Title", "Title"},
+    {"Author", "Author"},
+    {"Description", "Description"},
+    {"Copyright", "Copyright"},
+    {"Creation Time", "CreationTime"},
+    {"Software", "Software"},
+    {"Disclaimer", "Disclaimer"},
+    {"Warning", "Warning"},
+    {"Source", "Source"},
     {"Comment", "Comment"},
 };
 
@@ -135,8 +141,7 @@ QVariantMap pngGroup(const QByteArray &png) {
             const qsizetype nul = data.indexOf('\0');
             if (nul > 0 && data.size() > nul + 2 && data[nul + 1] == 0) {
                 const qsizetype language = data.indexOf('\0', nul + 3);
-                const qsizetype translated =
-                    language < 0 ? -1 : data.indexOf('\0', language + 1);
+                const qsizetype translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
                 if (translated >= 0)
                     addText(group, data.left(nul), QString::fromUtf8(data.mid(translated + 1)));
             }

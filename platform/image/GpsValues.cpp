@@ -60,12 +60,12 @@ std::optional<Triple> rationalsFromTimeStamp(const QString &text) {
 
 double signedLatitude(double latitude, const QString &reference) {
     return reference.trimmed().compare(u"S", Qt::CaseInsensitive) == 0 ? -std::fabs(latitude)
-                                                                        : latitude;
+                                                                       : latitude;
 }
 
 double signedLongitude(double longitude, const QString &reference) {
     return reference.trimmed().compare(u"W", Qt::CaseInsensitive) == 0 ? -std::fabs(longitude)
-                                                                        : longitude;
+                                                                       : longitude;
 }
 
 double signedAltitude(double altitude, std::optional<int> reference) {

@@ -64,8 +64,9 @@ QByteArray metadataBlock(heif_image_handle *handle, const char *type) {
 bool looksLikeHeif(const QByteArray &bytes) {
     if (bytes.size() < 12)
         return false;
-    const heif_filetype_result r = heif_check_filetype(
-        reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(std::min<qsizetype>(bytes.size(), 64)));
+    const heif_filetype_result r =
+        heif_check_filetype(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                            int(std::min<qsizetype>(bytes.size(), 64)));
     // AVIF files pass the same check; libheif decodes them only with an AV1 decoder.
     return r == heif_filetype_yes_supported;
 }
@@ -84,8 +85,8 @@ std::optional<HeifFacts> readHeif(const QByteArray &bytes, QString *error) {
     const QByteArray exif = metadataBlock(handle.get(), "Exif");
     if (exif.size() > 4) {
         const auto *p = reinterpret_cast<const unsigned char *>(exif.constData());
-        const std::uint32_t offset = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
-                                     std::uint32_t(p[2]) << 8 | p[3];
+        const std::uint32_t offset =
+            std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
         if (offset < std::uint32_t(exif.size() - 4))
             facts.exif = exif.mid(4 + qsizetype(offset));
     }

@@ -19,8 +19,8 @@ bool canWriteProperties(const QString &type, QString *reason) {
         QString ignored;
         guarded(
             [&] {
-                writable = Exiv2::ImageFactory::checkMode(row->exiv2Type, Exiv2::mdExif) &
-                           Exiv2::amWrite;
+                writable =
+                    Exiv2::ImageFactory::checkMode(row->exiv2Type, Exiv2::mdExif) & Exiv2::amWrite;
             },
             &ignored);
     }

@@ -149,8 +149,7 @@ std::optional<ImageSource> ImageSource::fromBytes(QByteArray bytes, QString *err
                 detail::addExif(exif, properties);
                 const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
                 if (orientation != exif.end())
-                    properties.insert(QStringLiteral("Orientation"),
-                                      int(orientation->toLong()));
+                    properties.insert(QStringLiteral("Orientation"), int(orientation->toLong()));
                 Exiv2::XmpData xmp;
                 if (!facts->xmp.isEmpty() &&
                     Exiv2::XmpParser::decode(xmp, facts->xmp.toStdString()) == 0)
@@ -174,8 +173,7 @@ std::optional<ImageSource> ImageSource::fromBytes(QByteArray bytes, QString *err
             detail::addXmp(exiv2->xmpData(), properties);
             if (exiv2->pixelWidth() > 0 && exiv2->pixelHeight() > 0) {
                 properties.insert(QStringLiteral("PixelWidth"), qlonglong(exiv2->pixelWidth()));
-                properties.insert(QStringLiteral("PixelHeight"),
-                                  qlonglong(exiv2->pixelHeight()));
+                properties.insert(QStringLiteral("PixelHeight"), qlonglong(exiv2->pixelHeight()));
             }
             const Exiv2::ExifData &exif = exiv2->exifData();
             const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));

@@ -22,16 +22,11 @@ struct FamilyRow {
     bool writable;
 };
 constexpr FamilyRow kFamilies[] = {
-    {"Exif.Image.", "{TIFF}", "", true},
-    {"Exif.Photo.", "{Exif}", "", true},
-    {"Exif.GPSInfo.", "{GPS}", "GPS", true},
-    {"Iptc.Application2.", "{IPTC}", "", true},
-    {"Xmp.aux.", "{ExifAux}", "", true},
-    {"Exif.Canon", "{MakerCanon}", "", false},
-    {"Exif.Nikon", "{MakerNikon}", "", false},
-    {"Exif.Fujifilm.", "{MakerFuji}", "", false},
-    {"Exif.Minolta", "{MakerMinolta}", "", false},
-    {"Exif.Olympus", "{MakerOlympus}", "", false},
+    {"Exif.Image.", "{TIFF}", "", true},           {"Exif.Photo.", "{Exif}", "", true},
+    {"Exif.GPSInfo.", "{GPS}", "GPS", true},       {"Iptc.Application2.", "{IPTC}", "", true},
+    {"Xmp.aux.", "{ExifAux}", "", true},           {"Exif.Canon", "{MakerCanon}", "", false},
+    {"Exif.Nikon", "{MakerNikon}", "", false},     {"Exif.Fujifilm.", "{MakerFuji}", "", false},
+    {"Exif.Minolta", "{MakerMinolta}", "", false}, {"Exif.Olympus", "{MakerOlympus}", "", false},
     {"Exif.Pentax", "{MakerPentax}", "", false},
 };
 
@@ -56,9 +51,9 @@ constexpr Rename kRenames[] = {
 // Keys no group shows: pointers to other directories, the maker note as a whole (its maker
 // group shows it), and the embedded XMP, IPTC and Photoshop blocks (read on their own).
 constexpr const char *kLeftOut[] = {
-    "Exif.Image.ExifTag",       "Exif.Image.GPSTag",         "Exif.Photo.InteroperabilityTag",
-    "Exif.Photo.MakerNote",     "Exif.Image.XMLPacket",      "Exif.Image.IPTCNAA",
-    "Exif.Image.ImageResources", "Exif.MakerNote.Offset",    "Exif.MakerNote.ByteOrder",
+    "Exif.Image.ExifTag",        "Exif.Image.GPSTag",     "Exif.Photo.InteroperabilityTag",
+    "Exif.Photo.MakerNote",      "Exif.Image.XMLPacket",  "Exif.Image.IPTCNAA",
+    "Exif.Image.ImageResources", "Exif.MakerNote.Offset", "Exif.MakerNote.ByteOrder",
 };
 
 // GPS tags whose three rationals are a position in degrees.
@@ -75,8 +70,7 @@ constexpr const char *kVersionTags[] = {
 };
 
 bool listed(const std::string &key, const auto &list) {
-    return std::any_of(std::begin(list), std::end(list),
-                       [&](const char *k) { return key == k; });
+    return std::any_of(std::begin(list), std::end(list), [&](const char *k) { return key == k; });
 }
 
 bool startsWith(const std::string &text, const char *prefix) {
@@ -354,9 +348,9 @@ std::unique_ptr<Exiv2::Value> exiv2Value(const std::string &exiv2Key, const QVar
         [&] {
             if (startsWith(exiv2Key, "Iptc.")) {
                 const Exiv2::IptcKey key(exiv2Key);
-                result.reset(Exiv2::Value::create(
-                                 Exiv2::IptcDataSets::dataSetType(key.tag(), key.record()))
-                                 .release());
+                result.reset(
+                    Exiv2::Value::create(Exiv2::IptcDataSets::dataSetType(key.tag(), key.record()))
+                        .release());
                 if (result->read(value.toString().toStdString()) != 0)
                     fail(QStringLiteral("not a value of this dataset"));
                 return;

@@ -174,8 +174,8 @@ TEST_F(ImageLayer, GivesTheTypeOfEachFormat) {
 }
 
 TEST_F(ImageLayer, RepeatedIptcDatasetsAreAListAndSingleOnesText) {
-    const QString path = fixture(QStringLiteral("jpg"),
-                                 {QStringLiteral("-Keywords=solo"), QStringLiteral("-ObjectName=X")});
+    const QString path = fixture(
+        QStringLiteral("jpg"), {QStringLiteral("-Keywords=solo"), QStringLiteral("-ObjectName=X")});
     if (path.isEmpty())
         GTEST_SKIP() << skipped.toStdString();
     const QVariantMap iptc =
@@ -200,21 +200,34 @@ TEST_F(ImageLayer, SignsPositionsAndAltitudeByTheirReferences) {
         {"south and west, below sea level",
          {"-GPSLatitude=33.86", "-GPSLatitudeRef=S", "-GPSLongitude=70.5", "-GPSLongitudeRef=W",
           "-GPSAltitude=12.5", "-GPSAltitudeRef#=1"},
-         "-33.86", "-70.5", "-12.5", true},
-        {"north and east, above sea level",
-         {"-GPSLatitude=48.8584", "-GPSLatitudeRef=N", "-GPSLongitude=2.2945",
-          "-GPSLongitudeRef=E", "-GPSAltitude=35", "-GPSAltitudeRef#=0"},
-         "48.8584", "2.2945", "35", true},
-        {"no references: the values as stored",
-         {"-GPSLatitude=10.25", "-GPSLongitude=20.5", "-GPSAltitude=7"}, "10.25", "20.5", "7",
+         "-33.86",
+         "-70.5",
+         "-12.5",
          true},
-        {"a GPS group without a position", {"-GPSAltitude=100", "-GPSTimeStamp=01:02:03"}, "", "",
-         "100", false},
+        {"north and east, above sea level",
+         {"-GPSLatitude=48.8584", "-GPSLatitudeRef=N", "-GPSLongitude=2.2945", "-GPSLongitudeRef=E",
+          "-GPSAltitude=35", "-GPSAltitudeRef#=0"},
+         "48.8584",
+         "2.2945",
+         "35",
+         true},
+        {"no references: the values as stored",
+         {"-GPSLatitude=10.25", "-GPSLongitude=20.5", "-GPSAltitude=7"},
+         "10.25",
+         "20.5",
+         "7",
+         true},
+        {"a GPS group without a position",
+         {"-GPSAltitude=100", "-GPSTimeStamp=01:02:03"},
+         "",
+         "",
+         "100",
+         false},
     };
     for (const Format &format : kFormats) {
         for (const ReferenceCase &c : cases) {
-            const QString path = fixture(QString::fromLatin1(format.extension), c.tags,
-                                         QStringLiteral("refs"));
+            const QString path =
+                fixture(QString::fromLatin1(format.extension), c.tags, QStringLiteral("refs"));
             if (path.isEmpty())
                 break;
             const std::string where = std::string(format.extension) + ": " + c.name;
@@ -227,8 +240,7 @@ TEST_F(ImageLayer, SignsPositionsAndAltitudeByTheirReferences) {
             EXPECT_EQ(fields.gpsAltitude, QLatin1String(c.altitude)) << where;
             ASSERT_EQ(fields.position.has_value(), c.pin) << where;
             if (c.pin) {
-                EXPECT_NEAR(fields.position->x(), QByteArray(c.latitude).toDouble(), 1e-9)
-                    << where;
+                EXPECT_NEAR(fields.position->x(), QByteArray(c.latitude).toDouble(), 1e-9) << where;
                 EXPECT_NEAR(fields.position->y(), QByteArray(c.longitude).toDouble(), 1e-9)
                     << where;
             }
@@ -256,10 +268,11 @@ TEST(GpsValues, DecimalDegreesAndRationalsConvertBothWays) {
         EXPECT_NEAR(*image::gps::degreesFromRationals(c.rationals), std::fabs(c.degrees), 3e-6);
     }
     // Cameras write seconds with other denominators, and sometimes a zero one.
-    EXPECT_NEAR(*image::gps::degreesFromRationals({Rational{3386, 100}, Rational{0, 1},
-                                                   Rational{0, 1}}),
-                33.86, 1e-9);
-    EXPECT_FALSE(image::gps::degreesFromRationals({Rational{33, 0}, Rational{0, 1}, Rational{0, 1}}));
+    EXPECT_NEAR(
+        *image::gps::degreesFromRationals({Rational{3386, 100}, Rational{0, 1}, Rational{0, 1}}),
+        33.86, 1e-9);
+    EXPECT_FALSE(
+        image::gps::degreesFromRationals({Rational{33, 0}, Rational{0, 1}, Rational{0, 1}}));
 }
 
 TEST(GpsValues, TimeStampsReadAndWriteAsHoursMinutesSeconds) {
@@ -282,7 +295,9 @@ TEST_F(ImageLayer, FilesThatAreNoPicturesGiveNoSource) {
     } cases[] = {
         {"empty.jpg", QByteArray()},
         {"notes.txt", QByteArray("just some words, no picture\n")},
-        {"cut.jpg", QByteArray("\xff\xd8\xff\xe1\x00\x40" "Exif\0\0", 12)},
+        {"cut.jpg", QByteArray("\xff\xd8\xff\xe1\x00\x40"
+                               "Exif\0\0",
+                               12)},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));

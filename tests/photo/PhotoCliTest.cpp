@@ -22,13 +22,11 @@ protected:
             GTEST_SKIP() << why.toStdString();
         photo = dir.filePath(QStringLiteral("located.jpg"));
         ASSERT_TRUE(makePicture(photo));
-        ASSERT_TRUE(exiftoolWrite(photo, {QStringLiteral("-GPSLatitude=33.86"),
-                                          QStringLiteral("-GPSLatitudeRef=S"),
-                                          QStringLiteral("-GPSLongitude=151.21"),
-                                          QStringLiteral("-GPSLongitudeRef=E"),
-                                          QStringLiteral("-Keywords=one"),
-                                          QStringLiteral("-Keywords=two"),
-                                          QStringLiteral("-Make=Acme")}));
+        ASSERT_TRUE(exiftoolWrite(
+            photo, {QStringLiteral("-GPSLatitude=33.86"), QStringLiteral("-GPSLatitudeRef=S"),
+                    QStringLiteral("-GPSLongitude=151.21"), QStringLiteral("-GPSLongitudeRef=E"),
+                    QStringLiteral("-Keywords=one"), QStringLiteral("-Keywords=two"),
+                    QStringLiteral("-Make=Acme")}));
         notPicture = dir.filePath(QStringLiteral("notes.txt"));
         QFile text(notPicture);
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -51,8 +49,15 @@ TEST_F(PhotoCli, PropertiesAsJsonAreTheNestedMap) {
     const QJsonObject gps = map.value(QStringLiteral("{GPS}")).toObject();
     EXPECT_NEAR(gps.value(QStringLiteral("Latitude")).toDouble(), 33.86, 1e-9);
     EXPECT_EQ(gps.value(QStringLiteral("LatitudeRef")).toString(), u"S");
-    EXPECT_EQ(map.value(QStringLiteral("{IPTC}")).toObject().value(QStringLiteral("Keywords")).toArray().size(), 2);
-    EXPECT_EQ(map.value(QStringLiteral("{TIFF}")).toObject().value(QStringLiteral("Make")).toString(), u"Acme");
+    EXPECT_EQ(map.value(QStringLiteral("{IPTC}"))
+                  .toObject()
+                  .value(QStringLiteral("Keywords"))
+                  .toArray()
+                  .size(),
+              2);
+    EXPECT_EQ(
+        map.value(QStringLiteral("{TIFF}")).toObject().value(QStringLiteral("Make")).toString(),
+        u"Acme");
 }
 
 TEST_F(PhotoCli, TreeShowsGroupsWithTheirLabelledChildren) {
@@ -76,7 +81,10 @@ TEST_F(PhotoCli, InfoPrintsEveryPhotoAndFailsForFilesThatAreNone) {
     EXPECT_EQ(info.value(QStringLiteral("longitude")).toString(), u"151.21");
     EXPECT_EQ(info.value(QStringLiteral("keywords")).toString(), u"one, two");
     EXPECT_EQ(info.value(QStringLiteral("dimensions")).toString(), u"32 x 24");
-    EXPECT_NEAR(info.value(QStringLiteral("position")).toObject().value(QStringLiteral("latitude")).toDouble(),
+    EXPECT_NEAR(info.value(QStringLiteral("position"))
+                    .toObject()
+                    .value(QStringLiteral("latitude"))
+                    .toDouble(),
                 -33.86, 1e-9);
 
     const auto usage = cli({QStringLiteral("photo-tree")});

@@ -30,12 +30,12 @@ bool makePicture(const QString &path, const QString &gradient) {
         return testsupport::run(QStringLiteral("convert"), draw + QStringList{path}).exitCode == 0;
     // ImageMagick on Debian 12 may lack a HEIC writer: draw a PNG and encode it with libheif.
     const QString png = path + QStringLiteral(".png");
-    const bool drawn = testsupport::run(QStringLiteral("convert"), draw + QStringList{png}).exitCode == 0;
-    const bool encoded =
-        drawn && testsupport::run(QStringLiteral("heif-enc"),
-                                  {QStringLiteral("-q"), QStringLiteral("60"), QStringLiteral("-o"),
-                                   path, png})
-                         .exitCode == 0;
+    const bool drawn =
+        testsupport::run(QStringLiteral("convert"), draw + QStringList{png}).exitCode == 0;
+    const bool encoded = drawn && testsupport::run(QStringLiteral("heif-enc"),
+                                                   {QStringLiteral("-q"), QStringLiteral("60"),
+                                                    QStringLiteral("-o"), path, png})
+                                          .exitCode == 0;
     QFile::remove(png);
     return encoded;
 }
@@ -49,9 +49,9 @@ bool exiftoolWrite(const QString &path, const QStringList &arguments) {
 }
 
 QJsonObject exiftoolRead(const QString &path) {
-    const auto r = testsupport::run(QStringLiteral("exiftool"),
-                                    {QStringLiteral("-j"), QStringLiteral("-n"),
-                                     QStringLiteral("-G1"), path});
+    const auto r =
+        testsupport::run(QStringLiteral("exiftool"),
+                         {QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-G1"), path});
     return QJsonDocument::fromJson(r.out).array().first().toObject();
 }
 
@@ -76,8 +76,9 @@ QByteArray pictureDataHash(const QString &path) {
         const bool tiled = tags.contains(QStringLiteral("IFD0:TileOffsets"));
         const QList<qint64> offsets = numbers(tags.value(
             tiled ? QStringLiteral("IFD0:TileOffsets") : QStringLiteral("IFD0:StripOffsets")));
-        const QList<qint64> sizes = numbers(tags.value(
-            tiled ? QStringLiteral("IFD0:TileByteCounts") : QStringLiteral("IFD0:StripByteCounts")));
+        const QList<qint64> sizes =
+            numbers(tags.value(tiled ? QStringLiteral("IFD0:TileByteCounts")
+                                     : QStringLiteral("IFD0:StripByteCounts")));
         QFile file(path);
         if (offsets.isEmpty() || offsets.size() != sizes.size() || !file.open(QIODevice::ReadOnly))
             return {};
@@ -88,8 +89,9 @@ QByteArray pictureDataHash(const QString &path) {
         }
         return hash.result().toHex();
     }
-    const auto r = testsupport::run(
-        QStringLiteral("exiftool"), {QStringLiteral("-all="), QStringLiteral("-o"), QStringLiteral("-"), path});
+    const auto r =
+        testsupport::run(QStringLiteral("exiftool"), {QStringLiteral("-all="), QStringLiteral("-o"),
+                                                      QStringLiteral("-"), path});
     if (r.exitCode != 0 || r.out.isEmpty())
         return {};
     return QCryptographicHash::hash(r.out, QCryptographicHash::Md5).toHex();

@@ -14,8 +14,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPushButton>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
@@ -53,8 +53,8 @@ protected:
     }
     void select(int row) {
         AppDelegate &d = *delegate;
-        d.localImageBrowserView->selectionModel()->select(
-            d.localPhotoModel->index(row), QItemSelectionModel::ClearAndSelect);
+        d.localImageBrowserView->selectionModel()->select(d.localPhotoModel->index(row),
+                                                          QItemSelectionModel::ClearAndSelect);
     }
     // The top-level rows of the outline by their keys.
     QStringList outlineKeys() const {
@@ -80,8 +80,8 @@ TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     EXPECT_EQ(d.currentFileName, u"harbour.jpg");
     EXPECT_EQ(field("photoNamelab"), u"harbour.jpg");
     EXPECT_EQ(field("photoImageSizelab"), u"32 x 24");
-    EXPECT_TRUE(field("photoFileSizelab").endsWith(
-        QStringLiteral(" (%1 bytes)").arg(QFileInfo(located).size())));
+    EXPECT_TRUE(field("photoFileSizelab")
+                    .endsWith(QStringLiteral(" (%1 bytes)").arg(QFileInfo(located).size())));
     EXPECT_EQ(field("titlelab"), u"Harbour");
     EXPECT_EQ(field("keywordslab"), u"boats");
     EXPECT_EQ(field("artistlab"), u"Ann");
@@ -226,7 +226,8 @@ TEST_F(PhotoPage, ThumbnailsAreDecodedOnceForEachVersionOfTheFile) {
     // A new modification time is a new version of the file.
     QFile touched(located);
     ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
-    touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                        QFileDevice::FileModificationTime);
     touched.close();
     EXPECT_FALSE(d.photoThumbnails->thumbnail(located));
     d.photoThumbnails->waitForDecodes();

@@ -44,8 +44,8 @@ protected:
 };
 
 const QVariantMap kDescription{
-    {QStringLiteral("{TIFF}"), QVariantMap{{QStringLiteral("ImageDescription"),
-                                            QStringLiteral("Edited here")}}}};
+    {QStringLiteral("{TIFF}"),
+     QVariantMap{{QStringLiteral("ImageDescription"), QStringLiteral("Edited here")}}}};
 
 TEST_F(PhotoWriter, WritesOnlyMetadataIntoEveryWritableFormat) {
     for (const char *format : {"jpg", "png", "tif", "webp"}) {
@@ -56,7 +56,8 @@ TEST_F(PhotoWriter, WritesOnlyMetadataIntoEveryWritableFormat) {
         const QByteArray pictureHash = pictureDataHash(in);
         ASSERT_FALSE(pictureHash.isEmpty()) << format;
 
-        const photo::PhotoWriteResult result = photo::writeEditedPhoto(in, output(extension), kDescription);
+        const photo::PhotoWriteResult result =
+            photo::writeEditedPhoto(in, output(extension), kDescription);
         ASSERT_TRUE(result.ok) << format << ": " << result.error.toStdString();
         const QJsonObject oracle = exiftoolRead(output(extension));
         EXPECT_EQ(oracle.value(QStringLiteral("IFD0:ImageDescription")).toString(), u"Edited here")
@@ -76,10 +77,11 @@ TEST_F(PhotoWriter, WritesGpsPositionsAsRationalsAndDropsWholeGroups) {
     const QString in = source(QStringLiteral("jpg"));
     ASSERT_FALSE(in.isEmpty());
     const QString out = output(QStringLiteral("jpg"));
-    const QVariantMap move{{QStringLiteral("{GPS}"),
-                            QVariantMap{{QStringLiteral("Longitude"), 70.6506},
-                                        {QStringLiteral("LongitudeRef"), QStringLiteral("W")},
-                                        {QStringLiteral("TimeStamp"), QStringLiteral("08:09:10")}}}};
+    const QVariantMap move{
+        {QStringLiteral("{GPS}"),
+         QVariantMap{{QStringLiteral("Longitude"), 70.6506},
+                     {QStringLiteral("LongitudeRef"), QStringLiteral("W")},
+                     {QStringLiteral("TimeStamp"), QStringLiteral("08:09:10")}}}};
     const photo::PhotoWriteResult moved = photo::writeEditedPhoto(in, out, move);
     ASSERT_TRUE(moved.ok) << moved.error.toStdString();
     QJsonObject oracle = exiftoolRead(out);
@@ -103,23 +105,29 @@ TEST_F(PhotoWriter, RefusesWhatItCannotWriteAndLeavesNoFile) {
         QVariantMap edit;
         const char *reason;
     } cases[] = {
-        {"unknown property", jpeg,
+        {"unknown property",
+         jpeg,
          {{QStringLiteral("{TIFF}"), QVariantMap{{QStringLiteral("NoSuchTag"), 1}}}},
          "NoSuchTag"},
-        {"read-only group", jpeg,
+        {"read-only group",
+         jpeg,
          {{QStringLiteral("{MakerCanon}"), QVariantMap{{QStringLiteral("OwnerName"), 1}}}},
          "{MakerCanon}"},
-        {"a time that is none", jpeg,
-         {{QStringLiteral("{GPS}"), QVariantMap{{QStringLiteral("TimeStamp"), QStringLiteral("soon")}}}},
+        {"a time that is none",
+         jpeg,
+         {{QStringLiteral("{GPS}"),
+           QVariantMap{{QStringLiteral("TimeStamp"), QStringLiteral("soon")}}}},
          "HH:MM:SS"},
         {"the source itself", jpeg, kDescription, "source"},
     };
     for (const auto &c : cases) {
-        const QString out = QString(c.name) == u"the source itself" ? jpeg : output(QStringLiteral("jpg"));
+        const QString out =
+            QString(c.name) == u"the source itself" ? jpeg : output(QStringLiteral("jpg"));
         const QByteArray before = testsupport::fileHash(jpeg);
         const photo::PhotoWriteResult result = photo::writeEditedPhoto(c.source, out, c.edit);
         EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_TRUE(result.error.contains(QLatin1String(c.reason))) << c.name << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.reason)))
+            << c.name << ": " << result.error.toStdString();
         EXPECT_TRUE(leftovers().isEmpty()) << c.name;
         EXPECT_EQ(testsupport::fileHash(jpeg), before) << c.name;
     }

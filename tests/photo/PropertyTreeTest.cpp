@@ -1,6 +1,6 @@
 // The property tree and the detail fields over property maps made by hand.
-#include "photo/PhotoFields.h"
 #include "photo/PropertyTree.h"
+#include "photo/PhotoFields.h"
 #include "photo/ShownPhoto.h"
 #include "platform/image/ImageSource.h"
 
@@ -12,9 +12,10 @@ QVariantMap sample() {
     return QVariantMap{
         {QStringLiteral("PixelWidth"), 4000},
         {QStringLiteral("Orientation"), 6},
-        {QStringLiteral("{GPS}"), QVariantMap{{QStringLiteral("LongitudeRef"), QStringLiteral("W")},
-                                              {QStringLiteral("Latitude"), 33.86},
-                                              {QStringLiteral("LatitudeRef"), QStringLiteral("S")}}},
+        {QStringLiteral("{GPS}"),
+         QVariantMap{{QStringLiteral("LongitudeRef"), QStringLiteral("W")},
+                     {QStringLiteral("Latitude"), 33.86},
+                     {QStringLiteral("LatitudeRef"), QStringLiteral("S")}}},
         {QStringLiteral("{Exif}"),
          QVariantMap{{QStringLiteral("ISOSpeedRatings"), QVariantList{100, 200}},
                      {QStringLiteral("MakerNoteLike"), QByteArray(12, 'x')}}},
@@ -53,8 +54,8 @@ TEST(PropertyTree, ListsAreOneRowAndBytesShowTheirLength) {
 TEST(PropertyTree, DisplayNamesComeFromExiv2OrAreTheRawKey) {
     image::initialize();
     const QVariantMap properties{
-        {QStringLiteral("{Exif}"), QVariantMap{{QStringLiteral("ExposureTime"), 0.004},
-                                               {QStringLiteral("NoSuchTag"), 1}}},
+        {QStringLiteral("{Exif}"),
+         QVariantMap{{QStringLiteral("ExposureTime"), 0.004}, {QStringLiteral("NoSuchTag"), 1}}},
         {QStringLiteral("{GPS}"), QVariantMap{{QStringLiteral("Latitude"), 1.0}}},
         {QStringLiteral("PixelHeight"), 3000},
     };
@@ -78,13 +79,15 @@ TEST(PhotoFields, CameraFieldsFallBackToTheLens) {
                                                  {QStringLiteral("Model"), QStringLiteral("A1")}}},
           {QStringLiteral("{Exif}"),
            QVariantMap{{QStringLiteral("LensMake"), QStringLiteral("Glass")}}}},
-         "Acme", "A1"},
+         "Acme",
+         "A1"},
         {"no make: the lens",
          {{QStringLiteral("{TIFF}"), QVariantMap{{QStringLiteral("Model"), QStringLiteral("A1")}}},
           {QStringLiteral("{Exif}"),
            QVariantMap{{QStringLiteral("LensMake"), QStringLiteral("Glass")},
                        {QStringLiteral("LensModel"), QStringLiteral("G 35")}}}},
-         "Glass", "G 35"},
+         "Glass",
+         "G 35"},
         {"no make and no EXIF group", {{QStringLiteral("{TIFF}"), QVariantMap{}}}, "", ""},
     };
     for (const auto &c : cases) {
@@ -105,8 +108,8 @@ TEST(PhotoFields, FileFactsAndSizes) {
     EXPECT_EQ(f.imageSize, u"40 x 30");
     EXPECT_FALSE(f.position);
     // Without a pixel height, no dimensions; an empty file shows no size.
-    const photo::PhotoFields g =
-        photo::photoFields({QStringLiteral("b.jpg"), std::nullopt, 0}, {{QStringLiteral("PixelWidth"), 40}});
+    const photo::PhotoFields g = photo::photoFields({QStringLiteral("b.jpg"), std::nullopt, 0},
+                                                    {{QStringLiteral("PixelWidth"), 40}});
     EXPECT_EQ(g.imageSize, QString());
     EXPECT_EQ(g.fileSize, QString());
     EXPECT_EQ(g.createdDate, QString());
