@@ -4,7 +4,7 @@
 # reads them) beside exiftool -fast -j over the same files, in one run.
 #   bench/photo/run-photo-bench.sh BUILD_DIR   (a release build)
 set -eu
-build=${1:?build folder}
+build=$(cd "${1:?build folder}" && pwd)
 cli="$build/cli/clipharbor-cli"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
