@@ -307,12 +307,35 @@ TEST_F(ImageLayer, FilesThatAreNoPicturesGiveNoSource) {
         file.close();
         QString error;
         const auto source = image::ImageSource::fromFile(path, &error);
-        if (source) // a cut JPEG may read as a picture without pixels, never with made-up ones
+        // A cut JPEG may read as a picture without pixels, never with made-up ones.
+        if (source) {
             EXPECT_TRUE(source->picture().isNull()) << c.name;
-        else
+        } else {
             EXPECT_FALSE(error.isEmpty()) << c.name;
+        }
     }
     EXPECT_FALSE(image::ImageSource::fromFile(dir.filePath(QStringLiteral("missing.jpg"))));
+}
+
+TEST_F(ImageLayer, CutFilesFailTheFileOnly) {
+    // Every prefix length of a real photo's metadata area: the readers check each length
+    // against the bytes that remain (the sanitizers watch), and a cut file never throws.
+    for (const char *extension : {"jpg", "png"}) {
+        const QString path =
+            fixture(QString::fromLatin1(extension), kTags, QStringLiteral("whole"));
+        if (path.isEmpty())
+            GTEST_SKIP() << skipped.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        for (qsizetype length = 0; length < std::min<qsizetype>(whole.size(), 1200); length += 7) {
+            QString error;
+            const auto source = image::ImageSource::fromBytes(whole.left(length), &error);
+            if (!source) {
+                EXPECT_FALSE(error.isEmpty()) << extension << " " << length;
+            }
+        }
+    }
 }
 
 } // namespace
