@@ -39,7 +39,7 @@ template <class Data> void eraseFamily(Data &data, const std::string &prefix) {
         it = it->key().rfind(prefix, 0) == 0 ? data.erase(it) : std::next(it);
 }
 
-template <class Data, class Key> void eraseKey(Data &data, const std::string &key) {
+template <class Data> void eraseKey(Data &data, const std::string &key) {
     for (auto it = data.begin(); it != data.end();)
         it = it->key() == key ? data.erase(it) : std::next(it);
 }
@@ -53,11 +53,11 @@ struct Collections {
 bool applyEntry(Collections &c, const std::string &key, const QVariant &value, QString *error) {
     const bool isIptc = key.rfind("Iptc.", 0) == 0, isXmp = key.rfind("Xmp.", 0) == 0;
     if (isIptc)
-        eraseKey<Exiv2::IptcData, Exiv2::IptcKey>(c.iptc, key);
+        eraseKey(c.iptc, key);
     else if (isXmp)
-        eraseKey<Exiv2::XmpData, Exiv2::XmpKey>(c.xmp, key);
+        eraseKey(c.xmp, key);
     else
-        eraseKey<Exiv2::ExifData, Exiv2::ExifKey>(c.exif, key);
+        eraseKey(c.exif, key);
     if (value.isNull())
         return true;
     // A list under a repeatable IPTC dataset is one dataset per entry.

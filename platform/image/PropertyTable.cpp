@@ -190,12 +190,6 @@ QVariant exifVariant(const Exiv2::Exifdatum &datum) {
     }
 }
 
-QVariantMap &groupIn(QVariantMap &properties, const QString &group,
-                     QMap<QString, QVariantMap> &groups) {
-    Q_UNUSED(properties);
-    return groups[group];
-}
-
 void mergeGroups(QVariantMap &properties, const QMap<QString, QVariantMap> &groups) {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         if (it.value().isEmpty())
@@ -265,7 +259,7 @@ void addExif(const Exiv2::ExifData &exif, QVariantMap &properties) {
         const auto place = placeOf(datum.key());
         if (!place)
             continue;
-        QVariantMap &group = groupIn(properties, place->group, groups);
+        QVariantMap &group = groups[place->group];
         // The main maker directory comes first; its sub-directories do not override it.
         if (group.contains(place->key))
             continue;
@@ -282,7 +276,7 @@ void addIptc(const Exiv2::IptcData &iptc, QVariantMap &properties) {
         const auto place = placeOf(datum.key());
         if (!place)
             continue;
-        QVariantMap &group = groupIn(properties, place->group, groups);
+        QVariantMap &group = groups[place->group];
         const QString value = text(datum.toString());
         // Repeatable datasets (keywords, contacts ...) are always lists, in file order.
         if (Exiv2::IptcDataSets::dataSetRepeatable(datum.tag(), datum.record())) {
@@ -302,7 +296,7 @@ void addXmp(const Exiv2::XmpData &xmp, QVariantMap &properties) {
         const auto place = placeOf(datum.key());
         if (!place)
             continue;
-        groupIn(properties, place->group, groups).insert(place->key, text(datum.toString()));
+        groups[place->group].insert(place->key, text(datum.toString()));
     }
     mergeGroups(properties, groups);
 }
