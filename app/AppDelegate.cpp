@@ -295,6 +295,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     cameItemArray.clear();
     localPhotoItemArray.clear();
     bindMediaTable();
+    bindPhotoBrowser();
 
     localphotoView->move(0, 0);
     for (QWidget *view : {leftphotoScrView, leftTipView, leftTipCameraImageView})

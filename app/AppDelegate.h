@@ -4,6 +4,7 @@
 #include "library/IKImageItem.h"
 #include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
+#include "photo/PhotoFields.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -36,6 +37,13 @@ class PSHeadTableCell;
 class MapView;
 class PlayerBar;
 class MediaTableModel;
+class PhotoBrowserModel;
+namespace photo {
+class ThumbnailCache;
+}
+class QPropertyAnimation;
+class QStandardItemModel;
+class QTreeView;
 class QMediaPlayer;
 class QAudioOutput;
 class QVideoWidget;
@@ -201,6 +209,17 @@ public:
     // The edit-begin rule of the panes' fields: records the group's flag; always allows.
     bool textShouldBeginEditing(QLineEdit *control);
     void showMapPreview(double latitude, double longitude);
+    // The local photo browser (AppDelegatePhotos.cpp).
+    void OpenComputerFoldertoImportAction();
+    // Appends a record per path to the photo list: kind "Movie" for videos, "Image" otherwise.
+    void addLocalPhotos(const QStringList &paths);
+    void ClearLeftPhotos();
+    void ClearSelectedLeftPhotos();
+    QList<int> selectedPhotoRows() const;
+    void imageBrowserSelectionDidChange();
+    void imageBrowserCellWasDoubleClickedAtIndex(int index);
+    void StartEditViewAction();
+    void HideEditViewAction();
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
 
@@ -244,6 +263,11 @@ public:
     QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr, oldGpsDateStr, oldGpsTimeStr,
         oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
     QString writeXmplocation;
+    // The photo list the local browser shows (photos and movies taken from the computer), and
+    // the selected photo's detail fields as shown: the remembered values of the photo editors.
+    QList<IKImageItemPtr> localPhotoItems;
+    photo::PhotoFields shownPhotoFields;
+    bool bMapPreview = false;
     // The media list and its folder-import mirror and mode (kept by the list itself).
     MediaList localPhotoItemArray;
     bool bImportLocalFolder() const { return localPhotoItemArray.bImportLocalFolder(); }
@@ -310,6 +334,16 @@ public:
     QWidget *localphotoView = nullptr;
     QWidget *editView = nullptr;
     MapView *currentlocalMapView = nullptr;
+    PhotoBrowserModel *localPhotoModel = nullptr;
+    photo::ThumbnailCache *photoThumbnails = nullptr;
+    // The property outline and its content (Key and Value columns).
+    QTreeView *localOutlineView = nullptr;
+    QStandardItemModel *localTreeController = nullptr;
+    // The selected photo's picture, and the photo detail fields by outlet ("photoNamelab",
+    // "titlelab" ...; the photo page's own, apart from the audio pane's of the same names).
+    QLabel *localPhotoImageView = nullptr;
+    QHash<QString, QLineEdit *> photoFieldOutlets;
+    QPropertyAnimation *editViewSlide = nullptr;
     NSDragImageBrowserView *imageBrowserView = nullptr;
     NSDragImageBrowserView *localImageBrowserView = nullptr;
     QProgressBar *taskProgressor = nullptr;
@@ -408,6 +442,10 @@ private:
     void showPaneFields(bool video);
     void attachPlayer(const IKImageItem &item, bool video);
     void registerMediaCommands();
+    void registerPhotoCommands();
+    void bindPhotoBrowser();
+    void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
+    void showPhotoMap(const std::optional<QPointF> &position);
 
     void registerRenameCommands();
     void showRenamePreview();

@@ -125,8 +125,11 @@ const Items kRemoveExif = {
     {"Remove All Metadata", "DeleteAllPhotoMetadataData"},
 };
 const Items kImportPhoto = {
-    {"Add Photos\u2026", "ChoosePhotosAction"},
-    {"Add Photo Folder\u2026", "OpenComputerFoldertoImportAction"},
+    {"Add Photos\u2026", "OpenComputerFoldertoImportAction"},
+    {"Add Photo Folder\u2026", "importPhotoFolder"},
+    kSeparator,
+    {"Remove Selected Photos", "ClearSelectedLeftPhotos"},
+    {"Clear Photos", "ClearLeftPhotos"},
 };
 const Items kPhotoDate = {
     {"Change Photo Date\u2026", "ClickDateChangedSaveAction"},

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Workspace.h"
+#include "platform/image/ImageSource.h"
 #include "ui/MapView.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/Pictures.h"
@@ -15,6 +16,7 @@
 // shell) are imported as a drop on the media table would be.
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    image::initialize();
     QApplication::setApplicationName(QStringLiteral("ClipHarbor"));
     QApplication::setOrganizationName(QStringLiteral("Larkspan"));
     QApplication::setApplicationVersion(QStringLiteral(CLIPHARBOR_VERSION));

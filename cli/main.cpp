@@ -4,6 +4,7 @@
 
 #include "library/Preferences.h"
 #include "platform/DefaultsStore.h"
+#include "platform/image/ImageSource.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -58,6 +59,7 @@ int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    image::initialize();
     QGuiApplication::setApplicationName(QStringLiteral("clipharbor-cli"));
     QGuiApplication::setOrganizationName(QStringLiteral("Larkspan"));
     QGuiApplication::setApplicationVersion(QStringLiteral(CLIPHARBOR_VERSION));

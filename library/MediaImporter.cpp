@@ -113,7 +113,10 @@ void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &targe
             }
             continue;
         }
-        importFile(path, ImportSource::FolderScan, target);
+        if (target.foundPhoto && MediaKinds::isPicturePath(path))
+            target.foundPhoto(path);
+        else
+            importFile(path, ImportSource::FolderScan, target);
         target.loadImported();
     }
 }

@@ -18,6 +18,8 @@ struct ImportTarget {
     std::function<void(bool folder, const QString &parentPath)> setFolderImport;
     // After each file: the table should show the list as it now is.
     std::function<void()> loadImported;
+    // A picture found by a folder scan, for the photo browser (may be empty).
+    std::function<void(const QString &path)> foundPhoto;
 };
 
 // Which reader an audio file goes to, by its extension (any letter case).

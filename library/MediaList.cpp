@@ -41,6 +41,10 @@ void MediaList::startImport(const QStringList &paths) {
             },
             Qt::QueuedConnection);
     };
+    target.foundPhoto = [this](const QString &path) {
+        QMetaObject::invokeMethod(this, [this, path] { emit photoFound(path); },
+                                  Qt::QueuedConnection);
+    };
     target.loadImported = [this] {
         QMetaObject::invokeMethod(this, [this] { LoadImportedMediasonMainThread(); },
                                   Qt::QueuedConnection);

@@ -56,6 +56,8 @@ signals:
     void refreshed();
     // Every import has ended.
     void importsFinished();
+    // A folder import found a picture, which goes to the photo browser instead of this list.
+    void photoFound(const QString &path);
 
 private:
     void flushRefresh();

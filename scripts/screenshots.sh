@@ -39,10 +39,25 @@ if command -v ffmpeg >/dev/null; then
   ffmpeg "${q[@]}" -f lavfi -i sine=frequency=330:duration=2 "$work/media/foghorn.wav"
   media=("$work/media/Holiday" "$work/media/tide.mp3" "$work/media/foghorn.wav")
 fi
+# Two photos in the imported folder, which the folder import hands to the Photos page: one
+# located south and west, with camera and IPTC fields, one without any GPS data.
+if command -v convert >/dev/null && command -v exiftool >/dev/null; then
+  convert -size 1200x800 plasma:steelblue-sandybrown -blur 0x2 "$work/media/Holiday/valparaiso.jpg"
+  exiftool -q -overwrite_original -Make="Larkspan" -Model="Field 7" -Artist="Mara Keel" \
+    -ImageDescription="Boats in the bay" -Copyright="(c) Mara Keel" -UserComment="Morning light" \
+    -CreateDate="2024:03:09 07:41:12" -ISO=200 -ExposureTime=1/250 -FNumber=8 \
+    -GPSLatitude=33.0458 -GPSLatitudeRef=S -GPSLongitude=71.6197 -GPSLongitudeRef=W \
+    -GPSAltitude=41.5 -GPSAltitudeRef#=0 -GPSDateStamp=2024:03:09 -GPSTimeStamp=10:41:12 \
+    -Keywords=harbour -Keywords=boats -ObjectName="Valparaiso bay" "$work/media/Holiday/valparaiso.jpg"
+  convert -size 900x600 gradient:darkorange-midnightblue "$work/media/Holiday/dusk.png"
+fi
 
-export DISPLAY=${SCREENSHOT_DISPLAY:-:97} QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0
-Xvfb "$DISPLAY" -screen 0 1320x860x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number, so that runs side by side never photograph
+# each other's windows.
+Xvfb -displayfd 3 -screen 0 1320x860x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-sleep 1.5
+for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0
+sleep 1
 "$build/tests/gui/clipharbor_screenshots" "$out" "${media[@]}"
 echo "screenshots in $out"

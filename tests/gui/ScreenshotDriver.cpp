@@ -4,9 +4,12 @@
 //   clipharbor_screenshots OUTPUT_DIR [MEDIA_PATH...]
 #include "app/AppDelegate.h"
 #include "app/BatchStatus.h"
+#include "app/PhotoBrowserModel.h"
+#include "photo/ThumbnailCache.h"
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
+#include "platform/image/ImageSource.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
@@ -50,6 +53,7 @@ bool shoot(const QDir &out, const QString &name) {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    image::initialize();
     QApplication::setApplicationName(QStringLiteral("ClipHarbor"));
     QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     if (argc < 2) {
@@ -198,6 +202,21 @@ int main(int argc, char *argv[]) {
     });
     delegate.hooks.choosePaths(delegate.mainWindow.get());
 
+    // The Photos page with the pictures the folder import found, the first one selected, and
+    // then with the edit view slid in.
+    if (!delegate.localPhotoItems.isEmpty()) {
+        delegate.photoModeBtn->click();
+        delegate.photoThumbnails->waitForDecodes();
+        delegate.localImageBrowserView->setCurrentIndex(delegate.localPhotoModel->index(0, 0));
+        delegate.photoThumbnails->waitForDecodes();
+        delegate.imageBrowserSelectionDidChange();
+        failures += !shoot(out, QStringLiteral("09-photo-selected"));
+        delegate.StartEditViewAction();
+        settle(800); // the slide ends
+        failures += !shoot(out, QStringLiteral("10-photo-edit-view"));
+        delegate.HideEditViewAction();
+        delegate.mediaModeBtn->click();
+    }
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());
     failures += !shoot(out, QStringLiteral("08-smallest"));

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QList>
+
+namespace photo {
+class ThumbnailCache;
+}
+
+// The local photo browser's data source: the photo list row for row, each shown by its name and
+// its thumbnail, which the cache decodes off the main thread (a neutral tile until then, and for
+// files that show no picture).
+class PhotoBrowserModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    PhotoBrowserModel(QList<IKImageItemPtr> &photos, photo::ThumbnailCache &thumbnails,
+                      QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // Appends a record to the list, announcing the new row.
+    void append(IKImageItemPtr item);
+    // The list changed as a whole (cleared, rows removed).
+    void reload();
+
+private:
+    void thumbnailReady(const QString &path);
+
+    QList<IKImageItemPtr> &photos_;
+    photo::ThumbnailCache &thumbnails_;
+    QIcon placeholder_;
+    // Icons made from the cache's thumbnails, so that a repaint converts nothing.
+    mutable QHash<QString, QIcon> icons_;
+};

@@ -1,0 +1,156 @@
+#include "platform/image/ContainerGroups.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace image::detail {
+namespace {
+
+// A checked view of the bytes: every read says whether the bytes were there.
+class Bytes {
+public:
+    explicit Bytes(const QByteArray &data) : data_(data) {}
+    qsizetype size() const { return data_.size(); }
+    std::optional<std::uint8_t> u8(qsizetype at) const {
+        if (at < 0 || at >= data_.size())
+            return std::nullopt;
+        return std::uint8_t(data_[at]);
+    }
+    std::optional<std::uint32_t> be16(qsizetype at) const {
+        const auto a = u8(at), b = u8(at + 1);
+        if (!a || !b)
+            return std::nullopt;
+        return std::uint32_t(*a) << 8 | *b;
+    }
+    std::optional<std::uint32_t> be32(qsizetype at) const {
+        const auto hi = be16(at), lo = be16(at + 2);
+        if (!hi || !lo)
+            return std::nullopt;
+        return *hi << 16 | *lo;
+    }
+    QByteArray slice(qsizetype at, qsizetype length) const { return data_.mid(at, length); }
+
+private:
+    const QByteArray &data_;
+};
+
+} // namespace
+
+QVariantMap jfifGroup(const QByteArray &jpeg) {
+    QVariantMap group;
+    const Bytes b(jpeg);
+    if (b.be16(0) != 0xFFD8u)
+        return group;
+    qsizetype at = 2;
+    bool sawJfif = false, progressive = false;
+    // Markers up to the start of scan; each segment's length includes its two length bytes.
+    for (int segments = 0; segments < 512; ++segments) {
+        if (b.u8(at) != 0xFF)
+            break;
+        const auto marker = b.u8(at + 1);
+        if (!marker)
+            break;
+        if (*marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (*marker == 0xD9 || *marker == 0xDA)
+            break;
+        const auto length = b.be16(at + 2);
+        if (!length || *length < 2 || at + 2 + qsizetype(*length) > b.size())
+            break;
+        const qsizetype body = at + 4;
+        if (*marker == 0xE0 && *length >= 16 && b.slice(body, 5) == QByteArray("JFIF\0", 5)) {
+            sawJfif = true;
+            group.insert(QStringLiteral("JFIFVersion"),
+                         QVariantList{int(*b.u8(body + 5)), 0, int(*b.u8(body + 6))});
+            group.insert(QStringLiteral("DensityUnit"), int(*b.u8(body + 7)));
+            group.insert(QStringLiteral("XDensity"), int(*b.be16(body + 8)));
+            group.insert(QStringLiteral("YDensity"), int(*b.be16(body + 10)));
+        }
+        if (*marker == 0xC2 || *marker == 0xC6 || *marker == 0xCA || *marker == 0xCE)
+            progressive = true;
+        at += 2 + qsizetype(*length);
+    }
+    if (!sawJfif)
+        return {};
+    group.insert(QStringLiteral("IsProgressive"), progressive);
+    return group;
+}
+
+namespace {
+
+// The PNG text keywords the group shows, under their group names.
+struct TextKeyword {
+    const char *keyword;
+    const char *key;
+};
+constexpr TextKeyword kTextKeywords[] = {
+    {"Title", "Title"},
+    {"Author", "Author"},
+    {"Description", "Description"},
+    {"Copyright", "Copyright"},
+    {"Creation Time", "CreationTime"},
+    {"Software", "Software"},
+    {"Disclaimer", "Disclaimer"},
+    {"Warning", "Warning"},
+    {"Source", "Source"},
+    {"Comment", "Comment"},
+};
+
+void addText(QVariantMap &group, const QByteArray &keyword, const QString &text) {
+    for (const TextKeyword &k : kTextKeywords)
+        if (keyword == k.keyword)
+            group.insert(QString::fromLatin1(k.key), text);
+}
+
+} // namespace
+
+QVariantMap pngGroup(const QByteArray &png) {
+    QVariantMap group;
+    const Bytes b(png);
+    if (png.left(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return group;
+    qsizetype at = 8;
+    for (int chunks = 0; chunks < 100000; ++chunks) {
+        const auto length = b.be32(at);
+        if (!length || qsizetype(*length) > b.size() - at - 12)
+            break;
+        const QByteArray type = b.slice(at + 4, 4);
+        const qsizetype body = at + 8;
+        const QByteArray data = b.slice(body, qsizetype(*length));
+        const Bytes d(data);
+        if (type == "IHDR" && data.size() >= 13) {
+            group.insert(QStringLiteral("InterlaceType"), int(*d.u8(12)));
+        } else if (type == "gAMA" && data.size() >= 4) {
+            group.insert(QStringLiteral("Gamma"), double(*d.be32(0)) / 100000.0);
+        } else if (type == "pHYs" && data.size() >= 9 && *d.u8(8) == 1) {
+            group.insert(QStringLiteral("XPixelsPerMeter"), qlonglong(*d.be32(0)));
+            group.insert(QStringLiteral("YPixelsPerMeter"), qlonglong(*d.be32(4)));
+        } else if (type == "sRGB" && data.size() >= 1) {
+            group.insert(QStringLiteral("sRGBIntent"), int(*d.u8(0)));
+        } else if (type == "tEXt") {
+            const qsizetype nul = data.indexOf('\0');
+            if (nul > 0)
+                addText(group, data.left(nul), QString::fromLatin1(data.mid(nul + 1)));
+        } else if (type == "iTXt") {
+            // keyword NUL, compression flag, method, language NUL, translated keyword NUL, text;
+            // compressed texts are left out.
+            const qsizetype nul = data.indexOf('\0');
+            if (nul > 0 && data.size() > nul + 2 && data[nul + 1] == 0) {
+                const qsizetype language = data.indexOf('\0', nul + 3);
+                const qsizetype translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
+                if (translated >= 0)
+                    addText(group, data.left(nul), QString::fromUtf8(data.mid(translated + 1)));
+            }
+        } else if (type == "IEND") {
+            break;
+        }
+        at = body + qsizetype(*length) + 4;
+    }
+    return group;
+}
+
+} // namespace image::detail

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariantMap>
+
+// The groups read from a picture's own container rather than from Exiv2: "{JFIF}" from a JPEG's
+// APP0 segment and "{PNG}" from a PNG's chunks. Every length is checked against what remains.
+namespace image::detail {
+
+// "JFIFVersion" (a list such as 1, 0, 1), "DensityUnit", "XDensity", "YDensity",
+// "IsProgressive"; empty when the bytes are no JFIF JPEG.
+QVariantMap jfifGroup(const QByteArray &jpeg);
+// "InterlaceType", "Gamma", "XPixelsPerMeter", "YPixelsPerMeter", "sRGBIntent" and the standard
+// text keywords ("Title", "Author", "Description", "Copyright", "CreationTime", "Software",
+// "Comment" ...); empty when the bytes are no PNG.
+QVariantMap pngGroup(const QByteArray &png);
+
+} // namespace image::detail

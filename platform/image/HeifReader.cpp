@@ -1,0 +1,121 @@
+#include "platform/image/HeifReader.h"
+
+#include <libheif/heif.h>
+
+#include <memory>
+
+namespace image::detail {
+namespace {
+
+struct ContextFree {
+    void operator()(heif_context *c) const { heif_context_free(c); }
+};
+struct HandleRelease {
+    void operator()(heif_image_handle *h) const { heif_image_handle_release(h); }
+};
+struct ImageRelease {
+    void operator()(heif_image *i) const { heif_image_release(i); }
+};
+using Context = std::unique_ptr<heif_context, ContextFree>;
+using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
+using Picture = std::unique_ptr<heif_image, ImageRelease>;
+
+bool failed(const heif_error &e, QString *error) {
+    if (e.code == heif_error_Ok)
+        return false;
+    if (error)
+        *error = QStringLiteral("libheif: %1").arg(QString::fromUtf8(e.message));
+    return true;
+}
+
+// The bytes must outlive the context: it reads from them without a copy.
+std::optional<std::pair<Context, Handle>> openPrimary(const QByteArray &bytes, QString *error) {
+    Context context(heif_context_alloc());
+    if (!context)
+        return std::nullopt;
+    if (failed(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+                                                          std::size_t(bytes.size()), nullptr),
+               error))
+        return std::nullopt;
+    heif_image_handle *raw = nullptr;
+    if (failed(heif_context_get_primary_image_handle(context.get(), &raw), error))
+        return std::nullopt;
+    Handle handle(raw);
+    return std::make_pair(std::move(context), std::move(handle));
+}
+
+QByteArray metadataBlock(heif_image_handle *handle, const char *type) {
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
+    if (count <= 0)
+        return {};
+    heif_item_id id = 0;
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, type, &id, 1);
+    const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size == 0 || size > 64u << 20)
+        return {};
+    QByteArray block(qsizetype(size), Qt::Uninitialized);
+    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+        return {};
+    return block;
+}
+
+} // namespace
+
+bool looksLikeHeif(const QByteArray &bytes) {
+    if (bytes.size() < 12)
+        return false;
+    const heif_filetype_result r =
+        heif_check_filetype(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                            int(std::min<qsizetype>(bytes.size(), 64)));
+    // AVIF files pass the same check; libheif decodes them only with an AV1 decoder.
+    return r == heif_filetype_yes_supported;
+}
+
+std::optional<HeifFacts> readHeif(const QByteArray &bytes, QString *error) {
+    auto opened = openPrimary(bytes, error);
+    if (!opened)
+        return std::nullopt;
+    auto &[context, handle] = *opened;
+    HeifFacts facts;
+    facts.width = heif_image_handle_get_width(handle.get());
+    facts.height = heif_image_handle_get_height(handle.get());
+    facts.hasAlpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    facts.imageCount = heif_context_get_number_of_top_level_images(context.get());
+    // An EXIF block starts with the 32-bit offset from its fifth byte to the TIFF header.
+    const QByteArray exif = metadataBlock(handle.get(), "Exif");
+    if (exif.size() > 4) {
+        const auto *p = reinterpret_cast<const unsigned char *>(exif.constData());
+        const std::uint32_t offset =
+            std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        if (offset < std::uint32_t(exif.size() - 4))
+            facts.exif = exif.mid(4 + qsizetype(offset));
+    }
+    facts.xmp = metadataBlock(handle.get(), "mime");
+    return facts;
+}
+
+QImage decodeHeif(const QByteArray &bytes, QString *error) {
+    auto opened = openPrimary(bytes, error);
+    if (!opened)
+        return {};
+    heif_image *raw = nullptr;
+    if (failed(heif_decode_image(opened->second.get(), &raw, heif_colorspace_RGB,
+                                 heif_chroma_interleaved_RGBA, nullptr),
+               error))
+        return {};
+    const Picture picture(raw);
+    int stride = 0;
+    const std::uint8_t *plane =
+        heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(picture.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
+    if (!plane || width <= 0 || height <= 0) {
+        if (error)
+            *error = QStringLiteral("libheif: no pixels");
+        return {};
+    }
+    // The plane belongs to the libheif image: copy it out before that is released.
+    return QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+}
+
+} // namespace image::detail

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// Writing edited properties into a photo: metadata only, the picture data is never decoded or
+// re-encoded. An edit has the shape of ImageSource::properties(): entries of a group given in
+// the edit replace or add to the file's; a group given as a null value is dropped whole; top
+// level "Orientation" is the TIFF orientation. GPS positions are given as decimal degrees (the
+// sign is ignored: the reference letters say the hemisphere), "TimeStamp" as "HH:MM:SS".
+namespace image {
+
+// Whether edited properties can be written into files of `type` (a type identifier of
+// ImageSource); the reason when not.
+bool canWriteProperties(const QString &type, QString *reason = nullptr);
+
+// Writes `edit` into the file at `path` in place. Callers give a staged copy, never a source.
+// False with `error` set when the type cannot be written, an entry is unknown or has a value
+// that does not fit, or the write fails; the file may then be half-written and must be dropped.
+bool writeProperties(const QString &path, const QVariantMap &edit, QString *error);
+
+} // namespace image

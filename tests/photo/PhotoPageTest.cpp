@@ -1,0 +1,254 @@
+// The Photos page on the offscreen platform: photos into the browser, a selection filling the
+// property outline, the detail fields and the map pin, clearing, thumbnails and the edit view.
+#include "app/PhotoBrowserModel.h"
+#include "photo/ThumbnailCache.h"
+#include "platform/image/ImageSource.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/photo/PhotoFixtures.h"
+#include "ui/DropTargets.h"
+#include "ui/MapView.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+using namespace photofixtures;
+
+class PhotoPage : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        image::initialize();
+        QString why;
+        if (!canMake(QStringLiteral("jpg"), &why))
+            GTEST_SKIP() << why.toStdString();
+        located = dir.filePath(QStringLiteral("harbour.jpg"));
+        ASSERT_TRUE(makePicture(located));
+        ASSERT_TRUE(exiftoolWrite(
+            located, {QStringLiteral("-GPSLatitude=33.86"), QStringLiteral("-GPSLatitudeRef=S"),
+                      QStringLiteral("-GPSLongitude=151.21"), QStringLiteral("-GPSLongitudeRef=W"),
+                      QStringLiteral("-GPSAltitude=4"), QStringLiteral("-GPSAltitudeRef#=1"),
+                      QStringLiteral("-ObjectName=Harbour"), QStringLiteral("-Keywords=boats"),
+                      QStringLiteral("-Artist=Ann"), QStringLiteral("-Make=Acme"),
+                      QStringLiteral("-Model=Cam 1"), QStringLiteral("-UserComment=calm")}));
+        plain = dir.filePath(QStringLiteral("plain.png"));
+        ASSERT_TRUE(makePicture(plain, QStringLiteral("green-white")));
+        timeOnly = dir.filePath(QStringLiteral("time-only.jpg"));
+        ASSERT_TRUE(makePicture(timeOnly));
+        ASSERT_TRUE(exiftoolWrite(timeOnly, {QStringLiteral("-GPSTimeStamp=01:02:03")}));
+    }
+
+    QString field(const char *outlet) const {
+        return delegate->photoFieldOutlets.value(QString::fromLatin1(outlet))->text();
+    }
+    void select(int row) {
+        AppDelegate &d = *delegate;
+        d.localImageBrowserView->selectionModel()->select(d.localPhotoModel->index(row),
+                                                          QItemSelectionModel::ClearAndSelect);
+    }
+    // The top-level rows of the outline by their keys.
+    QStringList outlineKeys() const {
+        QStringList keys;
+        const QStandardItemModel *tree = delegate->localTreeController;
+        for (int row = 0; row < tree->rowCount(); ++row)
+            keys << tree->item(row, 0)->text();
+        return keys;
+    }
+
+    QString located, plain, timeOnly;
+};
+
+TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
+    AppDelegate &d = start();
+    d.mainWindow->show();
+    d.photoModeBtn->click();
+    d.addLocalPhotos({located, plain});
+    ASSERT_EQ(d.localPhotoModel->rowCount(), 2);
+    select(0);
+
+    EXPECT_EQ(d.currentChooseFilePath, located);
+    EXPECT_EQ(d.currentFileName, u"harbour.jpg");
+    EXPECT_EQ(field("photoNamelab"), u"harbour.jpg");
+    EXPECT_EQ(field("photoImageSizelab"), u"32 x 24");
+    EXPECT_TRUE(field("photoFileSizelab")
+                    .endsWith(QStringLiteral(" (%1 bytes)").arg(QFileInfo(located).size())));
+    EXPECT_EQ(field("titlelab"), u"Harbour");
+    EXPECT_EQ(field("keywordslab"), u"boats");
+    EXPECT_EQ(field("artistlab"), u"Ann");
+    EXPECT_EQ(field("cameraMakelab"), u"Acme");
+    EXPECT_EQ(field("cameraModelab"), u"Cam 1");
+    EXPECT_EQ(field("photoDPIlab"), u"Cam 1");
+    EXPECT_EQ(field("commentslab"), u"calm");
+    EXPECT_EQ(field("gpsLatilab"), u"-33.86");
+    EXPECT_EQ(field("gpsLongtlab"), u"-151.21");
+    EXPECT_EQ(field("gpsAitlab"), u"-4");
+    EXPECT_EQ(d.oldGpsLatiStr, u"-33.86");
+    EXPECT_EQ(d.shownPhotoFields.title, u"Harbour");
+
+    const QStringList keys = outlineKeys();
+    EXPECT_TRUE(keys.contains(u"{GPS}")) << keys.join(u' ').toStdString();
+    EXPECT_TRUE(keys.contains(u"{IPTC}"));
+    EXPECT_LT(keys.indexOf(u"PixelWidth"), keys.indexOf(u"{GPS}"));
+    EXPECT_EQ(d.localTreeController->horizontalHeaderItem(0)->text(), u"Key");
+    EXPECT_EQ(d.localTreeController->horizontalHeaderItem(1)->text(), u"Value");
+
+    ASSERT_TRUE(d.bMapPreview);
+    EXPECT_TRUE(d.currentlocalMapView->isVisible());
+    ASSERT_EQ(d.currentlocalMapView->pins().size(), 1);
+    EXPECT_NEAR(d.currentlocalMapView->pins().first().x(), -33.86, 1e-9);
+    EXPECT_NEAR(d.currentlocalMapView->pins().first().y(), -151.21, 1e-9);
+    EXPECT_NEAR(d.currentlocalMapView->center().x(), -33.86, 1e-9);
+    EXPECT_NEAR(d.currentCoords.y(), -151.21, 1e-9);
+
+    // A photo without GPS data hides the map; so does one whose GPS group has no position.
+    select(1);
+    EXPECT_EQ(field("photoNamelab"), u"plain.png");
+    EXPECT_EQ(field("gpsLatilab"), QString());
+    EXPECT_FALSE(outlineKeys().contains(u"{GPS}"));
+    EXPECT_FALSE(d.bMapPreview);
+    EXPECT_FALSE(d.currentlocalMapView->isVisible());
+    d.addLocalPhotos({timeOnly});
+    select(2);
+    EXPECT_TRUE(outlineKeys().contains(u"{GPS}"));
+    EXPECT_EQ(field("gpsTimelab"), u"01:02:03");
+    EXPECT_FALSE(d.bMapPreview);
+    EXPECT_TRUE(d.currentlocalMapView->pins().isEmpty());
+}
+
+TEST_F(PhotoPage, DoubleClickSignsTheCoordinatesLikeTheSelection) {
+    AppDelegate &d = start();
+    d.addLocalPhotos({plain, located});
+    d.imageBrowserCellWasDoubleClickedAtIndex(1);
+    EXPECT_EQ(d.currentChooseFilePath, located);
+    ASSERT_TRUE(d.bMapPreview);
+    EXPECT_NEAR(d.currentCoords.x(), -33.86, 1e-9);
+    EXPECT_NEAR(d.currentCoords.y(), -151.21, 1e-9);
+    EXPECT_FALSE(d.localPhotoImageView->pixmap().isNull());
+}
+
+TEST_F(PhotoPage, AFileThatIsNoPictureEmptiesTheOutline) {
+    AppDelegate &d = start();
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("words");
+    file.close();
+    d.addLocalPhotos({located, text});
+    EXPECT_EQ(d.localPhotoItems.at(1)->fileType(), u"Image");
+    select(0);
+    ASSERT_GT(d.localTreeController->rowCount(), 0);
+    select(1);
+    EXPECT_EQ(d.localTreeController->rowCount(), 0);
+    EXPECT_EQ(field("photoNamelab"), u"notes.txt");
+    EXPECT_EQ(field("titlelab"), QString());
+    EXPECT_FALSE(d.bMapPreview);
+}
+
+TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
+    AppDelegate &d = start();
+    d.mainWindow->show();
+    d.photoModeBtn->click();
+    d.hooks.choosePaths = [this](QWidget *) { return QStringList{located, plain}; };
+    d.runCommand(QStringLiteral("OpenComputerFoldertoImportAction"));
+    ASSERT_EQ(d.localPhotoItems.size(), 2);
+    EXPECT_EQ(d.localPhotoItems.at(0)->fileName(), u"harbour.jpg");
+    EXPECT_EQ(d.localPhotoItems.at(1)->filePath(), plain);
+    EXPECT_TRUE(d.blocalMode());
+
+    // A drop on the browser appends and selects the first photo.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(timeOnly)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.localImageBrowserView->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QCoreApplication::sendEvent(d.localImageBrowserView->viewport(), &drop);
+    ASSERT_EQ(d.localPhotoItems.size(), 3);
+    EXPECT_EQ(d.localPhotoItems.at(2)->filePath(), timeOnly);
+    EXPECT_EQ(d.currentChooseFilePath, located);
+
+    // A folder imported on the media page hands its pictures to the photo browser.
+    const QString folder = dir.filePath(QStringLiteral("Trip"));
+    QDir().mkpath(folder + QStringLiteral("/Day 1"));
+    ASSERT_TRUE(QFile::copy(located, folder + QStringLiteral("/Day 1/boat.jpg")));
+    d.importPaths({folder});
+    d.localPhotoItemArray.waitForImports();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(d.localPhotoItems.size(), 4);
+    EXPECT_EQ(d.localPhotoItems.last()->fileName(), u"boat.jpg");
+    EXPECT_EQ(d.localPhotoItemArray.size(), 0);
+}
+
+TEST_F(PhotoPage, ClearingRemovesPhotosAndEmptiesTheFields) {
+    AppDelegate &d = start();
+    d.addLocalPhotos({located, plain, timeOnly});
+    select(0);
+    ASSERT_EQ(field("titlelab"), u"Harbour");
+    d.localImageBrowserView->selectionModel()->select(d.localPhotoModel->index(2),
+                                                      QItemSelectionModel::Select);
+    d.runCommand(QStringLiteral("ClearSelectedLeftPhotos"));
+    ASSERT_EQ(d.localPhotoItems.size(), 1);
+    EXPECT_EQ(d.localPhotoItems.first()->filePath(), plain);
+
+    d.runCommand(QStringLiteral("ClearLeftPhotos"));
+    EXPECT_TRUE(d.localPhotoItems.isEmpty());
+    EXPECT_EQ(d.localPhotoModel->rowCount(), 0);
+    for (const photo::PhotoFieldRow &row : photo::photoFieldRows())
+        EXPECT_EQ(field(row.outlet), QString()) << row.outlet;
+    EXPECT_EQ(d.localTreeController->rowCount(), 0);
+    EXPECT_FALSE(d.currentlocalMapView->isVisible());
+}
+
+TEST_F(PhotoPage, ThumbnailsAreDecodedOnceForEachVersionOfTheFile) {
+    AppDelegate &d = start();
+    d.addLocalPhotos({located, plain});
+    const QModelIndex first = d.localPhotoModel->index(0);
+    d.localPhotoModel->data(first, Qt::DecorationRole);
+    d.localPhotoModel->data(d.localPhotoModel->index(1), Qt::DecorationRole);
+    d.photoThumbnails->waitForDecodes();
+    const int decoded = d.photoThumbnails->decodesStarted();
+    EXPECT_EQ(decoded, 2);
+    const auto thumbnail = d.photoThumbnails->thumbnail(located);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->size(), QSize(32, 24));
+    d.localPhotoModel->data(first, Qt::DecorationRole);
+    EXPECT_EQ(d.photoThumbnails->decodesStarted(), decoded);
+    // A new modification time is a new version of the file.
+    QFile touched(located);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                        QFileDevice::FileModificationTime);
+    touched.close();
+    EXPECT_FALSE(d.photoThumbnails->thumbnail(located));
+    d.photoThumbnails->waitForDecodes();
+    EXPECT_EQ(d.photoThumbnails->decodesStarted(), decoded + 1);
+}
+
+TEST_F(PhotoPage, TheEditViewSlidesInFromTheRight) {
+    AppDelegate &d = start();
+    d.mainWindow->resize(1200, 800);
+    d.mainWindow->show();
+    d.photoModeBtn->click();
+    d.basicInfoChange = true;
+    d.gpsInfoChange = true;
+    d.runCommand(QStringLiteral("StartEditViewAction"));
+    EXPECT_FALSE(d.basicInfoChange);
+    EXPECT_FALSE(d.gpsInfoChange);
+    EXPECT_TRUE(d.editView->isVisible());
+    EXPECT_GT(d.editView->x(), 500);
+    QTRY_COMPARE(d.editView->x(), 500);
+    d.runCommand(QStringLiteral("HideEditViewAction"));
+    EXPECT_FALSE(d.editView->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The staged writer of edited photo properties: metadata only (exiftool sees the same picture
+// data), verified before it is renamed into place, sources untouched, unwritable types refused.
+#include "photo/PhotoWriter.h"
+#include "platform/image/ImageSource.h"
+#include "tests/photo/PhotoFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace photofixtures;
+
+class PhotoWriter : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { image::initialize(); }
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+    }
+    QString source(const QString &extension) {
+        QString why;
+        if (!canMake(extension, &why))
+            return {};
+        const QString path = dir.filePath(QStringLiteral("source.") + extension);
+        EXPECT_TRUE(makePicture(path));
+        EXPECT_TRUE(exiftoolWrite(path, {QStringLiteral("-Artist=Ann"),
+                                         QStringLiteral("-GPSLatitude=33.86"),
+                                         QStringLiteral("-GPSLatitudeRef=S")}));
+        return path;
+    }
+    QString output(const QString &extension) const {
+        return dir.filePath(QStringLiteral("out/source.") + extension);
+    }
+    QStringList leftovers() const {
+        return QDir(dir.filePath(QStringLiteral("out")))
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir;
+};
+
+const QVariantMap kDescription{
+    {QStringLiteral("{TIFF}"),
+     QVariantMap{{QStringLiteral("ImageDescription"), QStringLiteral("Edited here")}}}};
+
+TEST_F(PhotoWriter, WritesOnlyMetadataIntoEveryWritableFormat) {
+    for (const char *format : {"jpg", "png", "tif", "webp"}) {
+        const QString extension = QString::fromLatin1(format);
+        const QString in = source(extension);
+        ASSERT_FALSE(in.isEmpty()) << "convert and exiftool are needed";
+        const QByteArray sourceHash = testsupport::fileHash(in);
+        const QByteArray pictureHash = pictureDataHash(in);
+        ASSERT_FALSE(pictureHash.isEmpty()) << format;
+
+        const photo::PhotoWriteResult result =
+            photo::writeEditedPhoto(in, output(extension), kDescription);
+        ASSERT_TRUE(result.ok) << format << ": " << result.error.toStdString();
+        const QJsonObject oracle = exiftoolRead(output(extension));
+        EXPECT_EQ(oracle.value(QStringLiteral("IFD0:ImageDescription")).toString(), u"Edited here")
+            << format;
+        // What was not edited stays.
+        EXPECT_EQ(oracle.value(QStringLiteral("IFD0:Artist")).toString(), u"Ann") << format;
+        EXPECT_EQ(oracle.value(QStringLiteral("GPS:GPSLatitudeRef")).toString(), u"S") << format;
+        EXPECT_EQ(pictureDataHash(output(extension)), pictureHash) << format;
+        EXPECT_EQ(testsupport::fileHash(in), sourceHash) << format;
+        // Only the finished outputs, no staged copy, are left in the folder.
+        for (const QString &name : leftovers())
+            EXPECT_TRUE(name.startsWith(u"source.")) << name.toStdString();
+    }
+}
+
+TEST_F(PhotoWriter, WritesGpsPositionsAsRationalsAndDropsWholeGroups) {
+    const QString in = source(QStringLiteral("jpg"));
+    ASSERT_FALSE(in.isEmpty());
+    const QString out = output(QStringLiteral("jpg"));
+    const QVariantMap move{
+        {QStringLiteral("{GPS}"),
+         QVariantMap{{QStringLiteral("Longitude"), 70.6506},
+                     {QStringLiteral("LongitudeRef"), QStringLiteral("W")},
+                     {QStringLiteral("TimeStamp"), QStringLiteral("08:09:10")}}}};
+    const photo::PhotoWriteResult moved = photo::writeEditedPhoto(in, out, move);
+    ASSERT_TRUE(moved.ok) << moved.error.toStdString();
+    QJsonObject oracle = exiftoolRead(out);
+    EXPECT_NEAR(oracle.value(QStringLiteral("GPS:GPSLongitude")).toDouble(), 70.6506, 1e-5);
+    EXPECT_EQ(oracle.value(QStringLiteral("GPS:GPSLongitudeRef")).toString(), u"W");
+    EXPECT_EQ(oracle.value(QStringLiteral("GPS:GPSTimeStamp")).toString(), u"08:09:10");
+    EXPECT_NEAR(oracle.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), 33.86, 1e-6);
+
+    ASSERT_TRUE(photo::writeEditedPhoto(in, out, {{QStringLiteral("{GPS}"), QVariant()}}).ok);
+    oracle = exiftoolRead(out);
+    EXPECT_FALSE(oracle.contains(QStringLiteral("GPS:GPSLatitude")));
+    EXPECT_EQ(oracle.value(QStringLiteral("IFD0:Artist")).toString(), u"Ann");
+}
+
+TEST_F(PhotoWriter, RefusesWhatItCannotWriteAndLeavesNoFile) {
+    const QString jpeg = source(QStringLiteral("jpg"));
+    ASSERT_FALSE(jpeg.isEmpty());
+    const struct {
+        const char *name;
+        QString source;
+        QVariantMap edit;
+        const char *reason;
+    } cases[] = {
+        {"unknown property",
+         jpeg,
+         {{QStringLiteral("{TIFF}"), QVariantMap{{QStringLiteral("NoSuchTag"), 1}}}},
+         "NoSuchTag"},
+        {"read-only group",
+         jpeg,
+         {{QStringLiteral("{MakerCanon}"), QVariantMap{{QStringLiteral("OwnerName"), 1}}}},
+         "{MakerCanon}"},
+        {"a time that is none",
+         jpeg,
+         {{QStringLiteral("{GPS}"),
+           QVariantMap{{QStringLiteral("TimeStamp"), QStringLiteral("soon")}}}},
+         "HH:MM:SS"},
+        {"the source itself", jpeg, kDescription, "source"},
+    };
+    for (const auto &c : cases) {
+        const QString out =
+            QString(c.name) == u"the source itself" ? jpeg : output(QStringLiteral("jpg"));
+        const QByteArray before = testsupport::fileHash(jpeg);
+        const photo::PhotoWriteResult result = photo::writeEditedPhoto(c.source, out, c.edit);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.reason)))
+            << c.name << ": " << result.error.toStdString();
+        EXPECT_TRUE(leftovers().isEmpty()) << c.name;
+        EXPECT_EQ(testsupport::fileHash(jpeg), before) << c.name;
+    }
+}
+
+TEST_F(PhotoWriter, HeicIsReportedAsAFailureWithItsReason) {
+    const QString in = source(QStringLiteral("heic"));
+    if (in.isEmpty())
+        GTEST_SKIP() << "heif-enc (libheif-examples) is not installed: no HEIC fixture";
+    const photo::PhotoWriteResult result =
+        photo::writeEditedPhoto(in, output(QStringLiteral("heic")), kDescription);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains(u"HEIC")) << result.error.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+} // namespace
