@@ -195,6 +195,9 @@ void PaneEditState::ShowVideoViewWithItem(const IKImageItem &item) {
     video.mediaLongtitude = coordinateText(item.filelongtitude(), item.longtitudeFormat());
     video.mediaLatitude = coordinateText(item.filelatitude(), item.latitudeFormat());
     video.mediaAatitude = coordinateText(item.fileAtitude(), item.AtitudeFormat());
+    shownLatitude = video.mediaLatitude;
+    shownLongitude = video.mediaLongtitude;
+    shownAltitude = video.mediaAatitude;
 
     // The map shows a located item (a longitude other than 0) with one pin on it.
     video.mapShown = item.filelongtitude() != 0 && !item.filePath().isEmpty();

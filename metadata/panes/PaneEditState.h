@@ -97,6 +97,11 @@ public:
         oldMovieProducer, oldMovieCreatedDate, oldMovieShootDate, oldMoviePublisher,
         oldMovieCopyright, oldMovieKeywords, oldMovieDescription;
 
+    // The position texts the video pane showed for its item. Nothing in the writing rules
+    // remembers them; a save compares against them so that a location is written only where the
+    // user typed one, never copied from the shown item into the other selected ones.
+    QString shownLatitude, shownLongitude, shownAltitude;
+
     // Remembered values of the audio pane. The comment and composer are remembered from the item
     // itself, so an item without one remembers nothing and its field counts as changed.
     QString oldTitleStr, oldSubtitleStr, oldAlbumStr, oldArtistStr, oldAlbumArtistStr,
@@ -132,6 +137,12 @@ public:
     // fields, which nothing remembers, never count as changed here).
     bool videoFieldChanged(VideoField field) const;
     static EditGroup groupOf(VideoField field);
+
+    // True when a position field holds other text than the pane showed for its item.
+    bool videoLocationEdited() const {
+        return video.mediaLatitude != shownLatitude || video.mediaLongtitude != shownLongitude ||
+               video.mediaAatitude != shownAltitude;
+    }
 
     // The remembered created date of the pane that last showed an item.
     bool audioCreatedDateEdited() const { return audio.createdDatelab != oldCreateDateStr; }

@@ -37,6 +37,14 @@ constexpr ReadingRow kRows[] = {
     {Target::ShootDate, {"uiso/date", "mdta/com.apple.quicktime.creationdate"}},
 };
 
+// QuickTime movies from cameras and ffmpeg often keep their title, artist and album only in the
+// user data or the QuickTime keys; these fill the record's fields that the item list left empty.
+constexpr ReadingRow kFallbackRows[] = {
+    {Target::Title, {"udta/%A9nam", "mdta/com.apple.quicktime.title", "mdta/title"}},
+    {Target::Artist, {"udta/%A9ART", "mdta/com.apple.quicktime.artist", "mdta/artist"}},
+    {Target::Album, {"udta/%A9alb", "mdta/com.apple.quicktime.album", "mdta/album"}},
+};
+
 // The folder scan reads neither the 3GPP description nor the Pro Apps manufacturer.
 constexpr const char *kNotInFolderScan[] = {"uiso/dscp", "mdta/com.apple.proapps.manufacturer"};
 
@@ -51,6 +59,15 @@ void readVideoMetadataItems(const media::MetadataItemList &items, IKImageItem &r
     if (kind == ImportKind::FolderScan)
         options.excludedIdentifiers = kNotInFolderScan;
     readItems(kRows, items, record, options);
+
+    IKImageItem fallback;
+    readItems(kFallbackRows, items, fallback, options);
+    if (record.fileTitle().isEmpty())
+        record.setFileTitle(fallback.fileTitle());
+    if (record.fileArist().isEmpty())
+        record.setFileArist(fallback.fileArist());
+    if (record.fileAblumName().isEmpty())
+        record.setFileAblumName(fallback.fileAblumName());
 }
 
 IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind) {
