@@ -131,25 +131,37 @@ media::MetadataItemList mergeEditedItems(const media::MetadataItemList &edits,
                                          const media::MetadataItemList &source,
                                          const QString &fileType) {
     media::MetadataItemList out = edits;
-    // Each identifier of the source that an edit speaks for, and the edit.
-    QHash<QString, const media::MetadataItem *> editOf;
+    // Each identifier of the source that an edit speaks for, the edit, and the key space the
+    // edit is written in.
+    struct Speaker {
+        const media::MetadataItem *edit;
+        QString writtenKeySpace;
+    };
+    QHash<QString, Speaker> editOf;
     QSet<QString> writtenPlaces;
     for (const media::MetadataItem &edit : edits) {
+        const QString written = writtenIdentifier(edit, fileType);
+        QString keySpace;
+        media::MetadataItem::parseIdentifier(written, &keySpace, nullptr);
         writtenPlaces.insert(edit.identifier());
-        writtenPlaces.insert(writtenIdentifier(edit, fileType));
+        writtenPlaces.insert(written);
         for (const QString &place : placesOfSameField(edit.identifier()))
-            editOf.insert(place, &edit);
+            editOf.insert(place, {&edit, keySpace});
     }
     for (const media::MetadataItem &existing : source) {
         const QString id = existing.identifier();
-        const auto edit = editOf.constFind(id);
-        if (edit == editOf.cend()) {
+        const auto speaker = editOf.constFind(id);
+        if (speaker == editOf.cend()) {
             out.append(existing);
             continue;
         }
-        if (writtenPlaces.contains(id) || isEmptyValue((*edit)->value))
+        // The edit itself takes the place of the file's items in its own key space (the item
+        // list's "desc" and "\xA9des" are one description there); the other key spaces keep their
+        // items with the new value.
+        if (writtenPlaces.contains(id) || existing.keySpace == speaker->writtenKeySpace ||
+            isEmptyValue(speaker->edit->value))
             continue;
-        out.append(withEditedValue(existing, **edit));
+        out.append(withEditedValue(existing, *speaker->edit));
     }
     return out;
 }
