@@ -70,8 +70,8 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
     if (QFileInfo::exists(output))
         QFile::remove(output);
     const IKImageItem copy = item;
-    auto completion = [context, copy, output, dates](media::ExportStatus status,
-                                                     const QString &error) {
+    auto completion =
+        [context, copy, output, dates](media::ExportStatus status, const QString &error) {
             if (status == media::ExportStatus::Completed) {
                 finishOutput(context, copy, output, dates);
                 return;

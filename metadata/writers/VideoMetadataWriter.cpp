@@ -68,21 +68,23 @@ media::MetadataItem textItem(const char *identifier, const QString &text) {
 // "2022-01-03T03:04:05+0200"), so that the recorded moment keeps its zone. A typed text that
 // reads as no date, or an item that holds no full date, takes the typed text as it is.
 QString dateTextLike(const QString &typed, const QString &existing) {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\s*\\d{4}([-:])\\d{2}[-:]\\d{2}([T ])\\d{2}:\\d{2}:\\d{2}(?:[.,]\\d+)?"
-        "(Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*\\d{4}([-:])\\d{2}[-:]\\d{2}([T ])\\d{2}:\\d{2}:\\d{2}(?:[.,]\\d+)?"
+                       "(Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
     const QRegularExpressionMatch old = form.match(existing);
     const std::optional<QDateTime> date = DateText::read(typed);
     if (!old.hasMatch() || !date)
         return typed;
     const QString separator = old.captured(1);
-    return date->toString(QStringLiteral("yyyy'%1'MM'%1'dd'%2'HH:mm:ss").arg(separator, old.captured(2))) +
+    return date->toString(
+               QStringLiteral("yyyy'%1'MM'%1'dd'%2'HH:mm:ss").arg(separator, old.captured(2))) +
            old.captured(3);
 }
 
 // A position as ISO 6709 text ("+40.7128-074.0060+010.000/", the altitude only when typed), the
 // form the QuickTime keys and user data hold; empty when the texts are no position.
-QString iso6709FromPane(const QString &latitude, const QString &longitude, const QString &altitude) {
+QString iso6709FromPane(const QString &latitude, const QString &longitude,
+                        const QString &altitude) {
     bool latOk = false, lonOk = false, altOk = true;
     const double lat = latitude.trimmed().toDouble(&latOk);
     const double lon = longitude.trimmed().toDouble(&lonOk);
@@ -149,8 +151,8 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
     if (QFileInfo::exists(output))
         QFile::remove(output);
     const IKImageItem copy = item;
-    auto completion = [context, copy, output, doneDates, kind](media::ExportStatus status,
-                                                               const QString &error) {
+    auto completion =
+        [context, copy, output, doneDates, kind](media::ExportStatus status, const QString &error) {
             switch (status) {
             case media::ExportStatus::Completed:
                 finishOutput(context, copy, output, doneDates);
@@ -161,9 +163,9 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
                     fallBackToCopy(context, copy, output, doneDates,
                                    QStringLiteral("export failed: %1").arg(error));
                 else
-                    context.report->failed(copy.filePath(), output,
-                                           QStringLiteral("export failed: %1; nothing was written")
-                                               .arg(error));
+                    context.report->failed(
+                        copy.filePath(), output,
+                        QStringLiteral("export failed: %1; nothing was written").arg(error));
                 break;
             case media::ExportStatus::Exporting:
                 context.report->failed(copy.filePath(), output,
@@ -239,11 +241,12 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
         const QString longitude = pane.videoText(VideoField::Longitude);
         const QString altitude = pane.videoText(VideoField::Altitude);
         const bool located = !latitude.trimmed().isEmpty() && !longitude.trimmed().isEmpty();
-        const QString iso6709 = located ? iso6709FromPane(latitude, longitude, altitude) : QString();
+        const QString iso6709 =
+            located ? iso6709FromPane(latitude, longitude, altitude) : QString();
         // An empty item stands for a cleared field: it is left out of the output and takes the
         // file's own items of that identifier with it.
-        items.append(textItem(kIsoLocation, located ? Location::text(latitude, longitude, altitude)
-                                                    : QString()));
+        items.append(textItem(kIsoLocation,
+                              located ? Location::text(latitude, longitude, altitude) : QString()));
         QSet<QString> done;
         for (const auto &existing : source) {
             const QString id = existing.identifier();

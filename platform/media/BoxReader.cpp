@@ -52,16 +52,18 @@ bool readBoxHeader(const ByteSource &source, std::uint64_t offset, std::uint64_t
         h.headerSize = 16;
         h.size = size64;
         if (size64 < 16)
-            return fail(QStringLiteral("box '%1' at offset %2 has an impossible size %3")
-                            .arg(fourccText(h.type), QString::number(offset), QString::number(size64)));
+            return fail(
+                QStringLiteral("box '%1' at offset %2 has an impossible size %3")
+                    .arg(fourccText(h.type), QString::number(offset), QString::number(size64)));
     } else if (size32 == 0) {
         h.size = room;
         h.extendsToEnd = true;
     } else {
         h.size = size32;
         if (size32 < 8)
-            return fail(QStringLiteral("box '%1' at offset %2 has an impossible size %3")
-                            .arg(fourccText(h.type), QString::number(offset), QString::number(size32)));
+            return fail(
+                QStringLiteral("box '%1' at offset %2 has an impossible size %3")
+                    .arg(fourccText(h.type), QString::number(offset), QString::number(size32)));
     }
     if (h.size > room)
         return fail(QStringLiteral("box '%1' at offset %2 claims %3 bytes but only %4 remain")
@@ -166,7 +168,8 @@ bool readChildBoxes(QByteArrayView buffer, std::vector<ChildBox> *children, QStr
             size = std::uint64_t(room);
         } else if (size32 < 8) {
             if (error)
-                *error = QStringLiteral("box '%1' has an impossible size %2").arg(fourccText(type), QString::number(size32));
+                *error = QStringLiteral("box '%1' has an impossible size %2")
+                             .arg(fourccText(type), QString::number(size32));
             return false;
         }
         if (size > std::uint64_t(room)) {

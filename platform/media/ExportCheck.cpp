@@ -17,7 +17,8 @@ constexpr std::uint32_t kUuid = fourcc("uuid");
 constexpr std::uint64_t kCompared = 4096; // bytes compared at each end of a track
 
 bool isIsoFileType(const QString &fileType) {
-    for (const char *type : {AVFileTypeMPEG4, AVFileTypeQuickTimeMovie, AVFileTypeAppleM4V, AVFileTypeAppleM4A})
+    for (const char *type :
+         {AVFileTypeMPEG4, AVFileTypeQuickTimeMovie, AVFileTypeAppleM4V, AVFileTypeAppleM4A})
         if (fileType == QLatin1String(type))
             return true;
     return false;
@@ -119,10 +120,13 @@ bool readSampleTables(const BoxNode &trak, TrackSamples *samples, QString *error
     std::uint64_t sample = 0;
     for (size_t run = 0; run < runs.size() && sample < count; ++run) {
         const std::uint64_t from = std::max<std::uint32_t>(runs[run].firstChunk, 1);
-        const std::uint64_t to = run + 1 < runs.size() ? runs[run + 1].firstChunk : chunks.size() + 1;
-        for (std::uint64_t chunk = from; chunk < to && chunk <= chunks.size() && sample < count; ++chunk) {
+        const std::uint64_t to =
+            run + 1 < runs.size() ? runs[run + 1].firstChunk : chunks.size() + 1;
+        for (std::uint64_t chunk = from; chunk < to && chunk <= chunks.size() && sample < count;
+             ++chunk) {
             std::uint64_t offset = chunks[chunk - 1];
-            for (std::uint32_t k = 0; k < runs[run].samplesPerChunk && sample < count; ++k, ++sample) {
+            for (std::uint32_t k = 0; k < runs[run].samplesPerChunk && sample < count;
+                 ++k, ++sample) {
                 const std::uint64_t size = sizeOf(sample);
                 if (sample == 0) {
                     samples->firstOffset = offset;
@@ -137,7 +141,8 @@ bool readSampleTables(const BoxNode &trak, TrackSamples *samples, QString *error
         }
     }
     if (sample != count) {
-        *error = QStringLiteral("the sample tables place %1 of %2 samples").arg(QString::number(sample), QString::number(count));
+        *error = QStringLiteral("the sample tables place %1 of %2 samples")
+                     .arg(QString::number(sample), QString::number(count));
         return false;
     }
     return true;
@@ -155,15 +160,16 @@ bool readAllTracks(const IsoLayout &layout, std::vector<TrackSamples> *tracks, Q
     return true;
 }
 
-bool sameBytes(const ByteSource &a, std::uint64_t aOffset, const ByteSource &b, std::uint64_t bOffset,
-               std::uint64_t length) {
+bool sameBytes(const ByteSource &a, std::uint64_t aOffset, const ByteSource &b,
+               std::uint64_t bOffset, std::uint64_t length) {
     bool okA = false, okB = false;
     const QByteArray x = a.read(aOffset, length, &okA);
     const QByteArray y = b.read(bOffset, length, &okB);
     return okA && okB && x == y;
 }
 
-bool checkPayload(const QString &sourcePath, const IsoLayout &written, const ByteSource &output, QString *error) {
+bool checkPayload(const QString &sourcePath, const IsoLayout &written, const ByteSource &output,
+                  QString *error) {
     std::unique_ptr<FileByteSource> source = FileByteSource::open(sourcePath, error);
     IsoLayout original;
     if (!source || !readIsoLayout(*source, &original, error))
@@ -180,13 +186,15 @@ bool checkPayload(const QString &sourcePath, const IsoLayout &written, const Byt
         const TrackSamples &s = before[i], &o = after[i];
         const QString track = QString::number(i + 1);
         if (s.count != o.count || s.bytes != o.bytes) {
-            *error = QStringLiteral("track %1 holds %2 samples of %3 bytes where the source has %4 of %5")
+            *error = QStringLiteral(
+                         "track %1 holds %2 samples of %3 bytes where the source has %4 of %5")
                          .arg(track, QString::number(o.count), QString::number(o.bytes),
                               QString::number(s.count), QString::number(s.bytes));
             return false;
         }
         if (o.end > output.size()) {
-            *error = QStringLiteral("track %1's media data run past the end of the file").arg(track);
+            *error =
+                QStringLiteral("track %1's media data run past the end of the file").arg(track);
             return false;
         }
         if (o.count == 0)
@@ -194,7 +202,8 @@ bool checkPayload(const QString &sourcePath, const IsoLayout &written, const Byt
         const std::uint64_t head = std::min(kCompared, s.firstSize);
         const std::uint64_t tail = std::min(kCompared, s.lastSize);
         if (!sameBytes(*source, s.firstOffset, output, o.firstOffset, head) ||
-            !sameBytes(*source, s.lastOffset + s.lastSize - tail, output, o.lastOffset + o.lastSize - tail, tail)) {
+            !sameBytes(*source, s.lastOffset + s.lastSize - tail, output,
+                       o.lastOffset + o.lastSize - tail, tail)) {
             *error = QStringLiteral("track %1's samples differ from the source's").arg(track);
             return false;
         }
@@ -206,22 +215,25 @@ bool checkPayload(const QString &sourcePath, const IsoLayout &written, const Byt
 // be re-encoded): for these the item must be there, with any value.
 bool comparedByPresenceOnly(const MetadataItem &item) {
     const QString id = item.identifier();
-    for (const char *name : {"itsk/trkn", "itsk/disk", "itsk/gnre", "itsk/tmpo", "itsk/covr", "uiso/loci",
-                             "uiso/yrrc", "mdta/com.apple.quicktime.artwork"})
+    for (const char *name : {"itsk/trkn", "itsk/disk", "itsk/gnre", "itsk/tmpo", "itsk/covr",
+                             "uiso/loci", "uiso/yrrc", "mdta/com.apple.quicktime.artwork"})
         if (id == QLatin1String(name))
             return true;
-    return item.value.typeId() != QMetaType::QString && item.value.typeId() != QMetaType::QByteArray;
+    return item.value.typeId() != QMetaType::QString &&
+           item.value.typeId() != QMetaType::QByteArray;
 }
 
-bool holdsValue(const MetadataItemList &items, const QString &identifier, const MetadataItem &wanted) {
+bool holdsValue(const MetadataItemList &items, const QString &identifier,
+                const MetadataItem &wanted) {
     for (const MetadataItem &item : items) {
         if (item.identifier() != identifier)
             continue;
         if (comparedByPresenceOnly(wanted))
             return true;
         if (wanted.value.typeId() == QMetaType::QString) {
-            const QString text = item.value.typeId() == QMetaType::QString ? item.value.toString()
-                                                                           : QString::fromUtf8(item.dataValue());
+            const QString text = item.value.typeId() == QMetaType::QString
+                                     ? item.value.toString()
+                                     : QString::fromUtf8(item.dataValue());
             if (text == wanted.value.toString())
                 return true;
         } else if (item.dataValue() == wanted.dataValue()) {
@@ -243,8 +255,8 @@ bool isEmptyValue(const QVariant &value) {
     return false;
 }
 
-bool checkItems(const MetadataItemList &wanted, const MetadataItemList &written, const QString &fileType,
-                QString *error) {
+bool checkItems(const MetadataItemList &wanted, const MetadataItemList &written,
+                const QString &fileType, QString *error) {
     for (const MetadataItem &item : wanted) {
         if (isEmptyValue(item.value))
             continue;
@@ -270,11 +282,12 @@ bool checkItems(const MetadataItemList &wanted, const MetadataItemList &written,
 }
 
 bool holdsXmpBox(const ByteSource &source, const IsoLayout &layout) {
-    static const char kXmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+    static const char kXmpUuid[] =
+        "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
     for (const BoxHeader &box : layout.topLevel) {
         char id[16];
-        if (box.type == kUuid && box.payloadSize() >= 16 && source.readAt(box.payloadOffset(), id, 16) &&
-            std::memcmp(id, kXmpUuid, 16) == 0)
+        if (box.type == kUuid && box.payloadSize() >= 16 &&
+            source.readAt(box.payloadOffset(), id, 16) && std::memcmp(id, kXmpUuid, 16) == 0)
             return true;
     }
     return false;
@@ -305,7 +318,8 @@ bool verifyExportedFile(const QString &path, const ExportExpectation &expectatio
         return fail(why.isEmpty() ? QStringLiteral("it is no MPEG-4 file") : why);
     if (expectation.dropAllMetadata) {
         if (!contents.metadata.isEmpty())
-            return fail(QStringLiteral("it still holds %1").arg(contents.metadata.first().identifier()));
+            return fail(
+                QStringLiteral("it still holds %1").arg(contents.metadata.first().identifier()));
         if (holdsXmpBox(*output, layout))
             return fail(QStringLiteral("it still holds XMP"));
     } else if (expectation.metadata &&

@@ -28,7 +28,6 @@ struct ExportExpectation {
 // each track has the source's sample count and sample bytes, every chunk lies inside the file,
 // and the first and last samples hold the source's bytes. False with `error` saying what is
 // wrong.
-bool verifyExportedFile(const QString &path, const ExportExpectation &expectation,
-                        QString *error);
+bool verifyExportedFile(const QString &path, const ExportExpectation &expectation, QString *error);
 
 } // namespace media

@@ -185,7 +185,9 @@ ExportSession::~ExportSession() = default;
 void ExportSession::setOutputPath(const QString &path) { state_->outputPath = path; }
 void ExportSession::setOutputFileType(const QString &fileType) { state_->fileType = fileType; }
 void ExportSession::setMetadata(const MetadataItemList &items) { state_->metadata = items; }
-void ExportSession::setDropsAllMetadata(bool drop) { state_->dropAllMetadata = drop; }
+void ExportSession::setDropsAllMetadata(bool drop) {
+    state_->dropAllMetadata = drop;
+}
 void ExportSession::setTimeRange(const TimeRange &range) { state_->timeRange = range; }
 void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) { state_->optimizeForNetworkUse = optimize; }
 
@@ -305,8 +307,9 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         auto progress = [&s](double p) { s.progress = p; };
 
         if (ownWriter && isIsoFileType(fileType)) {
-            PassthroughJob job{s.asset->path(), temporary, fileType, s.metadata, s.dropAllMetadata,
-                               s.optimizeForNetworkUse, progress, &s.cancelled};
+            PassthroughJob job{s.asset->path(), temporary,         fileType,
+                               s.metadata,      s.dropAllMetadata, s.optimizeForNetworkUse,
+                               progress,        &s.cancelled};
             const PassthroughOutcome outcome = writePassthrough(job);
             if (outcome.cancelled)
                 return ExportStatus::Cancelled;
@@ -316,7 +319,9 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             }
         } else {
             const bool itemsByOwnWriter = s.metadata || s.dropAllMetadata;
-            const QString streams = itemsByOwnWriter ? makeTemporaryFile(outputFolder, output.fileName(), &error) : temporary;
+            const QString streams = itemsByOwnWriter
+                                        ? makeTemporaryFile(outputFolder, output.fileName(), &error)
+                                        : temporary;
             if (streams.isEmpty())
                 return ExportStatus::Failed;
             if (streams != temporary)
@@ -340,8 +345,9 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             }
             if (streams != temporary) {
                 // The item list goes in by our own writer, over the streams FFmpeg wrote.
-                PassthroughJob items{streams,          temporary, fileType, s.metadata, s.dropAllMetadata,
-                                     s.optimizeForNetworkUse, {}, &s.cancelled};
+                PassthroughJob items{streams,    temporary,         fileType,
+                                     s.metadata, s.dropAllMetadata, s.optimizeForNetworkUse,
+                                     {},         &s.cancelled};
                 const PassthroughOutcome written = writePassthrough(items);
                 if (written.cancelled)
                     return ExportStatus::Cancelled;

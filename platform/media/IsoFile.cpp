@@ -178,12 +178,12 @@ ContainerFamily containerFamilyOf(const QString &path) {
     if (bytes.startsWith("\x1A\x45\xDF\xA3")) // EBML header
         return ContainerFamily::Matroska;
     char sync = 0;
-    const bool transportStream =
-        bytes.startsWith("\x47") && source->size() > 188 && source->readAt(188, &sync, 1) && sync == 0x47;
+    const bool transportStream = bytes.startsWith("\x47") && source->size() > 188 &&
+                                 source->readAt(188, &sync, 1) && sync == 0x47;
     if (transportStream || bytes.startsWith("FLV") || bytes.startsWith("OggS") ||
-        bytes.startsWith(QByteArrayView("\x00\x00\x01\xBA", 4)) ||        // MPEG program stream
-        bytes.startsWith("\x30\x26\xB2\x75\x8E\x66\xCF\x11") ||          // ASF (WMV, WMA)
-        bytes.startsWith("\x06\x0E\x2B\x34") ||                              // MXF (SMPTE key)
+        bytes.startsWith(QByteArrayView("\x00\x00\x01\xBA", 4)) || // MPEG program stream
+        bytes.startsWith("\x30\x26\xB2\x75\x8E\x66\xCF\x11") ||    // ASF (WMV, WMA)
+        bytes.startsWith("\x06\x0E\x2B\x34") ||                    // MXF (SMPTE key)
         (bytes.startsWith("RIFF") && bytes.sliced(8).startsWith("AVI ")))
         return ContainerFamily::OtherMedia;
     return ContainerFamily::Unknown;

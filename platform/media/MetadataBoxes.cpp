@@ -189,8 +189,8 @@ bool readQuickTimeMetadata(const std::vector<ChildBox> &children, MetadataItemLi
                 // Some writers (exiftool) put iTunes items such as "covr" into this list under
                 // their four-byte code instead of a key index: they are read as such.
                 if (isItemCode(entry.type))
-                    appendDataItems(QLatin1String(KeySpace::iTunes), fourccBytes(entry.type), entry.type,
-                                    values, items);
+                    appendDataItems(QLatin1String(KeySpace::iTunes), fourccBytes(entry.type),
+                                    entry.type, values, items);
                 continue; // an item without a key names nothing
             }
             appendDataItems(QLatin1String(KeySpace::QuickTimeMetadata), keys[entry.type], 0, values, items);
@@ -255,15 +255,30 @@ struct CommonKeyRow {
 };
 constexpr CommonKeyRow kCommonKeys[] = {
     {AVMetadataCommonKeyTitle, "\xA9nam", "com.apple.quicktime.title"},
-    {AVMetadataCommonKeyArtist, "\xA9" "ART", "com.apple.quicktime.artist"},
-    {AVMetadataCommonKeyCreator, "\xA9" "ART", "com.apple.quicktime.author"},
-    {"author", "\xA9" "aut", "com.apple.quicktime.author"},
-    {AVMetadataCommonKeyAlbumName, "\xA9" "alb", "com.apple.quicktime.album"},
+    {AVMetadataCommonKeyArtist,
+     "\xA9"
+     "ART",
+     "com.apple.quicktime.artist"},
+    {AVMetadataCommonKeyCreator,
+     "\xA9"
+     "ART",
+     "com.apple.quicktime.author"},
+    {"author",
+     "\xA9"
+     "aut",
+     "com.apple.quicktime.author"},
+    {AVMetadataCommonKeyAlbumName,
+     "\xA9"
+     "alb",
+     "com.apple.quicktime.album"},
     // "desc" is the description iTunes, ffmpeg and ffprobe know; "\xA9des" only some readers.
     {AVMetadataCommonKeyDescription, "desc", "com.apple.quicktime.description"},
     {AVMetadataCommonKeyPublisher, "\xA9pub", "com.apple.quicktime.publisher"},
     {AVMetadataCommonKeyCopyrights, "cprt", "com.apple.quicktime.copyright"},
-    {AVMetadataCommonKeyCreationDate, "\xA9" "day", "com.apple.quicktime.creationdate"},
+    {AVMetadataCommonKeyCreationDate,
+     "\xA9"
+     "day",
+     "com.apple.quicktime.creationdate"},
     {AVMetadataCommonKeyArtwork, "covr", "com.apple.quicktime.artwork"},
     {AVMetadataCommonKeySoftware, "\xA9too", "com.apple.quicktime.software"},
     {AVMetadataCommonKeyMake, nullptr, "com.apple.quicktime.make"},

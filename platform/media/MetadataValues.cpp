@@ -144,7 +144,8 @@ QString fixedText(std::int32_t fixed, int width, int precision) {
 }
 
 QString lociText(std::int32_t latitude, std::int32_t longitude, std::int32_t altitude) {
-    return fixedText(latitude, 8, 4) + fixedText(longitude, 9, 4) + fixedText(altitude, 8, 3) + u'/';
+    return fixedText(latitude, 8, 4) + fixedText(longitude, 9, 4) + fixedText(altitude, 8, 3) +
+           u'/';
 }
 
 QString itemText(const MetadataItem &item) {

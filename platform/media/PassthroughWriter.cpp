@@ -239,7 +239,8 @@ bool isTrackUserDataText(std::uint32_t type) {
 // of every handler in the movie and its tracks, the movie's user data, and the text in the
 // tracks' user data.
 bool dropAllMovieMetadata(BoxNode &movie, QString *error) {
-    std::erase_if(movie.children, [](const BoxNode &c) { return c.type == kUdta || c.type == kMeta; });
+    std::erase_if(movie.children,
+                  [](const BoxNode &c) { return c.type == kUdta || c.type == kMeta; });
     for (BoxNode &trak : movie.children) {
         if (trak.type != kTrak)
             continue;
@@ -256,7 +257,9 @@ bool dropAllMovieMetadata(BoxNode &movie, QString *error) {
                     kept.box(c.type, c.payload.toByteArray());
             udta.payload = kept.take();
         }
-        std::erase_if(trak.children, [](const BoxNode &c) { return c.type == kUdta && c.payload.isEmpty() && c.children.empty(); });
+        std::erase_if(trak.children, [](const BoxNode &c) {
+            return c.type == kUdta && c.payload.isEmpty() && c.children.empty();
+        });
     }
     return true;
 }
@@ -268,7 +271,8 @@ bool isTopLevelMetadata(const ByteSource &source, const BoxHeader &box) {
         return true;
     if (box.type != kUuid || box.payloadSize() < 16)
         return false;
-    static const char kXmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+    static const char kXmpUuid[] =
+        "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
     char id[16];
     return source.readAt(box.payloadOffset(), id, 16) && std::memcmp(id, kXmpUuid, 16) == 0;
 }

@@ -29,11 +29,11 @@ QJsonObject metadataTags(const QString &path) {
     QJsonObject tags = QJsonDocument::fromJson(r.out).array().at(0).toObject();
     for (const QString &key : tags.keys()) {
         const QString group = key.section(u':', 0, 0);
-        if (group == u"System" || group == u"File" || group == u"ExifTool" || group == u"Composite" ||
-            key == u"SourceFile" || key.endsWith(u"Offset") || key.contains(u"MediaDataSize") ||
-            key == u"QuickTime:MajorBrand" || key == u"QuickTime:MinorVersion" ||
-            key == u"QuickTime:CompatibleBrands" || key == u"QuickTime:HandlerVendorID" ||
-            key == u"XMP-x:XMPToolkit")
+        if (group == u"System" || group == u"File" || group == u"ExifTool" ||
+            group == u"Composite" || key == u"SourceFile" || key.endsWith(u"Offset") ||
+            key.contains(u"MediaDataSize") || key == u"QuickTime:MajorBrand" ||
+            key == u"QuickTime:MinorVersion" || key == u"QuickTime:CompatibleBrands" ||
+            key == u"QuickTime:HandlerVendorID" || key == u"XMP-x:XMPToolkit")
             tags.remove(key);
     }
     return tags;
@@ -41,24 +41,28 @@ QJsonObject metadataTags(const QString &path) {
 
 // ffprobe's format tags.
 QMap<QString, QString> probeTags(const QString &path) {
-    const auto r = testsupport::run(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-of"_qs, u"json"_qs,
-                                                    u"-show_format"_qs, path});
+    const auto r = testsupport::run(
+        u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-of"_qs, u"json"_qs, u"-show_format"_qs, path});
     QMap<QString, QString> out;
-    const QJsonObject tags = QJsonDocument::fromJson(r.out).object()[u"format"].toObject()[u"tags"].toObject();
+    const QJsonObject tags =
+        QJsonDocument::fromJson(r.out).object()[u"format"].toObject()[u"tags"].toObject();
     for (const QString &key : tags.keys())
         out.insert(key, tags[key].toString());
     return out;
 }
 
-QString text(const QJsonValue &value) { return value.toVariant().toString(); }
+QString text(const QJsonValue &value) {
+    return value.toVariant().toString();
+}
 
 // The packets of the sound and picture streams (a cover is an attached picture, which a removal
 // drops): `ffmpeg -map 0:V? -map 0:a? -c copy -f streamhash`.
 QStringList mediaPacketHashes(const QString &file) {
-    const auto r = testsupport::run(u"ffmpeg"_qs, {u"-v"_qs, u"error"_qs, u"-i"_qs, file, u"-map"_qs, u"0:V?"_qs,
-                                                   u"-map"_qs, u"0:a?"_qs, u"-c"_qs, u"copy"_qs, u"-f"_qs,
-                                                   u"streamhash"_qs, u"-"_qs});
-    return r.exitCode == 0 ? QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    const auto r = testsupport::run(
+        u"ffmpeg"_qs, {u"-v"_qs, u"error"_qs, u"-i"_qs, file, u"-map"_qs, u"0:V?"_qs, u"-map"_qs,
+                       u"0:a?"_qs, u"-c"_qs, u"copy"_qs, u"-f"_qs, u"streamhash"_qs, u"-"_qs});
+    return r.exitCode == 0 ? QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts)
+                           : QStringList();
 }
 
 class VideoRoundTrip : public ::testing::Test {
@@ -70,14 +74,17 @@ protected:
         ASSERT_FALSE(cover.isEmpty());
     }
     testsupport::RunResult cli(const QStringList &arguments) {
-        return testsupport::run(testsupport::cliPath(), QStringList{u"--storage"_qs, storage.path()} + arguments);
+        return testsupport::run(testsupport::cliPath(),
+                                QStringList{u"--storage"_qs, storage.path()} + arguments);
     }
     QString output(const QString &name) const { return QDir(storage.path()).filePath(name); }
 
     // A clip tagged everywhere a file of its kind keeps tags.
-    QString richFixture(const QString &name, const QStringList &ffmpegOptions, const QStringList &exiftoolTags) {
+    QString richFixture(const QString &name, const QStringList &ffmpegOptions,
+                        const QStringList &exiftoolTags) {
         const QString path = makeClip(sources.path(), name, ffmpegOptions);
-        if (path.isEmpty() || !exiftoolWrite(path, exiftoolTags + QStringList{u"-ItemList:CoverArt<="_qs + cover}))
+        if (path.isEmpty() ||
+            !exiftoolWrite(path, exiftoolTags + QStringList{u"-ItemList:CoverArt<="_qs + cover}))
             return {};
         return path;
     }
@@ -86,8 +93,10 @@ protected:
     QString cover;
 };
 
-const QStringList kTags{u"-metadata"_qs, u"title=Old title"_qs, u"-metadata"_qs, u"artist=Ann"_qs,
-                        u"-metadata"_qs, u"album=Bee"_qs,       u"-metadata"_qs, u"comment=kept"_qs,
+const QStringList kTags{u"-metadata"_qs, u"title=Old title"_qs,
+                        u"-metadata"_qs, u"artist=Ann"_qs,
+                        u"-metadata"_qs, u"album=Bee"_qs,
+                        u"-metadata"_qs, u"comment=kept"_qs,
                         u"-metadata"_qs, u"description=Old description"_qs};
 const QStringList kPlaces{u"-UserData:Title=Old title"_qs,
                           u"-UserData:Artist=Ann"_qs,
@@ -114,7 +123,10 @@ const RoundTripCase kCases[] = {
     {"clip.mp4", kTags, {u"--title"_qs, kNew}, "Title", "title"},
     {"desc.mp4", kTags, {u"--description"_qs, kNew}, "Description", "description"},
     // QuickTime keys under ffmpeg's plain names ("title"), beside the user data and item list.
-    {"clip.mov", kTags + QStringList{u"-movflags"_qs, u"use_metadata_tags"_qs}, {u"--title"_qs, kNew}, "Title",
+    {"clip.mov",
+     kTags + QStringList{u"-movflags"_qs, u"use_metadata_tags"_qs},
+     {u"--title"_qs, kNew},
+     "Title",
      "title"},
     {"clip.m4v", kTags, {u"--title"_qs, kNew}, "Title", "title"},
     {"director.m4v", kTags, {u"--director"_qs, kNew}, "Director", "com.apple.quicktime.director"},
@@ -163,7 +175,8 @@ TEST_F(VideoRoundTrip, TheEditedFieldShowsEverywhereItLivesAndNothingElseChanges
         const QMap<QString, QString> probed = probeTags(output(name));
         EXPECT_EQ(probed.value(QLatin1String(c.probeKey)), kNew);
         for (auto it = probed.cbegin(); it != probed.cend(); ++it) {
-            if (it.key() == QLatin1String(c.probeKey) || it.key().startsWith(QLatin1String(c.probeKey) + u'-') ||
+            if (it.key() == QLatin1String(c.probeKey) ||
+                it.key().startsWith(QLatin1String(c.probeKey) + u'-') ||
                 it.key().endsWith(u'.' + QLatin1String(c.probeKey))) {
                 EXPECT_EQ(it.value(), kNew) << it.key().toStdString();
             }
@@ -192,8 +205,9 @@ TEST_F(VideoRoundTrip, ClipsSavedTogetherKeepTheirOwnLocations) {
         const QString path = makeClip(sources.path(), QString::fromLatin1(c.name), options);
         ASSERT_FALSE(path.isEmpty());
         if (c.gps) {
-            ASSERT_TRUE(exiftoolWrite(path, {u"-Keys:GPSCoordinates="_qs + QLatin1String(c.gps),
-                                             u"-UserData:GPSCoordinates="_qs + QLatin1String(c.gps)}));
+            ASSERT_TRUE(
+                exiftoolWrite(path, {u"-Keys:GPSCoordinates="_qs + QLatin1String(c.gps),
+                                     u"-UserData:GPSCoordinates="_qs + QLatin1String(c.gps)}));
         }
         paths << path;
         before << metadataTags(path);
@@ -213,13 +227,15 @@ TEST_F(VideoRoundTrip, ClipsSavedTogetherKeepTheirOwnLocations) {
     }
 
     // A typed position goes into every place the file keeps one.
-    const auto typed = cli({u"save"_qs, u"--latitude"_qs, u"48.8566"_qs, u"--longitude"_qs, u"2.3522"_qs,
-                            paths[0]});
+    const auto typed = cli(
+        {u"save"_qs, u"--latitude"_qs, u"48.8566"_qs, u"--longitude"_qs, u"2.3522"_qs, paths[0]});
     ASSERT_EQ(typed.exitCode, 0) << typed.out.constData();
     const QJsonObject paris = metadataTags(output(u"new-york.mp4"_qs));
     for (const char *key : {"Keys:GPSCoordinates", "UserData:GPSCoordinates"})
-        EXPECT_TRUE(text(paris[QLatin1String(key)]).startsWith(u"48 deg 51'")) << key << text(paris[QLatin1String(key)]).toStdString();
-    EXPECT_TRUE(text(paris[u"UserData:LocationInformation"]).contains(u"Lat=48.85")) << text(paris[u"UserData:LocationInformation"]).toStdString();
+        EXPECT_TRUE(text(paris[QLatin1String(key)]).startsWith(u"48 deg 51'"))
+            << key << text(paris[QLatin1String(key)]).toStdString();
+    EXPECT_TRUE(text(paris[u"UserData:LocationInformation"]).contains(u"Lat=48.85"))
+        << text(paris[u"UserData:LocationInformation"]).toStdString();
 }
 
 TEST_F(VideoRoundTrip, RemoveLeavesNoMetadataAnywhereAndTheSamePackets) {
@@ -229,7 +245,8 @@ TEST_F(VideoRoundTrip, RemoveLeavesNoMetadataAnywhereAndTheSamePackets) {
         ASSERT_FALSE(paths.last().isEmpty()) << c.name;
     }
     // An item list under a handler other than "mdir", which no reader shows, goes too.
-    const QString odd = makeClip(sources.path(), u"odd-handler.mp4"_qs, {u"-metadata"_qs, u"title=Hidden"_qs});
+    const QString odd =
+        makeClip(sources.path(), u"odd-handler.mp4"_qs, {u"-metadata"_qs, u"title=Hidden"_qs});
     QByteArray bytes = readAll(odd);
     const qsizetype handler = bytes.indexOf("mdirappl");
     ASSERT_GE(handler, 0);
@@ -245,7 +262,8 @@ TEST_F(VideoRoundTrip, RemoveLeavesNoMetadataAnywhereAndTheSamePackets) {
         const QJsonObject tags = metadataTags(out);
         for (const QString &key : tags.keys()) {
             const QString group = key.section(u':', 0, 0);
-            EXPECT_FALSE(group == u"ItemList" || group == u"UserData" || group == u"Keys" || group.startsWith(u"XMP"))
+            EXPECT_FALSE(group == u"ItemList" || group == u"UserData" || group == u"Keys" ||
+                         group.startsWith(u"XMP"))
                 << key.toStdString() << " = " << text(tags[key]).toStdString();
         }
         const QByteArray written = readAll(out);
@@ -258,11 +276,12 @@ TEST_F(VideoRoundTrip, RemoveLeavesNoMetadataAnywhereAndTheSamePackets) {
 }
 
 TEST_F(VideoRoundTrip, AMatroskaFileIsRefusedAndLeftAlone) {
-    const QString mkv = makeClip(sources.path(), u"clip.mkv"_qs, {u"-metadata"_qs, u"title=Old"_qs});
+    const QString mkv =
+        makeClip(sources.path(), u"clip.mkv"_qs, {u"-metadata"_qs, u"title=Old"_qs});
     ASSERT_FALSE(mkv.isEmpty());
     const QByteArray hash = testsupport::fileHash(mkv);
-    for (const QStringList &command : {QStringList{u"save"_qs, u"--title"_qs, u"New"_qs, mkv},
-                                       QStringList{u"remove"_qs, mkv}}) {
+    for (const QStringList &command :
+         {QStringList{u"save"_qs, u"--title"_qs, u"New"_qs, mkv}, QStringList{u"remove"_qs, mkv}}) {
         const auto result = cli(command);
         EXPECT_EQ(result.exitCode, 1) << result.out.constData();
         EXPECT_TRUE(result.out.contains("is a Matroska file")) << result.out.constData();
