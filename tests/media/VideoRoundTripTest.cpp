@@ -291,3 +291,45 @@ TEST_F(VideoRoundTrip, AMatroskaFileIsRefusedAndLeftAlone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VideoRoundTrip, MovieTitlesKeptOnlyInUserDataOrKeysAreShown) {
+    // ffmpeg's QuickTime movies keep title, artist and album in the user data; with its own tags
+    // kept, in the QuickTime keys under their plain names. Neither has an item list.
+    const struct {
+        const char *name;
+        QStringList options;
+    } kMovies[] = {
+        {"userdata.mov", {}},
+        {"keys.mov", {u"-movflags"_qs, u"use_metadata_tags"_qs}},
+    };
+    for (const auto &m : kMovies) {
+        SCOPED_TRACE(m.name);
+        const QString movie =
+            makeClip(sources.path(), QString::fromLatin1(m.name),
+                     m.options + QStringList{u"-metadata"_qs, u"title=Harbour"_qs, u"-metadata"_qs,
+                                             u"artist=Ann"_qs, u"-metadata"_qs, u"album=Coast"_qs});
+        ASSERT_FALSE(movie.isEmpty());
+        const auto listed = cli({u"--json"_qs, u"list"_qs, movie});
+        ASSERT_EQ(listed.exitCode, 0) << listed.err.constData();
+        const QJsonObject record = QJsonDocument::fromJson(listed.out).array().at(0).toObject();
+        EXPECT_EQ(record[u"fileTitle"].toString(), u"Harbour") << listed.out.constData();
+        EXPECT_EQ(record[u"fileArist"].toString(), u"Ann");
+        EXPECT_EQ(record[u"fileAblumName"].toString(), u"Coast");
+    }
+}
+
+TEST_F(VideoRoundTrip, AnEditedShootDateKeepsTheKeysTimeZone) {
+    const QString movie = makeClip(sources.path(), u"zoned.mov"_qs);
+    ASSERT_FALSE(movie.isEmpty());
+    ASSERT_TRUE(exiftoolWrite(movie, {u"-Keys:CreationDate=2022:01:02 03:04:05+02:00"_qs}));
+    const auto saved = cli({u"save"_qs, u"--shoot-date"_qs, u"2023-03-04 05:06:07"_qs, movie});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
+    EXPECT_EQ(text(metadataTags(output(u"zoned.mov"_qs))[u"Keys:CreationDate"]),
+              u"2023:03:04 05:06:07+02:00");
+    EXPECT_EQ(probeTags(output(u"zoned.mov"_qs)).value(u"com.apple.quicktime.creationdate"_qs),
+              u"2023-03-04T05:06:07+0200");
+}
+
+} // namespace
