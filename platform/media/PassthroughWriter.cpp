@@ -235,16 +235,25 @@ bool isTrackUserDataText(std::uint32_t type) {
     return false;
 }
 
+constexpr char kXmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+
+bool isXmpBox(const BoxNode &box) {
+    return box.type == kUuid && box.payload.size() >= 16 &&
+           std::memcmp(box.payload.constData(), kXmpUuid, 16) == 0;
+}
+
 // Removes what a movie keeps of metadata beyond the item list the new boxes replace: meta boxes
-// of every handler in the movie and its tracks, the movie's user data, and the text in the
-// tracks' user data.
+// of every handler in the movie and its tracks, the movie's user data, XMP boxes in the movie and
+// its tracks (older Adobe writers put them there), and the text in the tracks' user data.
 bool dropAllMovieMetadata(BoxNode &movie, QString *error) {
-    std::erase_if(movie.children,
-                  [](const BoxNode &c) { return c.type == kUdta || c.type == kMeta; });
+    std::erase_if(movie.children, [](const BoxNode &c) {
+        return c.type == kUdta || c.type == kMeta || isXmpBox(c);
+    });
     for (BoxNode &trak : movie.children) {
         if (trak.type != kTrak)
             continue;
-        std::erase_if(trak.children, [](const BoxNode &c) { return c.type == kMeta; });
+        std::erase_if(trak.children,
+                      [](const BoxNode &c) { return c.type == kMeta || isXmpBox(c); });
         for (BoxNode &udta : trak.children) {
             if (udta.type != kUdta)
                 continue;
@@ -271,8 +280,6 @@ bool isTopLevelMetadata(const ByteSource &source, const BoxHeader &box) {
         return true;
     if (box.type != kUuid || box.payloadSize() < 16)
         return false;
-    static const char kXmpUuid[] =
-        "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
     char id[16];
     return source.readAt(box.payloadOffset(), id, 16) && std::memcmp(id, kXmpUuid, 16) == 0;
 }
