@@ -1,6 +1,5 @@
 #include "platform/media/ExportCheck.h"
 
-#include "platform/media/Asset.h"
 #include "platform/media/ByteSource.h"
 #include "platform/media/ExportTypes.h"
 #include "platform/media/IsoFile.h"
@@ -125,6 +124,23 @@ bool readSampleTables(const BoxNode &trak, TrackSamples *samples, QString *error
         for (std::uint64_t chunk = from; chunk < to && chunk <= chunks.size() && sample < count;
              ++chunk) {
             std::uint64_t offset = chunks[chunk - 1];
+            if (fixedSize) {
+                // Samples of one size: the chunk at once (a table of millions of PCM samples).
+                const std::uint64_t n =
+                    std::min<std::uint64_t>(runs[run].samplesPerChunk, count - sample);
+                if (n == 0)
+                    continue;
+                if (sample == 0) {
+                    samples->firstOffset = offset;
+                    samples->firstSize = fixedSize;
+                }
+                samples->lastOffset = offset + (n - 1) * fixedSize;
+                samples->lastSize = fixedSize;
+                samples->bytes += n * fixedSize;
+                samples->end = std::max(samples->end, offset + n * fixedSize);
+                sample += n;
+                continue;
+            }
             for (std::uint32_t k = 0; k < runs[run].samplesPerChunk && sample < count;
                  ++k, ++sample) {
                 const std::uint64_t size = sizeOf(sample);
@@ -302,12 +318,8 @@ bool verifyExportedFile(const QString &path, const ExportExpectation &expectatio
             *error = QStringLiteral("the written file failed its check: %1").arg(reason);
         return false;
     };
-    if (!isIsoFileType(expectation.fileType)) {
-        // Other containers are read by libavformat: the output must at least open as media.
-        if (!Asset::open(path, &why))
-            return fail(why);
-        return true;
-    }
+    if (!isIsoFileType(expectation.fileType))
+        return true; // other containers are the caller's to check
     std::unique_ptr<FileByteSource> output = FileByteSource::open(path, &why);
     if (!output)
         return fail(why);

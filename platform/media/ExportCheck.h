@@ -23,7 +23,8 @@ struct ExportExpectation {
     bool samePayload = false;
 };
 
-// True when the staged file at `path` is what the expectation says: an ISO output parses with
+// True when the staged file at `path` is what the expectation says (outputs of other containers
+// are not looked at here: the caller opens them as assets): an ISO output parses with
 // our box reader, every written item reads back (text with its value), and for a pass-through
 // each track has the source's sample count and sample bytes, every chunk lies inside the file,
 // and the first and last samples hold the source's bytes. False with `error` saying what is

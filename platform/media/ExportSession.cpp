@@ -137,6 +137,15 @@ bool isIsoSource(const QString &path) {
 bool verifyStagedOutput(const QString &source, const QString &staged, const QString &fileType,
                         const std::optional<MetadataItemList> &metadata, bool dropAllMetadata,
                         bool samePayload, QString *error) {
+    if (!isIsoFileType(fileType)) {
+        // Other containers are read by libavformat: the output must at least open as media.
+        QString why;
+        if (!Asset::open(staged, &why)) {
+            *error = QStringLiteral("the written file failed its check: %1").arg(why);
+            return false;
+        }
+        return true;
+    }
     ExportExpectation expectation;
     expectation.sourcePath = source;
     expectation.fileType = fileType;
