@@ -255,9 +255,11 @@ TEST(VideoWriter, AFailedExportLeavesACopyAndIsReported) {
     ASSERT_EQ(context.report->failureCount(), 1);
     EXPECT_TRUE(context.report->lines()[0].reason.contains(u"no moov"));
 
-    // The remover's export carries no metadata at all, and reports its fallback the same way.
+    // The remover's export carries no metadata at all; when it fails, nothing is left at the
+    // output (a copy with the source's metadata would pass for the clean file), and it is reported.
     RemoveSelectedMediaFileAction({itemFor(a)}, {0}, pane, context);
     EXPECT_TRUE(exporter->exports().last().metadata.isEmpty());
+    EXPECT_FALSE(QFile::exists(output));
     EXPECT_EQ(context.report->failureCount(), 2);
 }
 
