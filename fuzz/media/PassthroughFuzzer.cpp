@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the pass-through writer as a source file: laying out the output,
 // mapping chunk offsets and copying must fail cleanly on anything that is not a sound movie,
-// and whatever it writes must read back.
+// and whatever it writes must read back. The export check then reads the source's and the
+// output's sample tables, and a removal is written and checked too.
 
+#include "platform/media/ExportCheck.h"
 #include "platform/media/ExportTypes.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/PassthroughWriter.h"
@@ -56,7 +58,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             auto written = media::FileByteSource::open(out, nullptr);
             if (!written || !media::readIsoAsset(*written, nullptr))
                 std::abort();
+            media::ExportExpectation check;
+            check.sourcePath = in;
+            check.fileType = job.fileType;
+            check.metadata = kItems;
+            check.samePayload = true;
+            media::verifyExportedFile(out, check, nullptr);
         }
+    }
+    QFile::remove(out);
+    media::PassthroughJob removal;
+    removal.sourcePath = in;
+    removal.outputPath = out;
+    removal.fileType = QLatin1String(media::AVFileTypeAppleM4V);
+    removal.dropAllMetadata = true;
+    if (media::writePassthrough(removal).ok) {
+        media::ExportExpectation check;
+        check.sourcePath = in;
+        check.fileType = removal.fileType;
+        check.dropAllMetadata = true;
+        check.samePayload = true;
+        // A removal that still holds metadata is a bug.
+        QString error;
+        if (!media::verifyExportedFile(out, check, &error) &&
+            error.contains(QLatin1String("still holds")))
+            std::abort();
     }
     return 0;
 }

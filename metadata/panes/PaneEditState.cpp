@@ -195,6 +195,9 @@ void PaneEditState::ShowVideoViewWithItem(const IKImageItem &item) {
     video.mediaLongtitude = coordinateText(item.filelongtitude(), item.longtitudeFormat());
     video.mediaLatitude = coordinateText(item.filelatitude(), item.latitudeFormat());
     video.mediaAatitude = coordinateText(item.fileAtitude(), item.AtitudeFormat());
+    shownLatitude = video.mediaLatitude;
+    shownLongitude = video.mediaLongtitude;
+    shownAltitude = video.mediaAatitude;
 
     // The map shows a located item (a longitude other than 0) with one pin on it.
     video.mapShown = item.filelongtitude() != 0 && !item.filePath().isEmpty();
@@ -423,6 +426,13 @@ bool PaneEditState::forgetField(const QString &outlet) {
     for (const auto &entry : kVideoFields)
         if (&(video.*entry.text) == text && entry.remembered)
             (this->*entry.remembered).clear();
+    // A position counts as typed only when it differs from what the pane showed.
+    if (text == &video.mediaLatitude)
+        shownLatitude.clear();
+    if (text == &video.mediaLongtitude)
+        shownLongitude.clear();
+    if (text == &video.mediaAatitude)
+        shownAltitude.clear();
     struct Remembered {
         const char *outlet;
         QString PaneEditState::*text;

@@ -97,6 +97,11 @@ public:
         oldMovieProducer, oldMovieCreatedDate, oldMovieShootDate, oldMoviePublisher,
         oldMovieCopyright, oldMovieKeywords, oldMovieDescription;
 
+    // The position texts the video pane showed for its item. Nothing in the writing rules
+    // remembers them; a save compares against them so that a location is written only where the
+    // user typed one, never copied from the shown item into the other selected ones.
+    QString shownLatitude, shownLongitude, shownAltitude;
+
     // Remembered values of the audio pane. The comment and composer are remembered from the item
     // itself, so an item without one remembers nothing and its field counts as changed.
     QString oldTitleStr, oldSubtitleStr, oldAlbumStr, oldArtistStr, oldAlbumArtistStr,
@@ -137,6 +142,11 @@ public:
     // value become empty, so that it counts as unchanged (and is written into none of them)
     // until the user types into it. False for an unknown outlet.
     bool forgetField(const QString &outlet);
+    // True when a position field holds other text than the pane showed for its item.
+    bool videoLocationEdited() const {
+        return video.mediaLatitude != shownLatitude || video.mediaLongtitude != shownLongitude ||
+               video.mediaAatitude != shownAltitude;
+    }
 
     // The remembered created date of the pane that last showed an item.
     bool audioCreatedDateEdited() const { return audio.createdDatelab != oldCreateDateStr; }

@@ -27,14 +27,25 @@ constexpr ReadingRow kRows[] = {
     {Target::Publisher, {"mdta/com.apple.quicktime.publisher", "itsk/%A9pub"}},
     {Target::Copyright, {"mdta/com.apple.quicktime.copyright", "itsk/cprt"}},
     {Target::Keywords,
-     {AVMetadataIdentifierQuickTimeMetadataKeywords, AVMetadataIdentifierQuickTimeUserDataKeywords}},
-    {Target::Description, {"mdta/com.apple.quicktime.description", "itsk/%A9des", "uiso/dscp"}},
+     {AVMetadataIdentifierQuickTimeMetadataKeywords,
+      AVMetadataIdentifierQuickTimeUserDataKeywords}},
+    {Target::Description,
+     {"mdta/com.apple.quicktime.description", "itsk/%A9des", "uiso/dscp", "itsk/desc"}},
     {Target::Director, {AVMetadataIdentifierQuickTimeMetadataDirector, "itsk/%A9dir"}},
     {Target::Actor, {AVMetadataIdentifierQuickTimeMetadataPerformer, "itsk/%A9prf"}},
     {Target::Producer,
-     {AVMetadataIdentifierQuickTimeMetadataProducer, "itsk/%A9prd", "mdta/com.apple.proapps.manufacturer"}},
+     {AVMetadataIdentifierQuickTimeMetadataProducer, "itsk/%A9prd",
+      "mdta/com.apple.proapps.manufacturer"}},
     {Target::ReleasedYear, {"id3/TYER"}},
     {Target::ShootDate, {"uiso/date", "mdta/com.apple.quicktime.creationdate"}},
+};
+
+// QuickTime movies from cameras and ffmpeg often keep their title, artist and album only in the
+// user data or the QuickTime keys; these fill the record's fields that the item list left empty.
+constexpr ReadingRow kFallbackRows[] = {
+    {Target::Title, {"udta/%A9nam", "mdta/com.apple.quicktime.title", "mdta/title"}},
+    {Target::Artist, {"udta/%A9ART", "mdta/com.apple.quicktime.artist", "mdta/artist"}},
+    {Target::Album, {"udta/%A9alb", "mdta/com.apple.quicktime.album", "mdta/album"}},
 };
 
 // The folder scan reads neither the 3GPP description nor the Pro Apps manufacturer.
@@ -51,6 +62,15 @@ void readVideoMetadataItems(const media::MetadataItemList &items, IKImageItem &r
     if (kind == ImportKind::FolderScan)
         options.excludedIdentifiers = kNotInFolderScan;
     readItems(kRows, items, record, options);
+
+    IKImageItem fallback;
+    readItems(kFallbackRows, items, fallback, options);
+    if (record.fileTitle().isEmpty())
+        record.setFileTitle(fallback.fileTitle());
+    if (record.fileArist().isEmpty())
+        record.setFileArist(fallback.fileArist());
+    if (record.fileAblumName().isEmpty())
+        record.setFileAblumName(fallback.fileAblumName());
 }
 
 IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind) {

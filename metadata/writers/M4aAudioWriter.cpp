@@ -70,8 +70,7 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
     if (QFileInfo::exists(output))
         QFile::remove(output);
     const IKImageItem copy = item;
-    context.exporter->exportPassthrough(
-        item.filePath(), output, QString::fromLatin1(media::AVFileTypeAppleM4A), metadata,
+    auto completion =
         [context, copy, output, dates](media::ExportStatus status, const QString &error) {
             if (status == media::ExportStatus::Completed) {
                 finishOutput(context, copy, output, dates);
@@ -83,7 +82,15 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
                                    error.isEmpty()
                                        ? QStringLiteral("export failed")
                                        : QStringLiteral("export failed: %1").arg(error));
-        });
+        };
+    const QString fileType = QString::fromLatin1(media::AVFileTypeAppleM4A);
+    // Clearing keeps no metadata at all: no item list of any handler, no user data, no XMP.
+    if (clear)
+        context.exporter->exportWithoutMetadata(item.filePath(), output, fileType,
+                                                std::move(completion));
+    else
+        context.exporter->exportPassthrough(item.filePath(), output, fileType, metadata,
+                                            std::move(completion));
 }
 
 } // namespace
@@ -122,11 +129,18 @@ media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEd
         cover.dataType = artwork->dataType();
         items.append(cover);
     }
+    // Items that hold an edited field elsewhere in the file (a user-data title beside the item
+    // list's) get the new value; the other items that a common key stands for go, as before.
     const QSet<QString> replaced = replacedIdentifiers(items);
+    QSet<QString> rewritten;
+    for (const auto &edit : items)
+        for (const QString &place : placesOfSameField(edit.identifier()))
+            rewritten.insert(place);
+    media::MetadataItemList kept;
     for (const auto &existing : source)
-        if (!replaced.contains(existing.identifier()))
-            items.append(existing);
-    return items;
+        if (!replaced.contains(existing.identifier()) || rewritten.contains(existing.identifier()))
+            kept.append(existing);
+    return mergeEditedItems(items, kept, QString::fromLatin1(media::AVFileTypeAppleM4A));
 }
 
 void SaveChangedM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,

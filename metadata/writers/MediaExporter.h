@@ -29,6 +29,13 @@ public:
     virtual void exportPassthrough(const QString &source, const QString &output,
                                    const QString &fileType, const media::MetadataItemList &metadata,
                                    Completion completion) = 0;
+    // Starts a pass-through export of `source` to `output` that keeps no metadata at all: no
+    // item list of any handler, no user data text, no XMP. The default is an export with an
+    // empty item list.
+    virtual void exportWithoutMetadata(const QString &source, const QString &output,
+                                       const QString &fileType, Completion completion) {
+        exportPassthrough(source, output, fileType, {}, std::move(completion));
+    }
     // Blocks until every export started through this exporter has completed.
     virtual void waitForAll() = 0;
 

@@ -3,6 +3,9 @@
 
 #include "platform/media/Asset.h"
 #include "platform/media/ExportSession.h"
+#include "platform/media/IsoFile.h"
+
+#include <QFileInfo>
 
 #include <QList>
 #include <QMutex>
@@ -26,6 +29,32 @@ public:
     void exportPassthrough(const QString &source, const QString &output, const QString &fileType,
                            const media::MetadataItemList &metadata,
                            Completion completion) override {
+        start(source, output, fileType, metadata, false, std::move(completion));
+    }
+
+    void exportWithoutMetadata(const QString &source, const QString &output,
+                               const QString &fileType, Completion completion) override {
+        start(source, output, fileType, {}, true, std::move(completion));
+    }
+
+    void waitForAll() override {
+        media::ExportSession::waitForAllExports();
+        QMutexLocker lock(&mutex_);
+        running_.clear();
+    }
+
+private:
+    void start(const QString &source, const QString &output, const QString &fileType,
+               const media::MetadataItemList &metadata, bool dropAllMetadata,
+               Completion completion) {
+        // The pass-through export of a metadata write keeps the source's container; for any
+        // source that is no ISO file it would be a conversion to MPEG-4 under the source's name.
+        if (media::containerFamilyOf(source) != media::ContainerFamily::IsoMedia) {
+            completion(media::ExportStatus::Failed,
+                       QStringLiteral("%1 is not an MPEG-4 or QuickTime file")
+                           .arg(QFileInfo(source).fileName()));
+            return;
+        }
         QString error;
         auto asset = media::Asset::open(source, &error);
         if (!asset) {
@@ -37,6 +66,7 @@ public:
         session->setOutputPath(output);
         session->setOutputFileType(fileType);
         session->setMetadata(metadata);
+        session->setDropsAllMetadata(dropAllMetadata);
         auto finished = std::make_shared<std::atomic<bool>>(false);
         keep(session, finished);
         session->exportAsynchronously(
@@ -46,13 +76,6 @@ public:
             });
     }
 
-    void waitForAll() override {
-        media::ExportSession::waitForAllExports();
-        QMutexLocker lock(&mutex_);
-        running_.clear();
-    }
-
-private:
     struct Running {
         std::shared_ptr<media::ExportSession> session;
         std::shared_ptr<std::atomic<bool>> finished;

@@ -1,15 +1,21 @@
 #include "metadata/writers/VideoMetadataWriter.h"
 
 #include "metadata/Location.h"
+#include "metadata/ReadingTable.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/MetadataEquivalents.h"
 #include "metadata/writers/OutputFile.h"
 #include "platform/Log.h"
 #include "platform/SafeName.h"
+#include "platform/media/Identifiers.h"
+#include "platform/media/IsoFile.h"
+#include "platform/media/MetadataBoxes.h"
+#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace writers {
@@ -44,8 +50,50 @@ constexpr const char *kShootDateIdentifiers[] = {
 };
 constexpr const char *kQuickTimeCreationDate = "mdta/com.apple.quicktime.creationdate";
 
+// The places besides the 3GPP location box that hold a position: the QuickTime keys (under the
+// Apple name, and the plain name ffmpeg writes) and the QuickTime user data.
+constexpr const char *kOtherLocationIdentifiers[] = {
+    "mdta/com.apple.quicktime.location.ISO6709",
+    "mdta/location",
+    "udta/%A9xyz",
+};
+constexpr const char *kIsoLocation = "uiso/loci";
+
 media::MetadataItem textItem(const char *identifier, const QString &text) {
     return media::MetadataItem::fromIdentifier(QString::fromLatin1(identifier), text);
+}
+
+// The typed shoot date in the form of the date item it replaces: the same separators and the
+// same time zone ("2022-01-02T03:04:05+0200" edited to 2022-01-03 03:04:05 becomes
+// "2022-01-03T03:04:05+0200"), so that the recorded moment keeps its zone. A typed text that
+// reads as no date, or an item that holds no full date, takes the typed text as it is.
+QString dateTextLike(const QString &typed, const QString &existing) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*\\d{4}([-:])\\d{2}[-:]\\d{2}([T ])\\d{2}:\\d{2}:\\d{2}(?:[.,]\\d+)?"
+                       "(Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
+    const QRegularExpressionMatch old = form.match(existing);
+    const std::optional<QDateTime> date = DateText::read(typed);
+    if (!old.hasMatch() || !date)
+        return typed;
+    const QString separator = old.captured(1);
+    return date->toString(
+               QStringLiteral("yyyy'%1'MM'%1'dd'%2'HH:mm:ss").arg(separator, old.captured(2))) +
+           old.captured(3);
+}
+
+// A position as ISO 6709 text ("+40.7128-074.0060+010.000/", the altitude only when typed), the
+// form the QuickTime keys and user data hold; empty when the texts are no position.
+QString iso6709FromPane(const QString &latitude, const QString &longitude,
+                        const QString &altitude) {
+    bool latOk = false, lonOk = false, altOk = true;
+    const double lat = latitude.trimmed().toDouble(&latOk);
+    const double lon = longitude.trimmed().toDouble(&lonOk);
+    const double alt = altitude.trimmed().isEmpty() ? 0 : altitude.trimmed().toDouble(&altOk);
+    if (!latOk || !lonOk || !altOk)
+        return {};
+    if (altitude.trimmed().isEmpty())
+        return QString::asprintf("%+08.4f%+09.4f/", lat, lon);
+    return media::iso6709Text(lat, lon, alt);
 }
 
 // Puts a plain copy of the source at the output after a failed export, so that the user still
@@ -65,26 +113,59 @@ void fallBackToCopy(const WriterContext &context, const IKImageItem &item, const
     }
 }
 
-// Starts the export and handles its completion as the video commands do.
+// True (and reported as failed) when the source's bytes say it is another container (Matroska,
+// AVI, an MPEG stream ...): the pass-through export writes MPEG-4 and QuickTime files only, and
+// would put MPEG-4 bytes under a .mkv or .avi name. Such files are left alone, with no copy, rather
+// than rewritten into something their name belies. (The standard exporter refuses every source
+// that is no ISO file as well.)
+bool refuseOtherContainer(const WriterContext &context, const IKImageItem &item,
+                          const QString &output) {
+    switch (media::containerFamilyOf(item.filePath())) {
+    case media::ContainerFamily::Matroska:
+        context.report->failed(item.filePath(), output,
+                               QStringLiteral("%1 is a Matroska file: only MPEG-4 and QuickTime "
+                                              "files get their metadata written, so it was left "
+                                              "alone")
+                                   .arg(item.fileName()));
+        return true;
+    case media::ContainerFamily::OtherMedia:
+        context.report->failed(item.filePath(), output,
+                               QStringLiteral("%1 is not an MPEG-4 or QuickTime file: only those "
+                                              "get their metadata written, so it was left alone")
+                                   .arg(item.fileName()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+enum class ExportKind { Save, Removal };
+
+// Starts the export and handles its completion as the video commands do. A failed save leaves a
+// plain copy of the source at the output; a failed removal leaves nothing there, since a copy
+// with all its metadata would look like the clean file the user asked for.
 void startExport(const WriterContext &context, const IKImageItem &item, const QString &output,
                  const QString &fileType, const media::MetadataItemList &metadata,
-                 const ChosenDates &doneDates, const ChosenDates &fallbackDates) {
+                 const ChosenDates &doneDates, ExportKind kind) {
     // A file of that name goes first: the export does not replace files.
     if (QFileInfo::exists(output))
         QFile::remove(output);
     const IKImageItem copy = item;
-    context.exporter->exportPassthrough(
-        item.filePath(), output, fileType, metadata,
-        [context, copy, output, doneDates, fallbackDates](media::ExportStatus status,
-                                                          const QString &error) {
+    auto completion =
+        [context, copy, output, doneDates, kind](media::ExportStatus status, const QString &error) {
             switch (status) {
             case media::ExportStatus::Completed:
                 finishOutput(context, copy, output, doneDates);
                 break;
             case media::ExportStatus::Failed:
                 Log::line(QStringLiteral("Export failed: %1").arg(error));
-                fallBackToCopy(context, copy, output, fallbackDates,
-                               QStringLiteral("export failed: %1").arg(error));
+                if (kind == ExportKind::Save)
+                    fallBackToCopy(context, copy, output, doneDates,
+                                   QStringLiteral("export failed: %1").arg(error));
+                else
+                    context.report->failed(
+                        copy.filePath(), output,
+                        QStringLiteral("export failed: %1; nothing was written").arg(error));
                 break;
             case media::ExportStatus::Exporting:
                 context.report->failed(copy.filePath(), output,
@@ -98,7 +179,13 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
                                            : QStringLiteral("export not run"));
                 break;
             }
-        });
+        };
+    if (kind == ExportKind::Removal)
+        context.exporter->exportWithoutMetadata(item.filePath(), output, fileType,
+                                                std::move(completion));
+    else
+        context.exporter->exportPassthrough(item.filePath(), output, fileType, metadata,
+                                            std::move(completion));
 }
 
 } // namespace
@@ -133,7 +220,10 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
             for (const char *dateId : kShootDateIdentifiers) {
                 if (id != QLatin1String(dateId) || done.contains(id))
                     continue;
-                items.append(textItem(dateId, shootDate));
+                auto date = existing;
+                date.value = dateTextLike(shootDate, metadata::itemText(existing));
+                date.dataType = QLatin1String(media::kCMMetadataBaseDataType_UTF8);
+                items.append(date);
                 done.insert(id);
                 replaced = true;
                 replacedQuickTimeDate =
@@ -144,11 +234,33 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
             items.append(textItem("uiso/date", shootDate));
     }
 
-    const QString latitude = pane.videoText(VideoField::Latitude);
-    const QString longitude = pane.videoText(VideoField::Longitude);
-    if (!latitude.isEmpty() && !longitude.isEmpty())
-        items.append(textItem("uiso/loci", Location::text(latitude, longitude,
-                                                          pane.videoText(VideoField::Altitude))));
+    // A location is written only where the user typed one: each selected file otherwise keeps
+    // its own (or none), whatever the shown file's position is.
+    if (pane.videoLocationEdited()) {
+        const QString latitude = pane.videoText(VideoField::Latitude);
+        const QString longitude = pane.videoText(VideoField::Longitude);
+        const QString altitude = pane.videoText(VideoField::Altitude);
+        const bool located = !latitude.trimmed().isEmpty() && !longitude.trimmed().isEmpty();
+        const QString iso6709 =
+            located ? iso6709FromPane(latitude, longitude, altitude) : QString();
+        // An empty item stands for a cleared field: it is left out of the output and takes the
+        // file's own items of that identifier with it.
+        items.append(textItem(kIsoLocation,
+                              located ? Location::text(latitude, longitude, altitude) : QString()));
+        QSet<QString> done;
+        for (const auto &existing : source) {
+            const QString id = existing.identifier();
+            for (const char *placeId : kOtherLocationIdentifiers) {
+                if (id != QLatin1String(placeId) || done.contains(id))
+                    continue;
+                done.insert(id);
+                auto place = existing;
+                place.value = iso6709;
+                place.dataType = QLatin1String(media::kCMMetadataBaseDataType_UTF8);
+                items.append(place);
+            }
+        }
+    }
 
     if (const auto artwork = artworkToWrite(item, pane.video.showsPlaceholderArtwork)) {
         auto picture =
@@ -157,21 +269,19 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
         items.append(picture);
     }
 
-    // Every item of the file that no new item replaces is carried over after the new ones.
-    const QSet<QString> replaced = replacedIdentifiers(items);
-    for (const auto &existing : source)
-        if (!replaced.contains(existing.identifier()))
-            items.append(existing);
-
     plan.fileType = QString::fromLatin1(replacedQuickTimeDate ? media::AVFileTypeQuickTimeMovie
                                                               : media::AVFileTypeAppleM4V);
+    // Every item of the file is carried over after the new ones; those that hold an edited field
+    // elsewhere in the file (the user data's title beside the item list's, the keys' description
+    // ...) carry the new value, so that every reader shows the edit.
+    plan.metadata = mergeEditedItems(items, source, plan.fileType);
     return plan;
 }
 
 void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
                                     const WriterContext &context) {
     const QString output = outputPathFor(context, item);
-    if (!reserveOutput(context, item, output))
+    if (!reserveOutput(context, item, output) || refuseOtherContainer(context, item, output))
         return;
     const SourceDates sourceDates = readSourceDates(item.filePath());
     QString error;
@@ -184,7 +294,7 @@ void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEd
     const VideoExportPlan plan = planVideoSave(item, pane, *source);
     const ChosenDates dates =
         fileDateRule(sourceDates, pane.video.mediaCreatedDate, pane.oldMovieCreatedDate);
-    startExport(context, item, output, plan.fileType, plan.metadata, dates, dates);
+    startExport(context, item, output, plan.fileType, plan.metadata, dates, ExportKind::Save);
 }
 
 QString removalOutputPath(const IKImageItem &item, const WriterContext &context) {
@@ -205,15 +315,16 @@ QString removalOutputPath(const IKImageItem &item, const WriterContext &context)
 void RemoveVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
                                const WriterContext &context) {
     const QString output = removalOutputPath(item, context);
-    if (!reserveOutput(context, item, output))
+    if (!reserveOutput(context, item, output) || refuseOtherContainer(context, item, output))
         return;
     QDir().mkpath(QFileInfo(output).absolutePath());
     const SourceDates sourceDates = readSourceDates(item.filePath());
     const ChosenDates dates =
         fileDateRule(sourceDates, pane.video.mediaCreatedDate, pane.oldMovieCreatedDate);
-    // An empty list is the whole metadata of the output: nothing of the source is carried over.
+    // Nothing of the source's metadata is carried over: no item list of any handler, no user
+    // data text, no XMP.
     startExport(context, item, output, QString::fromLatin1(media::AVFileTypeAppleM4V), {}, dates,
-                {sourceDates.created, sourceDates.modified});
+                ExportKind::Removal);
 }
 
 } // namespace writers

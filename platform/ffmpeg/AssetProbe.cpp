@@ -35,7 +35,12 @@ FormatContext openContainer(const QString &path) {
     const QByteArray name = QFile::encodeName(path);
     if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0)
         return FormatContext();
-    return FormatContext(raw);
+    FormatContext context(raw);
+    // MPEG program streams (.mpg, .vob, .mod) and FLV declare no streams in their header: their
+    // streams are found by reading the first packets.
+    if (context->nb_streams == 0 || (context->ctx_flags & AVFMTCTX_NOHEADER))
+        avformat_find_stream_info(context.get(), nullptr);
+    return context;
 }
 
 // libavformat's generic tag names and the key each is nearest to: the iTunes key space for

@@ -46,7 +46,26 @@ FormatContext openContainer(const QString &path) {
     const QByteArray name = QFile::encodeName(path);
     if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0)
         return FormatContext();
-    return FormatContext(raw);
+    FormatContext context(raw);
+    // MPEG program streams (.mpg, .vob, .mod) and FLV declare no streams in their header: their
+    // streams are found by reading the first packets.
+    if (context->nb_streams == 0 || (context->ctx_flags & AVFMTCTX_NOHEADER))
+        avformat_find_stream_info(context.get(), nullptr);
+    return context;
+}
+
+// FLAC in MPEG-4: the sample entry's 16.16 rate field cannot hold rates above 65535 Hz and
+// writers fill it loosely; the decoder takes the rate and channels from the STREAMINFO block the
+// demuxer hands over as extradata (bits 80-99 the rate, then 3 bits channels - 1).
+void flacStreamInfo(const AVCodecParameters *codec, qint64 *sampleRate, int *channels) {
+    if (codec->codec_id != AV_CODEC_ID_FLAC || !codec->extradata || codec->extradata_size < 18)
+        return;
+    const std::uint8_t *b = codec->extradata;
+    const qint64 rate = (qint64(b[10]) << 12) | (qint64(b[11]) << 4) | (b[12] >> 4);
+    if (rate > 0) {
+        *sampleRate = rate;
+        *channels = ((b[12] >> 1) & 0x07) + 1;
+    }
 }
 
 QString tag(const AVDictionary *dictionary, const char *key) {
@@ -198,6 +217,7 @@ void probeIndexAttributes(QVariantMap &attributes, const QString &path, qint64 f
         audioBitRate = codec->bit_rate;
         qint64 sampleRate = codec->sample_rate;
         int channels = codec->ch_layout.nb_channels;
+        flacStreamInfo(codec, &sampleRate, &channels);
         if ((sampleRate <= 0 || channels <= 0) && (codec->codec_id == AV_CODEC_ID_MP3 ||
                                                    codec->codec_id == AV_CODEC_ID_MP2)) {
             if (const auto header = firstMpegAudioHeader(path)) {

@@ -45,27 +45,30 @@ bool readBoxHeader(const ByteSource &source, std::uint64_t offset, std::uint64_t
     if (size32 == 1) {
         if (room < 16 || !source.readAt(offset + 8, reinterpret_cast<char *>(bytes + 8), 8))
             return fail(QStringLiteral("truncated 64-bit size of box '%1' at offset %2")
-                            .arg(fourccText(h.type)).arg(offset));
+                            .arg(fourccText(h.type), QString::number(offset)));
         std::uint64_t size64 = 0;
         for (int i = 8; i < 16; ++i)
             size64 = (size64 << 8) | bytes[i];
         h.headerSize = 16;
         h.size = size64;
         if (size64 < 16)
-            return fail(QStringLiteral("box '%1' at offset %2 has an impossible size %3")
-                            .arg(fourccText(h.type)).arg(offset).arg(size64));
+            return fail(
+                QStringLiteral("box '%1' at offset %2 has an impossible size %3")
+                    .arg(fourccText(h.type), QString::number(offset), QString::number(size64)));
     } else if (size32 == 0) {
         h.size = room;
         h.extendsToEnd = true;
     } else {
         h.size = size32;
         if (size32 < 8)
-            return fail(QStringLiteral("box '%1' at offset %2 has an impossible size %3")
-                            .arg(fourccText(h.type)).arg(offset).arg(size32));
+            return fail(
+                QStringLiteral("box '%1' at offset %2 has an impossible size %3")
+                    .arg(fourccText(h.type), QString::number(offset), QString::number(size32)));
     }
     if (h.size > room)
         return fail(QStringLiteral("box '%1' at offset %2 claims %3 bytes but only %4 remain")
-                        .arg(fourccText(h.type)).arg(offset).arg(h.size).arg(room));
+                        .arg(fourccText(h.type), QString::number(offset), QString::number(h.size),
+                             QString::number(room)));
     *header = h;
     return true;
 }
@@ -165,13 +168,14 @@ bool readChildBoxes(QByteArrayView buffer, std::vector<ChildBox> *children, QStr
             size = std::uint64_t(room);
         } else if (size32 < 8) {
             if (error)
-                *error = QStringLiteral("box '%1' has an impossible size %2").arg(fourccText(type)).arg(size32);
+                *error = QStringLiteral("box '%1' has an impossible size %2")
+                             .arg(fourccText(type), QString::number(size32));
             return false;
         }
         if (size > std::uint64_t(room)) {
             if (error)
                 *error = QStringLiteral("box '%1' claims %2 bytes but its parent has %3 left")
-                             .arg(fourccText(type)).arg(size).arg(room);
+                             .arg(fourccText(type), QString::number(size), QString::number(room));
             return false;
         }
         ChildBox child;

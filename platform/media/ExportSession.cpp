@@ -1,6 +1,7 @@
 #include "platform/media/ExportSession.h"
 
 #include "platform/media/ByteSource.h"
+#include "platform/media/ExportCheck.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/PassthroughWriter.h"
 #include "platform/media/Transcoder.h"
@@ -131,6 +132,29 @@ bool isIsoSource(const QString &path) {
     return source && looksLikeIsoMedia(*source);
 }
 
+// The staged output, read again with our own readers before it gets its final name: it parses,
+// the items it was given are there and, for a pass-through, each track has the source's samples.
+bool verifyStagedOutput(const QString &source, const QString &staged, const QString &fileType,
+                        const std::optional<MetadataItemList> &metadata, bool dropAllMetadata,
+                        bool samePayload, QString *error) {
+    if (!isIsoFileType(fileType)) {
+        // Other containers are read by libavformat: the output must at least open as media.
+        QString why;
+        if (!Asset::open(staged, &why)) {
+            *error = QStringLiteral("the written file failed its check: %1").arg(why);
+            return false;
+        }
+        return true;
+    }
+    ExportExpectation expectation;
+    expectation.sourcePath = source;
+    expectation.fileType = fileType;
+    expectation.metadata = metadata;
+    expectation.dropAllMetadata = dropAllMetadata;
+    expectation.samePayload = samePayload;
+    return verifyExportedFile(staged, expectation, error);
+}
+
 } // namespace
 
 struct ExportSession::State {
@@ -141,6 +165,7 @@ struct ExportSession::State {
     std::optional<MetadataItemList> metadata;
     std::optional<TimeRange> timeRange;
     bool optimizeForNetworkUse = false;
+    bool dropAllMetadata = false;
 
     Completion completion;
     std::atomic<int> status{int(ExportStatus::Unknown)};
@@ -169,6 +194,9 @@ ExportSession::~ExportSession() = default;
 void ExportSession::setOutputPath(const QString &path) { state_->outputPath = path; }
 void ExportSession::setOutputFileType(const QString &fileType) { state_->fileType = fileType; }
 void ExportSession::setMetadata(const MetadataItemList &items) { state_->metadata = items; }
+void ExportSession::setDropsAllMetadata(bool drop) {
+    state_->dropAllMetadata = drop;
+}
 void ExportSession::setTimeRange(const TimeRange &range) { state_->timeRange = range; }
 void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) { state_->optimizeForNetworkUse = optimize; }
 
@@ -288,8 +316,9 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         auto progress = [&s](double p) { s.progress = p; };
 
         if (ownWriter && isIsoFileType(fileType)) {
-            PassthroughJob job{s.asset->path(), temporary, fileType, s.metadata, s.optimizeForNetworkUse,
-                               progress, &s.cancelled};
+            PassthroughJob job{s.asset->path(), temporary,         fileType,
+                               s.metadata,      s.dropAllMetadata, s.optimizeForNetworkUse,
+                               progress,        &s.cancelled};
             const PassthroughOutcome outcome = writePassthrough(job);
             if (outcome.cancelled)
                 return ExportStatus::Cancelled;
@@ -298,7 +327,10 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
                 return ExportStatus::Failed;
             }
         } else {
-            const QString streams = s.metadata ? makeTemporaryFile(outputFolder, output.fileName(), &error) : temporary;
+            const bool itemsByOwnWriter = s.metadata || s.dropAllMetadata;
+            const QString streams = itemsByOwnWriter
+                                        ? makeTemporaryFile(outputFolder, output.fileName(), &error)
+                                        : temporary;
             if (streams.isEmpty())
                 return ExportStatus::Failed;
             if (streams != temporary)
@@ -322,8 +354,9 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             }
             if (streams != temporary) {
                 // The item list goes in by our own writer, over the streams FFmpeg wrote.
-                PassthroughJob items{streams, temporary, fileType, s.metadata, s.optimizeForNetworkUse, {},
-                                     &s.cancelled};
+                PassthroughJob items{streams,    temporary,         fileType,
+                                     s.metadata, s.dropAllMetadata, s.optimizeForNetworkUse,
+                                     {},         &s.cancelled};
                 const PassthroughOutcome written = writePassthrough(items);
                 if (written.cancelled)
                     return ExportStatus::Cancelled;
@@ -335,6 +368,9 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         }
         if (s.cancelled)
             return ExportStatus::Cancelled;
+        if (!verifyStagedOutput(s.asset->path(), temporary, fileType, s.metadata, s.dropAllMetadata,
+                                ownWriter && isIsoFileType(fileType), &error))
+            return ExportStatus::Failed;
         if (!moveIntoPlace(temporary, s.outputPath, &error))
             return ExportStatus::Failed;
         temporaries.removeAll(temporary);

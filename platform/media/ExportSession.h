@@ -30,6 +30,9 @@ public:
     // Replaces the output's metadata whole (an empty list clears every key space). Without a
     // list the output keeps the source's metadata.
     void setMetadata(const MetadataItemList &items);
+    // The output keeps no metadata at all (a removal): besides the item list, every meta box of
+    // any handler, the user data's text and XMP are left out.
+    void setDropsAllMetadata(bool drop);
     void setTimeRange(const TimeRange &range);
     void setShouldOptimizeForNetworkUse(bool optimize);
 

@@ -2,6 +2,7 @@
 
 #include "platform/media/MetadataBoxes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace media {
@@ -161,6 +162,31 @@ bool looksLikeIsoMedia(const ByteSource &source) {
             return true;
     }
     return false;
+}
+
+ContainerFamily containerFamilyOf(const QString &path) {
+    const std::unique_ptr<FileByteSource> source = FileByteSource::open(path, nullptr);
+    if (!source)
+        return ContainerFamily::Unreadable;
+    if (looksLikeIsoMedia(*source))
+        return ContainerFamily::IsoMedia;
+    char head[12] = {};
+    const std::uint64_t length = std::min<std::uint64_t>(source->size(), sizeof head);
+    if (!source->readAt(0, head, length))
+        return ContainerFamily::Unreadable;
+    const QByteArrayView bytes(head, qsizetype(length));
+    if (bytes.startsWith("\x1A\x45\xDF\xA3")) // EBML header
+        return ContainerFamily::Matroska;
+    char sync = 0;
+    const bool transportStream = bytes.startsWith("\x47") && source->size() > 188 &&
+                                 source->readAt(188, &sync, 1) && sync == 0x47;
+    if (transportStream || bytes.startsWith("FLV") || bytes.startsWith("OggS") ||
+        bytes.startsWith(QByteArrayView("\x00\x00\x01\xBA", 4)) || // MPEG program stream
+        bytes.startsWith("\x30\x26\xB2\x75\x8E\x66\xCF\x11") ||    // ASF (WMV, WMA)
+        bytes.startsWith("\x06\x0E\x2B\x34") ||                    // MXF (SMPTE key)
+        (bytes.startsWith("RIFF") && bytes.sliced(8).startsWith("AVI ")))
+        return ContainerFamily::OtherMedia;
+    return ContainerFamily::Unknown;
 }
 
 bool readIsoLayout(const ByteSource &source, IsoLayout *layout, QString *error) {

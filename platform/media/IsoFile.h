@@ -21,6 +21,17 @@ struct IsoLayout {
 // begin with). A file that does not is left to the other readers.
 bool looksLikeIsoMedia(const ByteSource &source);
 
+// What a file's first bytes say it is, for the writers that write ISO base media files only (a
+// Matroska file saved through them would come out as MPEG-4 bytes under its .mkv name).
+enum class ContainerFamily {
+    IsoMedia,   // MP4, MOV, M4V, M4A, 3GP
+    Matroska,   // MKV and WebM
+    OtherMedia, // AVI, MPEG program and transport streams, FLV, ASF/WMV, MXF, Ogg
+    Unknown,    // none of the signatures above
+    Unreadable,
+};
+ContainerFamily containerFamilyOf(const QString &path);
+
 // Reads the top-level boxes and the movie box. False with `error` when a box does not fit, there
 // is no movie box or there are two.
 bool readIsoLayout(const ByteSource &source, IsoLayout *layout, QString *error);

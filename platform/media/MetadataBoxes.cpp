@@ -136,6 +136,16 @@ bool readItunesList(QByteArrayView ilst, MetadataItemList *items, QString *error
     return true;
 }
 
+// A four-byte item code of letters, digits, spaces or the 0xA9 sign, as the iTunes items have.
+bool isItemCode(std::uint32_t type) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const std::uint32_t c = (type >> shift) & 0xff;
+        if (c != 0xA9 && (c < 0x20 || c > 0x7e))
+            return false;
+    }
+    return true;
+}
+
 bool readQuickTimeMetadata(const std::vector<ChildBox> &children, MetadataItemList *items,
                            QString *error) {
     std::vector<QByteArray> keys; // index 0 unused: indexes start at 1
@@ -175,8 +185,14 @@ bool readQuickTimeMetadata(const std::vector<ChildBox> &children, MetadataItemLi
             std::vector<ChildBox> values;
             if (!readChildBoxes(entry.payload, &values, error))
                 return false;
-            if (entry.type == 0 || entry.type >= keys.size())
+            if (entry.type == 0 || entry.type >= keys.size()) {
+                // Some writers (exiftool) put iTunes items such as "covr" into this list under
+                // their four-byte code instead of a key index: they are read as such.
+                if (isItemCode(entry.type))
+                    appendDataItems(QLatin1String(KeySpace::iTunes), fourccBytes(entry.type),
+                                    entry.type, values, items);
                 continue; // an item without a key names nothing
+            }
             appendDataItems(QLatin1String(KeySpace::QuickTimeMetadata), keys[entry.type], 0, values, items);
         }
     }
@@ -239,14 +255,30 @@ struct CommonKeyRow {
 };
 constexpr CommonKeyRow kCommonKeys[] = {
     {AVMetadataCommonKeyTitle, "\xA9nam", "com.apple.quicktime.title"},
-    {AVMetadataCommonKeyArtist, "\xA9" "ART", "com.apple.quicktime.artist"},
-    {AVMetadataCommonKeyCreator, "\xA9" "ART", "com.apple.quicktime.author"},
-    {"author", "\xA9" "aut", "com.apple.quicktime.author"},
-    {AVMetadataCommonKeyAlbumName, "\xA9" "alb", "com.apple.quicktime.album"},
-    {AVMetadataCommonKeyDescription, "\xA9" "des", "com.apple.quicktime.description"},
+    {AVMetadataCommonKeyArtist,
+     "\xA9"
+     "ART",
+     "com.apple.quicktime.artist"},
+    {AVMetadataCommonKeyCreator,
+     "\xA9"
+     "ART",
+     "com.apple.quicktime.author"},
+    {"author",
+     "\xA9"
+     "aut",
+     "com.apple.quicktime.author"},
+    {AVMetadataCommonKeyAlbumName,
+     "\xA9"
+     "alb",
+     "com.apple.quicktime.album"},
+    // "desc" is the description iTunes, ffmpeg and ffprobe know; "\xA9des" only some readers.
+    {AVMetadataCommonKeyDescription, "desc", "com.apple.quicktime.description"},
     {AVMetadataCommonKeyPublisher, "\xA9pub", "com.apple.quicktime.publisher"},
     {AVMetadataCommonKeyCopyrights, "cprt", "com.apple.quicktime.copyright"},
-    {AVMetadataCommonKeyCreationDate, "\xA9" "day", "com.apple.quicktime.creationdate"},
+    {AVMetadataCommonKeyCreationDate,
+     "\xA9"
+     "day",
+     "com.apple.quicktime.creationdate"},
     {AVMetadataCommonKeyArtwork, "covr", "com.apple.quicktime.artwork"},
     {AVMetadataCommonKeySoftware, "\xA9too", "com.apple.quicktime.software"},
     {AVMetadataCommonKeyMake, nullptr, "com.apple.quicktime.make"},

@@ -130,6 +130,24 @@ std::int32_t fixed16(double v) {
     return std::int32_t(scaled);
 }
 
+// A 16.16 fixed-point coordinate as text that reads back to the very same number: the usual
+// ISO 6709 precision where that is enough, more digits where it is not, so that rewriting a 3GPP
+// location never moves it.
+QString fixedText(std::int32_t fixed, int width, int precision) {
+    const double v = fixed / 65536.0;
+    for (int digits : {precision, 6}) {
+        const QString text = QString::asprintf("%+0*.*f", width + digits - precision, digits, v);
+        if (fixed16(text.toDouble()) == fixed)
+            return text;
+    }
+    return QString::asprintf("%+.8f", v);
+}
+
+QString lociText(std::int32_t latitude, std::int32_t longitude, std::int32_t altitude) {
+    return fixedText(latitude, 8, 4) + fixedText(longitude, 9, 4) + fixedText(altitude, 8, 3) +
+           u'/';
+}
+
 QString itemText(const MetadataItem &item) {
     if (item.value.typeId() == QMetaType::QByteArray || item.value.typeId() == QMetaType::QVariantMap)
         return QString::fromUtf8(item.dataValue());
@@ -469,7 +487,7 @@ void decodeIsoUserData(std::uint32_t type, QByteArrayView payload, MetadataItem 
                 const auto latitude = std::int32_t(r.u32());
                 const auto altitude = std::int32_t(r.u32());
                 if (r.ok()) {
-                    item->value = iso6709Text(latitude / 65536.0, longitude / 65536.0, altitude / 65536.0);
+                    item->value = lociText(latitude, longitude, altitude);
                     return;
                 }
             } else {

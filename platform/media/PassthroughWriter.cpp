@@ -214,6 +214,76 @@ bool replaceMetadata(BoxNode &movie, const MetadataItemList &items, const QStrin
     return true;
 }
 
+constexpr std::uint32_t kMeta = fourcc("meta");
+constexpr std::uint32_t kUuid = fourcc("uuid");
+
+// The user-data children that describe the content rather than the track's structure: text
+// items, the 3GPP asset boxes, XMP and the track name. Hint, selection, kind and loudness boxes
+// stay.
+constexpr std::uint32_t kTrackUserDataText[] = {
+    fourcc("XMP_"), fourcc("meta"), fourcc("name"), fourcc("titl"), fourcc("dscp"), fourcc("cprt"),
+    fourcc("perf"), fourcc("auth"), fourcc("gnre"), fourcc("kywd"), fourcc("albm"), fourcc("yrrc"),
+    fourcc("loci"), fourcc("date"), fourcc("free"), fourcc("skip"),
+};
+
+bool isTrackUserDataText(std::uint32_t type) {
+    if ((type >> 24) == 0xA9)
+        return true;
+    for (const std::uint32_t code : kTrackUserDataText)
+        if (type == code)
+            return true;
+    return false;
+}
+
+constexpr char kXmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+
+bool isXmpBox(const BoxNode &box) {
+    return box.type == kUuid && box.payload.size() >= 16 &&
+           std::memcmp(box.payload.constData(), kXmpUuid, 16) == 0;
+}
+
+// Removes what a movie keeps of metadata beyond the item list the new boxes replace: meta boxes
+// of every handler in the movie and its tracks, the movie's user data, XMP boxes in the movie and
+// its tracks (older Adobe writers put them there), and the text in the tracks' user data.
+bool dropAllMovieMetadata(BoxNode &movie, QString *error) {
+    std::erase_if(movie.children, [](const BoxNode &c) {
+        return c.type == kUdta || c.type == kMeta || isXmpBox(c);
+    });
+    for (BoxNode &trak : movie.children) {
+        if (trak.type != kTrak)
+            continue;
+        std::erase_if(trak.children,
+                      [](const BoxNode &c) { return c.type == kMeta || isXmpBox(c); });
+        for (BoxNode &udta : trak.children) {
+            if (udta.type != kUdta)
+                continue;
+            std::vector<ChildBox> children;
+            if (!readChildBoxes(udta.payload, &children, error))
+                return false;
+            BoxWriter kept;
+            for (const ChildBox &c : children)
+                if (!isTrackUserDataText(c.type))
+                    kept.box(c.type, c.payload.toByteArray());
+            udta.payload = kept.take();
+        }
+        std::erase_if(trak.children, [](const BoxNode &c) {
+            return c.type == kUdta && c.payload.isEmpty() && c.children.empty();
+        });
+    }
+    return true;
+}
+
+// The top-level boxes a removal leaves out: XMP (a uuid box with the XMP identifier), and the
+// file-level meta and user data boxes some writers put beside the movie.
+bool isTopLevelMetadata(const ByteSource &source, const BoxHeader &box) {
+    if (box.type == kMeta || box.type == kUdta)
+        return true;
+    if (box.type != kUuid || box.payloadSize() < 16)
+        return false;
+    char id[16];
+    return source.readAt(box.payloadOffset(), id, 16) && std::memcmp(id, kXmpUuid, 16) == 0;
+}
+
 bool writeAll(int fd, std::uint64_t offset, const char *data, std::uint64_t length, QString *error) {
     while (length > 0) {
         const ssize_t n = ::pwrite(fd, data, length, off_t(offset));
@@ -347,8 +417,12 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
         return fail(QStringLiteral("unknown output file type %1").arg(job.fileType));
 
     BoxNode movie = layout.movie;
-    if (job.metadata && !replaceMetadata(movie, *job.metadata, job.fileType, &error))
+    const std::optional<MetadataItemList> metadata =
+        job.dropAllMetadata ? std::optional<MetadataItemList>(MetadataItemList()) : job.metadata;
+    if (metadata && !replaceMetadata(movie, *metadata, job.fileType, &error))
         return fail(error);
+    if (job.dropAllMetadata && !dropAllMovieMetadata(movie, &error))
+        return fail(QStringLiteral("%1: %2").arg(job.sourcePath, error));
     std::vector<OffsetTable> tables;
     if (!collectTables(movie, &tables, &error))
         return fail(QStringLiteral("%1: %2").arg(job.sourcePath, error));
@@ -357,6 +431,8 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
     for (const BoxHeader &box : layout.topLevel) {
         if (box.type == kFtyp || box.type == kMoov || box.type == kFree || box.type == fourcc("skip") ||
             box.type == fourcc("wide"))
+            continue;
+        if (job.dropAllMetadata && isTopLevelMetadata(*source, box))
             continue;
         media.push_back({box, 0});
     }
@@ -396,7 +472,7 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
             std::uint64_t mapped = 0;
             if (!mapOffset(media, o, &mapped))
                 return fail(QStringLiteral("%1: a chunk offset (%2) points outside the media data")
-                                .arg(job.sourcePath).arg(o));
+                                .arg(job.sourcePath, QString::number(o)));
             o = mapped;
         }
         writeOffsetTable(t);

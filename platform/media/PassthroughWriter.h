@@ -23,6 +23,9 @@ struct PassthroughJob {
     QString fileType;   // AVFileTypeMPEG4 ...
     // The output's whole item list; without one, the source's metadata boxes are kept as they are.
     std::optional<MetadataItemList> metadata;
+    // The output keeps no metadata at all: besides the item list, every meta box of any handler
+    // (movie and tracks), the user data's text and XMP, and the XMP box at the top of the file.
+    bool dropAllMetadata = false;
     // moov before the media data (always so when the source has it there); otherwise a movie
     // that follows its media data stays after them and the media keep their offsets.
     bool optimizeForNetworkUse = false;

@@ -84,7 +84,10 @@ TEST_F(AssetReading, ThreeGppBoxesAndLocationText) {
     ASSERT_TRUE(asset) << error.toStdString();
     const auto &items = asset->metadata();
     EXPECT_EQ(itemNamed(items, QStringLiteral("uiso/titl")).stringValue(), QStringLiteral("Ferry"));
-    EXPECT_EQ(itemNamed(items, QStringLiteral("uiso/loci")).stringValue(), QStringLiteral("+37.3318-122.0312+010.000/"));
+    // ffmpeg's 16.16 fixed-point coordinates are shown with the digits that name them exactly, so
+    // that a rewrite keeps the very same box.
+    EXPECT_EQ(itemNamed(items, QStringLiteral("uiso/loci")).stringValue(),
+              QStringLiteral("+37.331787-122.031189+010.000/"));
     EXPECT_EQ(itemNamed(items, QStringLiteral("uiso/yrrc")).stringValue(), QStringLiteral("2019"));
     // ffmpeg writes the language "eng", which items name by its BCP 47 tag.
     EXPECT_EQ(itemNamed(items, QStringLiteral("uiso/titl")).extendedLanguageTag, QStringLiteral("en"));

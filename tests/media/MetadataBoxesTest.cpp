@@ -121,7 +121,7 @@ TEST(MetadataBoxes, CommonItemsLandInTheOutputTypesOwnKeySpace) {
         {media::AVMetadataCommonIdentifierPublisher, media::AVFileTypeQuickTimeMovie, "mdta/com.apple.quicktime.publisher"},
         {media::AVMetadataCommonIdentifierCopyrights, media::AVFileTypeAppleM4A, "itsk/cprt"},
         {media::AVMetadataCommonIdentifierCopyrights, media::AVFileTypeQuickTimeMovie, "mdta/com.apple.quicktime.copyright"},
-        {media::AVMetadataCommonIdentifierDescription, media::AVFileTypeAppleM4V, "itsk/%A9des"},
+        {media::AVMetadataCommonIdentifierDescription, media::AVFileTypeAppleM4V, "itsk/desc"},
         {media::AVMetadataCommonIdentifierDescription, media::AVFileTypeQuickTimeMovie, "mdta/com.apple.quicktime.description"},
         {media::AVMetadataCommonIdentifierCreationDate, media::AVFileTypeQuickTimeMovie, "mdta/com.apple.quicktime.creationdate"},
         {media::AVMetadataCommonIdentifierMake, media::AVFileTypeMPEG4, "mdta/com.apple.quicktime.make"},

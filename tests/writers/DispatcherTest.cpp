@@ -169,7 +169,8 @@ TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
     EXPECT_EQ(plan.fileType, QString::fromLatin1(media::AVFileTypeQuickTimeMovie));
     EXPECT_EQ(identifiers(plan.metadata),
               (QStringList{u"mdta/com.apple.quicktime.creationdate"_qs, u"itsk/%A9nam"_qs}));
-    EXPECT_EQ(plan.metadata[0].stringValue(), u"2020:01:01 00:00:00");
+    // The keys' date keeps its form and its time zone.
+    EXPECT_EQ(plan.metadata[0].stringValue(), u"2020-01-01T00:00:00+0200");
 
     // A title change alone: an M4V-typed export, the new title first, the rest carried over.
     pane.ShowVideoViewWithItem(movie);
@@ -254,9 +255,11 @@ TEST(VideoWriter, AFailedExportLeavesACopyAndIsReported) {
     ASSERT_EQ(context.report->failureCount(), 1);
     EXPECT_TRUE(context.report->lines()[0].reason.contains(u"no moov"));
 
-    // The remover's export carries no metadata at all, and reports its fallback the same way.
+    // The remover's export carries no metadata at all; when it fails, nothing is left at the
+    // output (a copy with the source's metadata would pass for the clean file), and it is reported.
     RemoveSelectedMediaFileAction({itemFor(a)}, {0}, pane, context);
     EXPECT_TRUE(exporter->exports().last().metadata.isEmpty());
+    EXPECT_FALSE(QFile::exists(output));
     EXPECT_EQ(context.report->failureCount(), 2);
 }
 
@@ -316,7 +319,7 @@ TEST(Dispatcher, TwoSelectedFilesOfOneNameAreNotBothWritten) {
               testsupport::fileHash(b));
 }
 
-TEST(VideoPlan, ALocatedItemWritesItsSignedLocationBack) {
+TEST(VideoPlan, ALocationIsWrittenOnlyWhereTheUserTypedOne) {
     IKImageItem movie;
     movie.setFilePath(u"/v/a.mp4"_qs);
     movie.setLatitudeFormat(u"-"_qs);
@@ -325,8 +328,18 @@ TEST(VideoPlan, ALocatedItemWritesItsSignedLocationBack) {
     movie.setFilelongtitude(70.5);
     panes::PaneEditState pane;
     pane.ShowVideoViewWithItem(movie);
-    const auto plan = planVideoSave(movie, pane, {item("uiso/loci", u"old"_qs)});
-    ASSERT_EQ(plan.metadata.size(), 1);
+    const media::MetadataItemList source{item("uiso/loci", u"old"_qs),
+                                         item("udta/%A9xyz", u"+51.5074-000.1278/"_qs)};
+    // Untouched fields: every file keeps its own position (this one, or any other selected).
+    auto plan = planVideoSave(movie, pane, source);
+    EXPECT_EQ(plan.metadata, source);
+
+    // A typed position goes into the 3GPP box and every other place the file keeps one.
+    pane.typeInto(u"mediaLatitude"_qs, u"-33.5"_qs);
+    plan = planVideoSave(movie, pane, source);
+    ASSERT_EQ(plan.metadata.size(), 2);
     EXPECT_EQ(plan.metadata[0].identifier(), u"uiso/loci");
-    EXPECT_EQ(plan.metadata[0].stringValue(), u"-33.860000-70.500000+");
+    EXPECT_EQ(plan.metadata[0].stringValue(), u"-33.5-70.500000+");
+    EXPECT_EQ(plan.metadata[1].identifier(), u"udta/%A9xyz");
+    EXPECT_EQ(plan.metadata[1].stringValue(), u"-33.5000-070.5000/");
 }

@@ -113,8 +113,14 @@ TEST_F(CommandLineSave, TitleLandsAndEverythingElseStays) {
         QJsonObject before = metadataTags(source(name));
         QJsonObject after = metadataTags(output(name));
         EXPECT_EQ(after[QLatin1String(c.titleKey)].toString().toStdString(), "Ünïcode X");
-        before.remove(QLatin1String(c.titleKey));
-        after.remove(QLatin1String(c.titleKey));
+        // Every other place that holds the title (a movie's user data) shows the edit too.
+        for (const QString &key : after.keys()) {
+            if (!key.endsWith(u":Title"))
+                continue;
+            EXPECT_EQ(after[key].toString().toStdString(), "Ünïcode X") << key.toStdString();
+            before.remove(key);
+            after.remove(key);
+        }
         EXPECT_EQ(differences(before, after).join(u'\n').toStdString(), "");
         EXPECT_EQ(streamHashes(output(name)), streamHashes(source(name)));
     }
