@@ -9,6 +9,7 @@
 #include "platform/Localization.h"
 #include "processing/BatchJobFrame.h"
 #include "processing/BatchRun.h"
+#include "processing/VideoEditJobs.h"
 #include "processing/VideoJobs.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
@@ -185,11 +186,17 @@ void AppDelegate::registerMediaCommands() {
                         return;
                     QStringList failures;
                     for (const auto &failure : report.failures)
-                        failures << QStringLiteral("%1: %2").arg(failure.sourcePath, failure.error);
-                    self->showFailures(tr("%1 of %2 exports completed")
-                                           .arg(report.exportsCompleted)
-                                           .arg(report.exportsStarted),
-                                       failures);
+                        failures << tr("failed: %1: %2").arg(failure.sourcePath, failure.error);
+                    for (const auto &skipped : report.skipped)
+                        failures << tr("skipped: %1: %2").arg(skipped.sourcePath, skipped.reason);
+                    QString summary = tr("%1 of %2 exports completed")
+                                          .arg(report.exportsCompleted)
+                                          .arg(report.exportsStarted);
+                    if (!report.failures.isEmpty())
+                        summary += tr(", %1 failed").arg(report.failures.size());
+                    if (!report.skipped.isEmpty())
+                        summary += tr(", %1 skipped").arg(report.skipped.size());
+                    self->showFailures(summary, failures);
                 });
             };
             if (!videoExporter_)
@@ -213,4 +220,21 @@ void AppDelegate::registerMediaCommands() {
                         return processing::ExtractSelectedMediaFileAction(input, windowHooks,
                                                                           exporter);
                     }));
+    // The video edits read the item's title where they have a choice (angle, factor).
+    const std::pair<const char *, processing::EditAction> edits[] = {
+        {"removeSoundFromMediaFileFormatAction", &processing::removeSoundFromMediaFileFormatAction},
+        {"removeCaptionMediaFileFormatAction", &processing::removeCaptionMediaFileFormatAction},
+        {"AddVideoEffectsMediaFileAction", &processing::AddVideoEffectsMediaFileAction},
+        {"RotateVideoMediaFileAction", &processing::RotateVideoMediaFileAction},
+        {"SpeedSelectedMediaFileFormatAction", &processing::SpeedSelectedMediaFileFormatAction},
+        {"SlowdownSelectedMediaFileFormatAction", &processing::SlowdownSelectedMediaFileFormatAction},
+        {"MergeSelectedMediaFileFormatAction", &processing::MergeSelectedMediaFileFormatAction},
+    };
+    for (const auto &[name, action] : edits)
+        registerCommand(QString::fromLatin1(name),
+                        batch([action](auto &input, const QString &title, auto &windowHooks,
+                                       auto exporter) {
+                            return action(input, title, windowHooks, exporter,
+                                          processing::WorkerMode::Thread);
+                        }));
 }

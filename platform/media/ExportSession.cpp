@@ -140,6 +140,7 @@ struct ExportSession::State {
     QString fileType;
     std::optional<MetadataItemList> metadata;
     std::optional<TimeRange> timeRange;
+    std::optional<VideoEdit> edit;
     bool optimizeForNetworkUse = false;
 
     Completion completion;
@@ -170,6 +171,7 @@ void ExportSession::setOutputPath(const QString &path) { state_->outputPath = pa
 void ExportSession::setOutputFileType(const QString &fileType) { state_->fileType = fileType; }
 void ExportSession::setMetadata(const MetadataItemList &items) { state_->metadata = items; }
 void ExportSession::setTimeRange(const TimeRange &range) { state_->timeRange = range; }
+void ExportSession::setEdit(const VideoEdit &edit) { state_->edit = edit; }
 void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) { state_->optimizeForNetworkUse = optimize; }
 
 const QString &ExportSession::outputPath() const { return state_->outputPath; }
@@ -230,7 +232,7 @@ void ExportSession::exportAsynchronously(Completion completion) {
     // Our box writer handles the pass-through of a whole ISO file; a cut, another container or
     // re-encoding goes through FFmpeg on the re-encoding queue (and then our writer for the
     // item list).
-    const bool ownWriter = passthrough && wholeAsset && s.asset && isIsoSource(s.asset->path());
+    const bool ownWriter = passthrough && wholeAsset && !s.edit && s.asset && isIsoSource(s.asset->path());
     std::shared_ptr<ExportSession> self = shared_from_this();
     QThreadPool &pool = ownWriter ? passthroughPool() : reencodingPool();
     pool.start([self, ownWriter, passthrough, wholeAsset] { self->run(ownWriter, passthrough, wholeAsset); });
@@ -298,7 +300,13 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
                 return ExportStatus::Failed;
             }
         } else {
-            const QString streams = s.metadata ? makeTemporaryFile(outputFolder, output.fileName(), &error) : temporary;
+            // FFmpeg's muxer writes only the items it has names for; the QuickTime metadata keys
+            // (location, make, model, creation date of a phone video) would be lost. An ISO output
+            // of an ISO source gets the source's whole item list by our own writer instead.
+            std::optional<MetadataItemList> items = s.metadata;
+            if (!items && isIsoFileType(fileType) && isIsoSource(s.asset->path()) && !s.asset->metadata().isEmpty())
+                items = s.asset->metadata();
+            const QString streams = items ? makeTemporaryFile(outputFolder, output.fileName(), &error) : temporary;
             if (streams.isEmpty())
                 return ExportStatus::Failed;
             if (streams != temporary)
@@ -313,6 +321,7 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             job.optimizeForNetworkUse = s.optimizeForNetworkUse;
             job.progress = progress;
             job.cancelled = &s.cancelled;
+            job.edit = s.edit;
             const TranscodeOutcome outcome = passthrough ? remux(job) : transcode(job);
             if (outcome.cancelled || s.cancelled)
                 return ExportStatus::Cancelled;
@@ -322,9 +331,9 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             }
             if (streams != temporary) {
                 // The item list goes in by our own writer, over the streams FFmpeg wrote.
-                PassthroughJob items{streams, temporary, fileType, s.metadata, s.optimizeForNetworkUse, {},
-                                     &s.cancelled};
-                const PassthroughOutcome written = writePassthrough(items);
+                PassthroughJob itemsJob{streams, temporary, fileType, items, s.optimizeForNetworkUse, {},
+                                        &s.cancelled};
+                const PassthroughOutcome written = writePassthrough(itemsJob);
                 if (written.cancelled)
                     return ExportStatus::Cancelled;
                 if (!written.ok) {

@@ -24,7 +24,7 @@ struct AssetProbe {
 };
 
 struct ModuleTable {
-    static constexpr int kAbiVersion = 1;
+    static constexpr int kAbiVersion = 2;
     int abiVersion = kAbiVersion;
     TranscodeOutcome (*transcode)(const TranscodeJob &job) = nullptr;
     TranscodeOutcome (*remux)(const TranscodeJob &job) = nullptr;
