@@ -4,13 +4,16 @@
 // picture tell its orientation and the zero crossings of the sound its pitch.
 #include "library/IKImageItem.h"
 #include "platform/Workspace.h"
+#include "platform/media/ExportTypes.h"
 #include "processing/VideoEditJobs.h"
+#include "processing/VideoJobs.h"
 #include "tests/processing/MediaProbe.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -468,6 +471,60 @@ TEST_F(VideoEditTest, ABadItemFailsAloneAndNonVideosAreRecordedAsSkipped) {
     EXPECT_EQ(report.skipped.first().reason, "not a video");
     EXPECT_TRUE(QFileInfo::exists(output("good.mp4")));
     EXPECT_FALSE(QFileInfo::exists(output("bad.mov")));
+}
+
+TEST_F(VideoEditTest, AnOverlayPictureLiesAtItsPositionOnEveryFrame) {
+    const QString clip = source("plain.mp4");
+    ASSERT_TRUE(makeQuadrants(clip, 1));
+    const QString mark = source("mark.png");
+    QImage white(40, 30, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(mark));
+
+    media::TranscodeJob job;
+    job.sourcePath = clip;
+    job.outputPath = output("marked.mp4");
+    job.preset = QString::fromLatin1(media::AVAssetExportPresetHighestQuality);
+    job.fileType = QString::fromLatin1(media::AVFileTypeMPEG4);
+    media::VideoEdit edit;
+    edit.overlay = media::OverlayImage{mark, 100, 70};
+    job.edit = edit;
+    const media::TranscodeOutcome outcome = media::transcode(job);
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    for (const double seconds : {0.1, 0.9}) {
+        const Picture picture = pictureAt(job.outputPath, seconds);
+        ASSERT_EQ(picture.width, 160);
+        const Rgb inside = picture.at(120.0 / 160, 85.0 / 120);
+        EXPECT_GT(inside.r + inside.g + inside.b, 3 * 230) << seconds;
+        EXPECT_EQ(classify(picture.at(0.25, 0.25)), Red) << seconds;
+        EXPECT_EQ(classify(picture.at(0.55, 0.9)), Yellow) << seconds;
+    }
+    // A picture that cannot be read fails the export.
+    edit.overlay = media::OverlayImage{source("missing.png"), 0, 0};
+    job.edit = edit;
+    job.outputPath = output("unmarked.mp4");
+    EXPECT_FALSE(media::transcode(job).ok);
+    EXPECT_FALSE(QFileInfo::exists(job.outputPath));
+}
+
+TEST_F(VideoEditTest, CompressKeepsThePhonesQuickTimeKeys) {
+    const QString phone = makePhoneClip();
+    auto run = runJob(
+        [](const BatchInput &input, const QString &, const WindowHooks &hooks,
+           std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+            return CompressSelectedMediaFileAction(input, QStringLiteral("Medium video quality"),
+                                                   hooks, std::move(exporter), mode);
+        },
+        {phone});
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(run->report().failures.isEmpty())
+        << run->report().failures.first().error.toStdString();
+    const probe::FileFacts facts = probe::inspect(output("phone.mov"));
+    EXPECT_EQ(facts.tags.value("com.apple.quicktime.make").toString(), "Acme");
+    EXPECT_EQ(facts.tags.value("com.apple.quicktime.model").toString(), "Pocket 7");
+    EXPECT_EQ(facts.tags.value("com.apple.quicktime.location.ISO6709").toString(),
+              "+51.5072-000.1276/");
+    EXPECT_NE(facts.first("video")->rotation, 0); // not baked: the matrix goes across
 }
 
 TEST(VideoEditChoices, MenuTitlesGiveTheirTurnsAndFactors) {
