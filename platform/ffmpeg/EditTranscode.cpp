@@ -186,6 +186,16 @@ TranscodeOutcome editOneFile(const TranscodeJob &job) {
                 packet->pts -= shift;
             if (packet->dts != AV_NOPTS_VALUE)
                 packet->dts -= shift;
+            // Copied captions follow a speed change: shown at their new times, for their new
+            // lengths.
+            if (edit.speed != 1.0) {
+                const auto retimed = [&edit](int64_t t) {
+                    return t == AV_NOPTS_VALUE ? t : int64_t(std::llround(double(t) / edit.speed));
+                };
+                packet->pts = retimed(packet->pts);
+                packet->dts = retimed(packet->dts);
+                packet->duration = retimed(packet->duration);
+            }
             packet->stream_index = copy.outputIndex;
             ok = output->write(packet.get(), source->time_base, &error);
         }

@@ -318,7 +318,9 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             job.fileType = fileType;
             if (!wholeAsset)
                 job.timeRange = s.timeRange;
-            job.optimizeForNetworkUse = s.optimizeForNetworkUse;
+            // When our writer puts the item list in afterwards, it also puts the movie box in
+            // front: FFmpeg's own faststart would be a second rewrite of the whole file.
+            job.optimizeForNetworkUse = s.optimizeForNetworkUse && streams == temporary;
             job.progress = progress;
             job.cancelled = &s.cancelled;
             job.edit = s.edit;
