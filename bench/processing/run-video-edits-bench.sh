@@ -12,7 +12,8 @@
 # each side counts, for the wall-clock time and for the processor time (user + system, which a busy
 # shared machine disturbs far less). Then merges 2, 8 and 32 two-second clips and reports the peak resident memory
 # (GNU time's maximum RSS) of ours and of the ffmpeg tool's concat filter, which opens every
-# clip at once. Build the program in Release first (cmake --preset release).
+# clip at once. ONLY=remove runs the rows whose names begin with "remove" (and no merge unless
+# ONLY=merge). Build the program in Release first (cmake --preset release).
 set -euo pipefail
 
 CLI=${1:-build/release/cli/clipharbor-cli}
@@ -31,9 +32,9 @@ if [[ ! -s "$SOURCE" ]]; then
     -c:s mov_text "$SOURCE"
 fi
 
-# Runs a command under GNU time; prints "wall cpu" in seconds.
+# Runs a command under GNU time (its output to the log); prints "wall cpu" in seconds.
 timed() {
-  /usr/bin/time -f "%e %U %S" -o "$WORK/time.txt" "$@"
+  /usr/bin/time -f "%e %U %S" -o "$WORK/time.txt" "$@" >/dev/null 2>>"$WORK/cli.log"
   awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$WORK/time.txt"
 }
 best() { if [[ -z "$1" ]] || (( $(echo "$2 < $1" | bc -l) )); then echo "$2"; else echo "$1"; fi; }
@@ -55,11 +56,12 @@ printf '%-18s %9s %9s %6s %9s %9s %6s %11s %11s\n' "job" "ours (s)" "peer (s)" "
   "ratio" "ours (B)" "peer (B)"
 for row in "${JOBS[@]}"; do
   IFS='|' read -r name ours_args peer_args <<<"$row"
+  [[ -n "${ONLY:-}" && "$name" != ${ONLY}* ]] && continue
   ours="" peer="" ours_cpu="" peer_cpu=""
   for ((i = 0; i < REPEAT; i++)); do
     rm -rf "$WORK/ours" "$WORK/peer"; mkdir -p "$WORK/ours" "$WORK/peer"
     # shellcheck disable=SC2086
-    read -r wall cpu < <(timed "$CLI" --storage "$WORK/ours" $ours_args "$SOURCE" 2>>"$WORK/cli.log" >/dev/null)
+    read -r wall cpu < <(timed "$CLI" --storage "$WORK/ours" $ours_args "$SOURCE")
     ours=$(best "$ours" "$wall"); ours_cpu=$(best "$ours_cpu" "$cpu")
     # shellcheck disable=SC2086
     read -r wall cpu < <(timed ffmpeg "${q[@]}" -i "$SOURCE" $peer_args -movflags +faststart "$WORK/peer/clip720.mp4")
@@ -70,6 +72,7 @@ for row in "${JOBS[@]}"; do
     "$(stat -c %s "$WORK/ours/clip720.mp4")" "$(stat -c %s "$WORK/peer/clip720.mp4")"
 done
 
+[[ -n "${ONLY:-}" && "${ONLY}" != merge* ]] && exit 0
 # Merging: one encoder over the clips in turn (ours) against the concat filter (the ffmpeg tool).
 mkdir -p "$WORK/clips"
 for ((i = 0; i < 32; i++)); do
