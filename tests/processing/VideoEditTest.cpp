@@ -223,14 +223,31 @@ TEST_F(VideoEditTest, RotationTurnsFromHowTheSourceIsShownAndBakesTheTurnKeeping
     const QString upright = source("upright.mp4");
     ASSERT_TRUE(makeQuadrants(upright, 1.2));
     const QString phone = makePhoneClip();
-    // How the phone clip is shown, as the ffmpeg tool turns it by its matrix.
-    const Picture phoneShown = pictureAt(phone, 0.5, true);
-    ASSERT_GT(phoneShown.width, 0);
-    ASSERT_EQ(phoneShown.width, 120);
-    const std::array<Colour, 4> stored = {Red, Green, Blue, Yellow};
+    // Mirrored sources: a left-right mirror, and a mirror across the diagonal (a mirror with a
+    // quarter turn), written into the track header's matrix.
+    struct Matrix {
+        const char *name;
+        const char *matrix;
+    };
+    const Matrix mirrors[] = {{"mirrored.mov", "-1 0 0 0 1 0 160 0 1"},
+                              {"transposed.mov", "0 1 0 1 0 0 0 0 1"}};
+    QStringList sources{upright, phone};
+    for (const Matrix &m : mirrors) {
+        const QString path = source(m.name);
+        ASSERT_TRUE(makeQuadrants(path, 1.2));
+        ASSERT_EQ(testsupport::run(QStringLiteral("exiftool"),
+                                   {"-q", "-overwrite_original",
+                                    QStringLiteral("-MatrixStructure=%1").arg(m.matrix), path})
+                      .exitCode,
+                  0);
+        sources << path;
+    }
 
-    for (const RotateCase &c : kRotations) {
-        for (const QString &path : {upright, phone}) {
+    for (const QString &path : sources) {
+        // How the source is shown, as the ffmpeg tool turns and flips it by its matrix.
+        const Picture shown = pictureAt(path, 0.5, true);
+        ASSERT_GT(shown.width, 0) << path.toStdString();
+        for (const RotateCase &c : kRotations) {
             SCOPED_TRACE(std::string(c.title) + " of " + QFileInfo(path).fileName().toStdString());
             QFile::remove(output(QFileInfo(path).fileName()));
             auto run = runJob(&RotateVideoMediaFileAction, {path}, QString::fromLatin1(c.title));
@@ -242,13 +259,15 @@ TEST_F(VideoEditTest, RotationTurnsFromHowTheSourceIsShownAndBakesTheTurnKeeping
             ASSERT_EQ(facts.count("video"), 1);
             EXPECT_EQ(facts.count("audio"), 1);           // the sound is kept
             EXPECT_EQ(facts.first("video")->rotation, 0); // baked: no matrix to turn it again
-            const std::array<Colour, 4> shown = path == phone ? phoneShown.corners() : stored;
             const Picture picture = pictureAt(result, 0.5);
-            const bool sideways = (c.turns + (path == phone ? 1 : 0)) % 2 == 1;
-            EXPECT_EQ(picture.width, sideways ? 120 : 160);
-            EXPECT_EQ(text(picture.corners()), text(turned(shown, c.turns)));
+            EXPECT_EQ(picture.width, c.turns % 2 ? shown.height : shown.width);
+            EXPECT_EQ(text(picture.corners()), text(turned(shown.corners(), c.turns)));
         }
     }
+    // The upright clip as made, and the phone clip's quarter turn (270 more is upright again).
+    EXPECT_EQ(text(pictureAt(upright, 0.5, true).corners()), text({Red, Green, Blue, Yellow}));
+    EXPECT_EQ(text(turned(pictureAt(phone, 0.5, true).corners(), 3)),
+              text({Red, Green, Blue, Yellow}));
 }
 
 struct SpeedCase {
@@ -381,6 +400,37 @@ TEST_F(VideoEditTest, SoundAndCaptionRemovalCopyTheRestUnchanged) {
         }
         EXPECT_EQ(after.tags.value("com.apple.quicktime.model").toString(), "Pocket 7");
     }
+}
+
+TEST_F(VideoEditTest, CopiedCaptionsFollowASpeedChange) {
+    const QString clip = source("talk.mp4");
+    ASSERT_TRUE(makeQuadrants(clip, 2));
+    const QString subtitles = source("words.srt");
+    QFile srt(subtitles);
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    srt.write("1\n00:00:01,000 --> 00:00:02,000\nHello harbour\n");
+    srt.close();
+    const QString captioned = source("captioned.mp4");
+    ASSERT_TRUE(testsupport::ffmpeg({"-i", clip, "-i", subtitles, "-map", "0", "-map", "1", "-c",
+                                     "copy", "-c:s", "mov_text", captioned}));
+    auto run = runJob(&SpeedSelectedMediaFileFormatAction, {captioned}, QStringLiteral("2X"));
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(run->report().failures.isEmpty())
+        << run->report().failures.first().error.toStdString();
+    // The caption shown from 1 s to 2 s of the source is shown from 0.5 s to 1 s (the packets of
+    // two bytes are the empty cues of the gaps).
+    const QByteArray cues = testsupport::run(QStringLiteral("ffprobe"),
+                                             {"-v", "error", "-select_streams", "s",
+                                              "-show_entries", "packet=pts_time,duration_time,size",
+                                              "-of", "csv=p=0", output("captioned.mp4")})
+                                .out;
+    QStringList cue;
+    for (const QString &line : QString::fromUtf8(cues).split(u'\n', Qt::SkipEmptyParts))
+        if (line.split(u',').size() == 3 && line.split(u',')[2].toInt() > 2)
+            cue = line.split(u',');
+    ASSERT_EQ(cue.size(), 3) << cues.toStdString();
+    EXPECT_NEAR(cue[0].toDouble(), 0.5, 0.02);
+    EXPECT_NEAR(cue[1].toDouble(), 0.5, 0.02);
 }
 
 TEST_F(VideoEditTest, MergeJoinsClipsInOrderNormalisedWithBlackAndSilenceForMissingTracks) {
