@@ -88,7 +88,11 @@ TranscodeOutcome editOneFile(const TranscodeJob &job) {
         return failed(QStringLiteral("%1 is not a video re-encoding preset").arg(job.preset));
 
     QString error;
-    InputContext input = openInput(job.sourcePath, !encodes, &error);
+    // Copied packets need presentation times (AVI and raw streams may carry decoding times only).
+    const bool copiesPackets = edit.video == StreamAction::Copy ||
+                               edit.audio == StreamAction::Copy ||
+                               edit.subtitles == StreamAction::Copy;
+    InputContext input = openInput(job.sourcePath, copiesPackets, &error);
     if (!input)
         return failed(error);
     const int videoIndex = firstVideoStream(input.get());
@@ -117,10 +121,10 @@ TranscodeOutcome editOneFile(const TranscodeJob &job) {
         if (input->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && edit.overlay)
             settings.overlay = &*edit.overlay;
         auto stream = StreamTranscoder::create(input.get(), index, *output, settings, &error);
-        if (stream)
-            transcoders.push_back(std::move(stream));
-        return bool(transcoders.size() && transcoders.back() &&
-                    transcoders.back()->sourceIndex() == index);
+        if (!stream)
+            return false;
+        transcoders.push_back(std::move(stream));
+        return true;
     };
 
     // The output's streams in the source's order of kinds: picture, sound, captions.
