@@ -11,6 +11,7 @@
 #include "platform/Localization.h"
 #include "processing/BatchJobFrame.h"
 #include "processing/BatchRun.h"
+#include "processing/VideoEditJobs.h"
 #include "processing/VideoJobs.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
@@ -37,6 +38,8 @@ CommandOutcome batchOutcome(const processing::BatchReport &report, const QString
         outcome.outputs << output;
     for (const auto &failure : report.failures)
         outcome.failures.append({failure.sourcePath, failure.error});
+    for (const auto &skipped : report.skipped)
+        outcome.skipped.append({skipped.sourcePath, skipped.reason});
     outcome.total = int(outcome.outputs.size() + outcome.failures.size() + outcome.skipped.size());
     return outcome;
 }
@@ -182,4 +185,21 @@ void AppDelegate::registerMediaCommands() {
                         return processing::ExtractSelectedMediaFileAction(input, windowHooks,
                                                                           exporter);
                     }));
+    // The video edits read the item's title where they have a choice (angle, factor).
+    const std::pair<const char *, processing::EditAction> edits[] = {
+        {"removeSoundFromMediaFileFormatAction", &processing::removeSoundFromMediaFileFormatAction},
+        {"removeCaptionMediaFileFormatAction", &processing::removeCaptionMediaFileFormatAction},
+        {"AddVideoEffectsMediaFileAction", &processing::AddVideoEffectsMediaFileAction},
+        {"RotateVideoMediaFileAction", &processing::RotateVideoMediaFileAction},
+        {"SpeedSelectedMediaFileFormatAction", &processing::SpeedSelectedMediaFileFormatAction},
+        {"SlowdownSelectedMediaFileFormatAction", &processing::SlowdownSelectedMediaFileFormatAction},
+        {"MergeSelectedMediaFileFormatAction", &processing::MergeSelectedMediaFileFormatAction},
+    };
+    for (const auto &[name, action] : edits)
+        registerCommand(QString::fromLatin1(name),
+                        batch([action](auto &input, const QString &title, auto &windowHooks,
+                                       auto exporter) {
+                            return action(input, title, windowHooks, exporter,
+                                          processing::WorkerMode::Thread);
+                        }));
 }

@@ -1,6 +1,10 @@
 // clipharbor-cli compress --quality high|medium|low PATH...
 // clipharbor-cli convert --to mp4|mov|m4v PATH...
 // clipharbor-cli extract-audio PATH...
+// clipharbor-cli rotate --angle 90|180|270 PATH...
+// clipharbor-cli speed --factor 0.2|0.5|1|2|4|8 PATH...
+// clipharbor-cli slow-down --factor 0.2|0.5 PATH...
+// clipharbor-cli merge | remove-sound | remove-captions | sepia PATH...
 // The window's video batches over the given files, as if they were the selected rows: every
 // export is waited for, a terminal sees a progress line per file, and each output gets one result
 // line.
@@ -10,6 +14,7 @@
 #include "library/IKImageItem.h"
 #include "library/MediaKinds.h"
 #include "platform/Workspace.h"
+#include "processing/VideoEditJobs.h"
 #include "processing/VideoJobs.h"
 
 #include <QDir>
@@ -43,8 +48,22 @@ constexpr Choice kFormats[] = {
     {"m4v", "Convert to M4V"},
 };
 
-template <std::size_t N>
-QString titleFor(const Choice (&choices)[N], const QString &option) {
+constexpr Choice kAngles[] = {
+    {"90", "right (clockwise) by 90 degrees"},
+    {"180", "right (clockwise) by 180 degrees"},
+    {"270", "right (clockwise) by 270 degrees"},
+};
+
+constexpr Choice kSpeedUps[] = {
+    {"0.2", "0.2X"}, {"0.5", "0.5X"}, {"1", "1X"}, {"2", "2X"}, {"4", "4X"}, {"8", "8X"},
+};
+
+constexpr Choice kSlowDowns[] = {
+    {"0.2", "0.2X"},
+    {"0.5", "0.5X"},
+};
+
+template <std::size_t N> QString titleFor(const Choice (&choices)[N], const QString &option) {
     for (const Choice &choice : choices)
         if (option.compare(QLatin1String(choice.option), Qt::CaseInsensitive) == 0)
             return QLatin1String(choice.menuItemTitle);
@@ -70,15 +89,16 @@ bool takeOption(QStringList &arguments, const QString &name, QString *value) {
 }
 
 // The media list the batch walks: one record per existing file, every row selected.
-processing::BatchInput mediaList(cli::Context &context, const QStringList &paths, QJsonArray *results,
-                                 int *failures) {
+processing::BatchInput mediaList(cli::Context &context, const QStringList &paths,
+                                 QJsonArray *results, int *failures) {
     processing::BatchInput input;
     input.storagelocation = context.storage;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.isFile()) {
             if (context.json)
-                results->append(QJsonObject{{"source", path}, {"status", "failed"}, {"error", "no such file"}});
+                results->append(
+                    QJsonObject{{"source", path}, {"status", "failed"}, {"error", "no such file"}});
             else
                 context.out << "failed: " << path << ": no such file\n";
             ++*failures;
@@ -109,10 +129,16 @@ public:
             text += "\x1b[" + QByteArray::number(drawn_) + "A";
         for (const processing::BatchExport &e : exports) {
             const double fraction = e.finished ? 1.0 : e.progress ? e.progress() : 0.0;
-            const QString state = e.finished ? (e.status == media::ExportStatus::Completed ? QStringLiteral("done")
-                                                                                           : QStringLiteral("failed"))
-                                             : QStringLiteral("%1%").arg(int(fraction * 100), 3);
-            text += "\r\x1b[2K" + QStringLiteral("%1  %2").arg(state, 6).arg(QFileInfo(e.sourcePath).fileName()).toLocal8Bit() + "\n";
+            const QString state =
+                e.finished ? (e.status == media::ExportStatus::Completed ? QStringLiteral("done")
+                                                                         : QStringLiteral("failed"))
+                           : QStringLiteral("%1%").arg(int(fraction * 100), 3);
+            text += "\r\x1b[2K" +
+                    QStringLiteral("%1  %2")
+                        .arg(state, 6)
+                        .arg(QFileInfo(e.sourcePath).fileName())
+                        .toLocal8Bit() +
+                    "\n";
         }
         drawn_ = int(exports.size());
         std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
@@ -125,8 +151,8 @@ private:
 };
 
 int runBatch(cli::Context &context, const QStringList &paths,
-             const std::function<std::shared_ptr<processing::BatchRun>(const processing::BatchInput &,
-                                                                       const processing::WindowHooks &)> &action) {
+             const std::function<std::shared_ptr<processing::BatchRun>(
+                 const processing::BatchInput &, const processing::WindowHooks &)> &action) {
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("no file given"));
     // The command line opens no file viewer.
@@ -150,8 +176,10 @@ int runBatch(cli::Context &context, const QStringList &paths,
         for (const processing::BatchExport &e : run->exports()) {
             const bool ok = e.status == media::ExportStatus::Completed;
             if (context.json)
-                results.append(QJsonObject{{"source", e.sourcePath}, {"output", e.outputPath},
-                                           {"status", ok ? "completed" : "failed"}, {"error", e.error}});
+                results.append(QJsonObject{{"source", e.sourcePath},
+                                           {"output", e.outputPath},
+                                           {"status", ok ? "completed" : "failed"},
+                                           {"error", e.error}});
             else if (ok)
                 context.out << e.outputPath << "\n";
             else
@@ -162,25 +190,22 @@ int runBatch(cli::Context &context, const QStringList &paths,
             if (!failure.refused)
                 continue;
             if (context.json)
-                results.append(QJsonObject{{"source", failure.sourcePath}, {"output", failure.outputPath},
-                                           {"status", "failed"}, {"error", failure.error}});
+                results.append(QJsonObject{{"source", failure.sourcePath},
+                                           {"output", failure.outputPath},
+                                           {"status", "failed"},
+                                           {"error", failure.error}});
             else
                 context.out << "failed: " << failure.sourcePath << ": " << failure.error << "\n";
         }
         failures += int(report.failures.size());
-        QSet<QString> handled;
-        for (const processing::BatchExport &e : run->exports())
-            handled.insert(e.sourcePath);
-        for (const auto &failure : report.failures)
-            handled.insert(failure.sourcePath);
-        for (const IKImageItemPtr &item : input.localPhotoItemArray)
-            if (!handled.contains(item->filePath())) {
-                if (context.json)
-                    results.append(QJsonObject{{"source", item->filePath()}, {"status", "skipped"},
-                                               {"error", "not a video"}});
-                else
-                    context.out << "skipped: " << item->filePath() << ": not a video\n";
-            }
+        for (const auto &skipped : report.skipped) {
+            if (context.json)
+                results.append(QJsonObject{{"source", skipped.sourcePath},
+                                           {"status", "skipped"},
+                                           {"error", skipped.reason}});
+            else
+                context.out << "skipped: " << skipped.sourcePath << ": " << skipped.reason << "\n";
+        }
     }
     if (context.json)
         context.out << QJsonDocument(results).toJson(QJsonDocument::Indented);
@@ -195,11 +220,14 @@ int runCompress(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, QStringLiteral("compress needs --quality high|medium|low"));
     const QString title = titleFor(kQualities, quality);
     if (title.isEmpty())
-        return cli::usageError(context, QStringLiteral("unknown quality %1 (high, medium or low)").arg(quality));
-    return runBatch(context, paths, [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-        return processing::CompressSelectedMediaFileAction(input, title, hooks, processing::makeExportSessionExporter(),
-                                                           processing::WorkerMode::CallingThread);
-    });
+        return cli::usageError(
+            context, QStringLiteral("unknown quality %1 (high, medium or low)").arg(quality));
+    return runBatch(context, paths,
+                    [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
+                        return processing::CompressSelectedMediaFileAction(
+                            input, title, hooks, processing::makeExportSessionExporter(),
+                            processing::WorkerMode::CallingThread);
+                    });
 }
 
 int runConvert(cli::Context &context, const QStringList &arguments) {
@@ -209,20 +237,124 @@ int runConvert(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, QStringLiteral("convert needs --to mp4|mov|m4v"));
     const QString title = titleFor(kFormats, format);
     if (title.isEmpty())
-        return cli::usageError(context, QStringLiteral("unknown format %1 (mp4, mov or m4v)").arg(format));
-    return runBatch(context, paths, [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-        return processing::ConvertSelectedMediaFileFormatAction(input, title, hooks,
-                                                                processing::makeExportSessionExporter(),
-                                                                processing::WorkerMode::CallingThread);
-    });
+        return cli::usageError(context,
+                               QStringLiteral("unknown format %1 (mp4, mov or m4v)").arg(format));
+    return runBatch(context, paths,
+                    [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
+                        return processing::ConvertSelectedMediaFileFormatAction(
+                            input, title, hooks, processing::makeExportSessionExporter(),
+                            processing::WorkerMode::CallingThread);
+                    });
 }
 
 int runExtract(cli::Context &context, const QStringList &arguments) {
-    return runBatch(context, arguments, [](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-        return processing::ExtractSelectedMediaFileAction(input, hooks, processing::makeExportSessionExporter(),
-                                                          processing::WorkerMode::CallingThread);
-    });
+    return runBatch(context, arguments,
+                    [](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
+                        return processing::ExtractSelectedMediaFileAction(
+                            input, hooks, processing::makeExportSessionExporter(),
+                            processing::WorkerMode::CallingThread);
+                    });
 }
+
+// A video edit: an optional choice given as --OPTION, turned into the menu item's title.
+template <std::size_t N>
+int runEdit(cli::Context &context, const QStringList &arguments, processing::EditAction action,
+            const char *command, const char *option = nullptr,
+            const Choice (*choices)[N] = nullptr) {
+    QStringList paths = arguments;
+    QString title;
+    if (option && choices) {
+        QStringList values;
+        for (const Choice &choice : *choices)
+            values << QLatin1String(choice.option);
+        const QString usage =
+            QStringLiteral("%1 needs --%2 %3")
+                .arg(QLatin1String(command), QLatin1String(option), values.join(u'|'));
+        QString value;
+        if (!takeOption(paths, QStringLiteral("--%1").arg(QLatin1String(option)), &value))
+            return cli::usageError(context, usage);
+        title = titleFor(*choices, value);
+        if (title.isEmpty())
+            return cli::usageError(
+                context,
+                QStringLiteral("unknown %1 %2; %3").arg(QLatin1String(option), value, usage));
+    }
+    return runBatch(context, paths,
+                    [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
+                        return action(input, title, hooks, processing::makeExportSessionExporter(),
+                                      processing::WorkerMode::CallingThread);
+                    });
+}
+
+int runRotate(cli::Context &context, const QStringList &arguments) {
+    return runEdit(context, arguments, &processing::RotateVideoMediaFileAction, "rotate", "angle",
+                   &kAngles);
+}
+int runSpeed(cli::Context &context, const QStringList &arguments) {
+    return runEdit(context, arguments, &processing::SpeedSelectedMediaFileFormatAction, "speed",
+                   "factor", &kSpeedUps);
+}
+int runSlowDown(cli::Context &context, const QStringList &arguments) {
+    return runEdit(context, arguments, &processing::SlowdownSelectedMediaFileFormatAction,
+                   "slow-down", "factor", &kSlowDowns);
+}
+int runMerge(cli::Context &context, const QStringList &arguments) {
+    return runEdit<1>(context, arguments, &processing::MergeSelectedMediaFileFormatAction, "merge");
+}
+int runRemoveSound(cli::Context &context, const QStringList &arguments) {
+    return runEdit<1>(context, arguments, &processing::removeSoundFromMediaFileFormatAction,
+                      "remove-sound");
+}
+int runRemoveCaptions(cli::Context &context, const QStringList &arguments) {
+    return runEdit<1>(context, arguments, &processing::removeCaptionMediaFileFormatAction,
+                      "remove-captions");
+}
+int runSepia(cli::Context &context, const QStringList &arguments) {
+    return runEdit<1>(context, arguments, &processing::AddVideoEffectsMediaFileAction, "sepia");
+}
+
+const cli::Registration rotateRegistration{{
+    QStringLiteral("rotate"),
+    QStringLiteral("rotate --angle 90|180|270 PATH..."),
+    QStringLiteral("turn videos clockwise (from how they are shown) into the storage location"),
+    runRotate,
+}};
+const cli::Registration speedRegistration{{
+    QStringLiteral("speed"),
+    QStringLiteral("speed --factor 0.2|0.5|1|2|4|8 PATH..."),
+    QStringLiteral("play videos faster (or slower), sound at its own pitch"),
+    runSpeed,
+}};
+const cli::Registration slowDownRegistration{{
+    QStringLiteral("slow-down"),
+    QStringLiteral("slow-down --factor 0.2|0.5 PATH..."),
+    QStringLiteral("play videos slower, every frame kept, sound at its own pitch"),
+    runSlowDown,
+}};
+const cli::Registration mergeRegistration{{
+    QStringLiteral("merge"),
+    QStringLiteral("merge PATH..."),
+    QStringLiteral("join the files in the order given into one MergeVideo file"),
+    runMerge,
+}};
+const cli::Registration removeSoundRegistration{{
+    QStringLiteral("remove-sound"),
+    QStringLiteral("remove-sound PATH..."),
+    QStringLiteral("copy videos without their sound tracks"),
+    runRemoveSound,
+}};
+const cli::Registration removeCaptionsRegistration{{
+    QStringLiteral("remove-captions"),
+    QStringLiteral("remove-captions PATH..."),
+    QStringLiteral("copy videos without their subtitle and caption tracks"),
+    runRemoveCaptions,
+}};
+const cli::Registration sepiaRegistration{{
+    QStringLiteral("sepia"),
+    QStringLiteral("sepia PATH..."),
+    QStringLiteral("re-encode videos in a sepia tone, sound copied"),
+    runSepia,
+}};
 
 const cli::Registration compressRegistration{{
     QStringLiteral("compress"),

@@ -48,6 +48,8 @@ void BatchContext::refuse(const QString &sourcePath, const QString &outputPath, 
     run_.refused(sourcePath, outputPath, reason);
 }
 
+void BatchContext::skip(const QString &sourcePath, const QString &reason) { run_.skipped(sourcePath, reason); }
+
 void prepareOutput(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);

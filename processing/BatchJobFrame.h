@@ -64,6 +64,8 @@ public:
     void startExport(const ExportRequest &request, VideoExporter::Completion onEnd);
     // Records an item the job would not process because its output would replace its source.
     void refuse(const QString &sourcePath, const QString &outputPath, const QString &reason);
+    // Records an item the job leaves alone (not a video, for a video job).
+    void skip(const QString &sourcePath, const QString &reason);
 
 private:
     const BatchInput &input_;

@@ -48,6 +48,11 @@ void BatchRun::refused(const QString &sourcePath, const QString &outputPath, con
     report_.failures.append({sourcePath, outputPath, reason, true});
 }
 
+void BatchRun::skipped(const QString &sourcePath, const QString &reason) {
+    std::lock_guard lock(mutex_);
+    report_.skipped.append({sourcePath, reason});
+}
+
 void BatchRun::workerFinished() {
     std::unique_lock lock(mutex_);
     workerFinished_ = true;

@@ -37,6 +37,12 @@ struct BatchReport {
         bool refused = false; // no export was started for it
     };
     QList<Failure> failures;
+    // Items the job left alone (a sound file given to a video job), with the reason.
+    struct Skipped {
+        QString sourcePath;
+        QString reason;
+    };
+    QList<Skipped> skipped;
 };
 
 // The state of one run of a processing command: the worker's progress through the selection and
@@ -56,6 +62,7 @@ public:
     void setProgressReader(int exportIndex, VideoExporter::ProgressReader reader);
     void exportFinished(int exportIndex, const ExportResult &result);
     void refused(const QString &sourcePath, const QString &outputPath, const QString &reason);
+    void skipped(const QString &sourcePath, const QString &reason);
     void workerFinished();
 
     int processedCount() const;

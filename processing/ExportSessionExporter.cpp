@@ -26,6 +26,8 @@ public:
         if (!request.fileType.isEmpty())
             session->setOutputFileType(request.fileType);
         session->setShouldOptimizeForNetworkUse(request.optimizeForNetworkUse);
+        if (request.edit)
+            session->setEdit(*request.edit);
         session->exportAsynchronously([completion = std::move(completion)](media::ExportSession &ended) {
             completion({ended.status(), ended.error()});
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/ExportTypes.h"
+#include "platform/media/Transcoder.h"
 
 #include <QString>
 
@@ -16,6 +17,8 @@ struct ExportRequest {
     QString preset;   // AVAssetExportPresetMediumQuality ...
     QString fileType; // AVFileTypeMPEG4 ...; empty leaves it unset
     bool optimizeForNetworkUse = false;
+    // A video edit instead of the preset's plain export (the preset gives the encoder settings).
+    std::optional<media::VideoEdit> edit;
 };
 
 // How an export ended, as its completion reads it.

@@ -14,16 +14,18 @@ namespace {
 // The completion of the three exports: a failed or cancelled export is only logged; the batch
 // keeps the failure for its report.
 void logFailure(const ExportResult &result) {
-    if (result.status == media::ExportStatus::Failed || result.status == media::ExportStatus::Cancelled)
+    if (result.status == media::ExportStatus::Failed ||
+        result.status == media::ExportStatus::Cancelled)
         Log::line(QStringLiteral("Export failed: %1").arg(result.error));
 }
 
-void startExport(const QString &source, const QString &output, const QString &preset, const QString &fileType,
-                 BatchContext &context) {
-    context.startExport({source, output, preset, fileType, true}, logFailure);
+void startExport(const QString &source, const QString &output, const QString &preset,
+                 const QString &fileType, BatchContext &context) {
+    context.startExport({source, output, preset, fileType, true, std::nullopt}, logFailure);
 }
 
-// These three jobs take videos only, by the extension of the item's path.
+} // namespace
+
 bool isVideoItem(const IKImageItem &item) {
     return MediaKinds::GetViedoType(QFileInfo(item.filePath()).suffix()) >= 0;
 }
@@ -33,18 +35,22 @@ bool isVideoItem(const IKImageItem &item) {
 bool refuseOverSource(const IKImageItem &item, const QString &output, BatchContext &context) {
     if (!isSameFile(item.filePath(), output))
         return false;
-    const QString reason = QStringLiteral("the output would replace its source %1").arg(item.filePath());
+    const QString reason =
+        QStringLiteral("the output would replace its source %1").arg(item.filePath());
     Log::line(QStringLiteral("Export failed: %1").arg(reason));
     context.refuse(item.filePath(), output, reason);
     return true;
 }
 
 // Reveal in the file viewer rooted at the storage location; an empty path shows the folder.
-void reveal(const QString &path, const BatchContext &context) {
+void revealOutput(const QString &path, const BatchContext &context) {
     Workspace::shared()->selectFile(path, context.storagelocation());
 }
 
-} // namespace
+bool skipNonVideo(const IKImageItem &item, BatchContext &context) {
+    context.skip(item.filePath(), QStringLiteral("not a video"));
+    return false;
+}
 
 void compressVideo(const QString &sourceURL, const QString &outputURL, const QString &preset,
                    BatchContext &context) {
@@ -65,13 +71,14 @@ BatchJob compressJob(const QString &menuItemTitle) {
     const QString preset = presetForCompressTitle(menuItemTitle);
     return [preset, menuItemTitle](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
-            return false;
+            return skipNonVideo(item, context);
         const QString output =
             compressOutputPath(item, context.storagelocation(), context.input().folderImport);
         if (refuseOverSource(item, output, context))
             return false;
         if (preset.isEmpty()) {
-            const QString reason = QStringLiteral("no quality for the menu item \"%1\"").arg(menuItemTitle);
+            const QString reason =
+                QStringLiteral("no quality for the menu item \"%1\"").arg(menuItemTitle);
             Log::line(QStringLiteral("Export failed: %1").arg(reason));
             context.refuse(item.filePath(), output, reason);
             return false;
@@ -79,7 +86,7 @@ BatchJob compressJob(const QString &menuItemTitle) {
         prepareOutput(output);
         compressVideo(item.filePath(), output, preset, context);
         if (context.processedCount() == 0)
-            reveal(QString(), context);
+            revealOutput(QString(), context);
         return true;
     };
 }
@@ -88,15 +95,15 @@ BatchJob convertJob(const QString &menuItemTitle) {
     const QString extension = extensionForConvertTitle(menuItemTitle);
     return [extension](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
-            return false;
-        const QString output =
-            convertOutputPath(item, context.storagelocation(), context.input().folderImport, extension);
+            return skipNonVideo(item, context);
+        const QString output = convertOutputPath(item, context.storagelocation(),
+                                                 context.input().folderImport, extension);
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
         ConvertVideo(item.filePath(), output, context);
         if (context.processedCount() == 0)
-            reveal(output, context);
+            revealOutput(output, context);
         return true;
     };
 }
@@ -104,34 +111,35 @@ BatchJob convertJob(const QString &menuItemTitle) {
 BatchJob extractJob() {
     return [](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
-            return false;
+            return skipNonVideo(item, context);
         const QString output = extractOutputPath(item, context.storagelocation());
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
         extractVideo(item.filePath(), output, context);
         if (context.processedCount() == 0)
-            reveal(QString(), context);
+            revealOutput(QString(), context);
         return true;
     };
 }
 
-std::shared_ptr<BatchRun> CompressSelectedMediaFileAction(const BatchInput &input, const QString &menuItemTitle,
+std::shared_ptr<BatchRun> CompressSelectedMediaFileAction(const BatchInput &input,
+                                                          const QString &menuItemTitle,
                                                           const WindowHooks &hooks,
                                                           std::shared_ptr<VideoExporter> exporter,
                                                           WorkerMode mode) {
     return runProcessingAction(input, hooks, std::move(exporter), compressJob(menuItemTitle), mode);
 }
 
-std::shared_ptr<BatchRun> ConvertSelectedMediaFileFormatAction(const BatchInput &input,
-                                                               const QString &menuItemTitle,
-                                                               const WindowHooks &hooks,
-                                                               std::shared_ptr<VideoExporter> exporter,
-                                                               WorkerMode mode) {
+std::shared_ptr<BatchRun>
+ConvertSelectedMediaFileFormatAction(const BatchInput &input, const QString &menuItemTitle,
+                                     const WindowHooks &hooks,
+                                     std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return runProcessingAction(input, hooks, std::move(exporter), convertJob(menuItemTitle), mode);
 }
 
-std::shared_ptr<BatchRun> ExtractSelectedMediaFileAction(const BatchInput &input, const WindowHooks &hooks,
+std::shared_ptr<BatchRun> ExtractSelectedMediaFileAction(const BatchInput &input,
+                                                         const WindowHooks &hooks,
                                                          std::shared_ptr<VideoExporter> exporter,
                                                          WorkerMode mode) {
     return runProcessingAction(input, hooks, std::move(exporter), extractJob(), mode);

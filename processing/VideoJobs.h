@@ -8,6 +8,16 @@
 // the window's actions for them.
 namespace processing {
 
+// What the video jobs share. The jobs take videos only, by the extension of the item's path.
+bool isVideoItem(const IKImageItem &item);
+// Records the item as skipped ("not a video") and returns false, for a job to return.
+bool skipNonVideo(const IKImageItem &item, BatchContext &context);
+// Refuses (and records) an output that would be the source itself: the storage location may
+// hold the sources, and removing the "earlier output" would delete the source.
+bool refuseOverSource(const IKImageItem &item, const QString &output, BatchContext &context);
+// Reveals `path` in the file viewer rooted at the storage location; empty shows the folder.
+void revealOutput(const QString &path, const BatchContext &context);
+
 // The job operations. Each starts one export and returns; the export runs on, and a failed or
 // cancelled one logs "Export failed: %@" with its error.
 // Re-encodes with `preset`, the file type by the file-type rule, optimised for network use.
@@ -27,16 +37,16 @@ BatchJob extractJob();
 // The actions behind the menu items: "High video quality", "Medium video quality", "Low video
 // quality"; "Convert to MP4", "Convert to MOV", "Convert to M4V"; Extract audio. Null when the
 // no-selection alert was shown instead.
-std::shared_ptr<BatchRun> CompressSelectedMediaFileAction(const BatchInput &input, const QString &menuItemTitle,
+std::shared_ptr<BatchRun> CompressSelectedMediaFileAction(const BatchInput &input,
+                                                          const QString &menuItemTitle,
                                                           const WindowHooks &hooks,
                                                           std::shared_ptr<VideoExporter> exporter,
                                                           WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> ConvertSelectedMediaFileFormatAction(const BatchInput &input,
-                                                               const QString &menuItemTitle,
-                                                               const WindowHooks &hooks,
-                                                               std::shared_ptr<VideoExporter> exporter,
-                                                               WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> ExtractSelectedMediaFileAction(const BatchInput &input, const WindowHooks &hooks,
+std::shared_ptr<BatchRun> ConvertSelectedMediaFileFormatAction(
+    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
+    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> ExtractSelectedMediaFileAction(const BatchInput &input,
+                                                         const WindowHooks &hooks,
                                                          std::shared_ptr<VideoExporter> exporter,
                                                          WorkerMode mode = WorkerMode::Thread);
 

@@ -165,13 +165,15 @@ bool OutputFile::finish(QString *error) {
     return true;
 }
 
-void copyStreamProperties(const AVStream *source, AVStream *output, bool allSideData) {
+void copyStreamProperties(const AVStream *source, AVStream *output, bool allSideData, bool displayMatrix) {
     av_dict_copy(&output->metadata, source->metadata, 0);
     av_dict_set(&output->metadata, "encoder", nullptr, 0);
     output->disposition = source->disposition;
     for (int i = 0; i < source->nb_side_data; ++i) {
         const AVPacketSideData &side = source->side_data[i];
         if (!allSideData && side.type != AV_PKT_DATA_DISPLAYMATRIX)
+            continue;
+        if (!displayMatrix && side.type == AV_PKT_DATA_DISPLAYMATRIX)
             continue;
         // The muxer reads the display matrix from here and writes it into the track header.
         uint8_t *copy = av_stream_new_side_data(output, side.type, side.size);

@@ -59,6 +59,8 @@ private:
 // The metadata and side data of a source stream that belong with it in any output: its
 // language and handler name, its disposition, and the display matrix that makes a phone video
 // play upright.
-void copyStreamProperties(const AVStream *source, AVStream *output, bool allSideData);
+// `displayMatrix` false leaves the matrix out (the pictures were turned upright already).
+void copyStreamProperties(const AVStream *source, AVStream *output, bool allSideData,
+                          bool displayMatrix = true);
 
 } // namespace media::ffmpeg

@@ -9,6 +9,8 @@ namespace media::ffmpeg {
 
 TranscodeOutcome transcodeFile(const TranscodeJob &job);
 TranscodeOutcome remuxFile(const TranscodeJob &job);
+// Both of the above with an edit (EditTranscode.cpp).
+TranscodeOutcome editFile(const TranscodeJob &job);
 AssetProbe probeAsset(const QString &path);
 void probeIndexAttributes(QVariantMap &attributes, const QString &path, qint64 fileSize);
 QImage frameThumbnail(const QString &path, int maxSide);

@@ -3,13 +3,17 @@
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace media::ffmpeg {
 
@@ -28,7 +32,8 @@ PictureSize fittedSize(int width, int height, const EncodingPreset &preset) {
     if (preset.longSide > 0 && preset.shortSide > 0) {
         const int longer = std::max(width, height);
         const int shorter = std::min(width, height);
-        scale = std::min({1.0, double(preset.longSide) / longer, double(preset.shortSide) / shorter});
+        scale =
+            std::min({1.0, double(preset.longSide) / longer, double(preset.shortSide) / shorter});
     }
     const auto even = [](double value) { return std::max(2, int(std::lround(value / 2.0)) * 2); };
     if (scale >= 1.0)
@@ -40,7 +45,8 @@ PictureSize fittedSize(int width, int height, const EncodingPreset &preset) {
 QString trimFilters(const std::optional<TimeRange> &range, bool audio) {
     if (!range)
         return {};
-    QString trim = QStringLiteral("%1trim=start=%2").arg(audio ? "a" : "").arg(range->start, 0, 'f', 6);
+    QString trim =
+        QStringLiteral("%1trim=start=%2").arg(audio ? "a" : "").arg(range->start, 0, 'f', 6);
     if (range->duration >= 0)
         trim += QStringLiteral(":duration=%1").arg(range->duration, 0, 'f', 6);
     return trim + QStringLiteral(",%1setpts=PTS-STARTPTS,").arg(audio ? "a" : "");
@@ -83,6 +89,7 @@ std::unique_ptr<StreamTranscoder> StreamTranscoder::create(AVFormatContext *inpu
                                                            QString *error) {
     std::unique_ptr<StreamTranscoder> stream(new StreamTranscoder);
     stream->output_ = &output;
+    stream->settings_ = settings;
     stream->decoded_ = makeFrame();
     stream->filtered_ = makeFrame();
     stream->encoded_ = makePacket();
@@ -92,7 +99,8 @@ std::unique_ptr<StreamTranscoder> StreamTranscoder::create(AVFormatContext *inpu
     }
     if (!stream->openDecoder(input, streamIndex, settings, error))
         return nullptr;
-    const bool video = stream->decoder_->codec_type == AVMEDIA_TYPE_VIDEO;
+    stream->type_ = stream->decoder_->codec_type;
+    const bool video = stream->type_ == AVMEDIA_TYPE_VIDEO;
     const bool ok = video ? stream->buildVideoFilters(settings, error) &&
                                 stream->openVideoEncoder(settings, error)
                           : stream->buildAudioFilters(settings, error) &&
@@ -143,25 +151,30 @@ bool StreamTranscoder::buildVideoFilters(const Settings &settings, QString *erro
         *error = QStringLiteral("the video stream has no picture size");
         return false;
     }
-    const AVRational aspect = decoder_->sample_aspect_ratio.num > 0 ? decoder_->sample_aspect_ratio
-                                                                    : AVRational{1, 1};
-    QString arguments = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
-                            .arg(decoder_->width)
-                            .arg(decoder_->height)
-                            .arg(int(decoder_->pix_fmt))
-                            .arg(source_->time_base.num)
-                            .arg(source_->time_base.den)
-                            .arg(aspect.num)
-                            .arg(aspect.den);
+    const AVRational aspect =
+        decoder_->sample_aspect_ratio.num > 0 ? decoder_->sample_aspect_ratio : AVRational{1, 1};
+    QString arguments =
+        QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
+            .arg(decoder_->width)
+            .arg(decoder_->height)
+            .arg(int(decoder_->pix_fmt))
+            .arg(source_->time_base.num)
+            .arg(source_->time_base.den)
+            .arg(aspect.num)
+            .arg(aspect.den);
     if (decoder_->framerate.num > 0 && decoder_->framerate.den > 0)
-        arguments += QStringLiteral(":frame_rate=%1/%2").arg(decoder_->framerate.num).arg(decoder_->framerate.den);
+        arguments += QStringLiteral(":frame_rate=%1/%2")
+                         .arg(decoder_->framerate.num)
+                         .arg(decoder_->framerate.den);
 
     QString chain = trimFilters(settings.timeRange, false);
     const PictureSize size = fittedSize(decoder_->width, decoder_->height, *settings.preset);
     if (size.width != decoder_->width || size.height != decoder_->height)
         chain += QStringLiteral("scale=%1:%2:flags=bicubic,").arg(size.width).arg(size.height);
+    if (!settings.editFilters.isEmpty())
+        chain += settings.editFilters + u',';
     chain += QStringLiteral("format=yuv420p");
-    return buildFilters("buffer", arguments, "buffersink", chain, error);
+    return buildFilters("buffer", arguments, "buffersink", chain, error, settings.overlay);
 }
 
 bool StreamTranscoder::buildAudioFilters(const Settings &settings, QString *error) {
@@ -171,34 +184,39 @@ bool StreamTranscoder::buildAudioFilters(const Settings &settings, QString *erro
         return false;
     }
     AVChannelLayout sourceLayout = layoutOf(decoder_.get());
-    const QString arguments = QStringLiteral("time_base=%1/%2:sample_rate=%3:sample_fmt=%4:channel_layout=%5")
-                                  .arg(source_->time_base.num)
-                                  .arg(source_->time_base.den)
-                                  .arg(decoder_->sample_rate)
-                                  .arg(QLatin1String(av_get_sample_fmt_name(decoder_->sample_fmt)))
-                                  .arg(describe(sourceLayout));
+    const QString arguments =
+        QStringLiteral("time_base=%1/%2:sample_rate=%3:sample_fmt=%4:channel_layout=%5")
+            .arg(source_->time_base.num)
+            .arg(source_->time_base.den)
+            .arg(decoder_->sample_rate)
+            .arg(QLatin1String(av_get_sample_fmt_name(decoder_->sample_fmt)))
+            .arg(describe(sourceLayout));
     AVChannelLayout target{};
-    av_channel_layout_default(&target, std::min(sourceLayout.nb_channels, settings.preset->maxAudioChannels));
+    av_channel_layout_default(
+        &target, std::min(sourceLayout.nb_channels, settings.preset->maxAudioChannels));
     av_channel_layout_uninit(&sourceLayout);
     targetSampleRate_ = aacSampleRate(aac, decoder_->sample_rate);
-    const QString chain = trimFilters(settings.timeRange, true) +
-                          QStringLiteral("aresample=%1,aformat=sample_fmts=fltp:sample_rates=%1:channel_layouts=%2")
-                              .arg(targetSampleRate_)
-                              .arg(describe(target));
+    const QString edits = settings.editFilters.isEmpty() ? QString() : settings.editFilters + u',';
+    const QString chain =
+        trimFilters(settings.timeRange, true) + edits +
+        QStringLiteral("aresample=%1,aformat=sample_fmts=fltp:sample_rates=%1:channel_layouts=%2")
+            .arg(targetSampleRate_)
+            .arg(describe(target));
     av_channel_layout_uninit(&target);
     return buildFilters("abuffer", arguments, "abuffersink", chain, error);
 }
 
 bool StreamTranscoder::buildFilters(const char *sourceFilter, const QString &sourceArguments,
-                                    const char *sinkFilter, const QString &chain, QString *error) {
+                                    const char *sinkFilter, const QString &chain, QString *error,
+                                    const OverlayImage *overlay) {
     graph_.reset(avfilter_graph_alloc());
     if (!graph_) {
         *error = QStringLiteral("out of memory");
         return false;
     }
     const QByteArray arguments = sourceArguments.toLatin1();
-    int code = avfilter_graph_create_filter(&bufferSource_, avfilter_get_by_name(sourceFilter), "in",
-                                            arguments.constData(), nullptr, graph_.get());
+    int code = avfilter_graph_create_filter(&bufferSource_, avfilter_get_by_name(sourceFilter),
+                                            "in", arguments.constData(), nullptr, graph_.get());
     if (code >= 0)
         code = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name(sinkFilter), "out",
                                             nullptr, nullptr, graph_.get());
@@ -216,12 +234,120 @@ bool StreamTranscoder::buildFilters(const char *sourceFilter, const QString &sou
     outputs->filter_ctx = bufferSource_;
     inputs->name = av_strdup("out");
     inputs->filter_ctx = bufferSink_;
+    // The overlay picture enters through a second source, "mark", fed one frame below: the
+    // picture's path never goes into the filter description.
+    QString description = chain;
+    QImage mark;
+    AVFilterContext *markSource = nullptr;
+    if (overlay) {
+        mark = QImage(overlay->path).convertToFormat(QImage::Format_RGBA8888);
+        if (mark.isNull()) {
+            *error = QStringLiteral("cannot read the overlay picture %1").arg(overlay->path);
+            return false;
+        }
+        const QByteArray markArguments =
+            QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/25:pixel_aspect=1/1")
+                .arg(mark.width())
+                .arg(mark.height())
+                .arg(int(AV_PIX_FMT_RGBA))
+                .toLatin1();
+        code = avfilter_graph_create_filter(&markSource, avfilter_get_by_name("buffer"), "mark",
+                                            markArguments.constData(), nullptr, graph_.get());
+        if (code < 0) {
+            *error = failure(QStringLiteral("cannot set up the overlay"), code);
+            return false;
+        }
+        AVFilterInOut *second = avfilter_inout_alloc();
+        if (!second) {
+            *error = QStringLiteral("out of memory");
+            return false;
+        }
+        second->name = av_strdup("mark");
+        second->filter_ctx = markSource;
+        outputs->next = second;
+        // The chain's last step (the pixel format) comes after the overlay.
+        const qsizetype lastStep = chain.lastIndexOf(u',');
+        const QString before = lastStep < 0 ? QString() : chain.left(lastStep);
+        const QString last = lastStep < 0 ? chain : chain.mid(lastStep + 1);
+        description = QStringLiteral("[in]%1[base];[base][mark]overlay=x=%2:y=%3,%4[out]")
+                          .arg(before.isEmpty() ? QStringLiteral("null") : before)
+                          .arg(overlay->x)
+                          .arg(overlay->y)
+                          .arg(last);
+    }
     AVFilterInOut *rawInputs = inputs.release();
     AVFilterInOut *rawOutputs = outputs.release();
-    const QByteArray description = chain.toLatin1();
-    code = avfilter_graph_parse_ptr(graph_.get(), description.constData(), &rawInputs, &rawOutputs, nullptr);
+    const QByteArray descriptionText = description.toLatin1();
+    code = avfilter_graph_parse_ptr(graph_.get(), descriptionText.constData(), &rawInputs,
+                                    &rawOutputs, nullptr);
     inputs.reset(rawInputs);
     outputs.reset(rawOutputs);
+    if (code >= 0)
+        code = avfilter_graph_config(graph_.get(), nullptr);
+    if (code < 0) {
+        *error = failure(QStringLiteral("cannot set up the filters %1").arg(description), code);
+        return false;
+    }
+    return !markSource || feedOverlay(mark, markSource, error);
+}
+
+bool StreamTranscoder::feedOverlay(const QImage &mark, AVFilterContext *source, QString *error) {
+    Frame frame = makeFrame();
+    if (!frame) {
+        *error = QStringLiteral("out of memory");
+        return false;
+    }
+    frame->format = AV_PIX_FMT_RGBA;
+    frame->width = mark.width();
+    frame->height = mark.height();
+    frame->pts = 0;
+    int code = av_frame_get_buffer(frame.get(), 0);
+    if (code < 0) {
+        *error = failure(QStringLiteral("cannot set up the overlay"), code);
+        return false;
+    }
+    for (int y = 0; y < mark.height(); ++y)
+        std::memcpy(frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0], mark.constScanLine(y),
+                    size_t(mark.width()) * 4);
+    // One picture, then the end: the overlay repeats its last picture over the whole video.
+    code = av_buffersrc_add_frame(source, frame.get());
+    if (code >= 0)
+        code = av_buffersrc_add_frame(source, nullptr);
+    if (code < 0) {
+        *error = failure(QStringLiteral("cannot set up the overlay"), code);
+        return false;
+    }
+    return true;
+}
+
+bool StreamTranscoder::buildGenerated(const char *sinkFilter, const QString &chain,
+                                      QString *error) {
+    graph_.reset(avfilter_graph_alloc());
+    bufferSource_ = nullptr;
+    if (!graph_) {
+        *error = QStringLiteral("out of memory");
+        return false;
+    }
+    int code = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name(sinkFilter), "out",
+                                            nullptr, nullptr, graph_.get());
+    if (code < 0) {
+        *error = failure(QStringLiteral("cannot set up the filters"), code);
+        return false;
+    }
+    FilterInOut inputs(avfilter_inout_alloc());
+    if (!inputs) {
+        *error = QStringLiteral("out of memory");
+        return false;
+    }
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = bufferSink_;
+    AVFilterInOut *rawInputs = inputs.release();
+    AVFilterInOut *rawOutputs = nullptr;
+    const QByteArray description = chain.toLatin1();
+    code = avfilter_graph_parse_ptr(graph_.get(), description.constData(), &rawInputs, &rawOutputs,
+                                    nullptr);
+    inputs.reset(rawInputs);
+    FilterInOut outputs(rawOutputs);
     if (code >= 0)
         code = avfilter_graph_config(graph_.get(), nullptr);
     if (code < 0) {
@@ -248,12 +374,18 @@ bool StreamTranscoder::openVideoEncoder(const Settings &settings, QString *error
     encoder->pix_fmt = AVPixelFormat(av_buffersink_get_format(bufferSink_));
     encoder->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(bufferSink_);
     encoder->time_base = av_buffersink_get_time_base(bufferSink_);
-    encoder->framerate = decoder_->framerate;
-    encoder->color_primaries = decoder_->color_primaries;
-    encoder->color_trc = decoder_->color_trc;
-    encoder->colorspace = decoder_->colorspace;
-    encoder->color_range = decoder_->color_range;
-    encoder->chroma_sample_location = decoder_->chroma_sample_location;
+    const AVRational filtered = av_buffersink_get_frame_rate(bufferSink_);
+    encoder->framerate = settings.frameRate.num > 0      ? settings.frameRate
+                         : !decoder_ && filtered.num > 0 ? filtered
+                         : decoder_                      ? decoder_->framerate
+                                                         : AVRational{25, 1};
+    if (decoder_) {
+        encoder->color_primaries = decoder_->color_primaries;
+        encoder->color_trc = decoder_->color_trc;
+        encoder->colorspace = decoder_->colorspace;
+        encoder->color_range = decoder_->color_range;
+        encoder->chroma_sample_location = decoder_->chroma_sample_location;
+    }
     encoder->thread_count = settings.encoderThreads;
     if (output_->needsGlobalHeaders())
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -293,9 +425,18 @@ bool StreamTranscoder::openAudioEncoder(const Settings &settings, QString *error
         *error = failure(QStringLiteral("cannot open the AAC encoder"), code);
         return false;
     }
-    // The encoder takes whole frames of frame_size samples; the sink cuts them.
-    if (encoder->frame_size > 0)
+    // The encoder takes whole frames of frame_size samples; the sink cuts them (a continuous
+    // stream cuts them itself, across its segments).
+    if (encoder->frame_size > 0 && !settings.continuous)
         av_buffersink_set_frame_size(bufferSink_, unsigned(encoder->frame_size));
+    if (settings.continuous) {
+        fifo_.reset(av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels,
+                                        std::max(1, encoder->frame_size) * 4));
+        if (!fifo_) {
+            *error = QStringLiteral("out of memory");
+            return false;
+        }
+    }
     return true;
 }
 
@@ -313,7 +454,8 @@ bool StreamTranscoder::addOutputStream(QString *error) {
     outputStream_->time_base = encoder_->time_base;
     if (encoder_->codec_type == AVMEDIA_TYPE_VIDEO)
         outputStream_->avg_frame_rate = encoder_->framerate;
-    copyStreamProperties(source_, outputStream_, false);
+    if (source_)
+        copyStreamProperties(source_, outputStream_, false, settings_.keepDisplayMatrix);
     return true;
 }
 
@@ -382,12 +524,21 @@ bool StreamTranscoder::filterAvailable(bool flushing, QString *error) {
         if (!ok)
             return false;
     }
-    // The end of the range or of the source: drain the encoder.
+    // The end of the range or of the source: drain the encoder (a continuous stream's next
+    // segment follows instead).
     done_ = true;
+    if (settings_.continuous)
+        return true;
     return encode(nullptr, error);
 }
 
 bool StreamTranscoder::encode(AVFrame *frame, QString *error) {
+    if (settings_.continuous && frame)
+        return encodeContinuous(frame, error);
+    return writeEncoded(frame, error);
+}
+
+bool StreamTranscoder::writeEncoded(AVFrame *frame, QString *error) {
     if (flushed_)
         return true;
     flushed_ = frame == nullptr;
@@ -410,6 +561,149 @@ bool StreamTranscoder::encode(AVFrame *frame, QString *error) {
         if (!ok)
             return false;
     }
+}
+
+void StreamTranscoder::FifoDeleter::operator()(AVAudioFifo *fifo) const {
+    av_audio_fifo_free(fifo);
+}
+
+std::unique_ptr<StreamTranscoder>
+StreamTranscoder::createContinuous(AVMediaType type, OutputFile &output, const Settings &settings) {
+    std::unique_ptr<StreamTranscoder> stream(new StreamTranscoder);
+    stream->type_ = type;
+    stream->output_ = &output;
+    stream->settings_ = settings;
+    stream->settings_.continuous = true;
+    stream->decoded_ = makeFrame();
+    stream->filtered_ = makeFrame();
+    stream->encoded_ = makePacket();
+    if (!stream->decoded_ || !stream->filtered_ || !stream->encoded_)
+        return nullptr;
+    return stream;
+}
+
+bool StreamTranscoder::beginSegment(AVFormatContext *input, int streamIndex, const QString &chain,
+                                    double startSeconds, double endSeconds, QString *error) {
+    const bool video = type_ == AVMEDIA_TYPE_VIDEO;
+    done_ = false;
+    decoder_.reset();
+    source_ = nullptr;
+    sourceIndex_ = -1;
+    if (input) {
+        Settings settings = settings_;
+        settings.startOffset = startOffset(input, input->streams[streamIndex]->time_base);
+        if (!openDecoder(input, streamIndex, settings, error))
+            return false;
+        if (video) {
+            const AVRational aspect = decoder_->sample_aspect_ratio.num > 0
+                                          ? decoder_->sample_aspect_ratio
+                                          : AVRational{1, 1};
+            const QString arguments =
+                QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
+                    .arg(decoder_->width)
+                    .arg(decoder_->height)
+                    .arg(int(decoder_->pix_fmt))
+                    .arg(source_->time_base.num)
+                    .arg(source_->time_base.den)
+                    .arg(aspect.num)
+                    .arg(aspect.den);
+            if (!buildFilters("buffer", arguments, "buffersink", chain, error))
+                return false;
+        } else {
+            AVChannelLayout layout = layoutOf(decoder_.get());
+            const QString arguments =
+                QStringLiteral("time_base=%1/%2:sample_rate=%3:sample_fmt=%4:channel_layout=%5")
+                    .arg(source_->time_base.num)
+                    .arg(source_->time_base.den)
+                    .arg(decoder_->sample_rate)
+                    .arg(QLatin1String(av_get_sample_fmt_name(decoder_->sample_fmt)))
+                    .arg(describe(layout));
+            av_channel_layout_uninit(&layout);
+            if (!buildFilters("abuffer", arguments, "abuffersink", chain, error))
+                return false;
+        }
+    } else if (!buildGenerated(video ? "buffersink" : "abuffersink", chain, error)) {
+        return false;
+    }
+    if (!encoder_) {
+        if (!(video ? openVideoEncoder(settings_, error) : openAudioEncoder(settings_, error)) ||
+            !addOutputStream(error))
+            return false;
+    }
+    segmentStart_ =
+        av_rescale_q(std::llround(startSeconds * 1000000), {1, 1000000}, encoder_->time_base);
+    segmentEnd_ =
+        av_rescale_q(std::llround(endSeconds * 1000000), {1, 1000000}, encoder_->time_base);
+    return true;
+}
+
+bool StreamTranscoder::endSegment(QString *error) {
+    if (done_)
+        return true;
+    if (decoder_)
+        return send(nullptr, error);
+    return filterAvailable(true, error);
+}
+
+bool StreamTranscoder::encodeContinuous(AVFrame *frame, QString *error) {
+    if (type_ == AVMEDIA_TYPE_VIDEO) {
+        if (frame->pts == AV_NOPTS_VALUE)
+            return true;
+        const int64_t pts =
+            segmentStart_ +
+            av_rescale_q(frame->pts, av_buffersink_get_time_base(bufferSink_), encoder_->time_base);
+        // A clip's last pictures past its length, or pictures a rounding put on an earlier
+        // picture's time, are left out.
+        if (pts >= segmentEnd_ || pts <= lastPts_)
+            return true;
+        lastPts_ = pts;
+        frame->pts = pts;
+        return writeEncoded(frame, error);
+    }
+    // Sound: the segments are cut to their exact number of samples by their filters; the queue
+    // turns them into the encoder's whole frames across the segment boundaries.
+    int code = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void **>(frame->extended_data),
+                                   frame->nb_samples);
+    if (code < 0) {
+        *error = failure(QStringLiteral("cannot queue the sound"), code);
+        return false;
+    }
+    const int frameSize = encoder_->frame_size > 0 ? encoder_->frame_size : 1024;
+    while (av_audio_fifo_size(fifo_.get()) >= frameSize)
+        if (!encodeQueued(frameSize, error))
+            return false;
+    return true;
+}
+
+bool StreamTranscoder::encodeQueued(int samples, QString *error) {
+    Frame frame = makeFrame();
+    if (!frame) {
+        *error = QStringLiteral("out of memory");
+        return false;
+    }
+    frame->nb_samples = samples;
+    frame->format = encoder_->sample_fmt;
+    frame->sample_rate = encoder_->sample_rate;
+    av_channel_layout_copy(&frame->ch_layout, &encoder_->ch_layout);
+    int code = av_frame_get_buffer(frame.get(), 0);
+    if (code >= 0)
+        code = av_audio_fifo_read(fifo_.get(), reinterpret_cast<void **>(frame->data), samples);
+    if (code < 0) {
+        *error = failure(QStringLiteral("cannot queue the sound"), code);
+        return false;
+    }
+    frame->pts = samplesQueued_;
+    samplesQueued_ += samples;
+    return writeEncoded(frame.get(), error);
+}
+
+bool StreamTranscoder::finishStream(QString *error) {
+    if (!encoder_)
+        return true;
+    if (fifo_ && av_audio_fifo_size(fifo_.get()) > 0 &&
+        !encodeQueued(av_audio_fifo_size(fifo_.get()), error))
+        return false;
+    return writeEncoded(nullptr, error);
 }
 
 } // namespace media::ffmpeg

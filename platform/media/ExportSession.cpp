@@ -164,6 +164,7 @@ struct ExportSession::State {
     QString fileType;
     std::optional<MetadataItemList> metadata;
     std::optional<TimeRange> timeRange;
+    std::optional<VideoEdit> edit;
     bool optimizeForNetworkUse = false;
     bool dropAllMetadata = false;
 
@@ -198,6 +199,7 @@ void ExportSession::setDropsAllMetadata(bool drop) {
     state_->dropAllMetadata = drop;
 }
 void ExportSession::setTimeRange(const TimeRange &range) { state_->timeRange = range; }
+void ExportSession::setEdit(const VideoEdit &edit) { state_->edit = edit; }
 void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) { state_->optimizeForNetworkUse = optimize; }
 
 const QString &ExportSession::outputPath() const { return state_->outputPath; }
@@ -258,7 +260,7 @@ void ExportSession::exportAsynchronously(Completion completion) {
     // Our box writer handles the pass-through of a whole ISO file; a cut, another container or
     // re-encoding goes through FFmpeg on the re-encoding queue (and then our writer for the
     // item list).
-    const bool ownWriter = passthrough && wholeAsset && s.asset && isIsoSource(s.asset->path());
+    const bool ownWriter = passthrough && wholeAsset && !s.edit && s.asset && isIsoSource(s.asset->path());
     std::shared_ptr<ExportSession> self = shared_from_this();
     QThreadPool &pool = ownWriter ? passthroughPool() : reencodingPool();
     pool.start([self, ownWriter, passthrough, wholeAsset] { self->run(ownWriter, passthrough, wholeAsset); });
@@ -327,7 +329,15 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
                 return ExportStatus::Failed;
             }
         } else {
-            const bool itemsByOwnWriter = s.metadata || s.dropAllMetadata;
+            // FFmpeg's muxer writes only the items it has names for; the QuickTime metadata keys
+            // (location, make, model, creation date of a phone video) would be lost. An ISO output
+            // of an ISO source gets the source's whole item list by our own writer instead; a
+            // removal writes none.
+            std::optional<MetadataItemList> items = s.metadata;
+            if (!items && !s.dropAllMetadata && isIsoFileType(fileType) &&
+                isIsoSource(s.asset->path()) && !s.asset->metadata().isEmpty())
+                items = s.asset->metadata();
+            const bool itemsByOwnWriter = items || s.dropAllMetadata;
             const QString streams = itemsByOwnWriter
                                         ? makeTemporaryFile(outputFolder, output.fileName(), &error)
                                         : temporary;
@@ -342,9 +352,12 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             job.fileType = fileType;
             if (!wholeAsset)
                 job.timeRange = s.timeRange;
-            job.optimizeForNetworkUse = s.optimizeForNetworkUse;
+            // When our writer puts the item list in afterwards, it also puts the movie box in
+            // front: FFmpeg's own faststart would be a second rewrite of the whole file.
+            job.optimizeForNetworkUse = s.optimizeForNetworkUse && streams == temporary;
             job.progress = progress;
             job.cancelled = &s.cancelled;
+            job.edit = s.edit;
             const TranscodeOutcome outcome = passthrough ? remux(job) : transcode(job);
             if (outcome.cancelled || s.cancelled)
                 return ExportStatus::Cancelled;
@@ -354,10 +367,10 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             }
             if (streams != temporary) {
                 // The item list goes in by our own writer, over the streams FFmpeg wrote.
-                PassthroughJob items{streams,    temporary,         fileType,
-                                     s.metadata, s.dropAllMetadata, s.optimizeForNetworkUse,
-                                     {},         &s.cancelled};
-                const PassthroughOutcome written = writePassthrough(items);
+                PassthroughJob itemsJob{streams, temporary,         fileType,
+                                        items,   s.dropAllMetadata, s.optimizeForNetworkUse,
+                                        {},      &s.cancelled};
+                const PassthroughOutcome written = writePassthrough(itemsJob);
                 if (written.cancelled)
                     return ExportStatus::Cancelled;
                 if (!written.ok) {

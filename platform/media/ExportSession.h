@@ -3,6 +3,7 @@
 #include "platform/media/Asset.h"
 #include "platform/media/ExportTypes.h"
 #include "platform/media/MetadataItem.h"
+#include "platform/media/Transcoder.h"
 
 #include <QString>
 
@@ -35,6 +36,9 @@ public:
     void setDropsAllMetadata(bool drop);
     void setTimeRange(const TimeRange &range);
     void setShouldOptimizeForNetworkUse(bool optimize);
+    // Runs a video edit (see media::VideoEdit) in place of the preset's plain export; the preset
+    // still gives the encoder settings of what is re-encoded.
+    void setEdit(const VideoEdit &edit);
 
     const QString &outputPath() const;
     const QString &outputFileType() const;

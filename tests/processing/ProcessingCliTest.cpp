@@ -47,7 +47,8 @@ TEST_F(ProcessingCliTest, CompressAtMediumWritesEveryVideoUnderItsOwnName) {
     const auto result = cli(QStringList{"compress", "--quality", "medium"} + paths);
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
     EXPECT_EQ(lines(result.out).size(), 3) << result.out.toStdString();
-    const char *brands[] = {"qt  ", "isom", "M4V "};
+    // The item list goes in by our own writer, which gives MPEG-4 files the "mp42" brand.
+    const char *brands[] = {"qt  ", "mp42", "M4V "};
     for (int i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i].toStdString());
         EXPECT_TRUE(lines(result.out).contains(stored(names[i])));

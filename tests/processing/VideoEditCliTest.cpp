@@ -1,0 +1,106 @@
+// clipharbor-cli's video edits end to end: the options, the result lines (outputs, "failed:",
+// "skipped:") and the exit codes.
+#include "tests/processing/MediaProbe.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VideoEditCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::haveTool("ffmpeg") || !testsupport::haveTool("ffprobe"))
+            GTEST_SKIP() << "needs ffmpeg and ffprobe";
+        ASSERT_TRUE(dir.isValid());
+        storage = QDir(dir.path()).filePath("storage");
+        sources = QDir(dir.path()).filePath("sources");
+        QDir().mkpath(storage);
+        QDir().mkpath(sources);
+    }
+    QString source(const QString &name) const { return QDir(sources).filePath(name); }
+    QString stored(const QString &name) const { return QDir(storage).filePath(name); }
+    testsupport::RunResult cli(const QStringList &arguments) const {
+        return testsupport::run(testsupport::cliPath(),
+                                QStringList{"--storage", storage} + arguments);
+    }
+    static QStringList lines(const QByteArray &out) {
+        return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    QString storage;
+    QString sources;
+};
+
+TEST_F(VideoEditCliTest, EachEditWritesItsOutputAndPrintsItsPath) {
+    const QString clip = source("walk.mp4");
+    ASSERT_TRUE(probe::makeClip(clip, 1, "160x120"));
+    struct Case {
+        QStringList arguments;
+        QString output;
+        int width;
+        int audio;
+        double duration;
+    };
+    const Case cases[] = {
+        {{"rotate", "--angle", "90"}, "walk.mp4", 120, 1, 1},
+        {{"speed", "--factor", "2"}, "walk.mp4", 160, 1, 0.5},
+        {{"slow-down", "--factor=0.5"}, "walk.mp4", 160, 1, 2},
+        {{"remove-sound"}, "walk.mp4", 160, 0, 1},
+        {{"remove-captions"}, "walk.mp4", 160, 1, 1},
+        {{"sepia"}, "walk.mp4", 160, 1, 1},
+        {{"merge"}, "MergeVideo.mp4", 160, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QFile::remove(stored(c.output));
+        QStringList arguments = c.arguments;
+        arguments << clip;
+        if (c.arguments.first() == "merge")
+            arguments << clip;
+        const auto result = cli(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        EXPECT_EQ(lines(result.out), QStringList{stored(c.output)});
+        const probe::FileFacts facts = probe::inspect(stored(c.output));
+        ASSERT_EQ(facts.count("video"), 1);
+        EXPECT_EQ(facts.first("video")->width, c.width);
+        EXPECT_EQ(facts.count("audio"), c.audio);
+        EXPECT_NEAR(facts.duration, c.duration, 0.15);
+    }
+}
+
+TEST_F(VideoEditCliTest, BadChoicesAreUsageErrors) {
+    for (const QStringList &arguments :
+         {QStringList{"rotate", "--angle", "45"}, QStringList{"rotate"},
+          QStringList{"slow-down", "--factor", "2"}, QStringList{"speed", "--factor", "3"}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const auto result = cli(arguments + QStringList{source("none.mp4")});
+        EXPECT_EQ(result.exitCode, 2);
+    }
+}
+
+TEST_F(VideoEditCliTest, SkippedAndFailedItemsAreReportedAndCounted) {
+    const QString clip = source("good.mov");
+    ASSERT_TRUE(probe::makeClip(clip, 1, "160x120"));
+    const QString song = source("tune.mp3");
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", song}));
+    const QString broken = source("broken.mp4");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'z'));
+    file.close();
+    const auto result = cli({"sepia", song, broken, clip});
+    EXPECT_EQ(result.exitCode, 1);
+    const QStringList out = lines(result.out);
+    EXPECT_TRUE(out.contains(stored("good.mov"))) << result.out.toStdString();
+    EXPECT_TRUE(out.contains("skipped: " + song + ": not a video")) << result.out.toStdString();
+    EXPECT_EQ(out.filter("failed: " + broken).size(), 1) << result.out.toStdString();
+    EXPECT_FALSE(QFile::exists(stored("broken.mp4")));
+}
+
+} // namespace
