@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTimeZone>
@@ -37,6 +38,65 @@ bool fail(QString *error, const QString &reason) {
 }
 
 // ---- reading ----
+
+// libplist aborts the process (an assertion in plist_get_key_val) when a dictionary key holds a
+// NUL character, so lists whose texts could carry one are refused before libplist sees them.
+// Binary lists: every string object (ASCII or UTF-16) is looked at through the offset table.
+bool binaryStringsHoldNul(const QByteArray &bytes) {
+    const auto size = quint64(bytes.size());
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    if (size < 8 + 32)
+        return false;  // too short to be read at all; libplist refuses it
+    const uchar *trailer = data + size - 32;
+    auto bigEndian = [](const uchar *p, int width) {
+        quint64 value = 0;
+        for (int i = 0; i < width; ++i)
+            value = (value << 8) | p[i];
+        return value;
+    };
+    const int offsetWidth = trailer[6];
+    const quint64 objects = bigEndian(trailer + 8, 8);
+    const quint64 tableOffset = bigEndian(trailer + 24, 8);
+    if (offsetWidth < 1 || offsetWidth > 8 || tableOffset >= size ||
+        objects > (size - tableOffset) / quint64(offsetWidth))
+        return false;  // a broken trailer; libplist refuses the list
+    for (quint64 i = 0; i < objects; ++i) {
+        const quint64 offset = bigEndian(data + tableOffset + i * quint64(offsetWidth), offsetWidth);
+        if (offset >= size)
+            continue;
+        const uchar marker = data[offset];
+        const int type = marker >> 4;
+        if (type != 0x5 && type != 0x6)
+            continue;
+        quint64 count = marker & 0x0f;
+        quint64 start = offset + 1;
+        if (count == 0x0f) {
+            // The length follows as an integer object: 0x1n, then 2^n big-endian bytes.
+            if (start >= size || (data[start] >> 4) != 0x1 || (data[start] & 0x0f) > 3)
+                continue;
+            const int width = 1 << (data[start] & 0x0f);
+            if (start + 1 + quint64(width) > size)
+                continue;
+            count = bigEndian(data + start + 1, width);
+            start += 1 + quint64(width);
+        }
+        const quint64 unit = type == 0x6 ? 2 : 1;
+        if (count > (size - start) / unit)
+            continue;
+        for (quint64 k = 0; k < count; ++k) {
+            const uchar *p = data + start + k * unit;
+            if (p[0] == 0 && (unit == 1 || p[1] == 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+// XML lists: a NUL byte, or a character reference to NUL (&#0; &#x0;).
+bool xmlHoldsNul(const QByteArray &bytes) {
+    static const QRegularExpression nulReference(QStringLiteral("&#([xX]0+|0+);"));
+    return bytes.contains('\0') || nulReference.match(QString::fromLatin1(bytes)).hasMatch();
+}
 
 bool toQt(plist_t node, int depth, QVariant *out, QString *error) {
     if (depth > kMaxDepth)
@@ -235,6 +295,11 @@ std::optional<QVariant> read(const QByteArray &bytes, QString *error, qint64 max
     }
     if (bytes.size() > maxBytes) {
         fail(error, QStringLiteral("property list larger than %1 bytes").arg(maxBytes));
+        return std::nullopt;
+    }
+    const bool binary = bytes.startsWith("bplist00");
+    if (binary ? binaryStringsHoldNul(bytes) : xmlHoldsNul(bytes)) {
+        fail(error, QStringLiteral("a text in the property list holds a NUL character"));
         return std::nullopt;
     }
     plist_t raw = nullptr;

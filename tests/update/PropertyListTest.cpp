@@ -134,6 +134,31 @@ TEST(PropertyList, RefusesHostileInput) {
     EXPECT_TRUE(plist::read(good, nullptr, good.size()));
 }
 
+// libplist aborts the whole program on a dictionary key that holds NUL; such lists are refused
+// before it sees them (found by fuzz/plist).
+TEST(PropertyList, RefusesKeysWithNulInsteadOfAborting) {
+    const QByteArray ascii = runPython(QStringLiteral(
+        "import plistlib,sys\n"
+        "sys.stdout.buffer.write(plistlib.dumps({'a\\x00b':1},fmt=plistlib.FMT_BINARY))"));
+    const QByteArray utf16 = runPython(QStringLiteral(
+        "import plistlib,sys\n"
+        "sys.stdout.buffer.write(plistlib.dumps({'\\u00e9\\x00':1},fmt=plistlib.FMT_BINARY))"));
+    const QByteArray xml = "<plist version=\"1.0\"><dict><key>a&#0;b</key><integer>1</integer>"
+                           "</dict></plist>";
+    const QByteArray xmlHex = "<plist version=\"1.0\"><dict><key>a&#x00;</key><true/>"
+                              "</dict></plist>";
+    for (const QByteArray &bytes : {ascii, utf16, xml, xmlHex}) {
+        QString error;
+        EXPECT_FALSE(plist::read(bytes, &error)) << bytes.toHex().constData();
+        EXPECT_TRUE(error.contains(QStringLiteral("NUL"))) << error.toStdString();
+    }
+    // A key with an ordinary escape still reads.
+    const auto fine = plist::read("<plist version=\"1.0\"><dict><key>a&#65;</key><true/>"
+                                  "</dict></plist>");
+    ASSERT_TRUE(fine);
+    EXPECT_TRUE(fine->toMap().contains(QStringLiteral("aA")));
+}
+
 TEST(PropertyList, RefusesValuesItCannotWrite) {
     struct Case {
         const char *what;
