@@ -46,7 +46,7 @@ bool binaryStringsHoldNul(const QByteArray &bytes) {
     const auto size = quint64(bytes.size());
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     if (size < 8 + 32)
-        return false;  // too short to be read at all; libplist refuses it
+        return false; // too short to be read at all; libplist refuses it
     const uchar *trailer = data + size - 32;
     auto bigEndian = [](const uchar *p, int width) {
         quint64 value = 0;
@@ -59,9 +59,10 @@ bool binaryStringsHoldNul(const QByteArray &bytes) {
     const quint64 tableOffset = bigEndian(trailer + 24, 8);
     if (offsetWidth < 1 || offsetWidth > 8 || tableOffset >= size ||
         objects > (size - tableOffset) / quint64(offsetWidth))
-        return false;  // a broken trailer; libplist refuses the list
+        return false; // a broken trailer; libplist refuses the list
     for (quint64 i = 0; i < objects; ++i) {
-        const quint64 offset = bigEndian(data + tableOffset + i * quint64(offsetWidth), offsetWidth);
+        const quint64 offset =
+            bigEndian(data + tableOffset + i * quint64(offsetWidth), offsetWidth);
         if (offset >= size)
             continue;
         const uchar marker = data[offset];

@@ -69,7 +69,7 @@ void UpdateCheck::sendRequest(const QUrl &address) {
     // sent to it (followRedirect).
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(transferTimeoutMs_);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -149,7 +149,13 @@ void UpdateCheck::didFinishLoading() {
     if (reply_->error() != QNetworkReply::NoError && status == 0) {
         Log::line(QStringLiteral("Connection failed! Error - %1 %2")
                       .arg(reply_->errorString(), reply_->url().toString()));
-        fail(reply_->errorString());
+        // Qt reports its transfer timeout as a cancelled operation; only the timeout cancels here.
+        const bool timedOut = reply_->error() == QNetworkReply::OperationCanceledError ||
+                              reply_->error() == QNetworkReply::TimeoutError;
+        fail(timedOut ? QStringLiteral("no answer from %1 within %2 s")
+                            .arg(reply_->url().host())
+                            .arg(transferTimeoutMs_ / 1000.0)
+                      : reply_->errorString());
         return;
     }
     if (isRedirect(status)) {

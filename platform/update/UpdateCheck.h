@@ -40,6 +40,8 @@ public:
     // A check started while another runs is refused (the running one goes on).
     void start(const QUrl &address, const QString &currentVersion);
     bool isRunning() const { return reply_ != nullptr; }
+    // How long a transfer may go without progress (kTransferTimeoutMs unless a test shortens it).
+    void setTransferTimeout(int milliseconds) { transferTimeoutMs_ = milliseconds; }
 
     // True for https addresses and for http ones whose host is a loopback address.
     static bool isAllowedAddress(const QUrl &address, QString *error = nullptr);
@@ -64,6 +66,7 @@ private:
     QString currentVersion_;
     QByteArray receivedData_;
     int redirects_ = 0;
+    int transferTimeoutMs_ = kTransferTimeoutMs;
     bool done_ = false;
 };
 

@@ -55,6 +55,11 @@ void FixtureServer::redirect(const QString &path, const QByteArray &location) {
     serve(path, "302 Found", {}, "Location: " + location + "\r\n");
 }
 
+void FixtureServer::stayQuiet(const QString &path) {
+    const QMutexLocker lock(&mutex_);
+    quiet_.insert(path);
+}
+
 QUrl FixtureServer::url(const QString &path) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path));
 }
@@ -72,6 +77,8 @@ void FixtureServer::answer(QTcpSocket *socket) {
     {
         const QMutexLocker lock(&mutex_);
         requests_[path] += 1;
+        if (quiet_.contains(path))
+            return;
         reply = answers_.value(path, Answer{"HTTP/1.1 404 Not Found\r\nConnection: "
                                             "close\r\nContent-Length: 0\r\n\r\n",
                                             {}});

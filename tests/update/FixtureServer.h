@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QThread>
 #include <QUrl>
@@ -23,6 +24,8 @@ public:
     void serve(const QString &path, const QByteArray &status, const QByteArray &body,
                const QByteArray &extraHeaders = {}, bool sendLength = true);
     void redirect(const QString &path, const QByteArray &location);
+    // Takes the request for `path` and never answers.
+    void stayQuiet(const QString &path);
     QUrl url(const QString &path) const;
     int requestCount(const QString &path) const;
 
@@ -42,6 +45,7 @@ private:
     mutable QMutex mutex_;
     QHash<QString, Answer> answers_;
     QHash<QString, int> requests_;
+    QSet<QString> quiet_;
 };
 
 // A port on 127.0.0.1 where nothing listens (bound once, then closed).

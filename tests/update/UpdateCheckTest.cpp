@@ -121,3 +121,19 @@ TEST_F(UpdateCheckTest, ClosedPortFailsOnceAndPromptly) {
     QTest::qWait(200);
     EXPECT_EQ(answers.size(), 1);
 }
+
+TEST_F(UpdateCheckTest, SilentServerEndsWithTheTransferTimeout) {
+    server.stayQuiet(QStringLiteral("/silent"));
+    update::UpdateCheck check;
+    // Shortened from 15 s so that the test stays quick; the rule is the same.
+    check.setTransferTimeout(300);
+    QList<update::CheckResult> answers;
+    QObject::connect(&check, &update::UpdateCheck::finished,
+                     [&answers](const update::CheckResult &result) { answers.append(result); });
+    check.start(server.url(QStringLiteral("/silent")), QStringLiteral("1.0"));
+    ASSERT_TRUE(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 20000));
+    EXPECT_FALSE(answers.first().checked);
+    EXPECT_TRUE(answers.first().error.contains(QStringLiteral("no answer from 127.0.0.1")))
+        << answers.first().error.toStdString();
+    EXPECT_EQ(server.requestCount(QStringLiteral("/silent")), 1);
+}
