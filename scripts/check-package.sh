@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh scripts/package-packages.txt
 
 version=$(sed -n 's/^project(ClipHarbor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb=$(realpath "${1:-build/release/clipharbor_${version}_amd64.deb}")
+deb=$(realpath "${1:-build/package/clipharbor_${version}_amd64.deb}")
 [[ -f "$deb" ]] || { echo "no package at $deb: run scripts/package.sh first" >&2; exit 1; }
 sudo=()
 ((EUID == 0)) || sudo=(sudo)

@@ -4,8 +4,12 @@
 #include "tests/support/TestSupport.h"
 #include "tests/update/FixtureServer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -73,4 +77,34 @@ TEST_F(UpdateCliTest, FailuresExitOneWithTheReason) {
     EXPECT_EQ(badCurrent.exitCode, 2);
     const auto stray = run(cliPath(), {QStringLiteral("check-update"), QStringLiteral("extra")});
     EXPECT_EQ(stray.exitCode, 2);
+}
+
+// Both programs show the one project version; the window program answers --help and --version
+// without a window system (help2man makes the manual pages from them).
+TEST(ProgramVersion, BothProgramsShowTheProjectVersion) {
+    const QString version = QString::fromLatin1(clipharbor::kVersion);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+$")).match(version).hasMatch())
+        << clipharbor::kVersion;
+    const auto cli = run(cliPath(), {QStringLiteral("--version")});
+    EXPECT_EQ(QString::fromUtf8(cli.out), QStringLiteral("clipharbor-cli %1\n").arg(version));
+
+    const QString window =
+        QFileInfo(cliPath()).dir().absoluteFilePath(QStringLiteral("../app/clipharbor"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    for (const char *option : {"--version", "--help"}) {
+        process.start(window, {QLatin1String(option)});
+        ASSERT_TRUE(process.waitForFinished(60000)) << option;
+        EXPECT_EQ(process.exitCode(), 0) << option;
+        const QByteArray out = process.readAllStandardOutput();
+        if (QByteArrayView(option) == "--version")
+            EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("clipharbor %1\n").arg(version));
+        else
+            EXPECT_TRUE(out.startsWith("Usage: clipharbor [PATH...]")) << out.constData();
+    }
 }
