@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -64,6 +65,12 @@ void UpdateCheck::start(const QUrl &address, const QString &currentVersion) {
 }
 
 void UpdateCheck::sendRequest(const QUrl &address) {
+    // A loopback address is this machine: never sent through a proxy from the environment.
+    const QHostAddress ip(address.host());
+    const bool loopback =
+        address.host().toLower() == u"localhost" || (!ip.isNull() && ip.isLoopback());
+    network_->setProxy(loopback ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                : QNetworkProxy(QNetworkProxy::DefaultProxy));
     QNetworkRequest request(address);
     // Redirects are followed here, not by Qt, so that each target is checked before anything is
     // sent to it (followRedirect).
