@@ -41,12 +41,17 @@ bool fail(QString *error, const QString &reason) {
 
 // libplist aborts the process (an assertion in plist_get_key_val) when a dictionary key holds a
 // NUL character, so lists whose texts could carry one are refused before libplist sees them.
-// Binary lists: every string object (ASCII or UTF-16) is looked at through the offset table.
-bool binaryStringsHoldNul(const QByteArray &bytes) {
+// Binary lists: every string object (ASCII or UTF-16) is looked at through the offset table; a
+// table this walk cannot follow is refused as well, so that nothing it skipped reaches libplist.
+enum class BinaryScan { Clean, HoldsNul, Broken };
+
+BinaryScan scanBinaryStrings(const QByteArray &bytes) {
     const auto size = quint64(bytes.size());
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     if (size < 8 + 32)
-        return false; // too short to be read at all; libplist refuses it
+        return BinaryScan::Broken;
+    // The trailer: 6 unused bytes, offset width, reference width, object count, top object,
+    // offset table position.
     const uchar *trailer = data + size - 32;
     auto bigEndian = [](const uchar *p, int width) {
         quint64 value = 0;
@@ -59,12 +64,12 @@ bool binaryStringsHoldNul(const QByteArray &bytes) {
     const quint64 tableOffset = bigEndian(trailer + 24, 8);
     if (offsetWidth < 1 || offsetWidth > 8 || tableOffset >= size ||
         objects > (size - tableOffset) / quint64(offsetWidth))
-        return false; // a broken trailer; libplist refuses the list
+        return BinaryScan::Broken;
     for (quint64 i = 0; i < objects; ++i) {
         const quint64 offset =
             bigEndian(data + tableOffset + i * quint64(offsetWidth), offsetWidth);
         if (offset >= size)
-            continue;
+            return BinaryScan::Broken;
         const uchar marker = data[offset];
         const int type = marker >> 4;
         if (type != 0x5 && type != 0x6)
@@ -74,23 +79,23 @@ bool binaryStringsHoldNul(const QByteArray &bytes) {
         if (count == 0x0f) {
             // The length follows as an integer object: 0x1n, then 2^n big-endian bytes.
             if (start >= size || (data[start] >> 4) != 0x1 || (data[start] & 0x0f) > 3)
-                continue;
+                return BinaryScan::Broken;
             const int width = 1 << (data[start] & 0x0f);
             if (start + 1 + quint64(width) > size)
-                continue;
+                return BinaryScan::Broken;
             count = bigEndian(data + start + 1, width);
             start += 1 + quint64(width);
         }
         const quint64 unit = type == 0x6 ? 2 : 1;
         if (count > (size - start) / unit)
-            continue;
+            return BinaryScan::Broken;
         for (quint64 k = 0; k < count; ++k) {
             const uchar *p = data + start + k * unit;
             if (p[0] == 0 && (unit == 1 || p[1] == 0))
-                return true;
+                return BinaryScan::HoldsNul;
         }
     }
-    return false;
+    return BinaryScan::Clean;
 }
 
 // XML lists: a NUL byte, or a character reference to NUL (&#0; &#x0;).
@@ -298,8 +303,14 @@ std::optional<QVariant> read(const QByteArray &bytes, QString *error, qint64 max
         fail(error, QStringLiteral("property list larger than %1 bytes").arg(maxBytes));
         return std::nullopt;
     }
-    const bool binary = bytes.startsWith("bplist00");
-    if (binary ? binaryStringsHoldNul(bytes) : xmlHoldsNul(bytes)) {
+    const BinaryScan scan = bytes.startsWith("bplist00")
+                                ? scanBinaryStrings(bytes)
+                                : (xmlHoldsNul(bytes) ? BinaryScan::HoldsNul : BinaryScan::Clean);
+    if (scan == BinaryScan::Broken) {
+        fail(error, QStringLiteral("not a property list (damaged binary offset table)"));
+        return std::nullopt;
+    }
+    if (scan == BinaryScan::HoldsNul) {
         fail(error, QStringLiteral("a text in the property list holds a NUL character"));
         return std::nullopt;
     }

@@ -12,6 +12,15 @@
 #include <QTimer>
 
 namespace update {
+namespace {
+
+bool isLoopbackHost(const QString &host) {
+    const QHostAddress ip(host);
+    return host.compare(u"localhost", Qt::CaseInsensitive) == 0 ||
+           (!ip.isNull() && ip.isLoopback());
+}
+
+} // namespace
 
 UpdateCheck::UpdateCheck(QObject *parent)
     : QObject(parent), network_(new QNetworkAccessManager(this)) {}
@@ -35,9 +44,7 @@ bool UpdateCheck::isAllowedAddress(const QUrl &address, QString *error) {
     if (scheme == u"https")
         return true;
     if (scheme == u"http") {
-        const QString host = address.host().toLower();
-        const QHostAddress ip(host);
-        if (host == u"localhost" || (!ip.isNull() && ip.isLoopback()))
+        if (isLoopbackHost(address.host()))
             return true;
         return refuse(QStringLiteral("plain http is refused for %1").arg(address.host()));
     }
@@ -50,7 +57,6 @@ void UpdateCheck::start(const QUrl &address, const QString &currentVersion) {
         return;
     }
     done_ = false;
-    address_ = address;
     lastAddress_ = address;
     redirects_ = 0;
     currentVersion_ = currentVersion;
@@ -66,11 +72,8 @@ void UpdateCheck::start(const QUrl &address, const QString &currentVersion) {
 
 void UpdateCheck::sendRequest(const QUrl &address) {
     // A loopback address is this machine: never sent through a proxy from the environment.
-    const QHostAddress ip(address.host());
-    const bool loopback =
-        address.host().toLower() == u"localhost" || (!ip.isNull() && ip.isLoopback());
-    network_->setProxy(loopback ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                : QNetworkProxy(QNetworkProxy::DefaultProxy));
+    network_->setProxy(isLoopbackHost(address.host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                                      : QNetworkProxy(QNetworkProxy::DefaultProxy));
     QNetworkRequest request(address);
     // Redirects are followed here, not by Qt, so that each target is checked before anything is
     // sent to it (followRedirect).

@@ -61,7 +61,6 @@ private:
 
     QNetworkAccessManager *network_ = nullptr;
     QPointer<QNetworkReply> reply_;
-    QUrl address_;
     QUrl lastAddress_;
     QString currentVersion_;
     QByteArray receivedData_;

@@ -113,6 +113,11 @@ TEST(PropertyList, RefusesHostileInput) {
     for (int i = 0; i < 5000; ++i)
         deep += "</array>";
     const QByteArray good = *plist::toXml(QVariantMap{{QStringLiteral("k"), 1}});
+    QByteArray badTable = runPython(QStringLiteral(
+        "import plistlib,sys\n"
+        "sys.stdout.buffer.write(plistlib.dumps({'k':'v'},fmt=plistlib.FMT_BINARY))"));
+    ASSERT_TRUE(plist::read(badTable));
+    badTable.replace(badTable.size() - 8, 8, QByteArray(8, '\xff'));
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -122,6 +127,7 @@ TEST(PropertyList, RefusesHostileInput) {
         {"empty", QByteArray(), plist::kDefaultMaxBytes},
         {"text that is no list", "hello, world", plist::kDefaultMaxBytes},
         {"binary header only", "bplist00", plist::kDefaultMaxBytes},
+        {"binary offset table past the end", badTable, plist::kDefaultMaxBytes},
         {"truncated xml", good.left(good.size() / 2), plist::kDefaultMaxBytes},
         {"larger than allowed", good, good.size() - 1},
         {"nested too deep", "<plist version=\"1.0\">" + deep + "</plist>", plist::kDefaultMaxBytes},
