@@ -58,6 +58,12 @@ void PRUpdateController::buildWindows(QWidget *parent) {
     whatsnewContentView->setObjectName(QStringLiteral("whatsnewContentView"));
     whatsnewContentView->setReadOnly(true);
     whatsnewContentView->setMinimumHeight(160);
+    whatsnewContentView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    whatsnewContentView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The window style has no rule for text views; this one looks like the text fields.
+    whatsnewContentView->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: #121315; color: #e4e6eb; border: 1px solid "
+                       "#2c2e34; border-radius: 5px; padding: 4px; }"));
     column->addWidget(newversionlab);
     column->addWidget(currentversionlab);
     column->addWidget(new QLabel(tr("What's new:"), updateWindow));
