@@ -27,6 +27,7 @@ class DefaultsStore;
 class Workspace;
 struct Notification;
 class PRButton;
+class PRUpdateController;
 class PRClosedButton;
 class PRCustomeWindow;
 class PRDragTableView;
@@ -165,6 +166,8 @@ public:
     void ClickAbout();
     void CLICkProductGuide();
     void CLICkSupport();
+    // The update check, on demand only (AppDelegateUpdate.cpp).
+    void CheckforUpdateAction();
     static QUrl supportMailUrl(const QString &address, const QString &subject, const QString &body);
     void startProgreess();
     void endProgress();
@@ -391,6 +394,7 @@ public:
     QComboBox *postionBtn = nullptr;
     QComboBox *dateFormatBtn = nullptr;
     std::unique_ptr<QDialog> aboutWindow;
+    PRUpdateController *updateController = nullptr; // made on the first check
     std::unique_ptr<QDialog> renameWindow;
     QAbstractButton *customerFileNameBtn = nullptr, *metaFileNameBtn = nullptr,
                     *keepFileNameBtn = nullptr, *replaceInvaidStrBtn = nullptr,

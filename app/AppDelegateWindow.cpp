@@ -44,6 +44,8 @@ void AppDelegate::registerBuiltInCommands() {
         workspace_->openUrl(QUrl(Preferences::productPage(defaults_)));
     });
     registerCommand(QStringLiteral("CLICkSupport"), [this](QAction *) { CLICkSupport(); });
+    registerCommand(QStringLiteral("CheckforUpdateAction"),
+                    [this](QAction *) { CheckforUpdateAction(); });
 }
 
 void AppDelegate::registerCommand(const QString &name, Command command) {

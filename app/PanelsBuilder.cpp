@@ -4,6 +4,7 @@
 #include "app/FileDialogs.h"
 #include "app/MainWindowBuilder.h"
 #include "platform/Localization.h"
+#include "platform/Version.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/Pictures.h"
@@ -125,7 +126,8 @@ void buildAbout(AppDelegate &d) {
     name->setObjectName(QStringLiteral("hintTitle"));
     name->setAlignment(Qt::AlignCenter);
     column->addWidget(name);
-    auto *version = new QLabel(tr("Version %1").arg(QApplication::applicationVersion()), &window);
+    auto *version =
+        new QLabel(tr("Version %1").arg(QString::fromLatin1(clipharbor::kVersion)), &window);
     version->setObjectName(QStringLiteral("hintText"));
     version->setAlignment(Qt::AlignCenter);
     column->addWidget(version);

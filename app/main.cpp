@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "platform/DefaultsStore.h"
+#include "platform/Version.h"
 #include "platform/Workspace.h"
 #include "platform/image/ImageSource.h"
 #include "ui/MapView.h"
@@ -12,14 +13,37 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
 // The window program: `clipharbor [PATH...]`. Paths given (by a file manager's "Open with" or a
 // shell) are imported as a drop on the media table would be.
 int main(int argc, char *argv[]) {
+    // Answered before any window system is needed (help2man and packagers run these).
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: clipharbor [PATH...]\n\n"
+                        "ClipHarbor: metadata editing, batch tools and video processing for many\n"
+                        "media files at once. Every result is a new file in the storage location\n"
+                        "chosen in the preferences; source files are never changed.\n\n"
+                        "Files and folders given are imported into the media list, as a drop on\n"
+                        "the media table would be.\n\n"
+                        "Options:\n"
+                        "  --help      show this help\n"
+                        "  --version   show the version\n\n"
+                        "clipharbor-cli runs the same commands without a window.\n");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("clipharbor %s\n", clipharbor::kVersion);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     image::initialize();
     QApplication::setApplicationName(QStringLiteral("ClipHarbor"));
     QApplication::setOrganizationName(QStringLiteral("Larkspan"));
-    QApplication::setApplicationVersion(QStringLiteral(CLIPHARBOR_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(clipharbor::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("clipharbor"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -5,6 +5,7 @@
 #include "library/Preferences.h"
 #include "platform/DefaultsStore.h"
 #include "platform/image/ImageSource.h"
+#include "platform/Version.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -62,7 +63,7 @@ int main(int argc, char *argv[]) {
     image::initialize();
     QGuiApplication::setApplicationName(QStringLiteral("clipharbor-cli"));
     QGuiApplication::setOrganizationName(QStringLiteral("Larkspan"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(CLIPHARBOR_VERSION));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(clipharbor::kVersion));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -78,7 +79,7 @@ int main(int argc, char *argv[]) {
             return cli::AllDone;
         }
         if (option == u"--version") {
-            out << "clipharbor-cli " << CLIPHARBOR_VERSION << "\n";
+            out << "clipharbor-cli " << clipharbor::kVersion << "\n";
             return cli::AllDone;
         }
         if (option == u"--json") {
