@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace writers {
@@ -43,16 +46,17 @@ public:
     explicit CheckedFile(const QString &path) : file_(path) {}
 
     bool open(QString *error) {
-        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Unbuffered: each write reaches the system at once, and its failure says why.
+        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return true;
         *error = QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString());
         return false;
     }
     bool write(const QByteArray &bytes, QString *error) {
+        errno = 0;
         if (file_.write(bytes) == bytes.size())
             return true;
-        *error = QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString());
-        return false;
+        return failed(error);
     }
     // Copies `size` bytes of `source` from `from` on.
     bool copy(QFile &source, qint64 from, qint64 size, QString *error) {
@@ -78,19 +82,23 @@ public:
     }
     // Flushes and syncs the file to the disk, where a full disk shows at the latest.
     bool finish(QString *error) {
+        errno = 0;
         if (file_.flush() && ::fsync(file_.handle()) == 0) {
             file_.close();
             if (file_.error() == QFileDevice::NoError)
                 return true;
         }
-        *error = QStringLiteral("cannot write %1: %2")
-                     .arg(file_.fileName(), file_.errorString().isEmpty()
-                                                ? QString::fromLocal8Bit(strerror(errno))
-                                                : file_.errorString());
-        return false;
+        return failed(error);
     }
 
 private:
+    bool failed(QString *error) {
+        const QString reason =
+            errno != 0 ? QString::fromLocal8Bit(strerror(errno)) : file_.errorString();
+        *error = QStringLiteral("cannot write %1: %2").arg(file_.fileName(), reason);
+        return false;
+    }
+
     QFile file_;
 };
 
