@@ -128,7 +128,9 @@ Frame frameFromBody(const QByteArray &id, const QByteArray &body, bool version22
         frame.description = takeString(body, &pos, frame.encoding);
         frame.text = takeString(body, &pos, frame.encoding);
     } else if (version22Picture) { // PIC: a three-letter image format instead of a MIME type
-        const QByteArray format = body.mid(1, 3).toUpper();
+        QByteArray format = body.mid(1, 3).toUpper();
+        if (const qsizetype nul = format.indexOf('\0'); nul >= 0)
+            format.truncate(nul);
         frame.mimeType = format == "PNG"   ? QStringLiteral("image/png")
                          : format == "JPG" ? QStringLiteral("image/jpeg")
                                            : QString::fromLatin1(format);

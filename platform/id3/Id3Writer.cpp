@@ -206,7 +206,10 @@ QByteArray builtBody(const Frame &frame) {
         body += encoded(frame.text, encoding);
     } else if (frame.id == "APIC") {
         encodingByte();
-        body += frame.mimeType.toLatin1() + QByteArray(1, '\0');
+        QByteArray mime = frame.mimeType.toLatin1();
+        if (const qsizetype nul = mime.indexOf('\0'); nul >= 0)
+            mime.truncate(nul);
+        body += mime + QByteArray(1, '\0');
         body.append(static_cast<char>(frame.pictureType));
         body += encoded(frame.description, encoding) + terminator(encoding);
         body += frame.data;
