@@ -1,3 +1,4 @@
+#include "metadata/mp3/Mp3Reading.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
@@ -263,4 +264,28 @@ TEST_F(Mp3Tags, FullDiskFailsTheSaveAndLeavesNoFile) {
     testsupport::run(u"umount"_qs, {mount});
     EXPECT_TRUE(why.contains(u"No space left"_qs)) << why.toStdString();
     EXPECT_EQ(left, QStringList());
+}
+
+TEST_F(Mp3Tags, AlbumArtistReadsBackFromTpe2AndTheTrackNumberStays) {
+    const QString path = make(u"v23"_qs);
+    save(path, u"ablumAristlab"_qs, u"Various Artists"_qs);
+    ASSERT_EQ(failure(), QString());
+    const QString out = output(u"v23.mp3"_qs);
+    EXPECT_EQ(metadata::mp3::readSomeMp3AudioFileWithFilePath(out)->fileAlbumArist(),
+              u"Various Artists");
+    const QJsonObject frames = dump(out)[u"frames"].toObject();
+    EXPECT_EQ(frames[u"TRCK"].toObject()[u"text"].toArray(), (QJsonArray{u"3/12"_qs}));
+
+    // A file without TPE2 shows its track number there, and an emptied field removes it.
+    QFile::remove(out);
+    const QString plain = source(u"plain.mp3"_qs);
+    ASSERT_TRUE(testsupport::ffmpeg({u"-i"_qs, base, u"-c"_qs, u"copy"_qs, u"-metadata"_qs,
+                                     u"track=4"_qs, u"-id3v2_version"_qs, u"3"_qs, plain}));
+    const IKImageItemPtr item = metadata::mp3::readSomeMp3AudioFileWithFilePath(plain);
+    EXPECT_EQ(item->fileAlbumArist(), u"4");
+    pane.ShowAudioViewWithItem(*item);
+    ASSERT_TRUE(pane.typeInto(u"ablumAristlab"_qs, QString()));
+    SaveMeidaFileChangesAction({item}, {0}, pane, context);
+    ASSERT_EQ(failure(), QString());
+    EXPECT_FALSE(dump(output(u"plain.mp3"_qs))[u"frames"].toObject().contains(u"TRCK"));
 }
