@@ -71,7 +71,7 @@ std::optional<FileLayout> readFileLayout(QIODevice &file, QString *error) {
         }
     }
     // The other tags at the end, in whichever order they were added.
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 6; ++round) {
         const qint64 room = end - layout.audioStart;
         const QByteArray footer = readAt(file, end - kApeFooterSize, kApeFooterSize);
         if (room >= kApeFooterSize && footer.startsWith("APETAGEX")) {
@@ -87,6 +87,12 @@ std::optional<FileLayout> readFileLayout(QIODevice &file, QString *error) {
             end -= whole;
             layout.apeStart = end;
             layout.apeSize = whole;
+            continue;
+        }
+        // A second ID3v1 tag, as some taggers appended one without looking for the first.
+        if (room >= kId3v1Size && !layout.id3v1.isEmpty() &&
+            readAt(file, end - kId3v1Size, 3) == "TAG") {
+            end -= kId3v1Size;
             continue;
         }
         const QByteArray marker = readAt(file, end - 9, 9);
