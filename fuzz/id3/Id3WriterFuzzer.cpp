@@ -5,6 +5,7 @@
 // frames without finding a valid header first.
 
 #include "metadata/mp3/Mp3TagEdit.h"
+#include "platform/id3/ApeTag.h"
 #include "platform/id3/Id3File.h"
 #include "platform/id3/Id3Writer.h"
 
@@ -68,6 +69,22 @@ void writeAndReadBack(const QByteArray &file, const metadata::mp3::TagEdit &edit
     check(again && again->size() == tag->size());
 }
 
+// The input as the items of an APEv2 tag, a footer after them: edited items read back edited.
+void editApeItems(const QByteArray &items, quint8 count) {
+    QByteArray block = items + QByteArray("APETAGEX\xd0\x07\0\0", 12);
+    const quint32 size = static_cast<quint32>(items.size() + 32);
+    for (int i = 0; i < 4; ++i)
+        block.append(static_cast<char>((size >> (8 * i)) & 0xff));
+    block += QByteArray(1, static_cast<char>(count)) + QByteArray(15, '\0');
+    const bool hadTitle = id3::apeItemText(block, QStringLiteral("title")).has_value();
+    const auto edited = id3::apeWithItems(block, {{QStringLiteral("Title"), QStringLiteral("X ✓")},
+                                                  {QStringLiteral("Artist"), QString()}});
+    if (!edited)
+        return;
+    check(!hadTitle || id3::apeItemText(*edited, QStringLiteral("TITLE")) == QStringLiteral("X ✓"));
+    check(!id3::apeItemText(*edited, QStringLiteral("artist")));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -83,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     writeAndReadBack(behindHeader(input, 2), edit);
     writeAndReadBack(behindHeader(input, 3), {});
     writeAndReadBack(behindHeader(input, 4), edit);
+    editApeItems(input, size ? data[0] : 0);
     return 0;
 }

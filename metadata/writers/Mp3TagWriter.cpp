@@ -3,6 +3,7 @@
 #include "metadata/mp3/Mp3TagEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/OutputFile.h"
+#include "platform/id3/ApeTag.h"
 #include "platform/id3/Id3File.h"
 #include "platform/id3/Id3Writer.h"
 
@@ -35,6 +36,28 @@ constexpr Mp3Row kMp3Rows[] = {
     {AudioField::Publisher, "TPUB"},   {AudioField::Comments, "COMM"},
     {AudioField::Lyrics, "TEXT"},
 };
+
+// The APE items that hold the same fields as the frames a save edits; an APE tag the file keeps
+// gets the edit too, so that no reader shows the old value from it.
+struct ApeKey {
+    const char *frame;
+    const char *item;
+};
+constexpr ApeKey kApeKeys[] = {
+    {"TIT2", "Title"},     {"TIT3", "Subtitle"},    {"TPE1", "Artist"},   {"TALB", "Album"},
+    {"TCOM", "Composer"},  {"TRDA", "Record Date"}, {"TYER", "Year"},     {"TCOP", "Copyright"},
+    {"TPUB", "Publisher"}, {"COMM", "Comment"},     {"TEXT", "Lyricist"}, {"TPE2", "Album Artist"},
+    {"TRCK", "Track"},
+};
+
+QList<std::pair<QString, QString>> apeEdits(const EditedTag &edited) {
+    QList<std::pair<QString, QString>> items;
+    for (const auto &e : edited.applied)
+        for (const ApeKey &k : kApeKeys)
+            if (e.id == k.frame)
+                items.append({QString::fromLatin1(k.item), e.text});
+    return items;
+}
 
 constexpr qint64 kCopyBuffer = 1 << 20;
 // A front tag larger than this is refused rather than read into memory.
@@ -165,12 +188,15 @@ std::optional<Plan> planOf(QFile &source, const TagEdit *edit, QString *error) {
             later.append(*tag);
         at += size;
     }
-    if (layout->apeStart >= 0) {
-        source.seek(layout->apeStart);
-        plan.ape = source.read(layout->apeSize);
-    }
     plan.edited =
         metadata::mp3::editedTag(front, later, layout->id3v1, layout->lyrics, *edit, &why);
+    if (plan.edited && layout->apeStart >= 0) {
+        source.seek(layout->apeStart);
+        plan.ape = source.read(layout->apeSize);
+        // An APE tag whose items do not parse stays as it is.
+        if (const auto updated = id3::apeWithItems(plan.ape, apeEdits(*plan.edited)))
+            plan.ape = *updated;
+    }
     const auto tag = plan.edited ? id3::serializeVersion3(plan.edited->frames, &why) : std::nullopt;
     if (!tag) {
         *error = QStringLiteral("refused: %1").arg(why);
@@ -217,6 +243,13 @@ bool verify(const QString &path, const Plan &plan, const TagEdit *edit, QString 
         frames = tag->frames;
     }
     why = metadata::mp3::missingEdit(frames, *plan.edited, *edit);
+    if (why.isEmpty() && !plan.ape.isEmpty()) {
+        QByteArray ape;
+        if (layout->apeStart >= 0 && file.seek(layout->apeStart))
+            ape = file.read(layout->apeSize);
+        if (ape != plan.ape)
+            why = QStringLiteral("the APE tag read back is not the one written");
+    }
     if (!why.isEmpty()) {
         *error = QStringLiteral("the written copy fails its check: %1").arg(why);
         return false;

@@ -128,6 +128,7 @@ const RoundTripCase kRoundTrips[] = {
     {"v22", "commentslab", "Ein neuer Kommentar", "COMM::eng", {}, {}},
     {"v1only", "titlelab", "Titel", "TIT2", {}, {u"COMM:ID3v1 Comment:eng=COMM::eng"_qs}},
     {"tails", "composerlab", "Komponist", "TCOM", {u"USLT::eng"_qs}, {}},
+    {"tails", "titlelab", "Neuer Titel", "TIT2", {u"USLT::eng"_qs}, {}},
 };
 
 } // namespace
@@ -166,8 +167,12 @@ TEST_F(Mp3Tags, OneFieldSaveKeepsEveryOtherFrameWithItsMeaning) {
                 << "unexpected " << key.toStdString();
         for (const QString &key : c.added)
             EXPECT_TRUE(frames.contains(key)) << key.toStdString();
-        // The APE tag stays; ID3v1 and Lyrics3, whose fields the ID3v2 tag now holds, go.
-        EXPECT_EQ(after[u"ape"], before[u"ape"]);
+        // The APE tag stays, its item of the edited field with the new text; ID3v1 and Lyrics3,
+        // whose fields the ID3v2 tag now holds, go.
+        QJsonObject ape = before[u"ape"].toObject();
+        if (QLatin1String(c.editedKey) == u"TIT2" && ape.contains(u"Title"))
+            ape[u"Title"] = QString::fromUtf8(c.text);
+        EXPECT_EQ(after[u"ape"].toObject(), ape);
         EXPECT_FALSE(after[u"id3v1"].toBool());
         EXPECT_FALSE(after[u"lyrics3"].toBool());
     }
