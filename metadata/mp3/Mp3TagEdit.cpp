@@ -126,11 +126,24 @@ std::optional<EditedTag> editedTag(const std::optional<id3::Tag> &front,
     for (const id3::Frame &f : id3::framesOfId3v1(id3v1))
         if (!hasFrame(result.frames, f.id))
             result.frames.append(f);
-    if (!lyrics.isEmpty() && !hasFrame(result.frames, "USLT")) {
-        id3::Frame uslt = id3::Frame::textFrame(QByteArrayLiteral("USLT"), lyrics);
-        uslt.encoding = id3::TextEncoding::Latin1;
-        uslt.language = QByteArrayLiteral("eng");
-        result.frames.append(uslt);
+    if (!lyrics.isEmpty()) {
+        // Lyrics3 lyrics that no USLT frame holds become one; its language and description
+        // pair must be new in the tag.
+        bool held = false, plainTaken = false;
+        for (const id3::Frame &f : result.frames) {
+            if (f.id != "USLT")
+                continue;
+            held = held || f.text.trimmed() == lyrics;
+            plainTaken = plainTaken || (f.language == "eng" && f.description.isEmpty());
+        }
+        if (!held) {
+            id3::Frame uslt = id3::Frame::textFrame(QByteArrayLiteral("USLT"), lyrics);
+            uslt.encoding = id3::TextEncoding::Latin1;
+            uslt.language = QByteArrayLiteral("eng");
+            if (plainTaken)
+                uslt.description = QStringLiteral("Lyrics3");
+            result.frames.append(uslt);
+        }
     }
     result.applied = edit.frames + albumArtistEdits(edit, result.frames);
     for (const FrameEdit &e : result.applied)

@@ -51,7 +51,7 @@ struct EditedTag {
 // `front` is the file's first ID3v2 tag (none when it has none), `later` any tags stacked after
 // it (their frames of kinds the first lacks are kept), `id3v1` the file's ID3v1 tag (its fields
 // the ID3v2 tag lacks are carried), `lyrics` the lyrics of a Lyrics3 tag (carried as USLT when
-// the tag has none). None (`error` set) when a frame cannot be carried into version 2.3.
+// no USLT frame holds them). None (`error` set) when a frame cannot be carried into version 2.3.
 std::optional<EditedTag> editedTag(const std::optional<id3::Tag> &front,
                                    const QList<id3::Tag> &later, const QByteArray &id3v1,
                                    const QString &lyrics, const TagEdit &edit, QString *error);

@@ -148,7 +148,7 @@ std::optional<id3::Tag> readTagAt(QFile &file, qint64 at, qint64 size, QString *
 }
 
 // What the copy must hold: the new tag (none for a removal), the source's audio bytes, and the
-// APE tag the source had at its end (kept on a save, as no other place holds its items).
+// APE tag the source had at its end (kept on a save, its items of edited fields edited).
 struct Plan {
     QByteArray tag;
     qint64 audioStart = 0;

@@ -10,8 +10,8 @@ namespace writers {
 // the front (no padding, no unsynchronisation) holding every frame of the file's own tags, in
 // their version 2.3 form, with the audio pane's changed fields set (or removed when emptied);
 // fields the file held only in ID3v1 or Lyrics3 are carried into it, and an APE tag at the end
-// stays. The copy is checked by reading it back before it takes the output's name; a damaged
-// source tag is refused.
+// stays, its items of edited fields edited. The copy is checked by reading it back before it takes
+// the output's name; a damaged source tag is refused.
 void SaveChangedMp3MetadateItem(const IKImageItem &item, const panes::PaneEditState &pane,
                                 const WriterContext &context);
 
