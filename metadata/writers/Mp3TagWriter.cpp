@@ -157,11 +157,38 @@ struct Plan {
     std::optional<EditedTag> edited;
 };
 
+// Files of other kinds that carry an .mp3 name: an ID3 tag in front of them would make them
+// unreadable to their own readers.
+struct ForeignKind {
+    qint64 offset;
+    const char *signature;
+    const char *kind;
+};
+constexpr ForeignKind kForeignKinds[] = {
+    {4, "ftyp", "an MPEG-4 file"}, {0, "RIFF", "a RIFF (WAV or AVI) file"},
+    {0, "FORM", "an AIFF file"},   {0, "fLaC", "a FLAC file"},
+    {0, "OggS", "an Ogg file"},    {0, "\x1a\x45\xdf\xa3", "a Matroska or WebM file"},
+    {0, "caff", "a CAF file"},
+};
+
+QString foreignKind(QFile &source, qint64 audioStart) {
+    source.seek(audioStart);
+    const QByteArray head = source.read(12);
+    for (const ForeignKind &k : kForeignKinds)
+        if (head.mid(k.offset, qstrlen(k.signature)) == k.signature)
+            return QString::fromLatin1(k.kind);
+    return {};
+}
+
 std::optional<Plan> planOf(QFile &source, const TagEdit *edit, QString *error) {
     QString why;
     const std::optional<id3::FileLayout> layout = id3::readFileLayout(source, &why);
     if (!layout) {
         *error = QStringLiteral("refused: %1").arg(why);
+        return std::nullopt;
+    }
+    if (const QString kind = foreignKind(source, layout->audioStart); !kind.isEmpty()) {
+        *error = QStringLiteral("refused: %1 is %2 named .mp3").arg(source.fileName(), kind);
         return std::nullopt;
     }
     Plan plan;

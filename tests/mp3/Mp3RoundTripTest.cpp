@@ -294,3 +294,15 @@ TEST_F(Mp3Tags, AlbumArtistReadsBackFromTpe2AndTheTrackNumberStays) {
     ASSERT_EQ(failure(), QString());
     EXPECT_FALSE(dump(output(u"plain.mp3"_qs))[u"frames"].toObject().contains(u"TRCK"));
 }
+
+TEST_F(Mp3Tags, FileOfAnotherKindNamedMp3IsRefused) {
+    const QString path = source(u"movie.mp3"_qs);
+    ASSERT_TRUE(testsupport::ffmpeg({u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"sine=d=0.5"_qs, u"-c:a"_qs,
+                                     u"aac"_qs, u"-f"_qs, u"mp4"_qs, path}));
+    save(path, u"titlelab"_qs, u"T"_qs);
+    EXPECT_TRUE(failure().contains(u"is an MPEG-4 file named .mp3"_qs)) << failure().toStdString();
+    context.report = std::make_shared<WriteReport>();
+    remove(path);
+    EXPECT_TRUE(failure().contains(u"is an MPEG-4 file named .mp3"_qs)) << failure().toStdString();
+    EXPECT_EQ(storageEntries(), QStringList());
+}
