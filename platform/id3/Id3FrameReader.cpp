@@ -167,6 +167,7 @@ QString parseFrameList(const QByteArray &frames, qsizetype pos, int version, boo
                        bool keepOpaque, QList<Frame> *out) {
     const int headerSize = version == 2 ? 6 : kHeaderSize;
     const int idSize = version == 2 ? 3 : 4;
+    QString damage;
     while (pos + headerSize <= frames.size()) {
         const QByteArray rawId = frames.mid(pos, idSize);
         if (rawId.at(0) == 0)
@@ -217,9 +218,13 @@ QString parseFrameList(const QByteArray &frames, qsizetype pos, int version, boo
             encrypted = format & 0x04;
             extra = (hasGroup ? 1 : 0) + (encrypted ? 1 : 0) + ((format & 0x01) ? 4 : 0);
         }
-        if (extra > body.size())
-            return QStringLiteral("ID3v2 frame %1 is shorter than its header says")
-                .arg(QString::fromLatin1(rawId));
+        if (extra > body.size()) {
+            // The frame's bounds are known: the walk goes on without it.
+            if (damage.isEmpty())
+                damage = QStringLiteral("ID3v2 frame %1 is shorter than its header says")
+                             .arg(QString::fromLatin1(rawId));
+            continue;
+        }
         quint32 inflatedSize = 0;
         if (version == 3) {
             qsizetype at = 0;
@@ -290,7 +295,7 @@ QString parseFrameList(const QByteArray &frames, qsizetype pos, int version, boo
         frame.stored = stored;
         out->append(frame);
     }
-    return {};
+    return damage;
 }
 
 std::optional<Tag> parseTagFrames(const QByteArray &bytes, QString *error, bool keepOpaque) {
