@@ -36,31 +36,55 @@ constexpr ReadingRow kRows[] = {
      {AVMetadataIdentifierID3MetadataLyricist, AVMetadataIdentifieriTunesMetadataLyrics}},
     {Target::Composer,
      {AVMetadataIdentifierID3MetadataComposer, AVMetadataIdentifieriTunesMetadataComposer}},
+    // An ID3 tag's TPE2, when it has one, takes the album artist after this table
+    // (readId3AlbumArtist).
     {Target::AlbumArtist, {AVMetadataIdentifierID3MetadataTrackNumber, "itsk/trkn"}},
     {Target::ShootDate,
      {"uiso/date", "mdta/com.apple.quicktime.creationdate",
       AVMetadataIdentifierID3MetadataRecordingDates}},
 };
 
-} // namespace
+// The album artist of an ID3 tag is TPE2 (the MP3 writer puts an album artist there unless it
+// is a track number); a file without one shows its track number in that field, as before.
+void readId3AlbumArtist(IKImageItem &record, const media::MetadataItemList &items) {
+    for (const media::MetadataItem &item : items) {
+        if (item.identifier() == QLatin1String(AVMetadataIdentifierID3MetadataBand)) {
+            const QString text = itemText(item);
+            if (!text.isEmpty())
+                record.setFileAlbumArist(text);
+        }
+    }
+}
 
-std::span<const ReadingRow> readingRows() { return kRows; }
-
-void readAssetMetadata(IKImageItem &record, const QString &path, std::span<const ReadingRow> rows,
-                       const std::optional<QVariantMap> &index) {
-    const std::shared_ptr<const media::Asset> asset = media::Asset::open(path);
+std::shared_ptr<const media::Asset> readAsset(IKImageItem &record, const QString &path,
+                                              std::span<const ReadingRow> rows,
+                                              const std::optional<QVariantMap> &index) {
+    std::shared_ptr<const media::Asset> asset = media::Asset::open(path);
     if (!asset) {
         if (index)
             fillIndexFallback(record, *index);
-        return;
+        return asset;
     }
     readItems(rows, asset->metadata(), record);
+    return asset;
+}
+
+} // namespace
+
+std::span<const ReadingRow> readingRows() {
+    return kRows;
+}
+
+void readAssetMetadata(IKImageItem &record, const QString &path, std::span<const ReadingRow> rows,
+                       const std::optional<QVariantMap> &index) {
+    readAsset(record, path, rows, index);
 }
 
 IKImageItemPtr readSomeMp3AudioFileWithFilePath(const QString &path) {
     std::optional<QVariantMap> index;
     IKImageItemPtr record = newAudioRecord(path, &index);
-    readAssetMetadata(*record, path, kRows, index);
+    if (const auto asset = readAsset(*record, path, kRows, index))
+        readId3AlbumArtist(*record, asset->metadata());
     return record;
 }
 

@@ -1,14 +1,24 @@
 #include "metadata/writers/Mp3TagWriter.h"
 
+#include "metadata/mp3/Mp3TagEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/OutputFile.h"
-#include "platform/Log.h"
-#include "platform/id3/Id3Tag.h"
-#include "platform/id3/Id3Version3.h"
+#include "platform/id3/ApeTag.h"
+#include "platform/id3/Id3File.h"
+#include "platform/id3/Id3Writer.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace writers {
 namespace {
 
+using metadata::mp3::EditedTag;
+using metadata::mp3::TagEdit;
 using panes::AudioField;
 
 struct Mp3Row {
@@ -16,102 +26,291 @@ struct Mp3Row {
     const char *frame;
 };
 
-// Field to frame, in the order frames are added. The album artist travels in TRCK, the band in
-// TPE2, as every reader of ours expects.
+// Field to frame, in the order frames are added. The album artist and the band share TPE2 and
+// TRCK by the rule of metadata::mp3::TagEdit.
 constexpr Mp3Row kMp3Rows[] = {
     {AudioField::Title, "TIT2"},       {AudioField::Subtitle, "TIT3"},
     {AudioField::Artist, "TPE1"},      {AudioField::Album, "TALB"},
-    {AudioField::AlbumArtist, "TRCK"}, {AudioField::Composer, "TCOM"},
-    {AudioField::RecordDate, "TRDA"},  {AudioField::ReleaseYear, "TYER"},
-    {AudioField::Copyright, "TCOP"},   {AudioField::Publisher, "TPUB"},
-    {AudioField::Band, "TPE2"},        {AudioField::Comments, "COMM"},
+    {AudioField::Composer, "TCOM"},    {AudioField::RecordDate, "TRDA"},
+    {AudioField::ReleaseYear, "TYER"}, {AudioField::Copyright, "TCOP"},
+    {AudioField::Publisher, "TPUB"},   {AudioField::Comments, "COMM"},
     {AudioField::Lyrics, "TEXT"},
 };
 
-// The frame edits of a save: each changed field's frame set (or removed when emptied), and the
-// dropped artwork as the front cover.
-struct FrameEdit {
-    QByteArray id;
-    QString text;
+// The APE items that hold the same fields as the frames a save edits; an APE tag the file keeps
+// gets the edit too, so that no reader shows the old value from it.
+struct ApeKey {
+    const char *frame;
+    const char *item;
+};
+constexpr ApeKey kApeKeys[] = {
+    {"TIT2", "Title"},     {"TIT3", "Subtitle"},    {"TPE1", "Artist"},   {"TALB", "Album"},
+    {"TCOM", "Composer"},  {"TRDA", "Record Date"}, {"TYER", "Year"},     {"TCOP", "Copyright"},
+    {"TPUB", "Publisher"}, {"COMM", "Comment"},     {"TEXT", "Lyricist"}, {"TPE2", "Album Artist"},
+    {"TRCK", "Track"},
 };
 
-bool isPlainComment(const id3::Frame &frame) {
-    return frame.id == "COMM" && frame.description.isEmpty();
+QList<std::pair<QString, QString>> apeEdits(const EditedTag &edited) {
+    QList<std::pair<QString, QString>> items;
+    for (const auto &e : edited.applied)
+        for (const ApeKey &k : kApeKeys)
+            if (e.id == k.frame)
+                items.append({QString::fromLatin1(k.item), e.text});
+    return items;
 }
 
-// The file's own frames with the edits applied: an edited frame takes the place of the old one
-// (for COMM, the comment without description; for APIC, the front covers), a new one goes at
-// the end, and every other frame stays as it was.
-QList<id3::Frame> editedFrames(QList<id3::Frame> frames, const QList<FrameEdit> &edits,
-                               const std::optional<Artwork> &artwork) {
-    const auto replace = [&frames](auto matches, std::optional<id3::Frame> replacement) {
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < frames.size();) {
-            if (matches(frames[i])) {
-                if (at < 0)
-                    at = i;
-                frames.removeAt(i);
-            } else {
-                ++i;
+constexpr qint64 kCopyBuffer = 1 << 20;
+// A front tag larger than this is refused rather than read into memory.
+constexpr qint64 kMaxTagSize = 64 * 1024 * 1024;
+
+// A file the writer writes into, every write checked: a short write (a full disk) fails it.
+class CheckedFile {
+public:
+    explicit CheckedFile(const QString &path) : file_(path) {}
+
+    bool open(QString *error) {
+        // Unbuffered: each write reaches the system at once, and its failure says why.
+        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return true;
+        *error = QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString());
+        return false;
+    }
+    bool write(const QByteArray &bytes, QString *error) {
+        errno = 0;
+        if (file_.write(bytes) == bytes.size())
+            return true;
+        return failed(error);
+    }
+    // Copies `size` bytes of `source` from `from` on.
+    bool copy(QFile &source, qint64 from, qint64 size, QString *error) {
+        if (!source.seek(from)) {
+            *error =
+                QStringLiteral("cannot read %1: %2").arg(source.fileName(), source.errorString());
+            return false;
+        }
+        while (size > 0) {
+            const QByteArray chunk = source.read(qMin(size, kCopyBuffer));
+            if (chunk.isEmpty()) {
+                *error = QStringLiteral("cannot read %1: %2")
+                             .arg(source.fileName(), source.errorString().isEmpty()
+                                                         ? QStringLiteral("it became shorter")
+                                                         : source.errorString());
+                return false;
             }
+            if (!write(chunk, error))
+                return false;
+            size -= chunk.size();
         }
-        if (!replacement)
-            return;
-        if (at < 0)
-            frames.append(*replacement);
-        else
-            frames.insert(at, *replacement);
-    };
-    for (const auto &edit : edits) {
-        std::optional<id3::Frame> frame;
-        if (!edit.text.isEmpty()) {
-            frame = id3::Frame::textFrame(edit.id, edit.text);
-            frame->encoding = id3::TextEncoding::Utf16;
+        return true;
+    }
+    // Flushes and syncs the file to the disk, where a full disk shows at the latest.
+    bool finish(QString *error) {
+        errno = 0;
+        if (file_.flush() && ::fsync(file_.handle()) == 0) {
+            file_.close();
+            if (file_.error() == QFileDevice::NoError)
+                return true;
         }
-        if (edit.id == "COMM")
-            replace(isPlainComment, frame);
-        else
-            replace([&edit](const id3::Frame &f) { return f.id == edit.id; }, frame);
+        return failed(error);
     }
-    if (artwork) {
-        id3::Frame cover = id3::Frame::pictureFrame(artwork->bytes, 3);
-        cover.mimeType = artwork->mimeType;
-        replace([](const id3::Frame &f) { return f.id == "APIC" && f.pictureType == 3; }, cover);
+
+private:
+    bool failed(QString *error) {
+        const QString reason =
+            errno != 0 ? QString::fromLocal8Bit(strerror(errno)) : file_.errorString();
+        *error = QStringLiteral("cannot write %1: %2").arg(file_.fileName(), reason);
+        return false;
     }
-    return frames;
+
+    QFile file_;
+};
+
+std::optional<id3::Tag> readTagAt(QFile &file, qint64 at, qint64 size, QString *error) {
+    if (size > kMaxTagSize) {
+        *error = QStringLiteral("its ID3v2 tag is larger than %1 MiB").arg(kMaxTagSize >> 20);
+        return std::nullopt;
+    }
+    if (!file.seek(at)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(size);
+    QString why;
+    std::optional<id3::Tag> tag = id3::parseTag(bytes, &why, true);
+    if (!tag || !tag->damage.isEmpty()) {
+        *error = QStringLiteral("its ID3v2 tag is damaged (%1)")
+                     .arg(tag             ? tag->damage
+                          : why.isEmpty() ? QStringLiteral("unreadable")
+                                          : why);
+        return std::nullopt;
+    }
+    return tag;
 }
 
-// Builds the copy under a temporary name (the source's bytes, then the new tag in place of all
-// of its tags) and renames it into place.
+// What the copy must hold: the new tag (none for a removal), the source's audio bytes, and the
+// APE tag the source had at its end (kept on a save, its items of edited fields edited).
+struct Plan {
+    QByteArray tag;
+    qint64 audioStart = 0;
+    qint64 audioSize = 0;
+    QByteArray ape;
+    std::optional<EditedTag> edited;
+};
+
+// Files of other kinds that carry an .mp3 name: an ID3 tag in front of them would make them
+// unreadable to their own readers.
+struct ForeignKind {
+    qint64 offset;
+    const char *signature;
+    const char *kind;
+};
+constexpr ForeignKind kForeignKinds[] = {
+    {4, "ftyp", "an MPEG-4 file"}, {0, "RIFF", "a RIFF (WAV or AVI) file"},
+    {0, "FORM", "an AIFF file"},   {0, "fLaC", "a FLAC file"},
+    {0, "OggS", "an Ogg file"},    {0, "\x1a\x45\xdf\xa3", "a Matroska or WebM file"},
+    {0, "caff", "a CAF file"},
+};
+
+QString foreignKind(QFile &source, qint64 audioStart) {
+    source.seek(audioStart);
+    const QByteArray head = source.read(12);
+    for (const ForeignKind &k : kForeignKinds)
+        if (head.mid(k.offset, qstrlen(k.signature)) == k.signature)
+            return QString::fromLatin1(k.kind);
+    return {};
+}
+
+std::optional<Plan> planOf(QFile &source, const TagEdit *edit, QString *error) {
+    QString why;
+    const std::optional<id3::FileLayout> layout = id3::readFileLayout(source, &why);
+    if (!layout) {
+        *error = QStringLiteral("refused: %1").arg(why);
+        return std::nullopt;
+    }
+    if (const QString kind = foreignKind(source, layout->audioStart); !kind.isEmpty()) {
+        *error = QStringLiteral("refused: %1 is %2 named .mp3").arg(source.fileName(), kind);
+        return std::nullopt;
+    }
+    Plan plan;
+    plan.audioStart = layout->audioStart;
+    plan.audioSize = layout->audioSize();
+    if (!edit)
+        return plan;
+
+    std::optional<id3::Tag> front;
+    QList<id3::Tag> later;
+    for (qint64 at = 0; at < layout->audioStart;) {
+        const qint64 size = id3::tagSizeFromHeader([&] {
+            source.seek(at);
+            return source.read(10);
+        }());
+        auto tag = readTagAt(source, at, size, &why);
+        if (!tag) {
+            *error = QStringLiteral("refused: %1").arg(why);
+            return std::nullopt;
+        }
+        if (at == 0)
+            front = std::move(tag);
+        else
+            later.append(*tag);
+        at += size;
+    }
+    plan.edited =
+        metadata::mp3::editedTag(front, later, layout->id3v1, layout->lyrics, *edit, &why);
+    if (plan.edited && layout->apeStart >= 0) {
+        source.seek(layout->apeStart);
+        plan.ape = source.read(layout->apeSize);
+        // An APE tag whose items do not parse stays as it is.
+        if (const auto updated = id3::apeWithItems(plan.ape, apeEdits(*plan.edited)))
+            plan.ape = *updated;
+    }
+    const auto tag = plan.edited ? id3::serializeVersion3(plan.edited->frames, &why) : std::nullopt;
+    if (!tag) {
+        *error = QStringLiteral("refused: %1").arg(why);
+        return std::nullopt;
+    }
+    plan.tag = *tag;
+    return plan;
+}
+
+// Re-opens the staged copy with our own reader before it takes the output's name: the tag
+// parses and holds the edits, a removal left no tag, and the audio has the source's size.
+bool verify(const QString &path, const Plan &plan, const TagEdit *edit, QString *error) {
+    QFile file(path);
+    QString why;
+    std::optional<id3::FileLayout> layout;
+    if (file.open(QIODevice::ReadOnly))
+        layout = id3::readFileLayout(file, &why);
+    else
+        why = file.errorString();
+    if (!layout) {
+        *error = QStringLiteral("the written copy does not read back: %1").arg(why);
+        return false;
+    }
+    if (layout->audioSize() != plan.audioSize) {
+        *error = QStringLiteral("the written copy holds %1 bytes of audio instead of %2")
+                     .arg(layout->audioSize())
+                     .arg(plan.audioSize);
+        return false;
+    }
+    if (!edit) {
+        if (layout->hasTags()) {
+            *error = QStringLiteral("the written copy still holds a tag");
+            return false;
+        }
+        return true;
+    }
+    QList<id3::Frame> frames;
+    if (layout->frontTagSize > 0) {
+        const auto tag = readTagAt(file, 0, layout->frontTagSize, &why);
+        if (!tag || tag->majorVersion != 3) {
+            *error = QStringLiteral("the written tag does not read back: %1").arg(why);
+            return false;
+        }
+        frames = tag->frames;
+    }
+    why = metadata::mp3::missingEdit(frames, *plan.edited, *edit);
+    if (why.isEmpty() && !plan.ape.isEmpty()) {
+        QByteArray ape;
+        if (layout->apeStart >= 0 && file.seek(layout->apeStart))
+            ape = file.read(layout->apeSize);
+        if (ape != plan.ape)
+            why = QStringLiteral("the APE tag read back is not the one written");
+    }
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("the written copy fails its check: %1").arg(why);
+        return false;
+    }
+    return true;
+}
+
+// Builds the copy under a temporary name (the new tag, then the source's audio), checks it and
+// renames it into place. `edit` is none for a removal.
 void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
-              const WriterContext &context, const QList<FrameEdit> &edits,
-              const std::optional<Artwork> &artwork, bool strip) {
+              const WriterContext &context, const TagEdit *edit) {
     const QString output = outputPathFor(context, item);
     if (!reserveOutput(context, item, output))
         return;
     const SourceDates sourceDates = readSourceDates(item.filePath());
     QString error;
-    QList<id3::Frame> frames;
-    if (!strip) {
-        if (const auto tag = id3::readTag(item.filePath(), &error))
-            frames = editedFrames(tag->frames, edits, artwork);
-        else if (!error.isEmpty())
-            return context.report->failed(item.filePath(), output, error);
-        else
-            frames = editedFrames({}, edits, artwork);
-    }
-    // The tag is written as version 2.3: frames of a version 2.4 tag move to their 2.3 form.
-    QStringList dropped;
-    frames = id3::framesForVersion3(frames, &dropped);
-    for (const QString &id : dropped)
-        Log::line(QStringLiteral("%1: ID3 frame %2 has no ID3v2.3 form and is left out")
-                      .arg(item.filePath(), id));
+    QFile source(item.filePath());
+    if (!source.open(QIODevice::ReadOnly))
+        return context.report->failed(
+            item.filePath(), output,
+            QStringLiteral("cannot read %1: %2").arg(item.filePath(), source.errorString()));
+    const std::optional<Plan> plan = planOf(source, edit, &error);
+    if (!plan)
+        return context.report->failed(item.filePath(), output, error);
+
     StagedCopy staged(item.filePath(), output);
-    if (!staged.create(&error) || !id3::writeTag(staged.path(), frames, &error) ||
-        !staged.commit(&error)) {
-        context.report->failed(item.filePath(), output, error);
-        return;
-    }
+    if (!staged.create(&error, false))
+        return context.report->failed(item.filePath(), output, error);
+    CheckedFile copy(staged.path());
+    const bool written = copy.open(&error) && copy.write(plan->tag, &error) &&
+                         copy.copy(source, plan->audioStart, plan->audioSize, &error) &&
+                         copy.write(plan->ape, &error) && copy.finish(&error);
+    if (!written || !verify(staged.path(), *plan, edit, &error) || !staged.commit(&error))
+        return context.report->failed(item.filePath(), output, error);
     finishOutput(context, item, output,
                  fileDateRule(sourceDates, pane.audio.createdDatelab, pane.oldCreateDateStr));
 }
@@ -120,17 +319,22 @@ void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
 
 void SaveChangedMp3MetadateItem(const IKImageItem &item, const panes::PaneEditState &pane,
                                 const WriterContext &context) {
-    QList<FrameEdit> edits;
+    TagEdit edit;
     for (const auto &row : kMp3Rows)
         if (pane.shouldWriteAudioField(row.field))
-            edits.append({QByteArray(row.frame), pane.audioText(row.field)});
-    writeMp3(item, pane, context, edits, artworkToWrite(item, pane.audio.showsPlaceholderArtwork),
-             false);
+            edit.frames.append({QByteArray(row.frame), pane.audioText(row.field)});
+    if (pane.shouldWriteAudioField(AudioField::AlbumArtist))
+        edit.albumArtist = pane.audioText(AudioField::AlbumArtist);
+    if (pane.shouldWriteAudioField(AudioField::Band))
+        edit.band = pane.audioText(AudioField::Band);
+    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork))
+        edit.cover = metadata::mp3::CoverEdit{artwork->bytes, artwork->mimeType};
+    writeMp3(item, pane, context, &edit);
 }
 
 void RemoveMp3metadataItem(const IKImageItem &item, const panes::PaneEditState &pane,
                            const WriterContext &context) {
-    writeMp3(item, pane, context, {}, std::nullopt, true);
+    writeMp3(item, pane, context, nullptr);
 }
 
 } // namespace writers

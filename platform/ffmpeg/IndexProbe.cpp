@@ -1,5 +1,6 @@
 #include "platform/ffmpeg/ModuleFunctions.h"
 
+#include "platform/ffmpeg/AudioFrameHeaders.h"
 #include "platform/ffmpeg/ProbeDuration.h"
 #include "platform/index/MetadataIndex.h"
 
@@ -23,7 +24,6 @@ namespace media::ffmpeg {
 namespace {
 
 using namespace MetadataIndex;
-
 
 struct FormatContextDeleter {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
@@ -81,100 +81,39 @@ QString containerTag(const AVFormatContext *context, const char *key) {
     return value;
 }
 
-// Where the audio starts: after an ID3v2 tag at the front (10-byte header, syncsafe size, and a
-// 10-byte footer when its flag is set), else at 0.
-qint64 offsetAfterId3Tag(QFile &file) {
-    const QByteArray head = file.read(10);
-    if (head.size() != 10 || !head.startsWith("ID3"))
+// The bytes of the file at `path` from the end of its ID3v2 tags on (at most `limit`), and that
+// offset.
+struct AudioBytes {
+    QByteArray bytes;
+    qint64 start = 0;
+};
+std::optional<AudioBytes> audioBytes(const QString &path, qint64 limit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    AudioBytes audio;
+    audio.start = offsetAfterId3Tags(
+        [&file](qint64 at) { return file.seek(at) ? file.read(10) : QByteArray(); }, file.size());
+    if (!file.seek(audio.start))
+        return std::nullopt;
+    audio.bytes = file.read(limit);
+    return audio;
+}
+
+// A variable bit rate MP3 without a frame count in its first frame: the frames counted, header
+// by header, through the whole file.
+double countedSeconds(const QString &path, qint64 from) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
         return 0;
-    qint64 size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (static_cast<quint8>(head[i]) & 0x7f);
-    return 10 + size + ((static_cast<quint8>(head[5]) & 0x10) ? 10 : 0);
-}
-
-// The first MPEG audio frame header after any ID3v2 tag (ISO/IEC 11172-3, 13818-3): the MP3
-// demuxer leaves rates and channels to the decoder, which the index never runs.
-struct MpegAudioHeader {
-    int sampleRate = 0;
-    int channels = 0;
-    qint64 bitRate = 0;
-};
-
-std::optional<MpegAudioHeader> firstMpegAudioHeader(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    file.seek(offsetAfterId3Tag(file));
-    const QByteArray bytes = file.read(64 * 1024);
-    static constexpr int kBitRates[2][3][16] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
-    };
-    static constexpr int kSampleRates[3] = {44100, 48000, 32000};
-    for (qsizetype i = 0; i + 4 <= bytes.size(); ++i) {
-        const auto b = [&bytes, i](int k) { return static_cast<quint8>(bytes[i + k]); };
-        if (b(0) != 0xff || (b(1) & 0xe0) != 0xe0)
-            continue;
-        const int version = (b(1) >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
-        const int layer = (b(1) >> 1) & 3;   // 3: layer I, 2: II, 1: III
-        const int bitRateIndex = b(2) >> 4;
-        const int rateIndex = (b(2) >> 2) & 3;
-        if (version == 1 || layer == 0 || bitRateIndex == 15 || rateIndex == 3)
-            continue;
-        MpegAudioHeader header;
-        const int divisor = version == 3 ? 1 : (version == 2 ? 2 : 4);
-        header.sampleRate = kSampleRates[rateIndex] / divisor;
-        header.channels = (b(3) >> 6) == 3 ? 1 : 2;
-        header.bitRate = static_cast<qint64>(kBitRates[version == 3 ? 0 : 1][3 - layer][bitRateIndex]) * 1000;
-        return header;
-    }
-    return std::nullopt;
-}
-
-// ADTS AAC (ISO/IEC 13818-7, 6.2): every frame starts with a header holding the sampling rate,
-// the channel configuration and the frame's length. The first frames give the rate and the
-// bytes per second; the rest of the file is taken to run at that rate.
-struct AdtsFacts {
-    int sampleRate = 0;
-    int channels = 0;
-    double duration = 0;
-};
-
-std::optional<AdtsFacts> adtsFacts(const QString &path, qint64 fileSize) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 start = offsetAfterId3Tag(file);
-    file.seek(start);
-    const QByteArray bytes = file.read(256 * 1024);
-    static constexpr int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                       22050, 16000, 12000, 11025, 8000,  7350};
-    AdtsFacts facts;
-    qsizetype pos = 0;
-    qint64 frames = 0;
-    while (pos + 7 <= bytes.size() && frames < 1024) {
-        const auto b = [&bytes, pos](int k) { return static_cast<quint8>(bytes[pos + k]); };
-        if (b(0) != 0xff || (b(1) & 0xf6) != 0xf0)
+    MpegFrameCounter counter;
+    while (!counter.stopped()) {
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty())
             break;
-        const int rateIndex = (b(2) >> 2) & 0x0f;
-        const int length = ((b(3) & 0x03) << 11) | (b(4) << 3) | (b(5) >> 5);
-        if (rateIndex >= 13 || length < 7)
-            break;
-        facts.sampleRate = kRates[rateIndex];
-        facts.channels = ((b(2) & 0x01) << 2) | (b(3) >> 6);
-        frames += (b(6) & 0x03) + 1; // raw data blocks of 1024 samples each
-        pos += length;
+        counter.feed(chunk);
     }
-    if (frames == 0 || facts.sampleRate == 0)
-        return std::nullopt;
-    const double seconds = static_cast<double>(frames) * 1024 / facts.sampleRate;
-    facts.duration = static_cast<double>(fileSize - start) * seconds / static_cast<double>(pos);
-    return facts;
+    return counter.seconds();
 }
 
 std::optional<QDateTime> creationDate(const QString &text) {
@@ -218,19 +157,31 @@ void probeIndexAttributes(QVariantMap &attributes, const QString &path, qint64 f
         qint64 sampleRate = codec->sample_rate;
         int channels = codec->ch_layout.nb_channels;
         flacStreamInfo(codec, &sampleRate, &channels);
-        if ((sampleRate <= 0 || channels <= 0) && (codec->codec_id == AV_CODEC_ID_MP3 ||
-                                                   codec->codec_id == AV_CODEC_ID_MP2)) {
-            if (const auto header = firstMpegAudioHeader(path)) {
+        // The MP3 demuxer leaves rates and channels to the decoder, which the index never runs;
+        // the first frame header has them, and the frame count of its Xing, Info or VBRI header
+        // gives a variable bit rate file its length.
+        if (codec->codec_id == AV_CODEC_ID_MP3 || codec->codec_id == AV_CODEC_ID_MP2) {
+            const auto audioData = audioBytes(path, 64 * 1024);
+            const auto header = audioData ? firstMpegAudioHeader(audioData->bytes) : std::nullopt;
+            if (header && (sampleRate <= 0 || channels <= 0)) {
                 sampleRate = header->sampleRate;
                 channels = header->channels;
                 if (audioBitRate <= 0)
                     audioBitRate = header->bitRate;
             }
+            if (header && header->duration() > 0)
+                attributes.insert(QLatin1String(DurationSeconds), header->duration());
+            else if (header && bitRateVaries(audioData->bytes, *header))
+                if (const double seconds = countedSeconds(path, audioData->start + header->offset);
+                    seconds > 0)
+                    attributes.insert(QLatin1String(DurationSeconds), seconds);
         }
         std::optional<AdtsFacts> adts;
         if ((sampleRate <= 0 || channels <= 0) && codec->codec_id == AV_CODEC_ID_AAC &&
-            context->iformat && qstrcmp(context->iformat->name, "aac") == 0)
-            adts = adtsFacts(path, fileSize);
+            context->iformat && qstrcmp(context->iformat->name, "aac") == 0) {
+            if (const auto audioData = audioBytes(path, 256 * 1024))
+                adts = adtsFacts(audioData->bytes, fileSize - audioData->start);
+        }
         if (adts) {
             sampleRate = adts->sampleRate;
             if (adts->channels > 0)

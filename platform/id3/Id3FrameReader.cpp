@@ -1,5 +1,7 @@
 #include "platform/id3/Id3FrameReader.h"
 
+#include "platform/id3/Id3Version3.h"
+
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -13,29 +15,6 @@ namespace {
 constexpr int kHeaderSize = 10;
 // A compressed frame may declare at most this decompressed size.
 constexpr quint32 kMaxInflatedFrame = 16 * 1024 * 1024;
-
-// Version 2.2 frame identifiers and their version 2.3 names.
-struct OldFrameId {
-    const char *v22;
-    const char *v23;
-};
-constexpr OldFrameId kOldFrameIds[] = {
-    {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TP1", "TPE1"}, {"TP2", "TPE2"},
-    {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TAL", "TALB"}, {"TRK", "TRCK"}, {"TPA", "TPOS"},
-    {"TYE", "TYER"}, {"TDA", "TDAT"}, {"TIM", "TIME"}, {"TRD", "TRDA"}, {"TCO", "TCON"},
-    {"TCM", "TCOM"}, {"TXT", "TEXT"}, {"TCR", "TCOP"}, {"TPB", "TPUB"}, {"TEN", "TENC"},
-    {"TSS", "TSSE"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TBP", "TBPM"}, {"TOA", "TOPE"},
-    {"TOT", "TOAL"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TXX", "TXXX"}, {"COM", "COMM"},
-    {"ULT", "USLT"}, {"PIC", "APIC"}, {"UFI", "UFID"}, {"WXX", "WXXX"},
-};
-
-QByteArray version3Id(const QByteArray &id) {
-    for (const OldFrameId &o : kOldFrameIds) {
-        if (id == o.v22)
-            return QByteArray(o.v23);
-    }
-    return id;
-}
 
 quint32 synchsafe(const char *p) {
     quint32 value = 0;
@@ -70,7 +49,7 @@ qsizetype findTerminator(const QByteArray &body, qsizetype from, TextEncoding en
     return -1;
 }
 
-QString decode(const QByteArray &bytes, TextEncoding encoding) {
+QString decodeUntrimmed(const QByteArray &bytes, TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Latin1:
         return QString::fromLatin1(bytes);
@@ -95,6 +74,15 @@ QString decode(const QByteArray &bytes, TextEncoding encoding) {
     }
     }
     return {};
+}
+
+// Some taggers pad a text with NUL characters (a fixed-size field, or an odd-length UTF-16 text
+// ended by one byte); the padding is no part of the text.
+QString decode(const QByteArray &bytes, TextEncoding encoding) {
+    QString text = decodeUntrimmed(bytes, encoding);
+    while (!text.isEmpty() && text.back() == QChar(0))
+        text.chop(1);
+    return text;
 }
 
 // Takes one terminated string from `body` at `*pos` (the rest of the body when unterminated).
@@ -140,8 +128,10 @@ Frame frameFromBody(const QByteArray &id, const QByteArray &body, bool version22
         frame.description = takeString(body, &pos, frame.encoding);
         frame.text = takeString(body, &pos, frame.encoding);
     } else if (version22Picture) { // PIC: a three-letter image format instead of a MIME type
-        const QByteArray format = body.mid(1, 3).toUpper();
-        frame.mimeType = format == "PNG" ? QStringLiteral("image/png")
+        QByteArray format = body.mid(1, 3).toUpper();
+        if (const qsizetype nul = format.indexOf('\0'); nul >= 0)
+            format.truncate(nul);
+        frame.mimeType = format == "PNG"   ? QStringLiteral("image/png")
                          : format == "JPG" ? QStringLiteral("image/jpeg")
                                            : QString::fromLatin1(format);
         pos = qMin<qsizetype>(4, body.size());
@@ -169,7 +159,146 @@ bool validFrameId(const QByteArray &id) {
 
 } // namespace
 
-std::optional<Tag> parseTagFrames(const QByteArray &bytes, QString *error) {
+QString decodeText(const QByteArray &bytes, TextEncoding encoding) {
+    return decode(bytes, encoding);
+}
+
+QString parseFrameList(const QByteArray &frames, qsizetype pos, int version, bool tagUnsynchronised,
+                       bool keepOpaque, QList<Frame> *out) {
+    const int headerSize = version == 2 ? 6 : kHeaderSize;
+    const int idSize = version == 2 ? 3 : 4;
+    QString damage;
+    while (pos + headerSize <= frames.size()) {
+        const QByteArray rawId = frames.mid(pos, idSize);
+        if (rawId.at(0) == 0)
+            break; // padding
+        if (!validFrameId(rawId))
+            break;
+        qsizetype size = 0;
+        quint8 status = 0;
+        quint8 format = 0;
+        if (version == 2) {
+            size = (static_cast<quint8>(frames[pos + 3]) << 16) |
+                   (static_cast<quint8>(frames[pos + 4]) << 8) |
+                   static_cast<quint8>(frames[pos + 5]);
+        } else if (version == 3) {
+            size = static_cast<qsizetype>(qFromBigEndian<quint32>(frames.constData() + pos + 4));
+            status = static_cast<quint8>(frames[pos + 8]) & 0xe0;
+            format = static_cast<quint8>(frames[pos + 9]);
+        } else {
+            size = static_cast<qsizetype>(synchsafe(frames.constData() + pos + 4));
+            // Version 2.4 moved the three status flags one bit down.
+            status = static_cast<quint8>((static_cast<quint8>(frames[pos + 8]) << 1) & 0xe0);
+            format = static_cast<quint8>(frames[pos + 9]);
+        }
+        pos += headerSize;
+        if (size > frames.size() - pos)
+            return QStringLiteral("ID3v2 frame %1 runs past the tag")
+                .arg(QString::fromLatin1(rawId));
+        QByteArray body = frames.mid(pos, size);
+        pos += size;
+
+        // The extra bytes after a frame header, by version: 2.3 has decompressed size (4),
+        // encryption method (1), group (1); 2.4 has group (1), encryption method (1), data
+        // length (4).
+        StoredFrame stored;
+        stored.version = version;
+        stored.id = rawId;
+        stored.status = status;
+        bool compressed = false, encrypted = false, hasGroup = false;
+        qsizetype extra = 0;
+        if (version == 3) {
+            compressed = format & 0x80;
+            encrypted = format & 0x40;
+            hasGroup = format & 0x20;
+            extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (hasGroup ? 1 : 0);
+        } else if (version == 4) {
+            hasGroup = format & 0x40;
+            compressed = format & 0x08;
+            encrypted = format & 0x04;
+            extra = (hasGroup ? 1 : 0) + (encrypted ? 1 : 0) + ((format & 0x01) ? 4 : 0);
+        }
+        if (extra > body.size()) {
+            // The frame's bounds are known: the walk goes on without it.
+            if (damage.isEmpty())
+                damage = QStringLiteral("ID3v2 frame %1 is shorter than its header says")
+                             .arg(QString::fromLatin1(rawId));
+            continue;
+        }
+        quint32 inflatedSize = 0;
+        if (version == 3) {
+            qsizetype at = 0;
+            if (compressed) {
+                inflatedSize = qFromBigEndian<quint32>(body.constData());
+                at += 4;
+            }
+            if (encrypted)
+                stored.encryptionMethod = static_cast<quint8>(body[at++]);
+            if (hasGroup)
+                stored.group = static_cast<quint8>(body[at]);
+        } else if (version == 4) {
+            qsizetype at = 0;
+            if (hasGroup)
+                stored.group = static_cast<quint8>(body[at++]);
+            if (encrypted)
+                stored.encryptionMethod = static_cast<quint8>(body[at++]);
+            if (format & 0x01)
+                inflatedSize = synchsafe(body.constData() + at);
+        }
+        body = body.mid(extra);
+        // Unsynchronisation is undone before anything else, also for frames kept opaque.
+        if (version == 4 && ((format & 0x02) || tagUnsynchronised))
+            body = resynchronised(body);
+        const auto keepAsStored = [&] {
+            if (!keepOpaque)
+                return;
+            stored.opaque = true;
+            stored.compressed = compressed;
+            stored.inflatedSize = inflatedSize;
+            stored.body = body;
+            Frame frame;
+            frame.id = version == 2 ? version3IdOf22(rawId) : rawId;
+            if (frame.id.isEmpty())
+                frame.id = rawId;
+            frame.data = body;
+            frame.stored = stored;
+            out->append(frame);
+        };
+        if (encrypted) {
+            keepAsStored();
+            continue;
+        }
+        if (compressed) {
+            if (inflatedSize == 0 || inflatedSize > kMaxInflatedFrame) {
+                keepAsStored();
+                continue;
+            }
+            QByteArray inflated(static_cast<qsizetype>(inflatedSize), Qt::Uninitialized);
+            uLongf length = inflatedSize;
+            if (uncompress(reinterpret_cast<Bytef *>(inflated.data()), &length,
+                           reinterpret_cast<const Bytef *>(body.constData()),
+                           static_cast<uLong>(body.size())) != Z_OK) {
+                keepAsStored();
+                continue;
+            }
+            inflated.truncate(static_cast<qsizetype>(length));
+            body = inflated;
+        }
+        QByteArray id = rawId;
+        if (version == 2) {
+            id = version3IdOf22(rawId);
+            if (id.isEmpty())
+                id = rawId; // no version 2.3 name: the frame keeps its own
+        }
+        Frame frame = frameFromBody(id, body, version == 2 && rawId == "PIC");
+        stored.body = body;
+        frame.stored = stored;
+        out->append(frame);
+    }
+    return damage;
+}
+
+std::optional<Tag> parseTagFrames(const QByteArray &bytes, QString *error, bool keepOpaque) {
     const auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -184,7 +313,12 @@ std::optional<Tag> parseTagFrames(const QByteArray &bytes, QString *error) {
     if (version == 2 && (flags & 0x40))
         return fail(QStringLiteral("compressed ID3v2.2 tag")); // no scheme was ever defined
     const qsizetype declared = static_cast<qsizetype>(synchsafe(bytes.constData() + 6));
-    QByteArray frames = bytes.mid(kHeaderSize, qMin<qsizetype>(declared, bytes.size() - kHeaderSize));
+    QByteArray frames =
+        bytes.mid(kHeaderSize, qMin<qsizetype>(declared, bytes.size() - kHeaderSize));
+    Tag tag;
+    tag.majorVersion = version;
+    if (frames.size() < declared)
+        tag.damage = QStringLiteral("the ID3v2 tag runs past the end of the file");
     // Before version 2.4, unsynchronisation covers the whole tag, frame headers included.
     if (version < 4 && (flags & 0x80))
         frames = resynchronised(frames);
@@ -194,82 +328,20 @@ std::optional<Tag> parseTagFrames(const QByteArray &bytes, QString *error) {
         if (frames.size() < 6)
             return fail(QStringLiteral("truncated ID3v2 extended header"));
         // Version 2.4 counts the size field itself (synchsafe); version 2.3 does not.
-        const qsizetype extended = version == 4
-                                       ? static_cast<qsizetype>(synchsafe(frames.constData()))
-                                       : 4 + static_cast<qsizetype>(qFromBigEndian<quint32>(frames.constData()));
+        const qsizetype extended =
+            version == 4 ? static_cast<qsizetype>(synchsafe(frames.constData()))
+                         : 4 + static_cast<qsizetype>(qFromBigEndian<quint32>(frames.constData()));
         if (extended < 6 || extended > frames.size())
             return fail(QStringLiteral("bad ID3v2 extended header"));
         pos = extended;
     }
-
-    const int headerSize = version == 2 ? 6 : kHeaderSize;
-    const int idSize = version == 2 ? 3 : 4;
-    Tag tag;
-    tag.majorVersion = version;
-    while (pos + headerSize <= frames.size()) {
-        const QByteArray rawId = frames.mid(pos, idSize);
-        if (rawId.at(0) == 0)
-            break; // padding
-        if (!validFrameId(rawId))
-            break;
-        qsizetype size = 0;
-        quint8 format = 0;
-        if (version == 2) {
-            size = (static_cast<quint8>(frames[pos + 3]) << 16) | (static_cast<quint8>(frames[pos + 4]) << 8) |
-                   static_cast<quint8>(frames[pos + 5]);
-        } else if (version == 3) {
-            size = static_cast<qsizetype>(qFromBigEndian<quint32>(frames.constData() + pos + 4));
-            format = static_cast<quint8>(frames[pos + 9]);
-        } else {
-            size = static_cast<qsizetype>(synchsafe(frames.constData() + pos + 4));
-            format = static_cast<quint8>(frames[pos + 9]);
-        }
-        pos += headerSize;
-        if (size > frames.size() - pos) {
-            if (error)
-                *error = QStringLiteral("ID3v2 frame %1 runs past the tag").arg(QString::fromLatin1(rawId));
-            break; // the frames read so far stand
-        }
-        QByteArray body = frames.mid(pos, size);
-        pos += size;
-
-        // The extra bytes after a frame header, by version: 2.3 has decompressed size (4),
-        // encryption method (1), group (1); 2.4 has group (1), encryption (1), length (4).
-        bool compressed = false, encrypted = false;
-        qsizetype extra = 0;
-        if (version == 3) {
-            compressed = format & 0x80;
-            encrypted = format & 0x40;
-            extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + ((format & 0x20) ? 1 : 0);
-        } else if (version == 4) {
-            compressed = format & 0x08;
-            encrypted = format & 0x04;
-            extra = ((format & 0x40) ? 1 : 0) + (encrypted ? 1 : 0) + ((format & 0x01) ? 4 : 0);
-        }
-        if (encrypted || extra > body.size())
-            continue;
-        quint32 inflatedSize = 0;
-        if (version == 3 && compressed)
-            inflatedSize = qFromBigEndian<quint32>(body.constData());
-        if (version == 4 && (format & 0x01))
-            inflatedSize = synchsafe(body.constData() + extra - 4);
-        body = body.mid(extra);
-        if (version == 4 && ((format & 0x02) || (flags & 0x80)))
-            body = resynchronised(body);
-        if (compressed) {
-            if (inflatedSize == 0 || inflatedSize > kMaxInflatedFrame)
-                continue;
-            QByteArray inflated(static_cast<qsizetype>(inflatedSize), Qt::Uninitialized);
-            uLongf length = inflatedSize;
-            if (uncompress(reinterpret_cast<Bytef *>(inflated.data()), &length,
-                           reinterpret_cast<const Bytef *>(body.constData()),
-                           static_cast<uLong>(body.size())) != Z_OK)
-                continue;
-            inflated.truncate(static_cast<qsizetype>(length));
-            body = inflated;
-        }
-        const QByteArray id = version == 2 ? version3Id(rawId) : rawId;
-        tag.frames.append(frameFromBody(id, body, version == 2 && rawId == "PIC"));
+    const QString damage = parseFrameList(frames, pos, version, version == 4 && (flags & 0x80),
+                                          keepOpaque, &tag.frames);
+    if (!damage.isEmpty()) {
+        if (tag.damage.isEmpty())
+            tag.damage = damage;
+        if (error)
+            *error = damage;
     }
     return tag;
 }

@@ -1,26 +1,106 @@
 #include "platform/id3/Id3Version3.h"
 
-#include <id3/tag.h>
-
-#include <QHash>
-#include <QSet>
-
+// Frame names of ID3v2.2 (id3.org/id3v2-00, section 4) and their ID3v2.3 counterparts
+// (id3v2.3.0, section 4), plus the iTunes frames of both versions; the ID3v2.4 frames that
+// ID3v2.3 holds in another form (id3v2.4.0-changes).
 namespace id3 {
 namespace {
 
-const QSet<QByteArray> &version3Frames() {
-    static const QSet<QByteArray> ids = [] {
-        QSet<QByteArray> set;
-        ID3_FrameInfo info;
-        for (int id = 1; id < ID3FID_LASTFRAMEID; ++id) {
-            const char *name = info.LongName(static_cast<ID3_FrameID>(id));
-            if (name && *name)
-                set.insert(QByteArray(name));
-        }
-        return set;
-    }();
-    return ids;
-}
+struct OldFrameId {
+    const char *v22;
+    const char *v23;
+};
+constexpr OldFrameId kOldFrameIds[] = {
+    {"BUF", "RBUF"},
+    {"CNT", "PCNT"},
+    {"COM", "COMM"},
+    {"CRA", "AENC"},
+    {"ETC", "ETCO"},
+    {"EQU", "EQUA"},
+    {"GEO", "GEOB"},
+    {"IPL", "IPLS"},
+    {"LNK", "LINK"},
+    {"MCI", "MCDI"},
+    {"MLL", "MLLT"},
+    {"PIC", "APIC"},
+    {"POP", "POPM"},
+    {"REV", "RVRB"},
+    {"RVA", "RVAD"},
+    {"SLT", "SYLT"},
+    {"STC", "SYTC"},
+    {"TAL", "TALB"},
+    {"TBP", "TBPM"},
+    {"TCM", "TCOM"},
+    {"TCO", "TCON"},
+    {"TCR", "TCOP"},
+    {"TDA", "TDAT"},
+    {"TDY", "TDLY"},
+    {"TEN", "TENC"},
+    {"TFT", "TFLT"},
+    {"TIM", "TIME"},
+    {"TKE", "TKEY"},
+    {"TLA", "TLAN"},
+    {"TLE", "TLEN"},
+    {"TMT", "TMED"},
+    {"TOA", "TOPE"},
+    {"TOF", "TOFN"},
+    {"TOL", "TOLY"},
+    {"TOR", "TORY"},
+    {"TOT", "TOAL"},
+    {"TP1", "TPE1"},
+    {"TP2", "TPE2"},
+    {"TP3", "TPE3"},
+    {"TP4", "TPE4"},
+    {"TPA", "TPOS"},
+    {"TPB", "TPUB"},
+    {"TRC", "TSRC"},
+    {"TRD", "TRDA"},
+    {"TRK", "TRCK"},
+    {"TSI", "TSIZ"},
+    {"TSS", "TSSE"},
+    {"TT1", "TIT1"},
+    {"TT2", "TIT2"},
+    {"TT3", "TIT3"},
+    {"TXT", "TEXT"},
+    {"TXX", "TXXX"},
+    {"TYE", "TYER"},
+    {"UFI", "UFID"},
+    {"ULT", "USLT"},
+    {"WAF", "WOAF"},
+    {"WAR", "WOAR"},
+    {"WAS", "WOAS"},
+    {"WCM", "WCOM"},
+    {"WCP", "WCOP"},
+    {"WPB", "WPUB"},
+    {"WXX", "WXXX"},
+    // iTunes: compilation, sort orders, grouping, movement, podcast.
+    {"TCP", "TCMP"},
+    {"TST", "TSOT"},
+    {"TSA", "TSOA"},
+    {"TSP", "TSOP"},
+    {"TS2", "TSO2"},
+    {"TSC", "TSOC"},
+    {"GP1", "GRP1"},
+    {"MVN", "MVNM"},
+    {"MVI", "MVIN"},
+    {"PCS", "PCST"},
+    {"TDS", "TDES"},
+    {"TID", "TGID"},
+    {"WFD", "WFED"},
+};
+
+// How an ID3v2.4 frame becomes its ID3v2.3 form.
+enum class Conversion { Rename, RecordingTime, OriginalYear };
+struct NewFrameForm {
+    const char *v24;
+    const char *v23; // for Rename
+    Conversion conversion;
+};
+constexpr NewFrameForm kNewFrameForms[] = {
+    {"TDRC", nullptr, Conversion::RecordingTime},
+    {"TDOR", nullptr, Conversion::OriginalYear},
+    {"TIPL", "IPLS", Conversion::Rename},
+};
 
 bool hasFrame(const QList<Frame> &frames, const char *id) {
     for (const Frame &f : frames)
@@ -49,26 +129,50 @@ void splitRecordingTime(const Frame &tdrc, const QList<Frame> &frames, QList<Fra
 
 } // namespace
 
-bool isVersion3Frame(const QByteArray &id) {
-    return version3Frames().contains(id);
+QByteArray version3IdOf22(const QByteArray &id) {
+    for (const OldFrameId &o : kOldFrameIds) {
+        if (id == o.v22)
+            return QByteArray(o.v23);
+    }
+    return {};
 }
 
-QList<Frame> framesForVersion3(const QList<Frame> &frames, QStringList *dropped) {
+std::optional<QList<Frame>> framesForVersion3(const QList<Frame> &frames, QString *error) {
     QList<Frame> out;
     for (const Frame &frame : frames) {
-        if (isVersion3Frame(frame.id)) {
+        if (frame.id.size() != 4) {
+            if (error)
+                *error = QStringLiteral("the ID3v2.2 frame %1 has no ID3v2.3 form")
+                             .arg(QString::fromLatin1(frame.id));
+            return std::nullopt;
+        }
+        const NewFrameForm *form = nullptr;
+        if (frame.stored.version == 4 || !frame.isFromTag()) {
+            for (const NewFrameForm &f : kNewFrameForms)
+                if (frame.id == f.v24)
+                    form = &f;
+        }
+        if (!form || frame.stored.opaque) {
             out.append(frame);
-        } else if (frame.id == "TDRC") {
+            continue;
+        }
+        switch (form->conversion) {
+        case Conversion::RecordingTime:
             splitRecordingTime(frame, frames, &out);
-        } else if (frame.id == "TDOR") {
+            break;
+        case Conversion::OriginalYear:
             if (!hasFrame(frames, "TORY") && frame.text.trimmed().size() >= 4)
                 out.append(textFrame("TORY", frame.text.trimmed().left(4), frame.encoding));
-        } else if (frame.id.startsWith('T') && frame.id != "TXXX") {
-            Frame named = textFrame("TXXX", frame.text, frame.encoding);
-            named.description = QString::fromLatin1(frame.id);
-            out.append(named);
-        } else if (dropped) {
-            dropped->append(QString::fromLatin1(frame.id));
+            break;
+        case Conversion::Rename:
+            if (hasFrame(frames, form->v23) || hasFrame(out, form->v23)) {
+                out.append(frame); // the version 2.3 frame is there: this one stays as it is
+            } else {
+                Frame renamed = frame;
+                renamed.id = QByteArray(form->v23);
+                out.append(renamed);
+            }
+            break;
         }
     }
     return out;

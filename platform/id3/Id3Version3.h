@@ -3,18 +3,21 @@
 #include "platform/id3/Id3Tag.h"
 
 #include <QList>
-#include <QStringList>
+
+#include <optional>
 
 namespace id3 {
 
-// Whether an ID3v2.3.0 tag (as id3lib writes it) has a place for the frame.
-bool isVersion3Frame(const QByteArray &id);
+// The ID3v2.3 identifier of an ID3v2.2 frame ("TT2" gives "TIT2", "TCP" the iTunes "TCMP");
+// empty when the frame has none.
+QByteArray version3IdOf22(const QByteArray &id);
 
-// The frames of a tag as an ID3v2.3.0 tag can hold them, so that an ID3v2.4 tag keeps its data
-// when it is rewritten as version 2.3: TDRC becomes TYER, TDAT and TIME, TDOR becomes TORY, and
-// any other text frame that version 2.3 lacks (TSOP, TMOO, TIPL ...) becomes a TXXX frame named
-// after it. Frames with no version 2.3 form at all (RVA2, EQU2, SEEK ...) are left out and their
-// identifiers added to `dropped`.
-QList<Frame> framesForVersion3(const QList<Frame> &frames, QStringList *dropped = nullptr);
+// The frames of a tag as an ID3v2.3.0 tag holds them. One table converts the frames that have
+// a version 2.3 form: ID3v2.2 frames (read under their version 2.3 names already), TDRC into
+// TYER, TDAT and TIME, TDOR into TORY, TIPL into IPLS, each only where the tag lacks the
+// version 2.3 frame. Every other frame stays as it is, ID3v2.4-only ones (RVA2, TSOP, TMOO ...)
+// included: version 2.3 readers skip what they do not know. None when a frame cannot be carried
+// at all (an ID3v2.2 frame of a kind that has no four-letter name), `error` then says which.
+std::optional<QList<Frame>> framesForVersion3(const QList<Frame> &frames, QString *error = nullptr);
 
 } // namespace id3

@@ -125,9 +125,9 @@ TEST_F(AudioWriters, Mp3SaveKeepsTheFilesOwnFramesInOneCleanVersion23Tag) {
     EXPECT_EQ(tagsB[u"ID3v2_3:Album"].toString(), u"Bee");
 }
 
-TEST_F(AudioWriters, Mp3AlbumArtistTravelsInTrckAndArtworkAsItsOwnBytes) {
+TEST_F(AudioWriters, Mp3AlbumArtistGoesToTpe2AndArtworkAsItsOwnBytes) {
     const QString a = source(u"a.mp3"_qs);
-    ASSERT_TRUE(makeMedia(a, {u"title=T"_qs}));
+    ASSERT_TRUE(makeMedia(a, {u"title=T"_qs, u"track=3/12"_qs}));
     const QString png = source(u"cover.png"_qs);
     QImage picture(16, 16, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
@@ -138,7 +138,9 @@ TEST_F(AudioWriters, Mp3AlbumArtistTravelsInTrckAndArtworkAsItsOwnBytes) {
 
     save({item}, {{u"ablumAristlab"_qs, u"Various"_qs}});
     const QJsonObject tags = exifTags(output(u"a.mp3"_qs));
-    EXPECT_EQ(tags[u"ID3v2_3:Track"].toString(), u"Various");
+    // An album artist that is no track number goes to the album-artist frame; the track stays.
+    EXPECT_EQ(tags[u"ID3v2_3:Band"].toString(), u"Various");
+    EXPECT_EQ(tags[u"ID3v2_3:Track"].toString(), u"3/12");
     EXPECT_EQ(tags[u"ID3v2_3:Title"].toString(), u"T");
     EXPECT_EQ(tags[u"ID3v2_3:PictureMIMEType"].toString(), u"image/png");
     EXPECT_EQ(tags[u"ID3v2_3:PictureType"].toString(), u"Front Cover");
