@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 
+#include "platform/NativePath.h"
 #include "platform/media/Asset.h"
 
 #include <QJsonArray>
@@ -65,6 +66,11 @@ int runItems(cli::Context &context, const QStringList &arguments) {
     const auto asset = media::Asset::open(files.first(), &error);
     if (!asset) {
         context.err << "clipharbor-cli: " << error << "\n";
+        if (json)
+            context.out << QJsonDocument(QJsonObject{{u"file"_qs, NativePath::shown(files.first())},
+                                                     {u"status"_qs, u"failed"_qs},
+                                                     {u"error"_qs, error}})
+                               .toJson(QJsonDocument::Indented);
         return cli::SomeFailed;
     }
     if (json) {
@@ -92,7 +98,7 @@ int runItems(cli::Context &context, const QStringList &arguments) {
             items.append(o);
         }
         QJsonObject root;
-        root[QStringLiteral("file")] = files.first();
+        root[QStringLiteral("file")] = NativePath::shown(files.first());
         root[QStringLiteral("duration")] = asset->duration();
         root[QStringLiteral("items")] = items;
         context.out << QJsonDocument(root).toJson(QJsonDocument::Indented);

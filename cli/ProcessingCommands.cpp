@@ -9,6 +9,7 @@
 
 #include "library/IKImageItem.h"
 #include "library/MediaKinds.h"
+#include "platform/NativePath.h"
 #include "platform/Workspace.h"
 #include "processing/VideoJobs.h"
 
@@ -76,11 +77,13 @@ processing::BatchInput mediaList(cli::Context &context, const QStringList &paths
     input.storagelocation = context.storage;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (!info.isFile()) {
+        if (!NativePath::isRegularFile(path)) {
+            const QString kind = NativePath::specialFileKind(path);
+            const QString why = kind.isEmpty() ? QStringLiteral("no such file") : kind + u", not an ordinary file"_qs;
             if (context.json)
-                results->append(QJsonObject{{"source", path}, {"status", "failed"}, {"error", "no such file"}});
+                results->append(QJsonObject{{"source", NativePath::shown(path)}, {"status", "failed"}, {"error", why}});
             else
-                context.out << "failed: " << path << ": no such file\n";
+                context.out << "failed: " << NativePath::shown(path) << ": " << why << "\n";
             ++*failures;
             continue;
         }
@@ -150,22 +153,24 @@ int runBatch(cli::Context &context, const QStringList &paths,
         for (const processing::BatchExport &e : run->exports()) {
             const bool ok = e.status == media::ExportStatus::Completed;
             if (context.json)
-                results.append(QJsonObject{{"source", e.sourcePath}, {"output", e.outputPath},
+                results.append(QJsonObject{{"source", NativePath::shown(e.sourcePath)},
+                                           {"output", NativePath::shown(e.outputPath)},
                                            {"status", ok ? "completed" : "failed"}, {"error", e.error}});
             else if (ok)
-                context.out << e.outputPath << "\n";
+                context.out << NativePath::shown(e.outputPath) << "\n";
             else
-                context.out << "failed: " << e.sourcePath << ": " << e.error << "\n";
+                context.out << "failed: " << NativePath::shown(e.sourcePath) << ": " << e.error << "\n";
         }
         // Refused items started no export; they are failures all the same.
         for (const auto &failure : report.failures) {
             if (!failure.refused)
                 continue;
             if (context.json)
-                results.append(QJsonObject{{"source", failure.sourcePath}, {"output", failure.outputPath},
+                results.append(QJsonObject{{"source", NativePath::shown(failure.sourcePath)},
+                                           {"output", NativePath::shown(failure.outputPath)},
                                            {"status", "failed"}, {"error", failure.error}});
             else
-                context.out << "failed: " << failure.sourcePath << ": " << failure.error << "\n";
+                context.out << "failed: " << NativePath::shown(failure.sourcePath) << ": " << failure.error << "\n";
         }
         failures += int(report.failures.size());
         QSet<QString> handled;
@@ -176,10 +181,10 @@ int runBatch(cli::Context &context, const QStringList &paths,
         for (const IKImageItemPtr &item : input.localPhotoItemArray)
             if (!handled.contains(item->filePath())) {
                 if (context.json)
-                    results.append(QJsonObject{{"source", item->filePath()}, {"status", "skipped"},
+                    results.append(QJsonObject{{"source", NativePath::shown(item->filePath())}, {"status", "skipped"},
                                                {"error", "not a video"}});
                 else
-                    context.out << "skipped: " << item->filePath() << ": not a video\n";
+                    context.out << "skipped: " << NativePath::shown(item->filePath()) << ": not a video\n";
             }
     }
     if (context.json)

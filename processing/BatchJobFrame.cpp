@@ -48,10 +48,15 @@ void BatchContext::refuse(const QString &sourcePath, const QString &outputPath, 
     run_.refused(sourcePath, outputPath, reason);
 }
 
-void prepareOutput(const QString &path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
+bool BatchContext::claimOutput(const QString &outputPath) {
+    const QString key = QFileInfo(outputPath).absoluteFilePath();
+    if (claimed_.contains(key))
+        return false;
+    claimed_.insert(key);
+    return true;
 }
+
+void prepareOutput(const QString &path) { QDir().mkpath(QFileInfo(path).absolutePath()); }
 
 void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks) {
     if (hooks.endProgress)

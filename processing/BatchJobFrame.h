@@ -7,6 +7,7 @@
 #include "processing/VideoExporter.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -64,8 +65,12 @@ public:
     void startExport(const ExportRequest &request, VideoExporter::Completion onEnd);
     // Records an item the job would not process because its output would replace its source.
     void refuse(const QString &sourcePath, const QString &outputPath, const QString &reason);
+    // False when an earlier item of this batch already writes `outputPath` (two sources of one
+    // name): the later one would silently replace the first's result.
+    bool claimOutput(const QString &outputPath);
 
 private:
+    QSet<QString> claimed_;
     const BatchInput &input_;
     VideoExporter &exporter_;
     BatchRun &run_;
@@ -90,8 +95,8 @@ void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExpo
 // Ends a batch on the main thread: the window hides its progress indicator.
 void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks);
 
-// Removes an earlier output at `path`, creating its folder first (errors ignored: the export then
-// fails and says so).
+// Creates the folder of the output at `path` (errors ignored: the export then fails and says so).
+// An earlier output there is not removed: the export replaces it when the new file is complete.
 void prepareOutput(const QString &path);
 
 } // namespace processing

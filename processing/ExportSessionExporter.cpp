@@ -26,6 +26,7 @@ public:
         if (!request.fileType.isEmpty())
             session->setOutputFileType(request.fileType);
         session->setShouldOptimizeForNetworkUse(request.optimizeForNetworkUse);
+        session->setReplacesOwnOutput(true);
         session->exportAsynchronously([completion = std::move(completion)](media::ExportSession &ended) {
             completion({ended.status(), ended.error()});
         });

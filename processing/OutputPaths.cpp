@@ -1,6 +1,8 @@
 #include "processing/OutputPaths.h"
 
 #include "library/IKImageItem.h"
+#include "platform/NativePath.h"
+#include "platform/StagedFile.h"
 #include "platform/media/ExportTypes.h"
 
 #include <QDir>
@@ -75,7 +77,7 @@ QString compressOutputPath(const IKImageItem &item, const QString &storage, cons
         if (!mirrored.isEmpty())
             return mirrored;
     }
-    return QDir(storage).filePath(nameOf(item));
+    return NativePath::inFolderNamedLike(storage, nameOf(item), item.filePath());
 }
 
 QString convertOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror,
@@ -116,11 +118,22 @@ QString extensionForConvertTitle(const QString &menuItemTitle) {
 }
 
 bool isSameFile(const QString &sourcePath, const QString &outputPath) {
-    const QFileInfo source(sourcePath);
-    const QFileInfo output(outputPath);
-    if (source.absoluteFilePath() == output.absoluteFilePath())
+    if (QFileInfo(sourcePath).absoluteFilePath() == QFileInfo(outputPath).absoluteFilePath())
         return true;
-    return output.exists() && source.exists() && source.canonicalFilePath() == output.canonicalFilePath();
+    return NativePath::samePlace(sourcePath, outputPath);
+}
+
+QString whyOutputIsRefused(const IKImageItem &item, const QString &output, const QList<IKImageItemPtr> &list) {
+    if (isSameFile(item.filePath(), output))
+        return QStringLiteral("the output would replace its source %1").arg(NativePath::shown(item.filePath()));
+    for (const IKImageItemPtr &other : list)
+        if (other && isSameFile(other->filePath(), output))
+            return QStringLiteral("the output %1 would replace %2, a file of the list")
+                .arg(NativePath::shown(output), NativePath::shown(other->filePath()));
+    if (StagedFiles::blocksOutput(output))
+        return QStringLiteral("%1 exists and was not written by ClipHarbor; it is left as it is")
+            .arg(NativePath::shown(output));
+    return {};
 }
 
 } // namespace processing

@@ -24,16 +24,28 @@ void startExport(const QString &source, const QString &output, const QString &pr
 }
 
 // These three jobs take videos only, by the extension of the item's path.
-bool isVideoItem(const IKImageItem &item) {
-    return MediaKinds::GetViedoType(QFileInfo(item.filePath()).suffix()) >= 0;
+// A video by its name whose bytes are another kind ("clip.mp4 is a WAV file named .mp4") is
+// refused and reported.
+bool isVideoItem(const IKImageItem &item, BatchContext &context) {
+    if (MediaKinds::GetViedoType(QFileInfo(item.filePath()).suffix()) < 0)
+        return false;
+    const QString reason = MediaKinds::mislabelledReason(item.filePath());
+    if (reason.isEmpty())
+        return true;
+    Log::line(QStringLiteral("Export failed: %1").arg(reason));
+    context.refuse(item.filePath(), QString(), reason);
+    return false;
 }
 
-// Refuses an output that would be the source itself (the storage location holds the sources):
-// removing the "earlier output" would delete the source.
+// Refuses an output that would replace a file of the list (the storage location may hold the
+// sources, this item's or another's) or a file the user put there: only an earlier output of
+// ClipHarbor's is replaced, and only when the new one is complete.
 bool refuseOverSource(const IKImageItem &item, const QString &output, BatchContext &context) {
-    if (!isSameFile(item.filePath(), output))
+    QString reason = whyOutputIsRefused(item, output, context.input().localPhotoItemArray);
+    if (reason.isEmpty() && !context.claimOutput(output))
+        reason = QStringLiteral("another file of this name was already written to %1 by this command").arg(output);
+    if (reason.isEmpty())
         return false;
-    const QString reason = QStringLiteral("the output would replace its source %1").arg(item.filePath());
     Log::line(QStringLiteral("Export failed: %1").arg(reason));
     context.refuse(item.filePath(), output, reason);
     return true;
@@ -64,7 +76,7 @@ void extractVideo(const QString &sourceURL, const QString &M4AoutputURL, BatchCo
 BatchJob compressJob(const QString &menuItemTitle) {
     const QString preset = presetForCompressTitle(menuItemTitle);
     return [preset, menuItemTitle](const IKImageItem &item, BatchContext &context) {
-        if (!isVideoItem(item))
+        if (!isVideoItem(item, context))
             return false;
         const QString output =
             compressOutputPath(item, context.storagelocation(), context.input().folderImport);
@@ -87,7 +99,7 @@ BatchJob compressJob(const QString &menuItemTitle) {
 BatchJob convertJob(const QString &menuItemTitle) {
     const QString extension = extensionForConvertTitle(menuItemTitle);
     return [extension](const IKImageItem &item, BatchContext &context) {
-        if (!isVideoItem(item))
+        if (!isVideoItem(item, context))
             return false;
         const QString output =
             convertOutputPath(item, context.storagelocation(), context.input().folderImport, extension);
@@ -103,7 +115,7 @@ BatchJob convertJob(const QString &menuItemTitle) {
 
 BatchJob extractJob() {
     return [](const IKImageItem &item, BatchContext &context) {
-        if (!isVideoItem(item))
+        if (!isVideoItem(item, context))
             return false;
         const QString output = extractOutputPath(item, context.storagelocation());
         if (refuseOverSource(item, output, context))

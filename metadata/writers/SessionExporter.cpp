@@ -37,6 +37,7 @@ public:
         session->setOutputPath(output);
         session->setOutputFileType(fileType);
         session->setMetadata(metadata);
+        session->setReplacesOwnOutput(true);
         auto finished = std::make_shared<std::atomic<bool>>(false);
         keep(session, finished);
         session->exportAsynchronously(

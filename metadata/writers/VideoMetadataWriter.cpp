@@ -69,9 +69,6 @@ void fallBackToCopy(const WriterContext &context, const IKImageItem &item, const
 void startExport(const WriterContext &context, const IKImageItem &item, const QString &output,
                  const QString &fileType, const media::MetadataItemList &metadata,
                  const ChosenDates &doneDates, const ChosenDates &fallbackDates) {
-    // A file of that name goes first: the export does not replace files.
-    if (QFileInfo::exists(output))
-        QFile::remove(output);
     const IKImageItem copy = item;
     context.exporter->exportPassthrough(
         item.filePath(), output, fileType, metadata,

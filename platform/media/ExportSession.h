@@ -16,7 +16,8 @@ namespace media {
 // metadata boxes and copies the media data unchanged; the other presets re-encode on a queue no
 // wider than the machine's cores. The export runs on a pool thread, writes to a temporary file in
 // the output folder and renames it into place when complete, and calls its completion once, off
-// the main thread. An existing file at the output path makes it fail.
+// the main thread. An existing file at the output path makes it fail (see setReplacesOwnOutput). The
+// output gets the source's permission bits masked by the umask.
 class ExportSession : public std::enable_shared_from_this<ExportSession> {
 public:
     using Completion = std::function<void(ExportSession &)>;
@@ -32,6 +33,10 @@ public:
     void setMetadata(const MetadataItemList &items);
     void setTimeRange(const TimeRange &range);
     void setShouldOptimizeForNetworkUse(bool optimize);
+    // Lets the export replace an earlier output of ClipHarbor's at the output path, by the rename
+    // that puts the finished file in place (never before). A file ClipHarbor did not write stays,
+    // and the export fails.
+    void setReplacesOwnOutput(bool replace);
 
     const QString &outputPath() const;
     const QString &outputFileType() const;
