@@ -73,7 +73,8 @@ int runList(cli::Context &context, const QStringList &arguments) {
     for (const QString &argument : arguments) {
         const QFileInfo info(argument);
         if (!info.exists()) {
-            context.err << "clipharbor-cli: no such file or folder: " << NativePath::shown(argument) << "\n";
+            context.err << "clipharbor-cli: no such file or folder: " << NativePath::shown(argument)
+                        << "\n";
             missing.append(QJsonObject{{u"filePath"_qs, NativePath::shown(argument)},
                                        {u"status"_qs, u"failed"_qs},
                                        {u"error"_qs, u"no such file or folder"_qs}});
@@ -81,7 +82,8 @@ int runList(cli::Context &context, const QStringList &arguments) {
             continue;
         }
         // A stand-in keeps its path (its real name is not UTF-8).
-        paths.append(NativePath::isStandIn(argument) ? argument : QDir::cleanPath(info.absoluteFilePath()));
+        paths.append(NativePath::isStandIn(argument) ? argument
+                                                     : QDir::cleanPath(info.absoluteFilePath()));
     }
     MediaList list;
     list.setBlocalMode(true);

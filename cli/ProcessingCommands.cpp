@@ -79,9 +79,11 @@ processing::BatchInput mediaList(cli::Context &context, const QStringList &paths
         const QFileInfo info(path);
         if (!NativePath::isRegularFile(path)) {
             const QString kind = NativePath::specialFileKind(path);
-            const QString why = kind.isEmpty() ? QStringLiteral("no such file") : kind + u", not an ordinary file"_qs;
+            const QString why = kind.isEmpty() ? QStringLiteral("no such file")
+                                               : kind + u", not an ordinary file"_qs;
             if (context.json)
-                results->append(QJsonObject{{"source", NativePath::shown(path)}, {"status", "failed"}, {"error", why}});
+                results->append(QJsonObject{
+                    {"source", NativePath::shown(path)}, {"status", "failed"}, {"error", why}});
             else
                 context.out << "failed: " << NativePath::shown(path) << ": " << why << "\n";
             ++*failures;
@@ -155,11 +157,13 @@ int runBatch(cli::Context &context, const QStringList &paths,
             if (context.json)
                 results.append(QJsonObject{{"source", NativePath::shown(e.sourcePath)},
                                            {"output", NativePath::shown(e.outputPath)},
-                                           {"status", ok ? "completed" : "failed"}, {"error", e.error}});
+                                           {"status", ok ? "completed" : "failed"},
+                                           {"error", e.error}});
             else if (ok)
                 context.out << NativePath::shown(e.outputPath) << "\n";
             else
-                context.out << "failed: " << NativePath::shown(e.sourcePath) << ": " << e.error << "\n";
+                context.out << "failed: " << NativePath::shown(e.sourcePath) << ": " << e.error
+                            << "\n";
         }
         // Refused items started no export; they are failures all the same.
         for (const auto &failure : report.failures) {
@@ -168,9 +172,11 @@ int runBatch(cli::Context &context, const QStringList &paths,
             if (context.json)
                 results.append(QJsonObject{{"source", NativePath::shown(failure.sourcePath)},
                                            {"output", NativePath::shown(failure.outputPath)},
-                                           {"status", "failed"}, {"error", failure.error}});
+                                           {"status", "failed"},
+                                           {"error", failure.error}});
             else
-                context.out << "failed: " << NativePath::shown(failure.sourcePath) << ": " << failure.error << "\n";
+                context.out << "failed: " << NativePath::shown(failure.sourcePath) << ": "
+                            << failure.error << "\n";
         }
         failures += int(report.failures.size());
         QSet<QString> handled;
@@ -181,10 +187,12 @@ int runBatch(cli::Context &context, const QStringList &paths,
         for (const IKImageItemPtr &item : input.localPhotoItemArray)
             if (!handled.contains(item->filePath())) {
                 if (context.json)
-                    results.append(QJsonObject{{"source", NativePath::shown(item->filePath())}, {"status", "skipped"},
+                    results.append(QJsonObject{{"source", NativePath::shown(item->filePath())},
+                                               {"status", "skipped"},
                                                {"error", "not a video"}});
                 else
-                    context.out << "skipped: " << NativePath::shown(item->filePath()) << ": not a video\n";
+                    context.out << "skipped: " << NativePath::shown(item->filePath())
+                                << ": not a video\n";
             }
     }
     if (context.json)

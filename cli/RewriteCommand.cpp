@@ -140,7 +140,8 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
             } else {
                 // A FIFO or device is never opened, and no item is read past the artwork cap.
                 QString readError;
-                const auto bytes = NativePath::readRegularFile(value, writers::kMaxArtworkBytes, &readError);
+                const auto bytes =
+                    NativePath::readRegularFile(value, writers::kMaxArtworkBytes, &readError);
                 if (!bytes)
                     return cli::usageError(context, QStringLiteral("rewrite: %1").arg(readError));
                 edits.push_back({Edit::Set, identifier, *bytes});
@@ -172,10 +173,11 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
     if (!asset) {
         context.err << "clipharbor-cli: " << error << "\n";
         if (context.json)
-            context.out << QJsonDocument(QJsonObject{{u"source"_qs, NativePath::shown(in)},
-                                                     {u"output"_qs, NativePath::shown(out)},
-                                                     {u"status"_qs, int(media::ExportStatus::Failed)},
-                                                     {u"error"_qs, error}})
+            context.out << QJsonDocument(
+                               QJsonObject{{u"source"_qs, NativePath::shown(in)},
+                                           {u"output"_qs, NativePath::shown(out)},
+                                           {u"status"_qs, int(media::ExportStatus::Failed)},
+                                           {u"error"_qs, error}})
                                .toJson(QJsonDocument::Compact)
                         << "\n";
         return cli::SomeFailed;

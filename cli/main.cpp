@@ -27,8 +27,8 @@ int usageError(Context &context, const QString &message) {
     context.err.flush();
     // Scripts that asked for JSON get a document for a usage error too.
     if (context.json) {
-        context.out << QJsonDocument(QJsonObject{{u"status"_qs, u"usage error"_qs},
-                                                 {u"error"_qs, message}})
+        context.out << QJsonDocument(
+                           QJsonObject{{u"status"_qs, u"usage error"_qs}, {u"error"_qs, message}})
                            .toJson(QJsonDocument::Indented);
         context.out.flush();
     }

@@ -1,12 +1,12 @@
 #include "library/MediaImporter.h"
 
 #include "library/MediaKinds.h"
-#include "platform/Log.h"
-#include "platform/NativePath.h"
 #include "metadata/aiff/AiffReading.h"
 #include "metadata/mp3/Mp3Reading.h"
 #include "metadata/video/VideoReading.h"
 #include "metadata/wav/WavReading.h"
+#include "platform/Log.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +93,8 @@ IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
     if (!NativePath::isRegularFile(path)) {
         const QString kind = NativePath::specialFileKind(path);
         if (!kind.isEmpty())
-            Log::line(QStringLiteral("Skipped %1: it is %2, not an ordinary file").arg(NativePath::shown(path), kind));
+            Log::line(QStringLiteral("Skipped %1: it is %2, not an ordinary file")
+                          .arg(NativePath::shown(path), kind));
         return nullptr;
     }
     if (MediaKinds::GetAudioType(extension) >= 0)

@@ -84,8 +84,10 @@ struct ContentRow {
 
 // "mpeg" is on the MPEG-4 row too: the file-type rule writes MPEG-4 files under that name.
 const ContentRow kContentRows[] = {
-    {Content::Mpeg4, "an MPEG-4 file",
-     {"mp4", "m4v", "m4a", "m4b", "m4r", "m4p", "mov", "qt", "qtm", "hdmov", "3gp", "3g2", "f4v", "mpeg"}},
+    {Content::Mpeg4,
+     "an MPEG-4 file",
+     {"mp4", "m4v", "m4a", "m4b", "m4r", "m4p", "mov", "qt", "qtm", "hdmov", "3gp", "3g2", "f4v",
+      "mpeg"}},
     {Content::Mp3, "an MP3 file", {"mp3", "mp2", "mpa"}},
     {Content::Adts, "an AAC file", {"aac"}},
     {Content::Wave, "a WAV file", {"wav", "bwf"}},
@@ -99,7 +101,8 @@ const ContentRow kContentRows[] = {
     {Content::Asf, "an ASF file", {"asf", "wma", "wmv", "dvr-ms"}},
     {Content::Flv, "an FLV file", {"flv"}},
     {Content::MpegTransportStream, "an MPEG transport stream", {"ts", "m2ts", "mts", "tp", "trp"}},
-    {Content::MpegProgramStream, "an MPEG program stream",
+    {Content::MpegProgramStream,
+     "an MPEG program stream",
      {"mpg", "mpeg", "mpe", "m2p", "vob", "mod", "vro"}},
     {Content::Au, "an AU file", {"au", "snd"}},
     {Content::Amr, "an AMR file", {"amr"}},
@@ -107,8 +110,8 @@ const ContentRow kContentRows[] = {
 };
 
 quint32 be32(const QByteArray &b, qsizetype at) {
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 |
-           quint32(quint8(b[at + 3]));
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 |
+           quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
 }
 
 bool at(const QByteArray &b, qsizetype offset, const char *text, qsizetype length) {
@@ -145,7 +148,8 @@ Content frameSyncKind(const QByteArray &b) {
 bool looksIso(const QByteArray &b) {
     if (b.size() < 8)
         return false;
-    static const char *const kFirstBoxes[] = {"ftyp", "moov", "mdat", "wide", "free", "skip", "pnot", "junk"};
+    static const char *const kFirstBoxes[] = {"ftyp", "moov", "mdat", "wide",
+                                              "free", "skip", "pnot", "junk"};
     const quint32 size = be32(b, 0);
     for (const char *type : kFirstBoxes)
         if (at(b, 4, type, 4))

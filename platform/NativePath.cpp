@@ -16,7 +16,9 @@
 namespace NativePath {
 namespace {
 
-QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
 // Length of the valid UTF-8 sequence at `p` (at most `left` bytes), 0 when there is none.
 int utf8SequenceAt(const unsigned char *p, qsizetype left) {
@@ -122,7 +124,9 @@ QByteArray lastComponent(const QByteArray &bytes) {
 
 } // namespace
 
-bool isUtf8(const QByteArray &bytes) { return isValidUtf8(bytes); }
+bool isUtf8(const QByteArray &bytes) {
+    return isValidUtf8(bytes);
+}
 
 QString fromNative(const QByteArray &bytes) {
     if (isValidUtf8(bytes))
@@ -285,7 +289,8 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, 
 bool samePlace(const QString &source, const QString &output) {
     const QByteArray sourceBytes = toNative(source);
     const QByteArray outputBytes = toNative(output);
-    struct stat s {}, o {};
+    struct stat s {
+    }, o{};
     if (::stat(sourceBytes.constData(), &s) != 0)
         return false;
     if (::stat(outputBytes.constData(), &o) == 0)
@@ -301,10 +306,13 @@ bool samePlace(const QString &source, const QString &output) {
     const qsizetype slash = outputAbsolute.lastIndexOf('/');
     const QByteArray outputFolder = slash <= 0 ? QByteArray("/") : outputAbsolute.left(slash);
     const QByteArray outputName = outputAbsolute.mid(slash + 1);
-    struct stat folder {}, sourceFolder {};
+    struct stat folder {
+    }, sourceFolder{};
     const qsizetype sourceSlash = realSource.lastIndexOf('/');
-    const QByteArray realSourceFolder = sourceSlash <= 0 ? QByteArray("/") : realSource.left(sourceSlash);
-    if (::stat(outputFolder.constData(), &folder) != 0 || ::stat(realSourceFolder.constData(), &sourceFolder) != 0)
+    const QByteArray realSourceFolder =
+        sourceSlash <= 0 ? QByteArray("/") : realSource.left(sourceSlash);
+    if (::stat(outputFolder.constData(), &folder) != 0 ||
+        ::stat(realSourceFolder.constData(), &sourceFolder) != 0)
         return false;
     return folder.st_dev == sourceFolder.st_dev && folder.st_ino == sourceFolder.st_ino &&
            outputName == realSource.mid(sourceSlash + 1);

@@ -29,9 +29,13 @@ constexpr const char *kPrefix = ".clipharbor-";
 // old and nobody holds its lock.
 constexpr qint64 kReusedIdAgeSeconds = 24 * 3600;
 
-QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
-bool processLives(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+bool processLives(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
 
 int openDirectoryOf(const QString &path) {
     return ::open(NativePath::toNative(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -39,7 +43,9 @@ int openDirectoryOf(const QString &path) {
 
 } // namespace
 
-StagedFile::~StagedFile() { discard(); }
+StagedFile::~StagedFile() {
+    discard();
+}
 
 void StagedFile::discard() {
     if (fd_ >= 0) {
@@ -68,7 +74,8 @@ bool StagedFile::create(const QString &folder, const QString &suffix, QString *e
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            *error = QStringLiteral("cannot create a file in %1: %2").arg(folder, systemError(errno));
+            *error =
+                QStringLiteral("cannot create a file in %1: %2").arg(folder, systemError(errno));
             return false;
         }
         // The lock tells a later run that this file's writer still works on it.
@@ -162,15 +169,18 @@ bool StagedFile::commit(const QString &finalPath, Existing existing, QString *er
 
     if (existing == Existing::ReplaceOwnOutput) {
         if (StagedFiles::blocksOutput(finalPath)) {
-            *error = QStringLiteral("%1 exists and was not written by ClipHarbor; it is left as it is")
-                         .arg(NativePath::shown(finalPath));
+            *error =
+                QStringLiteral("%1 exists and was not written by ClipHarbor; it is left as it is")
+                    .arg(NativePath::shown(finalPath));
             return false;
         }
         if (::rename(from.constData(), to.constData()) != 0) {
-            *error = QStringLiteral("cannot rename %1 to %2: %3").arg(path_, finalPath, systemError(errno));
+            *error = QStringLiteral("cannot rename %1 to %2: %3")
+                         .arg(path_, finalPath, systemError(errno));
             return false;
         }
-    } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+    } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                           RENAME_NOREPLACE) != 0) {
         int code = errno;
         bool moved = false;
         if (code == EINVAL || code == ENOSYS) {
@@ -192,8 +202,10 @@ bool StagedFile::commit(const QString &finalPath, Existing existing, QString *er
             }
         }
         if (!moved) {
-            *error = code == EEXIST ? QStringLiteral("a file exists at the output path %1").arg(finalPath)
-                                    : QStringLiteral("cannot move the output to %1: %2").arg(finalPath, systemError(code));
+            *error = code == EEXIST
+                         ? QStringLiteral("a file exists at the output path %1").arg(finalPath)
+                         : QStringLiteral("cannot move the output to %1: %2")
+                               .arg(finalPath, systemError(code));
             return false;
         }
     }
@@ -208,7 +220,9 @@ bool StagedFile::commit(const QString &finalPath, Existing existing, QString *er
 
 namespace StagedFiles {
 
-bool isStagedName(const QString &fileName) { return ownerOf(fileName) > 0; }
+bool isStagedName(const QString &fileName) {
+    return ownerOf(fileName) > 0;
+}
 
 pid_t ownerOf(const QString &fileName) {
     static const QRegularExpression form(QStringLiteral("^\\.clipharbor-(\\d{1,10})-[0-9a-f]{16}"));
@@ -249,13 +263,15 @@ int sweepStaleFiles(const QString &folder, bool force) {
         if (owner <= 0 || owner == self)
             continue;
         // Never opens anything but an ordinary file, and never blocks on one.
-        const int fd = ::openat(dirfd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const int fd =
+            ::openat(dirfd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat info {};
         const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
         const bool unlocked = regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const bool stale = unlocked && (!processLives(owner) || now - info.st_mtime > kReusedIdAgeSeconds);
+        const bool stale =
+            unlocked && (!processLives(owner) || now - info.st_mtime > kReusedIdAgeSeconds);
         if (stale && ::unlinkat(dirfd, name.constData(), 0) == 0)
             ++removed;
         ::close(fd);

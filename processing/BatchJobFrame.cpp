@@ -56,7 +56,9 @@ bool BatchContext::claimOutput(const QString &outputPath) {
     return true;
 }
 
-void prepareOutput(const QString &path) { QDir().mkpath(QFileInfo(path).absolutePath()); }
+void prepareOutput(const QString &path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+}
 
 void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks) {
     if (hooks.endProgress)

@@ -123,9 +123,11 @@ bool isSameFile(const QString &sourcePath, const QString &outputPath) {
     return NativePath::samePlace(sourcePath, outputPath);
 }
 
-QString whyOutputIsRefused(const IKImageItem &item, const QString &output, const QList<IKImageItemPtr> &list) {
+QString whyOutputIsRefused(const IKImageItem &item, const QString &output,
+                           const QList<IKImageItemPtr> &list) {
     if (isSameFile(item.filePath(), output))
-        return QStringLiteral("the output would replace its source %1").arg(NativePath::shown(item.filePath()));
+        return QStringLiteral("the output would replace its source %1")
+            .arg(NativePath::shown(item.filePath()));
     for (const IKImageItemPtr &other : list)
         if (other && isSameFile(other->filePath(), output))
             return QStringLiteral("the output %1 would replace %2, a file of the list")

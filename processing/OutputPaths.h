@@ -49,6 +49,7 @@ bool isSameFile(const QString &sourcePath, const QString &outputPath);
 
 // Why `output` may not be written for `item`, empty when it may: it would replace the item's
 // source or another file of `list`, or a file that ClipHarbor did not write is in its place.
-QString whyOutputIsRefused(const IKImageItem &item, const QString &output, const QList<IKImageItemPtr> &list);
+QString whyOutputIsRefused(const IKImageItem &item, const QString &output,
+                           const QList<IKImageItemPtr> &list);
 
 } // namespace processing

@@ -43,7 +43,9 @@ bool isVideoItem(const IKImageItem &item, BatchContext &context) {
 bool refuseOverSource(const IKImageItem &item, const QString &output, BatchContext &context) {
     QString reason = whyOutputIsRefused(item, output, context.input().localPhotoItemArray);
     if (reason.isEmpty() && !context.claimOutput(output))
-        reason = QStringLiteral("another file of this name was already written to %1 by this command").arg(output);
+        reason =
+            QStringLiteral("another file of this name was already written to %1 by this command")
+                .arg(output);
     if (reason.isEmpty())
         return false;
     Log::line(QStringLiteral("Export failed: %1").arg(reason));

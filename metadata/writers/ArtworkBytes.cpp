@@ -1,14 +1,13 @@
 #include "metadata/writers/ArtworkBytes.h"
 
-#include <QBuffer>
 #include "platform/NativePath.h"
+#include <QBuffer>
 
 #include <QFile>
 #include <QImage>
 
 namespace writers {
 namespace {
-
 
 bool isJpeg(const QByteArray &bytes) {
     return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -42,7 +41,8 @@ std::optional<Artwork> artworkFromImage(const QImage &image) {
 std::optional<Artwork> artworkFromFile(const QString &path) {
     // Never blocks on a FIFO or device, and never reads more than the cap.
     QString error;
-    const std::optional<QByteArray> read = NativePath::readRegularFile(path, kMaxArtworkBytes, &error);
+    const std::optional<QByteArray> read =
+        NativePath::readRegularFile(path, kMaxArtworkBytes, &error);
     if (!read)
         return std::nullopt;
     const QByteArray &bytes = *read;

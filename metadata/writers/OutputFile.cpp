@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-
 namespace writers {
 
 SourceDates readSourceDates(const QString &path) {
@@ -129,7 +128,9 @@ bool StagedCopy::create(QString *error, bool copyContents) {
     return true;
 }
 
-const QString &StagedCopy::path() const { return file_.path(); }
+const QString &StagedCopy::path() const {
+    return file_.path();
+}
 
 bool StagedCopy::commit(QString *error) {
     // An earlier output of ours under the final name is replaced by the rename itself, so it stays

@@ -77,7 +77,9 @@ int walk(const QList<IKImageItemPtr> &items, const QList<int> *selectedRows, Com
 
 } // namespace
 
-ContainerKind containerKindOf(const QString &path) { return routingOf(path).kind; }
+ContainerKind containerKindOf(const QString &path) {
+    return routingOf(path).kind;
+}
 
 Routing routingOf(const QString &path) {
     const ContainerKind kind = extensionKindOf(path);

@@ -53,7 +53,6 @@ std::mutex gOutstandingMutex;
 std::condition_variable gOutstandingChanged;
 int gOutstanding = 0;
 
-
 // The file type an output path names when the caller set none; empty for an extension ClipHarbor
 // cannot write (an MPEG-4 file named .wmv would mislead every other program).
 QString fileTypeForExtension(const QString &path) {
@@ -135,7 +134,9 @@ void ExportSession::setOutputFileType(const QString &fileType) { state_->fileTyp
 void ExportSession::setMetadata(const MetadataItemList &items) { state_->metadata = items; }
 void ExportSession::setTimeRange(const TimeRange &range) { state_->timeRange = range; }
 void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) { state_->optimizeForNetworkUse = optimize; }
-void ExportSession::setReplacesOwnOutput(bool replace) { state_->replaceOwnOutput = replace; }
+void ExportSession::setReplacesOwnOutput(bool replace) {
+    state_->replaceOwnOutput = replace;
+}
 
 const QString &ExportSession::outputPath() const { return state_->outputPath; }
 const QString &ExportSession::outputFileType() const { return state_->fileType; }
@@ -235,7 +236,8 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         const QFileInfo output(s.outputPath);
         const QString outputFolder = output.absolutePath();
         if (NativePath::samePlace(s.asset->path(), s.outputPath)) {
-            error = QStringLiteral("the output path is the source file %1").arg(NativePath::shown(s.asset->path()));
+            error = QStringLiteral("the output path is the source file %1")
+                        .arg(NativePath::shown(s.asset->path()));
             return ExportStatus::Failed;
         }
         // Only an earlier output of ClipHarbor's is replaced, and only by the final rename; a
@@ -244,9 +246,11 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         const bool exists = ::lstat(NativePath::toNative(s.outputPath).constData(), &there) == 0;
         if (exists && (!s.replaceOwnOutput || StagedFiles::blocksOutput(s.outputPath))) {
             error = s.replaceOwnOutput
-                        ? QStringLiteral("%1 exists and was not written by ClipHarbor; it is left as it is")
+                        ? QStringLiteral(
+                              "%1 exists and was not written by ClipHarbor; it is left as it is")
                               .arg(NativePath::shown(s.outputPath))
-                        : QStringLiteral("a file exists at the output path %1").arg(NativePath::shown(s.outputPath));
+                        : QStringLiteral("a file exists at the output path %1")
+                              .arg(NativePath::shown(s.outputPath));
             return ExportStatus::Failed;
         }
         if (!QFileInfo(outputFolder).isDir()) {
@@ -308,7 +312,8 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             return ExportStatus::Cancelled;
         streamsFile.discard();
         if (!staged.commit(s.outputPath,
-                           s.replaceOwnOutput ? StagedFile::Existing::ReplaceOwnOutput : StagedFile::Existing::Keep,
+                           s.replaceOwnOutput ? StagedFile::Existing::ReplaceOwnOutput
+                                              : StagedFile::Existing::Keep,
                            &error))
             return ExportStatus::Failed;
         s.progress = 1;

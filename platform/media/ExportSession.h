@@ -16,8 +16,8 @@ namespace media {
 // metadata boxes and copies the media data unchanged; the other presets re-encode on a queue no
 // wider than the machine's cores. The export runs on a pool thread, writes to a temporary file in
 // the output folder and renames it into place when complete, and calls its completion once, off
-// the main thread. An existing file at the output path makes it fail (see setReplacesOwnOutput). The
-// output gets the source's permission bits masked by the umask.
+// the main thread. An existing file at the output path makes it fail (see setReplacesOwnOutput).
+// The output gets the source's permission bits masked by the umask.
 class ExportSession : public std::enable_shared_from_this<ExportSession> {
 public:
     using Completion = std::function<void(ExportSession &)>;

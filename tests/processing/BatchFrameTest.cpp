@@ -198,7 +198,9 @@ void makeEarlierOutput(const QString &path) {
     QFile earlier(path);
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.close();
-    ASSERT_EQ(::setxattr(QFile::encodeName(path).constData(), StagedFiles::OutputAttribute, "1", 1, 0), 0);
+    ASSERT_EQ(
+        ::setxattr(QFile::encodeName(path).constData(), StagedFiles::OutputAttribute, "1", 1, 0),
+        0);
 }
 
 TEST_F(BatchFrameTest, ConvertReplacesAnEarlierOutputOfTheSameName) {

@@ -34,7 +34,9 @@ using testsupport::RunResult;
 
 namespace {
 
-QByteArray b(const char *text, int length) { return QByteArray(text, length); }
+QByteArray b(const char *text, int length) {
+    return QByteArray(text, length);
+}
 
 // The raw names of a folder's entries (hidden ones included), as the file system has them.
 QList<QByteArray> rawEntries(const QString &folder) {
@@ -73,15 +75,32 @@ bool makeFixture(const QString &path) {
     QStringList args;
     const bool video = kind == u"mp4" || kind == u"mov";
     if (video)
-        args << "-f" << "lavfi" << "-i" << "testsrc=size=64x48:rate=10:duration=2";
-    args << "-f" << "lavfi" << "-i" << "sine=frequency=440:duration=3:sample_rate=44100";
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << "testsrc=size=64x48:rate=10:duration=2";
+    args << "-f"
+         << "lavfi"
+         << "-i"
+         << "sine=frequency=440:duration=3:sample_rate=44100";
     if (video)
-        args << "-c:v" << "libx264" << "-pix_fmt" << "yuv420p" << "-c:a" << "aac" << "-shortest";
+        args << "-c:v"
+             << "libx264"
+             << "-pix_fmt"
+             << "yuv420p"
+             << "-c:a"
+             << "aac"
+             << "-shortest";
     else if (kind == u"mp3")
-        args << "-c:a" << "libmp3lame" << "-b:a" << "192k";
+        args << "-c:a"
+             << "libmp3lame"
+             << "-b:a"
+             << "192k";
     else if (kind == u"m4a")
-        args << "-c:a" << "aac";
-    args << "-metadata" << "title=Before" << path;
+        args << "-c:a"
+             << "aac";
+    args << "-metadata"
+         << "title=Before" << path;
     return testsupport::ffmpeg(args);
 }
 
@@ -106,8 +125,9 @@ protected:
         return path;
     }
     RunResult cli(const QStringList &arguments, const QString &storageFolder = {}) {
-        return testsupport::run(cliPath(), QStringList{"--storage", storageFolder.isEmpty() ? storage : storageFolder} +
-                                               arguments);
+        return testsupport::run(
+            cliPath(), QStringList{"--storage", storageFolder.isEmpty() ? storage : storageFolder} +
+                           arguments);
     }
     // Nothing ClipHarbor left behind in `folder` but the listed names.
     void expectOnly(const QString &folder, QStringList names) {
@@ -116,7 +136,8 @@ protected:
             found << QString::fromUtf8(name);
         names.sort();
         found.sort();
-        EXPECT_EQ(found.join(u'|').toStdString(), names.join(u'|').toStdString()) << folder.toStdString();
+        EXPECT_EQ(found.join(u'|').toStdString(), names.join(u'|').toStdString())
+            << folder.toStdString();
     }
 
     QTemporaryDir dir;
@@ -130,9 +151,21 @@ TEST(ContentSniff, NamesWhatTheBytesAre) {
         MediaKinds::Content content;
     };
     const Case kCases[] = {
-        {b("\0\0\0\x18" "ftypM4A \0\0\0\0", 16), {}, MediaKinds::Content::Mpeg4},
-        {b("\0\0\0\x14" "ftypqt  ", 12), {}, MediaKinds::Content::Mpeg4},
-        {b("\0\0\0\x08" "wide\0\0\0\x10mdat", 16), {}, MediaKinds::Content::Mpeg4},
+        {b("\0\0\0\x18"
+           "ftypM4A \0\0\0\0",
+           16),
+         {},
+         MediaKinds::Content::Mpeg4},
+        {b("\0\0\0\x14"
+           "ftypqt  ",
+           12),
+         {},
+         MediaKinds::Content::Mpeg4},
+        {b("\0\0\0\x08"
+           "wide\0\0\0\x10mdat",
+           16),
+         {},
+         MediaKinds::Content::Mpeg4},
         {b("ID3\x03\0\0\0\0\0\x10", 10), b("\xFF\xFB\x90\x64", 4), MediaKinds::Content::Mp3},
         {b("ID3\x03\0\0\0\0\0\x10", 10), b("fLaC", 4), MediaKinds::Content::Flac},
         {b("ID3\x03\0\0\0\0\0\x10", 10), b("\xFF\xF1\x50\x80", 4), MediaKinds::Content::Adts},
@@ -141,8 +174,16 @@ TEST(ContentSniff, NamesWhatTheBytesAre) {
         {b("\xFF\xF1\x50\x80", 4), {}, MediaKinds::Content::Adts},
         {b("RIFF\x24\0\0\0WAVEfmt ", 16), {}, MediaKinds::Content::Wave},
         {b("RIFF\x24\0\0\0AVI LIST", 16), {}, MediaKinds::Content::Avi},
-        {b("FORM\0\0\0\x20" "AIFF", 12), {}, MediaKinds::Content::Aiff},
-        {b("FORM\0\0\0\x20" "AIFC", 12), {}, MediaKinds::Content::Aiff},
+        {b("FORM\0\0\0\x20"
+           "AIFF",
+           12),
+         {},
+         MediaKinds::Content::Aiff},
+        {b("FORM\0\0\0\x20"
+           "AIFC",
+           12),
+         {},
+         MediaKinds::Content::Aiff},
         {b("fLaC\0\0\0\x22", 8), {}, MediaKinds::Content::Flac},
         {b("OggS\0\x02", 6), {}, MediaKinds::Content::Ogg},
         {b("\x1A\x45\xDF\xA3\x01", 5), {}, MediaKinds::Content::Matroska},
@@ -154,7 +195,8 @@ TEST(ContentSniff, NamesWhatTheBytesAre) {
         {{}, {}, MediaKinds::Content::Unknown},
     };
     for (const Case &c : kCases)
-        EXPECT_EQ(MediaKinds::classifyBytes(c.head, c.afterId3), c.content) << c.head.toHex().constData();
+        EXPECT_EQ(MediaKinds::classifyBytes(c.head, c.afterId3), c.content)
+            << c.head.toHex().constData();
 
     QByteArray transport(188 * 3 + 1, '\0');
     for (int i = 0; i < 3; ++i)
@@ -198,34 +240,71 @@ TEST_F(WriteSafety, MislabelledFilesAreRefusedWithWhatTheyAre) {
     }
 }
 
+// A small tmpfs at `path` for the life of the object (mounting needs root).
+struct SmallDisk {
+    SmallDisk(const QString &folder, qint64 bytes) : path(folder) {
+        QDir().mkpath(path);
+        const QByteArray options = "size=" + QByteArray::number((bytes + 4095) / 4096 * 4096);
+        mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0,
+                          options.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+    QString path;
+    bool mounted = false;
+};
+
 // A full disk fails the item: exit 1, nothing under the final name, no temporary file left.
 TEST_F(WriteSafety, AFullDiskFailsTheItemAndLeavesNothingBehind) {
-    const QString disk = at("small-disk");
-    QDir().mkpath(disk);
-    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=16k") != 0)
+    const SmallDisk small(at("small-disk"), 16 * 1024);
+    if (!small.mounted)
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    struct Unmount {
-        QString path;
-        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
-    } unmount{disk};
+    const QString disk = small.path;
 
     struct Case {
         const char *name;
         QStringList command;
     };
     const Case kCases[] = {
-        {"a.mp3", {"save", "--title", "X"}}, {"a.flac", {"save", "--title", "X"}},
-        {"a.wav", {"remove"}},               {"a.m4a", {"save", "--title", "X"}},
-        {"a.mp4", {"save", "--title", "X"}}, {"a.mov", {"convert", "--to", "mp4"}},
+        {"a.mp3", {"save", "--title", "X"}},
+        {"a.flac", {"save", "--title", "X"}},
+        {"a.wav", {"remove"}},
+        {"a.m4a", {"save", "--title", "X"}},
+        {"a.mp4", {"save", "--title", "X"}},
+        {"a.mov", {"convert", "--to", "mp4"}},
         {"a.mp4", {"compress", "--quality", "low"}},
     };
     for (const Case &c : kCases) {
         const QString source = fixture(QStringLiteral("src/%1").arg(c.name));
         ASSERT_GT(QFileInfo(source).size(), 16 * 1024) << c.name;
         const RunResult result = cli(c.command + QStringList{source}, disk);
-        EXPECT_EQ(result.exitCode, 1) << c.name << ": " << result.out.constData() << result.err.constData();
+        EXPECT_EQ(result.exitCode, 1)
+            << c.name << ": " << result.out.constData() << result.err.constData();
         EXPECT_TRUE(result.out.contains("failed")) << c.name << ": " << result.out.constData();
         expectOnly(disk, {});
+    }
+}
+
+// On a disk that holds one output but not two, a second save of the same file fails and keeps
+// the first output whole: it is replaced only by a complete new one, never removed before.
+// (The exports here; the tag writers' own check of what they wrote is theirs.)
+TEST_F(WriteSafety, AnEarlierOutputStaysWholeWhenItsReplacementDoesNotFit) {
+    for (const char *name : {"a.mp4", "a.m4a"}) {
+        const QString source = fixture(QStringLiteral("src/%1").arg(name));
+        const SmallDisk small(at(QStringLiteral("disk-%1").arg(name)),
+                              QFileInfo(source).size() * 3 / 2);
+        if (!small.mounted)
+            GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+        const RunResult first = cli({"save", "--title", "First", source}, small.path);
+        ASSERT_EQ(first.exitCode, 0) << name << ": " << first.out.constData();
+        const QString output = QDir(small.path).filePath(name);
+        const QByteArray before = fileHash(output);
+        const RunResult second = cli({"save", "--title", "Other", source}, small.path);
+        EXPECT_EQ(second.exitCode, 1) << name << ": " << second.out.constData();
+        EXPECT_EQ(fileHash(output), before) << name;
+        expectOnly(small.path, {name});
     }
 }
 
@@ -241,18 +320,41 @@ TEST_F(WriteSafety, NoOutputReplacesAListedFileOrOneTheUserPutThere) {
     };
     const Case kCases[] = {
         {"compress into a folder holding a listed file of the same name",
-         {"S/b.mp4", "X/b.mp4"}, "S", {"compress", "--quality", "low"}, {"S/b.mp4", "X/b.mp4"}, {"b.mp4"}},
+         {"S/b.mp4", "X/b.mp4"},
+         "S",
+         {"compress", "--quality", "low"},
+         {"S/b.mp4", "X/b.mp4"},
+         {"b.mp4"}},
         {"convert a clip next to the listed file it would become",
-         {"d/clip.mp4", "d/clip.mov"}, "d", {"convert", "--to", "mov"}, {"d/clip.mp4", "d/clip.mov"},
+         {"d/clip.mp4", "d/clip.mov"},
+         "d",
+         {"convert", "--to", "mov"},
+         {"d/clip.mp4", "d/clip.mov"},
          {"clip.mp4", "clip.mov"}},
-        {"extract audio next to the user's own M4A", {"d2/song.mp4"}, "d2", {"extract-audio"},
-         {"d2/song.m4a"}, {"song.mp4", "song.m4a"}},
-        {"save a video into the folder of another listed one", {"x/a.mp4", "y/a.mp4"}, "y",
-         {"save", "--title", "X"}, {"y/a.mp4"}, {"a.mp4"}},
-        {"save an MP3 into the folder of another listed one", {"x3/a.mp3", "y3/a.mp3"}, "y3",
-         {"save", "--title", "X"}, {"y3/a.mp3"}, {"a.mp3"}},
-        {"save a FLAC into the folder of another listed one", {"xf/a.flac", "yf/a.flac"}, "yf",
-         {"save", "--title", "X"}, {"yf/a.flac"}, {"a.flac"}},
+        {"extract audio next to the user's own M4A",
+         {"d2/song.mp4"},
+         "d2",
+         {"extract-audio"},
+         {"d2/song.m4a"},
+         {"song.mp4", "song.m4a"}},
+        {"save a video into the folder of another listed one",
+         {"x/a.mp4", "y/a.mp4"},
+         "y",
+         {"save", "--title", "X"},
+         {"y/a.mp4"},
+         {"a.mp4"}},
+        {"save an MP3 into the folder of another listed one",
+         {"x3/a.mp3", "y3/a.mp3"},
+         "y3",
+         {"save", "--title", "X"},
+         {"y3/a.mp3"},
+         {"a.mp3"}},
+        {"save a FLAC into the folder of another listed one",
+         {"xf/a.flac", "yf/a.flac"},
+         "yf",
+         {"save", "--title", "X"},
+         {"yf/a.flac"},
+         {"a.flac"}},
     };
     for (const Case &c : kCases) {
         QStringList paths;
@@ -275,14 +377,26 @@ TEST_F(WriteSafety, NoOutputReplacesAListedFileOrOneTheUserPutThere) {
     }
 }
 
-// An earlier output of ClipHarbor's is replaced by the new one; it is not removed first.
-TEST_F(WriteSafety, AnEarlierOutputIsReplacedWhole) {
-    const QString source = fixture("src/a.mp3");
-    ASSERT_EQ(cli({"save", "--title", "First", source}).exitCode, 0);
-    const RunResult second = cli({"save", "--title", "Second", source});
-    ASSERT_EQ(second.exitCode, 0) << second.out.constData();
-    EXPECT_EQ(writertest::exifTags(QDir(storage).filePath("a.mp3"))["ID3v2_3:Title"].toString(), "Second");
-    expectOnly(storage, {"a.mp3"});
+// An earlier output of ClipHarbor's is replaced by the new one.
+TEST_F(WriteSafety, AnEarlierOutputIsReplaced) {
+    struct Case {
+        const char *name;
+        const char *titleTag;
+    };
+    const Case kCases[] = {
+        {"a.mp3", "ID3v2_3:Title"}, {"b.mp4", "ItemList:Title"}, {"c.m4a", "ItemList:Title"}};
+    for (const Case &c : kCases) {
+        const QString source = fixture(QStringLiteral("src/%1").arg(c.name));
+        ASSERT_EQ(cli({"save", "--title", "First", source}).exitCode, 0) << c.name;
+        const RunResult second = cli({"save", "--title", "Second", source});
+        ASSERT_EQ(second.exitCode, 0) << c.name << ": " << second.out.constData();
+        if (haveTool("exiftool")) {
+            EXPECT_EQ(writertest::exifTags(QDir(storage).filePath(c.name))[c.titleTag].toString(),
+                      "Second")
+                << c.name;
+        }
+    }
+    expectOnly(storage, {"a.mp3", "b.mp4", "c.m4a"});
 }
 
 TEST_F(WriteSafety, OutputsKeepTheSourcesPermissionBitsMaskedByTheUmask) {
@@ -308,7 +422,8 @@ TEST_F(WriteSafety, OutputsKeepTheSourcesPermissionBitsMaskedByTheUmask) {
         const mode_t previous = ::umask(c.umask);
         const RunResult result = cli(c.command + QStringList{source});
         ::umask(previous);
-        ASSERT_EQ(result.exitCode, 0) << c.name << ": " << result.out.constData() << result.err.constData();
+        ASSERT_EQ(result.exitCode, 0)
+            << c.name << ": " << result.out.constData() << result.err.constData();
         EXPECT_EQ(modeOf(QDir(storage).filePath(c.output)), c.expected) << c.name;
     }
 }
@@ -328,7 +443,8 @@ TEST(StagedFiles, ASweepRemovesOnlyTheTemporaryFilesOfRunsThatAreGone) {
         file.write("partial");
         file.close();
         if (ageSeconds > 0) {
-            struct timespec times[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+            struct timespec times[2] = {{::time(nullptr) - ageSeconds, 0},
+                                        {::time(nullptr) - ageSeconds, 0}};
             ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
         }
     };
@@ -344,16 +460,16 @@ TEST(StagedFiles, ASweepRemovesOnlyTheTemporaryFilesOfRunsThatAreGone) {
     EXPECT_EQ(StagedFiles::sweepStaleFiles(folder.path(), true), 3);
     QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
-    QStringList expected{".clipharbor-1-00000000000000aa.part", ".clipharbor-XXXXXX.part", "song.mp3",
-                         QFileInfo(mine.path()).fileName()};
+    QStringList expected{".clipharbor-1-00000000000000aa.part", ".clipharbor-XXXXXX.part",
+                         "song.mp3", QFileInfo(mine.path()).fileName()};
     expected.sort();
     EXPECT_EQ(left, expected);
 }
 
 // A killed run's temporary file is swept by the next run that writes into the folder.
 TEST_F(WriteSafety, TheNextRunSweepsADeadRunsTemporaryFiles) {
-    const QString stale =
-        QDir(storage).filePath(QStringLiteral(".clipharbor-%1-00000000deadbeef.part").arg(endedProcess()));
+    const QString stale = QDir(storage).filePath(
+        QStringLiteral(".clipharbor-%1-00000000deadbeef.part").arg(endedProcess()));
     QFile file(stale);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
@@ -417,16 +533,19 @@ TEST_F(WriteSafety, FifosAreSkippedAndItemFilesCapped) {
         {{"save", "--artwork", folder + "/cover.jpg", folder + "/real.mp3"}, "a FIFO"},
         {{"save", "--title", "X", folder + "/stuck.mp3"}, "a FIFO"},
         {{"save", "--artwork", big, folder + "/real.mp3"}, "larger than 64 MiB"},
-        {{"rewrite", mp4, at("out1.mp4"), "--set-file", "itsk/covr=" + folder + "/cover.jpg"}, "a FIFO"},
+        {{"rewrite", mp4, at("out1.mp4"), "--set-file", "itsk/covr=" + folder + "/cover.jpg"},
+         "a FIFO"},
         {{"rewrite", mp4, at("out2.mp4"), "--set-file", "itsk/covr=/dev/zero"}, "a device"},
         {{"rewrite", mp4, at("out3.mp4"), "--set-file", "itsk/covr=" + big}, "larger than 64 MiB"},
         {{"convert", "--to", "mov", folder + "/stuck.mp3"}, "a FIFO"},
     };
     for (const Case &c : kCases) {
         const RunResult result = cli(c.command);
-        EXPECT_TRUE(result.exitCode == 1 || result.exitCode == 2) << c.command.join(' ').toStdString();
+        EXPECT_TRUE(result.exitCode == 1 || result.exitCode == 2)
+            << c.command.join(' ').toStdString();
         EXPECT_TRUE(result.out.contains(c.message) || result.err.contains(c.message))
-            << c.command.join(' ').toStdString() << ": " << result.out.constData() << result.err.constData();
+            << c.command.join(' ').toStdString() << ": " << result.out.constData()
+            << result.err.constData();
     }
     EXPECT_FALSE(QFile::exists(at("out2.mp4")));
 }
@@ -471,7 +590,8 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
     const QByteArray rawName("caf\xe9.mp3");
     const QByteArray rawPath = QFile::encodeName(folder) + '/' + rawName;
     ASSERT_TRUE(makeFixture(folder + "/plain.mp3"));
-    ASSERT_EQ(::rename(QFile::encodeName(folder + "/plain.mp3").constData(), rawPath.constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(folder + "/plain.mp3").constData(), rawPath.constData()),
+              0);
 
     const RunResult list = cli({"--json", "list", folder});
     ASSERT_EQ(list.exitCode, 0) << list.err.constData();
@@ -483,16 +603,21 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
     // The raw bytes reach the program as its last argument through the shell.
     const auto runWithRawFile = [&](const QString &storageFolder, const QString &commandLine) {
         return testsupport::run(
-            "/bin/sh", {"-c", QStringLiteral("exec \"$0\" --storage \"$1\" %1 \"$(printf '%s/caf\\351.mp3' \"$2\")\"")
-                                  .arg(commandLine),
-                        cliPath(), storageFolder, folder});
+            "/bin/sh",
+            {"-c",
+             QStringLiteral(
+                 "exec \"$0\" --storage \"$1\" %1 \"$(printf '%s/caf\\351.mp3' \"$2\")\"")
+                 .arg(commandLine),
+             cliPath(), storageFolder, folder});
     };
     const QString saved = at("saved");
     const RunResult save = runWithRawFile(saved, "save --title Edited");
     ASSERT_EQ(save.exitCode, 0) << save.out.constData() << save.err.constData();
     ASSERT_EQ(rawEntries(saved), QList<QByteArray>{rawName});
     const QString readable = saved + "/readable.mp3";
-    ASSERT_EQ(::rename((QFile::encodeName(saved) + '/' + rawName).constData(), QFile::encodeName(readable).constData()), 0);
+    ASSERT_EQ(::rename((QFile::encodeName(saved) + '/' + rawName).constData(),
+                       QFile::encodeName(readable).constData()),
+              0);
     if (haveTool("exiftool")) {
         EXPECT_EQ(writertest::exifTags(readable)["ID3v2_3:Title"].toString(), "Edited");
     }
