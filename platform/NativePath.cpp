@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +124,47 @@ QByteArray lastComponent(const QByteArray &bytes) {
     return slash < 0 ? trimmed : trimmed.mid(slash + 1);
 }
 
+// The stand-in folders of runs that were killed before they could remove theirs: links only, but
+// they would gather for good.
+void removeStaleStandInFolders(const QByteArray &temporaryFolder) {
+    DIR *dir = ::opendir(temporaryFolder.constData());
+    if (!dir)
+        return;
+    static const QByteArray prefix = ".clipharbor-names-";
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const qsizetype dash = name.indexOf('-', prefix.size());
+        bool ok = false;
+        const long pid = name.mid(prefix.size(), dash - prefix.size()).toLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+            continue;
+        const QByteArray folder = temporaryFolder + '/' + name;
+        // Each stand-in is folder/N/name: a link in a numbered folder.
+        if (DIR *holders = ::opendir(folder.constData())) {
+            while (const dirent *holder = ::readdir(holders)) {
+                const QByteArray h(holder->d_name);
+                if (h == "." || h == "..")
+                    continue;
+                const QByteArray holderPath = folder + '/' + h;
+                if (DIR *links = ::opendir(holderPath.constData())) {
+                    while (const dirent *link = ::readdir(links)) {
+                        const QByteArray l(link->d_name);
+                        if (l != "." && l != "..")
+                            ::unlink((holderPath + '/' + l).constData());
+                    }
+                    ::closedir(links);
+                }
+                ::rmdir(holderPath.constData());
+            }
+            ::closedir(holders);
+        }
+        ::rmdir(folder.constData());
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 bool isUtf8(const QByteArray &bytes) {
@@ -134,6 +177,7 @@ QString fromNative(const QByteArray &bytes) {
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     if (r.folder.isEmpty()) {
+        removeStaleStandInFolders(QFile::encodeName(QDir::tempPath()));
         QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/.clipharbor-names-" +
                              QByteArray::number(::getpid()) + "-XXXXXX";
         if (!::mkdtemp(pattern.data()))

@@ -412,7 +412,8 @@ TEST_F(WriteSafety, OutputsKeepTheSourcesPermissionBitsMaskedByTheUmask) {
         {"a.mp4", {"save", "--title", "X"}, "a.mp4", 0600, 022, 0600},
         {"b.mp4", {"convert", "--to", "mov"}, "b.mov", 0600, 022, 0600},
         {"c.mp4", {"extract-audio"}, "c.m4a", 0640, 022, 0640},
-        {"d.mp3", {"save", "--title", "X"}, "d.mp3", 0644, 022, 0644},
+        {"d.mp3", {"save", "--title", "X"}, "d.mp3", 0600, 022, 0600},
+        {"g.mp3", {"remove"}, "g.mp3", 0644, 022, 0644},
         {"e.flac", {"remove"}, "e.flac", 0664, 077, 0600},
         {"f.m4a", {"save", "--title", "X"}, "f.m4a", 0666, 002, 0664},
     };
@@ -450,6 +451,8 @@ TEST(StagedFiles, ASweepRemovesOnlyTheTemporaryFilesOfRunsThatAreGone) {
     };
     make(QStringLiteral(".clipharbor-%1-0123456789abcdef.part").arg(deadPid), 0);
     make(QStringLiteral(".clipharbor-%1-0123456789abcdef.mp3").arg(deadPid), 0);
+    // id3lib's own temporary file, named after ours.
+    make(QStringLiteral(".clipharbor-%1-0123456789abcdef.mp3.A05Lif").arg(deadPid), 0);
     // Process 1 lives: a recent file of its id may be a run at work; a file two days old whose
     // lock nobody holds is left over from a run whose id was taken since.
     make(".clipharbor-1-00000000000000aa.part", 0);
@@ -457,7 +460,7 @@ TEST(StagedFiles, ASweepRemovesOnlyTheTemporaryFilesOfRunsThatAreGone) {
     make(".clipharbor-XXXXXX.part", 0); // not ours to judge
     make("song.mp3", 0);
 
-    EXPECT_EQ(StagedFiles::sweepStaleFiles(folder.path(), true), 3);
+    EXPECT_EQ(StagedFiles::sweepStaleFiles(folder.path(), true), 4);
     QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     QStringList expected{".clipharbor-1-00000000000000aa.part", ".clipharbor-XXXXXX.part",
@@ -593,11 +596,18 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
     ASSERT_EQ(::rename(QFile::encodeName(folder + "/plain.mp3").constData(), rawPath.constData()),
               0);
 
+    // The stand-ins of a run that was killed are removed by the next run that makes any.
+    const QString staleStandIns =
+        QDir(QDir::tempPath()).filePath(QStringLiteral(".clipharbor-names-%1-AbCdEf").arg(endedProcess()));
+    ASSERT_TRUE(QDir().mkpath(staleStandIns + "/1"));
+    ASSERT_EQ(::symlink("/nowhere", QFile::encodeName(staleStandIns + "/1/x.mp3").constData()), 0);
+
     const RunResult list = cli({"--json", "list", folder});
     ASSERT_EQ(list.exitCode, 0) << list.err.constData();
     const QJsonArray records = QJsonDocument::fromJson(list.out).array();
     ASSERT_EQ(records.size(), 1) << list.out.constData();
     EXPECT_EQ(records[0].toObject()["fileName"].toString(), QString::fromUtf8("caf\u00e9.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(staleStandIns));
     EXPECT_EQ(records[0].toObject()["fileTitle"].toString(), "Before") << list.out.constData();
 
     // The raw bytes reach the program as its last argument through the shell.
