@@ -363,3 +363,45 @@ bool samePlace(const QString &source, const QString &output) {
 }
 
 } // namespace NativePath
+
+namespace NativePath {
+
+void PlaceSet::add(const QString &path) {
+    const QByteArray bytes = toNative(path);
+    struct stat info {};
+    if (::stat(bytes.constData(), &info) != 0)
+        return;
+    files_.insert({quint64(info.st_dev), quint64(info.st_ino), {}}, path);
+    // The folder and the name the file has there (links resolved), for outputs not yet written.
+    char *real = ::realpath(bytes.constData(), nullptr);
+    if (!real)
+        return;
+    const QByteArray realPath(real);
+    std::free(real);
+    const qsizetype slash = realPath.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : realPath.left(slash);
+    struct stat folderInfo {};
+    if (::stat(folder.constData(), &folderInfo) == 0)
+        files_.insert(
+            {quint64(folderInfo.st_dev), quint64(folderInfo.st_ino), realPath.mid(slash + 1)},
+            path);
+}
+
+QString PlaceSet::find(const QString &output) const {
+    if (files_.isEmpty())
+        return {};
+    const QByteArray bytes = toNative(output);
+    struct stat info {};
+    if (::stat(bytes.constData(), &info) == 0)
+        return files_.value({quint64(info.st_dev), quint64(info.st_ino), {}});
+    const QByteArray absolute = absoluteBytes(bytes);
+    const qsizetype slash = absolute.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : absolute.left(slash);
+    struct stat folderInfo {};
+    if (::stat(folder.constData(), &folderInfo) != 0)
+        return {};
+    return files_.value(
+        {quint64(folderInfo.st_dev), quint64(folderInfo.st_ino), absolute.mid(slash + 1)});
+}
+
+} // namespace NativePath

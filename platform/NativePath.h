@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -45,5 +46,28 @@ QString specialFileKind(const QString &path);
 // True when writing `output` would replace or remove the file at `source`: the same name in the
 // same folder (links and other spellings resolved), or the same file through a hard link.
 bool samePlace(const QString &source, const QString &output);
+
+// The files of a list, for asking quickly whether an output would replace one of them (the same
+// test as samePlace, one look-up per output however long the list).
+class PlaceSet {
+public:
+    void add(const QString &path);
+    // The listed file `output` would replace, empty when none.
+    QString find(const QString &output) const;
+    bool isEmpty() const { return files_.isEmpty(); }
+
+private:
+    struct Key {
+        quint64 device = 0, inode = 0;
+        QByteArray name; // empty for a file itself; the name within a folder otherwise
+        bool operator==(const Key &o) const {
+            return device == o.device && inode == o.inode && name == o.name;
+        }
+    };
+    friend size_t qHash(const Key &key, size_t seed) {
+        return qHashMulti(seed, key.device, key.inode, key.name);
+    }
+    QHash<Key, QString> files_;
+};
 
 } // namespace NativePath

@@ -56,6 +56,16 @@ bool BatchContext::claimOutput(const QString &outputPath) {
     return true;
 }
 
+const NativePath::PlaceSet &BatchContext::listedFiles() {
+    if (!listed_) {
+        listed_.emplace();
+        for (const IKImageItemPtr &item : input_.localPhotoItemArray)
+            if (item)
+                listed_->add(item->filePath());
+    }
+    return *listed_;
+}
+
 void prepareOutput(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
 }

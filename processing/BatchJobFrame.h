@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The frame every video processing command runs in: the selection check with its alert, the
 // progress indicator, a batch worker that walks the media list in list order and runs one job per
@@ -68,8 +69,11 @@ public:
     // False when an earlier item of this batch already writes `outputPath` (two sources of one
     // name): the later one would silently replace the first's result.
     bool claimOutput(const QString &outputPath);
+    // Every file of the media list, which no output may replace.
+    const NativePath::PlaceSet &listedFiles();
 
 private:
+    std::optional<NativePath::PlaceSet> listed_;
     QSet<QString> claimed_;
     const BatchInput &input_;
     VideoExporter &exporter_;

@@ -124,14 +124,13 @@ bool isSameFile(const QString &sourcePath, const QString &outputPath) {
 }
 
 QString whyOutputIsRefused(const IKImageItem &item, const QString &output,
-                           const QList<IKImageItemPtr> &list) {
+                           const NativePath::PlaceSet &list) {
     if (isSameFile(item.filePath(), output))
         return QStringLiteral("the output would replace its source %1")
             .arg(NativePath::shown(item.filePath()));
-    for (const IKImageItemPtr &other : list)
-        if (other && isSameFile(other->filePath(), output))
-            return QStringLiteral("the output %1 would replace %2, a file of the list")
-                .arg(NativePath::shown(output), NativePath::shown(other->filePath()));
+    if (const QString other = list.find(output); !other.isEmpty())
+        return QStringLiteral("the output %1 would replace %2, a file of the list")
+            .arg(NativePath::shown(output), NativePath::shown(other));
     if (StagedFiles::blocksOutput(output))
         return QStringLiteral("%1 exists and was not written by ClipHarbor; it is left as it is")
             .arg(NativePath::shown(output));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/IKImageItem.h"
+#include "platform/NativePath.h"
 
 #include <QList>
 #include <QString>
@@ -50,6 +51,6 @@ bool isSameFile(const QString &sourcePath, const QString &outputPath);
 // Why `output` may not be written for `item`, empty when it may: it would replace the item's
 // source or another file of `list`, or a file that ClipHarbor did not write is in its place.
 QString whyOutputIsRefused(const IKImageItem &item, const QString &output,
-                           const QList<IKImageItemPtr> &list);
+                           const NativePath::PlaceSet &list);
 
 } // namespace processing

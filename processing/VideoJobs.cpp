@@ -41,7 +41,7 @@ bool isVideoItem(const IKImageItem &item, BatchContext &context) {
 // sources, this item's or another's) or a file the user put there: only an earlier output of
 // ClipHarbor's is replaced, and only when the new one is complete.
 bool refuseOverSource(const IKImageItem &item, const QString &output, BatchContext &context) {
-    QString reason = whyOutputIsRefused(item, output, context.input().localPhotoItemArray);
+    QString reason = whyOutputIsRefused(item, output, context.listedFiles());
     if (reason.isEmpty() && !context.claimOutput(output))
         reason =
             QStringLiteral("another file of this name was already written to %1 by this command")

@@ -51,11 +51,7 @@ bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &
     if (NativePath::samePlace(item.filePath(), output)) {
         hit = item.filePath();
     } else if (context.listedSources) {
-        for (const QString &source : *context.listedSources)
-            if (NativePath::samePlace(source, output)) {
-                hit = source;
-                break;
-            }
+        hit = context.listedSources->find(output);
     }
     if (hit.isEmpty())
         return false;

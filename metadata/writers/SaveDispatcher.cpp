@@ -60,10 +60,10 @@ int walk(const QList<IKImageItemPtr> &items, const QList<int> *selectedRows, Com
     WriterContext run = context;
     run.claims = std::make_shared<OutputClaims>();
     // Every listed file, selected or not, is kept from being replaced by an output.
-    auto sources = std::make_shared<QStringList>();
+    auto sources = std::make_shared<NativePath::PlaceSet>();
     for (const auto &item : items)
         if (item)
-            sources->append(item->filePath());
+            sources->add(item->filePath());
     run.listedSources = std::move(sources);
     int routed = 0;
     for (int i = 0; i < items.size(); ++i) {

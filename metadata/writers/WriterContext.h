@@ -2,6 +2,7 @@
 
 #include "metadata/writers/MediaExporter.h"
 #include "metadata/writers/WriteReport.h"
+#include "platform/NativePath.h"
 #include "platform/Workspace.h"
 
 #include <QMutex>
@@ -37,7 +38,7 @@ struct WriterContext {
     std::shared_ptr<OutputClaims> claims;
     // Every file of the list the command runs over (the commands set it for each run): no output
     // may replace one of them.
-    std::shared_ptr<const QStringList> listedSources;
+    std::shared_ptr<const NativePath::PlaceSet> listedSources;
     // Folder-import mirror: the remover reproduces the imported folder's structure.
     bool bImportLocalFolder = false;
     QString bImportLocalPath;

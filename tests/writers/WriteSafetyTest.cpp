@@ -598,7 +598,8 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
 
     // The stand-ins of a run that was killed are removed by the next run that makes any.
     const QString staleStandIns =
-        QDir(QDir::tempPath()).filePath(QStringLiteral(".clipharbor-names-%1-AbCdEf").arg(endedProcess()));
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral(".clipharbor-names-%1-AbCdEf").arg(endedProcess()));
     ASSERT_TRUE(QDir().mkpath(staleStandIns + "/1"));
     ASSERT_EQ(::symlink("/nowhere", QFile::encodeName(staleStandIns + "/1/x.mp3").constData()), 0);
 
