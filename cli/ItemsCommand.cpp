@@ -63,7 +63,13 @@ int runItems(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, QStringLiteral("items needs one FILE"));
 
     QString error;
-    const auto asset = media::Asset::open(files.first(), &error);
+    // A FIFO or device is never opened: the open would wait for a writer.
+    std::shared_ptr<const media::Asset> asset;
+    if (const QString kind = NativePath::specialFileKind(files.first()); !kind.isEmpty())
+        error = QStringLiteral("%1 is %2, not an ordinary file")
+                    .arg(NativePath::shown(files.first()), kind);
+    else
+        asset = media::Asset::open(files.first(), &error);
     if (!asset) {
         context.err << "clipharbor-cli: " << error << "\n";
         if (json)

@@ -169,7 +169,12 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
         fileType = typeFromExtension(out);
 
     QString error;
-    const auto asset = media::Asset::open(in, &error);
+    // A FIFO or device is never opened: the open would wait for a writer.
+    std::shared_ptr<const media::Asset> asset;
+    if (const QString kind = NativePath::specialFileKind(in); !kind.isEmpty())
+        error = QStringLiteral("%1 is %2, not an ordinary file").arg(NativePath::shown(in), kind);
+    else
+        asset = media::Asset::open(in, &error);
     if (!asset) {
         context.err << "clipharbor-cli: " << error << "\n";
         if (context.json)

@@ -541,6 +541,8 @@ TEST_F(WriteSafety, FifosAreSkippedAndItemFilesCapped) {
         {{"rewrite", mp4, at("out2.mp4"), "--set-file", "itsk/covr=/dev/zero"}, "a device"},
         {{"rewrite", mp4, at("out3.mp4"), "--set-file", "itsk/covr=" + big}, "larger than 64 MiB"},
         {{"convert", "--to", "mov", folder + "/stuck.mp3"}, "a FIFO"},
+        {{"items", folder + "/stuck.mp3"}, "a FIFO"},
+        {{"rewrite", folder + "/stuck.mp3", at("out4.mp4")}, "a FIFO"},
     };
     for (const Case &c : kCases) {
         const RunResult result = cli(c.command);
