@@ -15,10 +15,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <memory>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -35,6 +37,24 @@ QString systemError(int code) {
 
 bool processLives(pid_t pid) {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// ext4, XFS and tmpfs reserve the space of every write() when it is made, so a full disk fails
+// the write itself. Other file systems (Btrfs, network and FUSE mounts) may report a failed write
+// only when the data goes to the disk: there the file is flushed before it is trusted. (A flush
+// everywhere would double the time of a batch of small saves on ext4.)
+bool writeErrorsMayWait(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return true;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4 share it
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return false;
+    default:
+        return true;
+    }
 }
 
 int openDirectoryOf(const QString &path) {
@@ -147,8 +167,9 @@ bool StagedFile::commit(const QString &finalPath, Existing existing, QString *er
     }
     const QByteArray from = NativePath::toNative(path_);
     const QByteArray to = NativePath::toNative(finalPath);
-    // A writer may have replaced the file under its name (write a new one, rename over): flush
-    // what is under the name now, and check that it is still an ordinary file.
+    // A writer may have replaced the file under its name (write a new one, rename over): check
+    // what is under the name now, that it is still an ordinary file, and flush it where a write
+    // error may show only then.
     const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -157,7 +178,7 @@ bool StagedFile::commit(const QString &finalPath, Existing existing, QString *er
             ::close(fd);
         return false;
     }
-    if (::fsync(fd) != 0) {
+    if (writeErrorsMayWait(fd) && ::fdatasync(fd) != 0) {
         *error = QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno));
         ::close(fd);
         return false;
