@@ -235,10 +235,20 @@ QString inFolderNamedLike(const QString &folder, const QString &name, const QStr
     if (it == r.real.cend())
         return output;
     const QByteArray sourceName = lastComponent(*it);
-    if (readMixed(sourceName) != name)
-        return output;
+    QByteArray outputName;
+    if (readMixed(sourceName) == name) {
+        outputName = sourceName;
+    } else {
+        // The stem with another extension ("caf\xe9.mov" from "caf\xe9.mp4").
+        const qsizetype dot = sourceName.lastIndexOf('.');
+        const QByteArray stem = dot > 0 ? sourceName.left(dot) : sourceName;
+        const QString shownStem = readMixed(stem);
+        if (!name.startsWith(shownStem + u'.'))
+            return output;
+        outputName = stem + name.mid(shownStem.size()).toUtf8();
+    }
     // The output keeps the source's own name bytes.
-    r.real.insert(output, QFile::encodeName(QDir(folder).absolutePath()) + '/' + sourceName);
+    r.real.insert(output, QFile::encodeName(QDir(folder).absolutePath()) + '/' + outputName);
     return output;
 }
 

@@ -28,7 +28,8 @@ bool isUtf8(const QByteArray &bytes);
 bool isStandIn(const QString &path);
 
 // `folder`/`name`, where `name` was taken from `source`'s file name: when `source` is a stand-in
-// and `name` its shown name, the output is mapped to the source's own name bytes in `folder`.
+// and `name` its shown name (or its shown stem with another extension), the output is mapped to
+// the source's own name bytes in `folder`.
 QString inFolderNamedLike(const QString &folder, const QString &name, const QString &source);
 
 // Opens an ordinary file for reading without ever blocking: FIFOs, sockets and devices are

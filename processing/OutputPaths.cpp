@@ -86,13 +86,15 @@ QString convertOutputPath(const IKImageItem &item, const QString &storage, const
     if (mirror.bImportLocalFolder) {
         const QString mirrored = mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
         if (!mirrored.isEmpty())
-            return QFileInfo(mirrored).dir().filePath(name);
+            return NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(), name,
+                                                 item.filePath());
     }
-    return QDir(storage).filePath(name);
+    return NativePath::inFolderNamedLike(storage, name, item.filePath());
 }
 
 QString extractOutputPath(const IKImageItem &item, const QString &storage) {
-    return QDir(storage).filePath(stemOf(item) + QStringLiteral(".m4a"));
+    return NativePath::inFolderNamedLike(storage, stemOf(item) + QStringLiteral(".m4a"),
+                                         item.filePath());
 }
 
 QString outputFileTypeForPath(const QString &path) {

@@ -614,13 +614,13 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
     EXPECT_EQ(records[0].toObject()["fileTitle"].toString(), "Before") << list.out.constData();
 
     // The raw bytes reach the program as its last argument through the shell.
-    const auto runWithRawFile = [&](const QString &storageFolder, const QString &commandLine) {
+    const auto runWithRawFile = [&](const QString &storageFolder, const QString &commandLine,
+                                    const QString &extension = "mp3") {
         return testsupport::run(
             "/bin/sh",
             {"-c",
-             QStringLiteral(
-                 "exec \"$0\" --storage \"$1\" %1 \"$(printf '%s/caf\\351.mp3' \"$2\")\"")
-                 .arg(commandLine),
+             QStringLiteral("exec \"$0\" --storage \"$1\" %1 \"$(printf '%s/caf\\351.%2' \"$2\")\"")
+                 .arg(commandLine, extension),
              cliPath(), storageFolder, folder});
     };
     const QString saved = at("saved");
@@ -639,6 +639,16 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
     const RunResult remove = runWithRawFile(removed, "remove");
     ASSERT_EQ(remove.exitCode, 0) << remove.out.constData() << remove.err.constData();
     ASSERT_EQ(rawEntries(removed), QList<QByteArray>{rawName});
+
+    // A conversion keeps the stem's bytes with its new extension.
+    ASSERT_TRUE(makeFixture(folder + "/clip.mp4"));
+    ASSERT_EQ(::rename(QFile::encodeName(folder + "/clip.mp4").constData(),
+                       (QFile::encodeName(folder) + "/caf\xe9.mp4").constData()),
+              0);
+    const QString converted = at("converted");
+    const RunResult convert = runWithRawFile(converted, "convert --to mov", "mp4");
+    ASSERT_EQ(convert.exitCode, 0) << convert.out.constData() << convert.err.constData();
+    EXPECT_EQ(rawEntries(converted), QList<QByteArray>{QByteArray("caf\xe9.mov")});
 }
 
 } // namespace
