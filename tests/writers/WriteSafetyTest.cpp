@@ -21,6 +21,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -480,6 +481,34 @@ TEST_F(WriteSafety, TheNextRunSweepsADeadRunsTemporaryFiles) {
     const QString source = fixture("src/a.mp4");
     ASSERT_EQ(cli({"save", "--title", "X", source}).exitCode, 0);
     expectOnly(storage, {"a.mp4"});
+}
+
+// A run killed while it writes leaves its temporary file; the next run into that folder removes it.
+TEST_F(WriteSafety, AKilledRunsTemporaryFileIsRemovedByTheNextRun) {
+    const QString source = at("src/long.mp4");
+    ASSERT_TRUE(
+        testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=8", "-c:v",
+                             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", source}));
+    QProcess run;
+    run.start(cliPath(), {"--storage", storage, "compress", "--quality", "high", source});
+    ASSERT_TRUE(run.waitForStarted());
+    // Waits for the temporary file to appear, then kills the run.
+    bool seen = false;
+    while (!seen && run.state() == QProcess::Running) {
+        for (const QByteArray &name : rawEntries(storage))
+            seen = seen || StagedFiles::isStagedName(QString::fromUtf8(name));
+        if (!seen)
+            run.waitForFinished(5);
+    }
+    if (!seen)
+        GTEST_SKIP() << "the run ended before its temporary file was seen";
+    ::kill(pid_t(run.processId()), SIGKILL);
+    run.waitForFinished();
+    ASSERT_FALSE(rawEntries(storage).isEmpty());
+
+    const QString other = fixture("src/other.mp3");
+    ASSERT_EQ(cli({"save", "--title", "X", other}).exitCode, 0);
+    expectOnly(storage, {"other.mp3"});
 }
 
 TEST(StagedFiles, WritesAreCheckedAndAnUncommittedFileIsRemoved) {
