@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 
+#include "platform/NativePath.h"
 #include "platform/media/Asset.h"
 
 #include <QJsonArray>
@@ -62,9 +63,20 @@ int runItems(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, QStringLiteral("items needs one FILE"));
 
     QString error;
-    const auto asset = media::Asset::open(files.first(), &error);
+    // A FIFO or device is never opened: the open would wait for a writer.
+    std::shared_ptr<const media::Asset> asset;
+    if (const QString kind = NativePath::specialFileKind(files.first()); !kind.isEmpty())
+        error = QStringLiteral("%1 is %2, not an ordinary file")
+                    .arg(NativePath::shown(files.first()), kind);
+    else
+        asset = media::Asset::open(files.first(), &error);
     if (!asset) {
         context.err << "clipharbor-cli: " << error << "\n";
+        if (json)
+            context.out << QJsonDocument(QJsonObject{{u"file"_qs, NativePath::shown(files.first())},
+                                                     {u"status"_qs, u"failed"_qs},
+                                                     {u"error"_qs, error}})
+                               .toJson(QJsonDocument::Indented);
         return cli::SomeFailed;
     }
     if (json) {
@@ -92,7 +104,7 @@ int runItems(cli::Context &context, const QStringList &arguments) {
             items.append(o);
         }
         QJsonObject root;
-        root[QStringLiteral("file")] = files.first();
+        root[QStringLiteral("file")] = NativePath::shown(files.first());
         root[QStringLiteral("duration")] = asset->duration();
         root[QStringLiteral("items")] = items;
         context.out << QJsonDocument(root).toJson(QJsonDocument::Indented);

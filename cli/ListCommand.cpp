@@ -5,11 +5,13 @@
 
 #include "library/MediaList.h"
 #include "library/RecordJson.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -67,14 +69,21 @@ int runList(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, QStringLiteral("list needs at least one file or folder"));
     int failures = 0;
     QStringList paths;
+    QJsonArray missing;
     for (const QString &argument : arguments) {
         const QFileInfo info(argument);
         if (!info.exists()) {
-            context.err << "clipharbor-cli: no such file or folder: " << argument << "\n";
+            context.err << "clipharbor-cli: no such file or folder: " << NativePath::shown(argument)
+                        << "\n";
+            missing.append(QJsonObject{{u"filePath"_qs, NativePath::shown(argument)},
+                                       {u"status"_qs, u"failed"_qs},
+                                       {u"error"_qs, u"no such file or folder"_qs}});
             ++failures;
             continue;
         }
-        paths.append(QDir::cleanPath(info.absoluteFilePath()));
+        // A stand-in keeps its path (its real name is not UTF-8).
+        paths.append(NativePath::isStandIn(argument) ? argument
+                                                     : QDir::cleanPath(info.absoluteFilePath()));
     }
     MediaList list;
     list.setBlocalMode(true);
@@ -83,8 +92,14 @@ int runList(cli::Context &context, const QStringList &arguments) {
 
     if (context.json) {
         QJsonArray array;
-        for (const IKImageItemPtr &record : list.localPhotoItemArray())
-            array.append(library::recordToJson(*record));
+        for (const IKImageItemPtr &record : list.localPhotoItemArray()) {
+            QJsonObject object = library::recordToJson(*record);
+            object[u"filePath"_qs] = NativePath::shown(record->filePath());
+            array.append(object);
+        }
+        // Paths that could not be listed close the array, each with its error.
+        for (const auto &entry : missing)
+            array.append(entry);
         context.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
     } else {
         printTable(context.out, list.localPhotoItemArray());

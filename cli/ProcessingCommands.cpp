@@ -13,6 +13,7 @@
 
 #include "library/IKImageItem.h"
 #include "library/MediaKinds.h"
+#include "platform/NativePath.h"
 #include "platform/Workspace.h"
 #include "processing/VideoEditJobs.h"
 #include "processing/VideoJobs.h"
@@ -95,12 +96,15 @@ processing::BatchInput mediaList(cli::Context &context, const QStringList &paths
     input.storagelocation = context.storage;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (!info.isFile()) {
+        if (!NativePath::isRegularFile(path)) {
+            const QString kind = NativePath::specialFileKind(path);
+            const QString why = kind.isEmpty() ? QStringLiteral("no such file")
+                                               : kind + u", not an ordinary file"_qs;
             if (context.json)
-                results->append(
-                    QJsonObject{{"source", path}, {"status", "failed"}, {"error", "no such file"}});
+                results->append(QJsonObject{
+                    {"source", NativePath::shown(path)}, {"status", "failed"}, {"error", why}});
             else
-                context.out << "failed: " << path << ": no such file\n";
+                context.out << "failed: " << NativePath::shown(path) << ": " << why << "\n";
             ++*failures;
             continue;
         }
@@ -176,35 +180,38 @@ int runBatch(cli::Context &context, const QStringList &paths,
         for (const processing::BatchExport &e : run->exports()) {
             const bool ok = e.status == media::ExportStatus::Completed;
             if (context.json)
-                results.append(QJsonObject{{"source", e.sourcePath},
-                                           {"output", e.outputPath},
+                results.append(QJsonObject{{"source", NativePath::shown(e.sourcePath)},
+                                           {"output", NativePath::shown(e.outputPath)},
                                            {"status", ok ? "completed" : "failed"},
                                            {"error", e.error}});
             else if (ok)
-                context.out << e.outputPath << "\n";
+                context.out << NativePath::shown(e.outputPath) << "\n";
             else
-                context.out << "failed: " << e.sourcePath << ": " << e.error << "\n";
+                context.out << "failed: " << NativePath::shown(e.sourcePath) << ": " << e.error
+                            << "\n";
         }
         // Refused items started no export; they are failures all the same.
         for (const auto &failure : report.failures) {
             if (!failure.refused)
                 continue;
             if (context.json)
-                results.append(QJsonObject{{"source", failure.sourcePath},
-                                           {"output", failure.outputPath},
+                results.append(QJsonObject{{"source", NativePath::shown(failure.sourcePath)},
+                                           {"output", NativePath::shown(failure.outputPath)},
                                            {"status", "failed"},
                                            {"error", failure.error}});
             else
-                context.out << "failed: " << failure.sourcePath << ": " << failure.error << "\n";
+                context.out << "failed: " << NativePath::shown(failure.sourcePath) << ": "
+                            << failure.error << "\n";
         }
         failures += int(report.failures.size());
         for (const auto &skipped : report.skipped) {
             if (context.json)
-                results.append(QJsonObject{{"source", skipped.sourcePath},
+                results.append(QJsonObject{{"source", NativePath::shown(skipped.sourcePath)},
                                            {"status", "skipped"},
                                            {"error", skipped.reason}});
             else
-                context.out << "skipped: " << skipped.sourcePath << ": " << skipped.reason << "\n";
+                context.out << "skipped: " << NativePath::shown(skipped.sourcePath) << ": "
+                            << skipped.reason << "\n";
         }
     }
     if (context.json)

@@ -14,6 +14,9 @@
 #include "platform/media/ExportSession.h"
 #include "platform/media/ExportTypes.h"
 
+#include "metadata/writers/ArtworkBytes.h"
+#include "platform/NativePath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -135,10 +138,13 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
             if (a == u"--set") {
                 edits.push_back({Edit::Set, identifier, value});
             } else {
-                QFile file(value);
-                if (!file.open(QIODevice::ReadOnly))
-                    return cli::usageError(context, QStringLiteral("rewrite: cannot read %1").arg(value));
-                edits.push_back({Edit::Set, identifier, file.readAll()});
+                // A FIFO or device is never opened, and no item is read past the artwork cap.
+                QString readError;
+                const auto bytes =
+                    NativePath::readRegularFile(value, writers::kMaxArtworkBytes, &readError);
+                if (!bytes)
+                    return cli::usageError(context, QStringLiteral("rewrite: %1").arg(readError));
+                edits.push_back({Edit::Set, identifier, *bytes});
             }
         } else if (a == u"--drop") {
             QString text, identifier;
@@ -163,9 +169,22 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
         fileType = typeFromExtension(out);
 
     QString error;
-    const auto asset = media::Asset::open(in, &error);
+    // A FIFO or device is never opened: the open would wait for a writer.
+    std::shared_ptr<const media::Asset> asset;
+    if (const QString kind = NativePath::specialFileKind(in); !kind.isEmpty())
+        error = QStringLiteral("%1 is %2, not an ordinary file").arg(NativePath::shown(in), kind);
+    else
+        asset = media::Asset::open(in, &error);
     if (!asset) {
         context.err << "clipharbor-cli: " << error << "\n";
+        if (context.json)
+            context.out << QJsonDocument(
+                               QJsonObject{{u"source"_qs, NativePath::shown(in)},
+                                           {u"output"_qs, NativePath::shown(out)},
+                                           {u"status"_qs, int(media::ExportStatus::Failed)},
+                                           {u"error"_qs, error}})
+                               .toJson(QJsonDocument::Compact)
+                        << "\n";
         return cli::SomeFailed;
     }
     auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
@@ -184,8 +203,8 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
     const bool ok = session->status() == media::ExportStatus::Completed;
     if (context.json) {
         QJsonObject o;
-        o[QStringLiteral("source")] = in;
-        o[QStringLiteral("output")] = out;
+        o[QStringLiteral("source")] = NativePath::shown(in);
+        o[QStringLiteral("output")] = NativePath::shown(out);
         o[QStringLiteral("status")] = int(session->status());
         if (!ok)
             o[QStringLiteral("error")] = session->error();

@@ -9,7 +9,9 @@
 #include "library/MediaKinds.h"
 #include "metadata/panes/ArtworkDrop.h"
 #include "metadata/panes/PaneEditState.h"
+#include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/SaveDispatcher.h"
+#include "platform/NativePath.h"
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
@@ -118,7 +120,7 @@ QList<IKImageItemPtr> recordsFor(const QStringList &paths) {
     for (const QString &path : paths) {
         const QString absolute = QFileInfo(path).absoluteFilePath();
         IKImageItemPtr item =
-            QFileInfo(absolute).isFile()
+            NativePath::isRegularFile(absolute)
                 ? library::importMediaFile(absolute, library::ImportSource::ChosenFile)
                 : nullptr;
         if (!item) {
@@ -145,15 +147,15 @@ void print(cli::Context &context, const QList<IKImageItemPtr> &items,
     if (context.json) {
         QJsonArray array;
         for (const auto &line : lines)
-            array.append(QJsonObject{{u"source"_qs, line.source},
-                                     {u"output"_qs, line.output},
+            array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
+                                     {u"output"_qs, NativePath::shown(line.output)},
                                      {u"failed"_qs, line.failed},
                                      {u"reason"_qs, line.reason}});
         context.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
         return;
     }
     for (const auto &line : lines) {
-        const QString shown = line.output.isEmpty() ? line.source : line.output;
+        const QString shown = NativePath::shown(line.output.isEmpty() ? line.source : line.output);
         if (line.failed)
             context.out << shown << " failed: " << line.reason << "\n";
         else
@@ -186,6 +188,13 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     QList<int> rows;
     for (qsizetype i = 0; i < items.size(); ++i)
         rows.append(static_cast<int>(i));
+    // The picture is checked before the pane loads it: a FIFO would block the read for ever, and
+    // no artwork is read past the cap.
+    if (!request.artwork.isEmpty()) {
+        QString artworkError;
+        if (!NativePath::readRegularFile(request.artwork, writers::kMaxArtworkBytes, &artworkError))
+            return cli::usageError(context, artworkError);
+    }
     if (!request.artwork.isEmpty() &&
         !panes::NSDragOperationImageViewNoteHandle(
             request.artwork, audioPane ? panes::ArtworkView::Audio : panes::ArtworkView::Video,
@@ -200,7 +209,9 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     QList<int> mediaRows;
     for (int row : rows) {
         const QString path = items[row]->filePath();
-        if (!QFileInfo(path).isFile())
+        if (const QString kind = NativePath::specialFileKind(path); !kind.isEmpty())
+            writerContext.report->failed(path, QString(), kind + u", not an ordinary file"_qs);
+        else if (!NativePath::isRegularFile(path))
             writerContext.report->failed(path, QString(), u"no such file"_qs);
         else if (writers::containerKindOf(path) == writers::ContainerKind::None)
             writerContext.report->failed(path, QString(), u"not an audio or video file"_qs);

@@ -6,9 +6,12 @@
 #include "platform/DefaultsStore.h"
 #include "platform/image/ImageSource.h"
 #include "platform/Version.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +27,13 @@ int usageError(Context &context, const QString &message) {
     context.err << "clipharbor-cli: " << message << "\n"
                 << "Try 'clipharbor-cli --help'.\n";
     context.err.flush();
+    // Scripts that asked for JSON get a document for a usage error too.
+    if (context.json) {
+        context.out << QJsonDocument(
+                           QJsonObject{{u"status"_qs, u"usage error"_qs}, {u"error"_qs, message}})
+                           .toJson(QJsonDocument::Indented);
+        context.out.flush();
+    }
     return UsageError;
 }
 
@@ -67,10 +77,14 @@ int main(int argc, char *argv[]) {
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // The arguments as the file system's bytes: a file name that is not UTF-8 (an old Latin-1
+    // collection) gets a stand-in path instead of turning into U+FFFD. Qt has taken its own
+    // options out of argv by now.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(NativePath::fromNative(QByteArray(argv[i])));
 
-    cli::Context context{QString(), false, out, err};
+    cli::Context context{QString(), args.contains(u"--json"_qs), out, err};
     QString storage;
     while (!args.isEmpty() && args.first().startsWith(u"--")) {
         const QString option = args.takeFirst();

@@ -5,6 +5,8 @@
 #include "metadata/mp3/Mp3Reading.h"
 #include "metadata/video/VideoReading.h"
 #include "metadata/wav/WavReading.h"
+#include "platform/Log.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,19 +46,26 @@ struct DirCloser {
     void operator()(DIR *dir) const { closedir(dir); }
 };
 
-// The folder's entry names in the order the file system keeps them (QDir sorts, which is not
-// the order the scan has always used).
-QStringList entryNames(const QString &folder) {
-    QStringList names;
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
+// The paths of the folder's entries in the order the file system keeps them (QDir sorts, which
+// is not the order the scan has always used). Names that are not UTF-8 get a stand-in path.
+QStringList entryPaths(const QString &folder) {
+    QStringList paths;
+    const QByteArray folderBytes = NativePath::toNative(folder);
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(folderBytes.constData()));
     if (!dir)
-        return names;
+        return paths;
     while (const dirent *entry = readdir(dir.get())) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != u"." && name != u"..")
-            names.append(name);
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        // Through a stand-in folder a UTF-8 name is reached as it is; any other path whose
+        // bytes are not all UTF-8 gets a stand-in of its own.
+        if (NativePath::isStandIn(folder) && NativePath::isUtf8(name))
+            paths.append(folder + u'/' + QString::fromUtf8(name));
+        else
+            paths.append(NativePath::fromNative(folderBytes + '/' + name));
     }
-    return names;
+    return paths;
 }
 
 void importFile(const QString &path, ImportSource source, const ImportTarget &target) {
@@ -77,6 +86,17 @@ AudioReader audioReaderFor(const QString &path) {
 
 IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
     const QString extension = QFileInfo(path).suffix();
+    if (MediaKinds::GetAudioType(extension) < 0 && MediaKinds::GetViedoType(extension) < 0)
+        return nullptr;
+    // A FIFO, socket or device with a media name would block the first read for ever (and the
+    // import with it): it is skipped before anything opens it.
+    if (!NativePath::isRegularFile(path)) {
+        const QString kind = NativePath::specialFileKind(path);
+        if (!kind.isEmpty())
+            Log::line(QStringLiteral("Skipped %1: it is %2, not an ordinary file")
+                          .arg(NativePath::shown(path), kind));
+        return nullptr;
+    }
     if (MediaKinds::GetAudioType(extension) >= 0)
         return readAudio(path);
     if (MediaKinds::GetViedoType(extension) >= 0)
@@ -90,26 +110,26 @@ void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &targe
     // Depth first with an explicit stack of pending entries, so that deep trees cannot exhaust
     // the worker's stack; a folder reached again through a link cycle is not entered twice.
     struct Pending {
-        QStringList names;
+        QStringList paths;
         QString folder;
         qsizetype next = 0;
     };
     QSet<QString> entered;
     entered.insert(QFileInfo(folder).canonicalFilePath());
-    QList<Pending> stack{{entryNames(folder), folder, 0}};
+    QList<Pending> stack{{entryPaths(folder), folder, 0}};
     while (!stack.isEmpty()) {
         Pending &top = stack.last();
-        if (top.next >= top.names.size()) {
+        if (top.next >= top.paths.size()) {
             stack.removeLast();
             continue;
         }
-        const QString path = QStringLiteral("%1/%2").arg(top.folder, top.names[top.next++]);
+        const QString path = top.paths[top.next++];
         const QFileInfo info(path);
         if (info.isDir()) {
             const QString canonical = info.canonicalFilePath();
             if (!entered.contains(canonical)) {
                 entered.insert(canonical);
-                stack.append({entryNames(path), path, 0});
+                stack.append({entryPaths(path), path, 0});
             }
             continue;
         }

@@ -1,8 +1,11 @@
 #include "library/MediaKinds.h"
 
+#include "platform/NativePath.h"
+
 #include <QFileInfo>
 
 #include <array>
+#include <unistd.h>
 
 namespace MediaKinds {
 namespace {
@@ -69,6 +72,196 @@ int GetAudioType(const QString &extension) { return indexIn(kAudio, extension); 
 bool isAudioPath(const QString &path) { return GetAudioType(extensionOf(path)) >= 0; }
 bool isVideoPath(const QString &path) { return GetViedoType(extensionOf(path)) >= 0; }
 bool isPicturePath(const QString &path) { return GetDragImageType(extensionOf(path)) >= 0; }
+
+namespace {
+
+struct ContentRow {
+    Content content;
+    const char *name;
+    // The extensions files of this kind carry, lower case.
+    std::array<const char *, 16> extensions; // unused slots are null
+};
+
+// "mpeg" is on the MPEG-4 row too: the file-type rule writes MPEG-4 files under that name.
+const ContentRow kContentRows[] = {
+    {Content::Mpeg4,
+     "an MPEG-4 file",
+     {"mp4", "m4v", "m4a", "m4b", "m4r", "m4p", "mov", "qt", "qtm", "hdmov", "3gp", "3g2", "f4v",
+      "mpeg"}},
+    {Content::Mp3, "an MP3 file", {"mp3", "mp2", "mpa"}},
+    {Content::Adts, "an AAC file", {"aac"}},
+    {Content::Wave, "a WAV file", {"wav", "bwf"}},
+    {Content::Avi, "an AVI file", {"avi", "divx", "xvid"}},
+    {Content::Aiff, "an AIFF file", {"aif", "aiff", "aifc"}},
+    {Content::Flac, "a FLAC file", {"flac"}},
+    {Content::Ogg, "an Ogg file", {"ogg", "oga", "ogv", "ogm", "opus", "spx"}},
+    {Content::Matroska, "a Matroska file", {"mkv", "mka", "mk3d", "webm"}},
+    {Content::Mxf, "an MXF file", {"mxf"}},
+    {Content::Caf, "a CAF file", {"caf"}},
+    {Content::Asf, "an ASF file", {"asf", "wma", "wmv", "dvr-ms"}},
+    {Content::Flv, "an FLV file", {"flv"}},
+    {Content::MpegTransportStream, "an MPEG transport stream", {"ts", "m2ts", "mts", "tp", "trp"}},
+    {Content::MpegProgramStream,
+     "an MPEG program stream",
+     {"mpg", "mpeg", "mpe", "m2p", "vob", "mod", "vro"}},
+    {Content::Au, "an AU file", {"au", "snd"}},
+    {Content::Amr, "an AMR file", {"amr"}},
+    {Content::Ac3, "an AC-3 file", {"ac3"}},
+};
+
+quint32 be32(const QByteArray &b, qsizetype at) {
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 |
+           quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
+}
+
+bool at(const QByteArray &b, qsizetype offset, const char *text, qsizetype length) {
+    return b.size() >= offset + length && b.mid(offset, length) == QByteArray(text, length);
+}
+
+// The size of a leading ID3v2 tag, header (and footer) included; 0 when there is none.
+qint64 id3TagSize(const QByteArray &b) {
+    if (b.size() < 10 || !at(b, 0, "ID3", 3))
+        return 0;
+    for (int i = 6; i < 10; ++i)
+        if (quint8(b[i]) & 0x80)
+            return 0;
+    const qint64 size = qint64(b[6]) << 21 | qint64(b[7]) << 14 | qint64(b[8]) << 7 | qint64(b[9]);
+    return 10 + size + ((quint8(b[5]) & 0x10) ? 10 : 0);
+}
+
+// An MPEG audio frame header (layer I, II or III) or an ADTS header at the start of `b`.
+Content frameSyncKind(const QByteArray &b) {
+    if (b.size() < 4 || quint8(b[0]) != 0xFF || (quint8(b[1]) & 0xE0) != 0xE0)
+        return Content::Unknown;
+    const int version = (quint8(b[1]) >> 3) & 3;
+    const int layer = (quint8(b[1]) >> 1) & 3;
+    if (layer == 0)
+        return (quint8(b[1]) & 0xF6) == 0xF0 ? Content::Adts : Content::Unknown;
+    const int bitrate = quint8(b[2]) >> 4;
+    const int rate = (quint8(b[2]) >> 2) & 3;
+    if (version == 1 || bitrate == 15 || rate == 3)
+        return Content::Unknown;
+    return Content::Mp3;
+}
+
+// ISO base media: a first box of a known type with a plausible size.
+bool looksIso(const QByteArray &b) {
+    if (b.size() < 8)
+        return false;
+    static const char *const kFirstBoxes[] = {"ftyp", "moov", "mdat", "wide",
+                                              "free", "skip", "pnot", "junk"};
+    const quint32 size = be32(b, 0);
+    for (const char *type : kFirstBoxes)
+        if (at(b, 4, type, 4))
+            return size == 1 || size >= 8 || (size == 0 && type[0] == 'm');
+    return false;
+}
+
+} // namespace
+
+Content classifyBytes(const QByteArray &b, const QByteArray &afterId3) {
+    if (looksIso(b))
+        return Content::Mpeg4;
+    if (at(b, 0, "ID3", 3)) {
+        // Other kinds carry ID3 tags in front too: look at what follows the tag.
+        if (at(afterId3, 0, "fLaC", 4))
+            return Content::Flac;
+        const Content frames = frameSyncKind(afterId3);
+        return frames == Content::Unknown ? Content::Unknown : frames;
+    }
+    if (at(b, 0, "RIFF", 4) && b.size() >= 12) {
+        if (at(b, 8, "WAVE", 4))
+            return Content::Wave;
+        if (at(b, 8, "AVI ", 4))
+            return Content::Avi;
+        return Content::Unknown;
+    }
+    if (at(b, 0, "RF64", 4) && at(b, 8, "WAVE", 4))
+        return Content::Wave;
+    if (at(b, 0, "FORM", 4) && (at(b, 8, "AIFF", 4) || at(b, 8, "AIFC", 4)))
+        return Content::Aiff;
+    if (at(b, 0, "fLaC", 4))
+        return Content::Flac;
+    if (at(b, 0, "OggS", 4))
+        return Content::Ogg;
+    if (at(b, 0, "\x1A\x45\xDF\xA3", 4))
+        return Content::Matroska;
+    if (at(b, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02", 11))
+        return Content::Mxf;
+    if (at(b, 0, "caff", 4))
+        return Content::Caf;
+    if (at(b, 0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8))
+        return Content::Asf;
+    if (at(b, 0, "FLV\x01", 4))
+        return Content::Flv;
+    if (at(b, 0, ".snd", 4))
+        return Content::Au;
+    if (at(b, 0, "#!AMR", 5))
+        return Content::Amr;
+    if (at(b, 0, "\x00\x00\x01\xBA", 4))
+        return Content::MpegProgramStream;
+    // Transport streams: the sync byte at every packet, 188 bytes apart (192 with the time code
+    // of M2TS).
+    for (const qsizetype packet : {188, 192}) {
+        const qsizetype first = packet == 192 ? 4 : 0;
+        if (b.size() >= first + 2 * packet + 1 && b[first] == 0x47 && b[first + packet] == 0x47 &&
+            b[first + 2 * packet] == 0x47)
+            return Content::MpegTransportStream;
+    }
+    if (at(b, 0, "\x0B\x77", 2))
+        return Content::Ac3;
+    return frameSyncKind(b);
+}
+
+Content classify(const QString &path) {
+    QString error;
+    const int fd = NativePath::openRegularForReading(path, &error);
+    if (fd < 0)
+        return Content::Unknown;
+    QByteArray head(1024, '\0');
+    const ssize_t n = ::pread(fd, head.data(), size_t(head.size()), 0);
+    head.resize(n > 0 ? qsizetype(n) : 0);
+    QByteArray afterId3;
+    if (const qint64 tag = id3TagSize(head)) {
+        afterId3.resize(16);
+        const ssize_t m = ::pread(fd, afterId3.data(), size_t(afterId3.size()), off_t(tag));
+        afterId3.resize(m > 0 ? qsizetype(m) : 0);
+    }
+    ::close(fd);
+    return classifyBytes(head, afterId3);
+}
+
+QString contentName(Content content) {
+    for (const ContentRow &row : kContentRows)
+        if (row.content == content)
+            return QLatin1String(row.name);
+    return QStringLiteral("a file of unknown kind");
+}
+
+bool contentFitsExtension(Content content, const QString &extension) {
+    if (content == Content::Unknown)
+        return true;
+    for (const ContentRow &row : kContentRows) {
+        if (row.content != content)
+            continue;
+        for (const char *e : row.extensions)
+            if (e && extension.compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    return true;
+}
+
+QString mislabelledReason(const QString &path) {
+    const QString extension = extensionOf(path);
+    const Content content = classify(path);
+    if (contentFitsExtension(content, extension))
+        return {};
+    const QString name = QFileInfo(NativePath::shown(path)).fileName();
+    return extension.isEmpty()
+               ? QStringLiteral("%1 is %2 without an extension").arg(name, contentName(content))
+               : QStringLiteral("%1 is %2 named .%3").arg(name, contentName(content), extension);
+}
 
 QString size_to_unit(std::uint64_t bytes) {
     struct Unit {

@@ -20,6 +20,44 @@ bool isAudioPath(const QString &path);
 bool isVideoPath(const QString &path);
 bool isPicturePath(const QString &path);
 
+// What a file's bytes say it is, whatever its name. Files are routed by their content: a file
+// whose name says one kind and whose bytes another is refused rather than written as the wrong
+// kind (an M4A named .wav would be "saved" unchanged, an MP4 named .mp3 would get an ID3 tag in
+// front and become unreadable).
+enum class Content {
+    Unknown, // no signature we know (or unreadable): the extension decides
+    Mpeg4,   // ISO base media: MP4, MOV, M4A, M4V, 3GP
+    Mp3,     // MPEG audio frames, with or without a leading ID3 tag
+    Adts,    // AAC in ADTS frames
+    Wave,    // RIFF WAVE
+    Avi,     // RIFF AVI
+    Aiff,    // FORM AIFF or AIFC
+    Flac,
+    Ogg,
+    Matroska, // EBML: MKV, MKA, WebM
+    Mxf,
+    Caf,
+    Asf, // WMA, WMV
+    Flv,
+    MpegTransportStream,
+    MpegProgramStream,
+    Au,
+    Amr,
+    Ac3,
+};
+// Reads the first bytes of `path` (never blocking: a FIFO or device is Unknown).
+Content classify(const QString &path);
+// The same from the first bytes of a file; `afterId3` are the bytes that follow a leading ID3
+// tag, when the caller read them.
+Content classifyBytes(const QByteArray &head, const QByteArray &afterId3 = {});
+// "an MPEG-4 file", "an MP3 file" ...
+QString contentName(Content content);
+// True when `extension` (any case) is a name files of `content` carry; always true for Unknown.
+bool contentFitsExtension(Content content, const QString &extension);
+// "a.wav is an MPEG-4 file named .wav" when the bytes of `path` are sure to be another kind than
+// its extension names; empty otherwise.
+QString mislabelledReason(const QString &path);
+
 // "999 bytes", "1.00 KB" ... "1.00 TB": decimal units, single precision as the table has always
 // shown them.
 QString size_to_unit(std::uint64_t bytes);

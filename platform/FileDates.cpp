@@ -1,5 +1,7 @@
 #include "platform/FileDates.h"
 
+#include "platform/NativePath.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -31,7 +33,7 @@ std::optional<QDateTime> creationFromAttribute(const QByteArray &file) {
 } // namespace
 
 std::optional<QDateTime> creationDate(const QString &path) {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = NativePath::toNative(path);
     if (auto stored = creationFromAttribute(file))
         return stored;
     struct statx info {};
@@ -44,7 +46,7 @@ std::optional<QDateTime> creationDate(const QString &path) {
 
 std::optional<QDateTime> modificationDate(const QString &path) {
     struct statx info {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_MTIME, &info) != 0)
+    if (::statx(AT_FDCWD, NativePath::toNative(path).constData(), 0, STATX_MTIME, &info) != 0)
         return std::nullopt;
     return fromTimespec(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
 }
@@ -61,7 +63,7 @@ bool setCreationDate(const QString &path, const QDateTime &date) {
     }
     const QByteArray text =
         QByteArray::number(seconds) + '.' + QByteArray::number(rest * 1000000).rightJustified(9, '0');
-    return ::setxattr(QFile::encodeName(path).constData(), CreationAttribute, text.constData(),
+    return ::setxattr(NativePath::toNative(path).constData(), CreationAttribute, text.constData(),
                       static_cast<size_t>(text.size()), 0) == 0;
 }
 
@@ -74,7 +76,7 @@ bool setModificationDate(const QString &path, const QDateTime &date) {
     times[0].tv_nsec = UTIME_OMIT; // access time stays
     times[1].tv_sec = static_cast<time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
     times[1].tv_nsec = static_cast<long>((ms - static_cast<qint64>(times[1].tv_sec) * 1000) * 1000000);
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, NativePath::toNative(path).constData(), times, 0) == 0;
 }
 
 bool copyDates(const QString &source, const QString &target) {

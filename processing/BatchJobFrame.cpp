@@ -49,10 +49,26 @@ void BatchContext::refuse(const QString &sourcePath, const QString &outputPath, 
 }
 
 void BatchContext::skip(const QString &sourcePath, const QString &reason) { run_.skipped(sourcePath, reason); }
+bool BatchContext::claimOutput(const QString &outputPath) {
+    const QString key = QFileInfo(outputPath).absoluteFilePath();
+    if (claimed_.contains(key))
+        return false;
+    claimed_.insert(key);
+    return true;
+}
+
+const NativePath::PlaceSet &BatchContext::listedFiles() {
+    if (!listed_) {
+        listed_.emplace();
+        for (const IKImageItemPtr &item : input_.localPhotoItemArray)
+            if (item)
+                listed_->add(item->filePath());
+    }
+    return *listed_;
+}
 
 void prepareOutput(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
 }
 
 void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks) {

@@ -7,10 +7,12 @@
 #include "processing/VideoExporter.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The frame every video processing command runs in: the selection check with its alert, the
 // progress indicator, a batch worker that walks the media list in list order and runs one job per
@@ -66,8 +68,15 @@ public:
     void refuse(const QString &sourcePath, const QString &outputPath, const QString &reason);
     // Records an item the job leaves alone (not a video, for a video job).
     void skip(const QString &sourcePath, const QString &reason);
+    // False when an earlier item of this batch already writes `outputPath` (two sources of one
+    // name): the later one would silently replace the first's result.
+    bool claimOutput(const QString &outputPath);
+    // Every file of the media list, which no output may replace.
+    const NativePath::PlaceSet &listedFiles();
 
 private:
+    std::optional<NativePath::PlaceSet> listed_;
+    QSet<QString> claimed_;
     const BatchInput &input_;
     VideoExporter &exporter_;
     BatchRun &run_;
@@ -92,8 +101,8 @@ void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExpo
 // Ends a batch on the main thread: the window hides its progress indicator.
 void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks);
 
-// Removes an earlier output at `path`, creating its folder first (errors ignored: the export then
-// fails and says so).
+// Creates the folder of the output at `path` (errors ignored: the export then fails and says so).
+// An earlier output there is not removed: the export replaces it when the new file is complete.
 void prepareOutput(const QString &path);
 
 } // namespace processing

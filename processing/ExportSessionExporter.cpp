@@ -28,6 +28,7 @@ public:
         session->setShouldOptimizeForNetworkUse(request.optimizeForNetworkUse);
         if (request.edit)
             session->setEdit(*request.edit);
+        session->setReplacesOwnOutput(true);
         session->exportAsynchronously([completion = std::move(completion)](media::ExportSession &ended) {
             completion({ended.status(), ended.error()});
         });

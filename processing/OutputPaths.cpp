@@ -1,6 +1,8 @@
 #include "processing/OutputPaths.h"
 
 #include "library/IKImageItem.h"
+#include "platform/NativePath.h"
+#include "platform/StagedFile.h"
 #include "platform/media/ExportTypes.h"
 
 #include <QDir>
@@ -75,7 +77,7 @@ QString compressOutputPath(const IKImageItem &item, const QString &storage, cons
         if (!mirrored.isEmpty())
             return mirrored;
     }
-    return QDir(storage).filePath(nameOf(item));
+    return NativePath::inFolderNamedLike(storage, nameOf(item), item.filePath());
 }
 
 QString convertOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror,
@@ -84,13 +86,15 @@ QString convertOutputPath(const IKImageItem &item, const QString &storage, const
     if (mirror.bImportLocalFolder) {
         const QString mirrored = mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
         if (!mirrored.isEmpty())
-            return QFileInfo(mirrored).dir().filePath(name);
+            return NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(), name,
+                                                 item.filePath());
     }
-    return QDir(storage).filePath(name);
+    return NativePath::inFolderNamedLike(storage, name, item.filePath());
 }
 
 QString extractOutputPath(const IKImageItem &item, const QString &storage) {
-    return QDir(storage).filePath(stemOf(item) + QStringLiteral(".m4a"));
+    return NativePath::inFolderNamedLike(storage, stemOf(item) + QStringLiteral(".m4a"),
+                                         item.filePath());
 }
 
 QString outputFileTypeForPath(const QString &path) {
@@ -116,11 +120,23 @@ QString extensionForConvertTitle(const QString &menuItemTitle) {
 }
 
 bool isSameFile(const QString &sourcePath, const QString &outputPath) {
-    const QFileInfo source(sourcePath);
-    const QFileInfo output(outputPath);
-    if (source.absoluteFilePath() == output.absoluteFilePath())
+    if (QFileInfo(sourcePath).absoluteFilePath() == QFileInfo(outputPath).absoluteFilePath())
         return true;
-    return output.exists() && source.exists() && source.canonicalFilePath() == output.canonicalFilePath();
+    return NativePath::samePlace(sourcePath, outputPath);
+}
+
+QString whyOutputIsRefused(const IKImageItem &item, const QString &output,
+                           const NativePath::PlaceSet &list) {
+    if (isSameFile(item.filePath(), output))
+        return QStringLiteral("the output would replace its source %1")
+            .arg(NativePath::shown(item.filePath()));
+    if (const QString other = list.find(output); !other.isEmpty())
+        return QStringLiteral("the output %1 would replace %2, a file of the list")
+            .arg(NativePath::shown(output), NativePath::shown(other));
+    if (StagedFiles::blocksOutput(output))
+        return QStringLiteral("%1 exists and was not written by ClipHarbor; it is left as it is")
+            .arg(NativePath::shown(output));
+    return {};
 }
 
 } // namespace processing

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "library/IKImageItem.h"
+#include "platform/NativePath.h"
 
-class IKImageItem;
+#include <QList>
+#include <QString>
 
 // Where the video jobs write, and the rules that go with the names: results take the source's
 // name (or its stem with a new extension) in the storage location, the output extension chooses
@@ -45,5 +47,10 @@ QString extensionForConvertTitle(const QString &menuItemTitle);
 // True when writing `outputPath` would remove or overwrite `sourcePath` (same file, also through
 // another spelling of the path or a link).
 bool isSameFile(const QString &sourcePath, const QString &outputPath);
+
+// Why `output` may not be written for `item`, empty when it may: it would replace the item's
+// source or another file of `list`, or a file that ClipHarbor did not write is in its place.
+QString whyOutputIsRefused(const IKImageItem &item, const QString &output,
+                           const NativePath::PlaceSet &list);
 
 } // namespace processing

@@ -24,19 +24,34 @@ void startExport(const QString &source, const QString &output, const QString &pr
     context.startExport({source, output, preset, fileType, true, std::nullopt}, logFailure);
 }
 
+// A video by its name whose bytes are another kind ("clip.mp4 is a WAV file named .mp4") is
+// refused and reported.
+bool refuseMislabelled(const IKImageItem &item, BatchContext &context) {
+    const QString reason = MediaKinds::mislabelledReason(item.filePath());
+    if (reason.isEmpty())
+        return false;
+    Log::line(QStringLiteral("Export failed: %1").arg(reason));
+    context.refuse(item.filePath(), QString(), reason);
+    return true;
+}
+
 } // namespace
 
 bool isVideoItem(const IKImageItem &item) {
     return MediaKinds::GetViedoType(QFileInfo(item.filePath()).suffix()) >= 0;
 }
 
-// Refuses an output that would be the source itself (the storage location holds the sources):
-// removing the "earlier output" would delete the source.
+// Refuses an output that would replace a file of the list (the storage location may hold the
+// sources, this item's or another's) or a file the user put there: only an earlier output of
+// ClipHarbor's is replaced, and only when the new one is complete.
 bool refuseOverSource(const IKImageItem &item, const QString &output, BatchContext &context) {
-    if (!isSameFile(item.filePath(), output))
+    QString reason = whyOutputIsRefused(item, output, context.listedFiles());
+    if (reason.isEmpty() && !context.claimOutput(output))
+        reason =
+            QStringLiteral("another file of this name was already written to %1 by this command")
+                .arg(output);
+    if (reason.isEmpty())
         return false;
-    const QString reason =
-        QStringLiteral("the output would replace its source %1").arg(item.filePath());
     Log::line(QStringLiteral("Export failed: %1").arg(reason));
     context.refuse(item.filePath(), output, reason);
     return true;
@@ -72,6 +87,8 @@ BatchJob compressJob(const QString &menuItemTitle) {
     return [preset, menuItemTitle](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
+        if (refuseMislabelled(item, context))
+            return false;
         const QString output =
             compressOutputPath(item, context.storagelocation(), context.input().folderImport);
         if (refuseOverSource(item, output, context))
@@ -96,6 +113,8 @@ BatchJob convertJob(const QString &menuItemTitle) {
     return [extension](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
+        if (refuseMislabelled(item, context))
+            return false;
         const QString output = convertOutputPath(item, context.storagelocation(),
                                                  context.input().folderImport, extension);
         if (refuseOverSource(item, output, context))
@@ -112,6 +131,8 @@ BatchJob extractJob() {
     return [](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
+        if (refuseMislabelled(item, context))
+            return false;
         const QString output = extractOutputPath(item, context.storagelocation());
         if (refuseOverSource(item, output, context))
             return false;

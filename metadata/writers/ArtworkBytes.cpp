@@ -1,13 +1,13 @@
 #include "metadata/writers/ArtworkBytes.h"
 
+#include "platform/NativePath.h"
 #include <QBuffer>
+
 #include <QFile>
 #include <QImage>
 
 namespace writers {
 namespace {
-
-constexpr qint64 kMaxArtworkBytes = 64ll << 20;
 
 bool isJpeg(const QByteArray &bytes) {
     return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -39,10 +39,13 @@ std::optional<Artwork> artworkFromImage(const QImage &image) {
 }
 
 std::optional<Artwork> artworkFromFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxArtworkBytes)
+    // Never blocks on a FIFO or device, and never reads more than the cap.
+    QString error;
+    const std::optional<QByteArray> read =
+        NativePath::readRegularFile(path, kMaxArtworkBytes, &error);
+    if (!read)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = *read;
     if (isJpeg(bytes))
         return Artwork{bytes, QStringLiteral("image/jpeg")};
     if (isPng(bytes))

@@ -23,7 +23,11 @@ struct Artwork {
 // file itself, which then keeps its own artwork untouched.
 std::optional<Artwork> artworkToWrite(const IKImageItem &item, bool paneShowsPlaceholder);
 
-// The bytes of a picture file, re-encoded where it is neither JPEG nor PNG.
+// Artwork and item files read from a path are at most this large.
+inline constexpr qint64 kMaxArtworkBytes = 64ll << 20;
+
+// The bytes of a picture file, re-encoded where it is neither JPEG nor PNG; none for a file that
+// is not an ordinary file (a FIFO is never opened) or is larger than kMaxArtworkBytes.
 std::optional<Artwork> artworkFromFile(const QString &path);
 std::optional<Artwork> artworkFromImage(const QImage &image);
 

@@ -67,8 +67,6 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
     }
     const ChosenDates dates =
         fileDateRule(sourceDates, pane.audio.createdDatelab, pane.oldCreateDateStr);
-    if (QFileInfo::exists(output))
-        QFile::remove(output);
     const IKImageItem copy = item;
     auto completion =
         [context, copy, output, dates](media::ExportStatus status, const QString &error) {

@@ -24,8 +24,9 @@ public:
     // The source's metadata items in file order; none when it cannot be opened as media.
     virtual std::optional<media::MetadataItemList> metadataOf(const QString &path,
                                                               QString *error) = 0;
-    // Starts a pass-through export of `source` to `output` (which must not exist) with exactly
-    // `metadata` as the output's metadata.
+    // Starts a pass-through export of `source` to `output` with exactly `metadata` as the output's
+    // metadata. An earlier output of ClipHarbor's at `output` is replaced when the new file is
+    // complete (never removed before); any other file there makes the export fail.
     virtual void exportPassthrough(const QString &source, const QString &output,
                                    const QString &fileType, const media::MetadataItemList &metadata,
                                    Completion completion) = 0;

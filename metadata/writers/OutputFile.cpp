@@ -2,17 +2,15 @@
 
 #include "platform/FileDates.h"
 #include "platform/Log.h"
+#include "platform/NativePath.h"
 #include "platform/SafeName.h"
+#include "platform/StagedFile.h"
 #include "tools/DateText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace writers {
 
@@ -41,24 +39,31 @@ bool applyDates(const QString &output, const ChosenDates &dates) {
 QString outputPathFor(const WriterContext &context, const IKImageItem &item) {
     const QString name =
         item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
-    return SafeName::inFolder(context.storagelocation, name);
+    return NativePath::inFolderNamedLike(context.storagelocation, SafeName::component(name),
+                                         item.filePath());
 }
 
 bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &item,
                                const QString &output) {
-    const QFileInfo source(item.filePath());
-    const QFileInfo target(output);
-    const QString sourcePath = source.canonicalFilePath();
-    // The output may not exist yet: compare its folder's canonical path and its name.
-    const QString targetFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
-    const QString targetPath = targetFolder.isEmpty() ? target.absoluteFilePath()
-                                                      : targetFolder + u'/' + target.fileName();
-    if (sourcePath.isEmpty() || sourcePath != targetPath)
+    // The item's own source first, then every other file of the list: an output may replace
+    // none of them (the storage location may hold files of the list).
+    QString hit;
+    if (NativePath::samePlace(item.filePath(), output)) {
+        hit = item.filePath();
+    } else if (context.listedSources) {
+        hit = context.listedSources->find(output);
+    }
+    if (hit.isEmpty())
         return false;
     if (context.report)
-        context.report->failed(item.filePath(), output,
-                               QStringLiteral("the output would replace the source; choose "
-                                              "another storage location"));
+        context.report->failed(
+            item.filePath(), output,
+            hit == item.filePath()
+                ? QStringLiteral("the output would replace the source; choose another storage "
+                                 "location")
+                : QStringLiteral("the output would replace %1, a file of the list; choose another "
+                                 "storage location")
+                      .arg(NativePath::shown(hit)));
     return true;
 }
 
@@ -73,6 +78,14 @@ bool OutputClaims::claim(const QString &path) {
 bool reserveOutput(const WriterContext &context, const IKImageItem &item, const QString &output) {
     if (refuseOutputEqualToSource(context, item, output))
         return false;
+    if (StagedFiles::blocksOutput(output)) {
+        if (context.report)
+            context.report->failed(item.filePath(), output,
+                                   QStringLiteral("%1 exists and was not written by ClipHarbor; it "
+                                                  "is left as it is")
+                                       .arg(NativePath::shown(output)));
+        return false;
+    }
     if (context.claims && !context.claims->claim(QFileInfo(output).absoluteFilePath())) {
         if (context.report)
             context.report->failed(item.filePath(), output,
@@ -95,65 +108,33 @@ void finishOutput(const WriterContext &context, const IKImageItem &item, const Q
 StagedCopy::StagedCopy(const QString &source, const QString &output)
     : source_(source), output_(output) {}
 
-StagedCopy::~StagedCopy() {
-    if (!committed_ && !temporary_.isEmpty())
-        QFile::remove(temporary_);
-}
+StagedCopy::~StagedCopy() = default;
 
 bool StagedCopy::create(QString *error, bool copyContents) {
     const QFileInfo out(output_);
-    QDir().mkpath(out.absolutePath());
     // The extension stays, so that tag libraries that look at it see the right kind.
     const QString suffix = out.suffix().isEmpty() ? QString() : u'.' + out.suffix();
-    QTemporaryFile file(out.absolutePath() + QStringLiteral("/.clipharbor-XXXXXX") + suffix);
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        *error = QStringLiteral("cannot create a file in %1: %2")
-                     .arg(out.absolutePath(), file.errorString());
+    if (!file_.create(out.absolutePath(), suffix, error))
         return false;
-    }
-    temporary_ = file.fileName();
-    if (!copyContents)
-        return true;
-    QFile in(source_);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(source_, in.errorString());
-        return false;
-    }
-    QByteArray buffer;
-    while (!in.atEnd()) {
-        buffer = in.read(1 << 20);
-        if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (file.write(buffer) != buffer.size()) {
-            *error = QStringLiteral("cannot write %1: %2").arg(temporary_, file.errorString());
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("cannot read %1: %2").arg(source_, in.errorString());
-        return false;
-    }
-    if (!file.flush()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(temporary_, file.errorString());
+    file_.setMode(StagedFiles::outputMode(source_));
+    if (copyContents && !file_.copyFrom(source_, error)) {
+        file_.discard();
         return false;
     }
     return true;
 }
 
+const QString &StagedCopy::path() const {
+    return file_.path();
+}
+
 bool StagedCopy::commit(QString *error) {
-    // The temporary file was made private; the output gets the source's permissions.
-    QFile::setPermissions(temporary_, QFile::permissions(source_));
-    std::error_code code;
-    // rename() replaces an existing file of that name in one step.
-    std::filesystem::rename(QFile::encodeName(temporary_).toStdString(),
-                            QFile::encodeName(output_).toStdString(), code);
-    if (code) {
-        *error = QStringLiteral("cannot rename %1 to %2: %3")
-                     .arg(temporary_, output_, QString::fromStdString(code.message()));
+    // An earlier output of ours under the final name is replaced by the rename itself, so it stays
+    // whole until the new file is in place; a file the user put there is never replaced.
+    if (!file_.commit(output_, StagedFile::Existing::ReplaceOwnOutput, error)) {
+        file_.discard();
         return false;
     }
-    committed_ = true;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "library/IKImageItem.h"
 #include "metadata/writers/WriterContext.h"
+#include "platform/StagedFile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -38,12 +39,14 @@ bool applyDates(const QString &output, const ChosenDates &dates);
 // "storage/fileName", the name kept as one path component.
 QString outputPathFor(const WriterContext &context, const IKImageItem &item);
 
-// True (and reported as failed) when the output would be the source itself: then nothing is
-// removed or written.
+// True (and reported as failed) when the output would be the source itself or another file of the
+// list (the context's listed sources): then nothing is removed or written.
 bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &item,
                                const QString &output);
-// The checks every writer makes before it touches the output: not the source, and not an output
-// another item of the same command already went to. False (and reported) when refused.
+// The checks every writer makes before it touches the output: not the source nor another listed
+// file, not a file the user put there (only ClipHarbor's own earlier outputs are replaced), and
+// not an output another item of the same command already went to. False (and reported) when
+// refused.
 bool reserveOutput(const WriterContext &context, const IKImageItem &item, const QString &output);
 
 // Gives the finished output its dates, reveals it rooted at the storage location and reports it.
@@ -52,6 +55,9 @@ void finishOutput(const WriterContext &context, const IKImageItem &item, const Q
 
 // A copy of a source under a temporary name in the output folder, for the writers that edit a
 // file's tags in place; commit() renames it over the output, and a copy not committed is removed.
+// Every write of the copy is checked (a short write or a full disk fails create()), the output
+// gets the source's permission bits masked by the umask, and commit() replaces only an earlier
+// output of ClipHarbor's: a file the user put under that name stays and the commit fails.
 class StagedCopy {
 public:
     StagedCopy(const QString &source, const QString &output);
@@ -61,14 +67,14 @@ public:
 
     // Makes the copy (or an empty file when `copyContents` is false); false with `error` set.
     bool create(QString *error, bool copyContents = true);
-    const QString &path() const { return temporary_; }
+    const QString &path() const;
+    // Flushes the copy to the disk and renames it over the output; on failure the copy is removed.
     bool commit(QString *error);
 
 private:
     QString source_;
     QString output_;
-    QString temporary_;
-    bool committed_ = false;
+    StagedFile file_;
 };
 
 } // namespace writers

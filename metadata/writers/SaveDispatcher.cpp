@@ -32,7 +32,15 @@ constexpr Route kRoutes[] = {
 
 void route(const IKImageItem &item, Command command, const panes::PaneEditState &pane,
            const WriterContext &context, const ContainerWriters &writers, int *routed) {
-    const ContainerKind kind = containerKindOf(item.filePath());
+    const Routing routing = routingOf(item.filePath());
+    if (!routing.refusal.isEmpty()) {
+        // Written as the kind its name says, it would come out damaged or unchanged.
+        if (context.report)
+            context.report->failed(item.filePath(), QString(), routing.refusal);
+        ++*routed;
+        return;
+    }
+    const ContainerKind kind = routing.kind;
     for (const auto &r : kRoutes) {
         if (r.kind != kind)
             continue;
@@ -51,6 +59,12 @@ int walk(const QList<IKImageItemPtr> &items, const QList<int> *selectedRows, Com
     // Each run claims its outputs afresh: two selected files of one name are not both written.
     WriterContext run = context;
     run.claims = std::make_shared<OutputClaims>();
+    // Every listed file, selected or not, is kept from being replaced by an output.
+    auto sources = std::make_shared<NativePath::PlaceSet>();
+    for (const auto &item : items)
+        if (item)
+            sources->add(item->filePath());
+    run.listedSources = std::move(sources);
     int routed = 0;
     for (int i = 0; i < items.size(); ++i) {
         if (selectedRows && !selectedRows->contains(i))
@@ -64,6 +78,17 @@ int walk(const QList<IKImageItemPtr> &items, const QList<int> *selectedRows, Com
 } // namespace
 
 ContainerKind containerKindOf(const QString &path) {
+    return routingOf(path).kind;
+}
+
+Routing routingOf(const QString &path) {
+    const ContainerKind kind = extensionKindOf(path);
+    if (kind == ContainerKind::None)
+        return {kind, QString()};
+    return {kind, MediaKinds::mislabelledReason(path)};
+}
+
+ContainerKind extensionKindOf(const QString &path) {
     const QString extension = QFileInfo(path).suffix().toLower();
     // Audio first, then video: a few extensions are on both lists.
     if (MediaKinds::GetAudioType(extension) >= 0) {

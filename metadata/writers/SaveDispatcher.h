@@ -11,16 +11,28 @@
 
 namespace writers {
 
-// The container kinds the save and remove commands route to, decided by the file's extension.
+// The container kinds the save and remove commands route to, decided by the file's extension and
+// checked against its content.
 enum class ContainerKind {
     None,       // neither audio nor video: skipped
-    Mp3,        // ID3 tags through id3lib
+    Mp3,        // ID3 tags through our own ID3v2.3 writer
     Flac,       // the FLAC writer
     Mpeg4Audio, // m4a, m4b, m4r: pass-through export as Apple M4A
     OtherAudio, // WAV, AIFF, OGG, ...: the file's own tag format through TagLib
     Mxf,        // saving copies with the pane's created date
     Video,      // pass-through export with merged metadata
 };
+// The kind by the file's extension alone.
+ContainerKind extensionKindOf(const QString &path);
+// The route of a file: the kind its extension names, checked against what its bytes are. A file
+// whose bytes are sure to be another kind ("a.wav is an MPEG-4 file named .wav") is refused with
+// that reason: each writer would otherwise write it as the kind of its name.
+struct Routing {
+    ContainerKind kind = ContainerKind::None;
+    QString refusal; // empty when the file may be routed
+};
+Routing routingOf(const QString &path);
+// The kind of routingOf(path).
 ContainerKind containerKindOf(const QString &path);
 
 // The writers the commands call, one per route; tests put recording ones in their place.

@@ -67,6 +67,7 @@ private:
         session->setOutputFileType(fileType);
         session->setMetadata(metadata);
         session->setDropsAllMetadata(dropAllMetadata);
+        session->setReplacesOwnOutput(true);
         auto finished = std::make_shared<std::atomic<bool>>(false);
         keep(session, finished);
         session->exportAsynchronously(

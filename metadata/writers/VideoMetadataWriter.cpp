@@ -147,9 +147,6 @@ enum class ExportKind { Save, Removal };
 void startExport(const WriterContext &context, const IKImageItem &item, const QString &output,
                  const QString &fileType, const media::MetadataItemList &metadata,
                  const ChosenDates &doneDates, ExportKind kind) {
-    // A file of that name goes first: the export does not replace files.
-    if (QFileInfo::exists(output))
-        QFile::remove(output);
     const IKImageItem copy = item;
     auto completion =
         [context, copy, output, doneDates, kind](media::ExportStatus status, const QString &error) {

@@ -2,11 +2,13 @@
 
 #include "metadata/writers/MediaExporter.h"
 #include "metadata/writers/WriteReport.h"
+#include "platform/NativePath.h"
 #include "platform/Workspace.h"
 
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -34,6 +36,9 @@ struct WriterContext {
     // Outputs claimed by the command in progress (the commands set a fresh set for each run);
     // none: not checked.
     std::shared_ptr<OutputClaims> claims;
+    // Every file of the list the command runs over (the commands set it for each run): no output
+    // may replace one of them.
+    std::shared_ptr<const NativePath::PlaceSet> listedSources;
     // Folder-import mirror: the remover reproduces the imported folder's structure.
     bool bImportLocalFolder = false;
     QString bImportLocalPath;

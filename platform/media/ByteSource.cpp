@@ -25,7 +25,8 @@ QByteArray ByteSource::read(std::uint64_t offset, std::uint64_t length, bool *ok
 
 std::unique_ptr<FileByteSource> FileByteSource::open(const QString &path, QString *error) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO under a media name must not block the open before the check below.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));

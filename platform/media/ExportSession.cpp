@@ -1,5 +1,7 @@
 #include "platform/media/ExportSession.h"
 
+#include "platform/NativePath.h"
+#include "platform/StagedFile.h"
 #include "platform/media/ByteSource.h"
 #include "platform/media/ExportCheck.h"
 #include "platform/media/IsoFile.h"
@@ -51,46 +53,6 @@ QThreadPool &reencodingPool() {
 std::mutex gOutstandingMutex;
 std::condition_variable gOutstandingChanged;
 int gOutstanding = 0;
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-// A new empty file in `folder` that no other export uses; empty on failure.
-QString makeTemporaryFile(const QString &folder, const QString &name, QString *error) {
-    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.part").arg(name)));
-    const int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
-    if (fd < 0) {
-        *error = QStringLiteral("cannot create a temporary file in %1: %2").arg(folder, systemError());
-        return {};
-    }
-    // The finished file is an ordinary new file, not a private temporary one.
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    return QFile::decodeName(pattern);
-}
-
-// Moves the finished file into place unless something appeared at the output path meanwhile.
-bool moveIntoPlace(const QString &from, const QString &to, QString *error) {
-    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EINVAL || errno == ENOSYS) {
-        // File systems without the no-replace rename: a hard link fails just the same on an
-        // existing name.
-        if (::link(a.constData(), b.constData()) == 0) {
-            ::unlink(a.constData());
-            return true;
-        }
-        // Nor hard links (some network and FAT-family mounts): check, then rename.
-        if ((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && !QFileInfo::exists(to) &&
-            ::rename(a.constData(), b.constData()) == 0)
-            return true;
-        if (QFileInfo::exists(to))
-            errno = EEXIST;
-    }
-    *error = errno == EEXIST ? QStringLiteral("a file exists at the output path %1").arg(to)
-                             : QStringLiteral("cannot move the output to %1: %2").arg(to, systemError());
-    return false;
-}
 
 // The file type an output path names when the caller set none; empty for an extension ClipHarbor
 // cannot write (an MPEG-4 file named .wmv would mislead every other program).
@@ -167,6 +129,7 @@ struct ExportSession::State {
     std::optional<VideoEdit> edit;
     bool optimizeForNetworkUse = false;
     bool dropAllMetadata = false;
+    bool replaceOwnOutput = false;
 
     Completion completion;
     std::atomic<int> status{int(ExportStatus::Unknown)};
@@ -201,6 +164,9 @@ void ExportSession::setDropsAllMetadata(bool drop) {
 void ExportSession::setTimeRange(const TimeRange &range) { state_->timeRange = range; }
 void ExportSession::setEdit(const VideoEdit &edit) { state_->edit = edit; }
 void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) { state_->optimizeForNetworkUse = optimize; }
+void ExportSession::setReplacesOwnOutput(bool replace) {
+    state_->replaceOwnOutput = replace;
+}
 
 const QString &ExportSession::outputPath() const { return state_->outputPath; }
 const QString &ExportSession::outputFileType() const { return state_->fileType; }
@@ -270,7 +236,10 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
     State &s = *state_;
     QString error;
     ExportStatus result = ExportStatus::Failed;
-    QStringList temporaries;
+    // The files being written, removed unless committed (also when the export fails or is
+    // cancelled).
+    StagedFile staged;
+    StagedFile streamsFile;
 
     auto execute = [&]() -> ExportStatus {
         if (s.cancelled)
@@ -295,26 +264,34 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             return ExportStatus::Failed;
         }
         const QFileInfo output(s.outputPath);
-        const QFileInfo source(s.asset->path());
         const QString outputFolder = output.absolutePath();
-        const QString canonicalOutput =
-            QFileInfo(outputFolder).canonicalFilePath() + u'/' + output.fileName();
-        if (canonicalOutput == source.canonicalFilePath()) {
-            error = QStringLiteral("the output path is the source file %1").arg(s.asset->path());
+        if (NativePath::samePlace(s.asset->path(), s.outputPath)) {
+            error = QStringLiteral("the output path is the source file %1")
+                        .arg(NativePath::shown(s.asset->path()));
             return ExportStatus::Failed;
         }
-        if (output.exists() || output.isSymLink()) {
-            error = QStringLiteral("a file exists at the output path %1").arg(s.outputPath);
+        // Only an earlier output of ClipHarbor's is replaced, and only by the final rename; a
+        // file the user put there is never touched.
+        struct stat there {};
+        const bool exists = ::lstat(NativePath::toNative(s.outputPath).constData(), &there) == 0;
+        if (exists && (!s.replaceOwnOutput || StagedFiles::blocksOutput(s.outputPath))) {
+            error = s.replaceOwnOutput
+                        ? QStringLiteral(
+                              "%1 exists and was not written by ClipHarbor; it is left as it is")
+                              .arg(NativePath::shown(s.outputPath))
+                        : QStringLiteral("a file exists at the output path %1")
+                              .arg(NativePath::shown(s.outputPath));
             return ExportStatus::Failed;
         }
         if (!QFileInfo(outputFolder).isDir()) {
             error = QStringLiteral("the output folder %1 does not exist").arg(outputFolder);
             return ExportStatus::Failed;
         }
-        const QString temporary = makeTemporaryFile(outputFolder, output.fileName(), &error);
-        if (temporary.isEmpty())
+        if (!staged.create(outputFolder, QStringLiteral(".part"), &error))
             return ExportStatus::Failed;
-        temporaries.append(temporary);
+        // The output keeps the source's permission bits (masked by the umask).
+        staged.setMode(StagedFiles::outputMode(s.asset->path()));
+        const QString temporary = staged.path();
         auto progress = [&s](double p) { s.progress = p; };
 
         if (ownWriter && isIsoFileType(fileType)) {
@@ -338,13 +315,10 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
                 isIsoSource(s.asset->path()) && !s.asset->metadata().isEmpty())
                 items = s.asset->metadata();
             const bool itemsByOwnWriter = items || s.dropAllMetadata;
-            const QString streams = itemsByOwnWriter
-                                        ? makeTemporaryFile(outputFolder, output.fileName(), &error)
-                                        : temporary;
-            if (streams.isEmpty())
+            if (itemsByOwnWriter &&
+                !streamsFile.create(outputFolder, QStringLiteral(".part"), &error))
                 return ExportStatus::Failed;
-            if (streams != temporary)
-                temporaries.append(streams);
+            const QString streams = itemsByOwnWriter ? streamsFile.path() : temporary;
             TranscodeJob job;
             job.sourcePath = s.asset->path();
             job.outputPath = streams;
@@ -381,19 +355,22 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
         }
         if (s.cancelled)
             return ExportStatus::Cancelled;
+        streamsFile.discard();
         if (!verifyStagedOutput(s.asset->path(), temporary, fileType, s.metadata, s.dropAllMetadata,
                                 ownWriter && isIsoFileType(fileType), &error))
             return ExportStatus::Failed;
-        if (!moveIntoPlace(temporary, s.outputPath, &error))
+        if (!staged.commit(s.outputPath,
+                           s.replaceOwnOutput ? StagedFile::Existing::ReplaceOwnOutput
+                                              : StagedFile::Existing::Keep,
+                           &error))
             return ExportStatus::Failed;
-        temporaries.removeAll(temporary);
         s.progress = 1;
         return ExportStatus::Completed;
     };
 
     result = execute();
-    for (const QString &t : temporaries)
-        QFile::remove(t);
+    staged.discard();
+    streamsFile.discard();
     if (result == ExportStatus::Cancelled && error.isEmpty())
         error = QStringLiteral("the export was cancelled");
     {

@@ -17,7 +17,8 @@ namespace media {
 // metadata boxes and copies the media data unchanged; the other presets re-encode on a queue no
 // wider than the machine's cores. The export runs on a pool thread, writes to a temporary file in
 // the output folder and renames it into place when complete, and calls its completion once, off
-// the main thread. An existing file at the output path makes it fail.
+// the main thread. An existing file at the output path makes it fail (see setReplacesOwnOutput).
+// The output gets the source's permission bits masked by the umask.
 class ExportSession : public std::enable_shared_from_this<ExportSession> {
 public:
     using Completion = std::function<void(ExportSession &)>;
@@ -39,6 +40,10 @@ public:
     // Runs a video edit (see media::VideoEdit) in place of the preset's plain export; the preset
     // still gives the encoder settings of what is re-encoded.
     void setEdit(const VideoEdit &edit);
+    // Lets the export replace an earlier output of ClipHarbor's at the output path, by the rename
+    // that puts the finished file in place (never before). A file ClipHarbor did not write stays,
+    // and the export fails.
+    void setReplacesOwnOutput(bool replace);
 
     const QString &outputPath() const;
     const QString &outputFileType() const;

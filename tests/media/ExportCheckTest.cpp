@@ -178,6 +178,9 @@ TEST_F(ExportCheck, AFailedSaveLeavesItsCopyAndAFailedRemovalNothing) {
     EXPECT_TRUE(saved.out.contains("copied unchanged")) << saved.out.constData();
     EXPECT_EQ(testsupport::fileHash(output), testsupport::fileHash(fragmented));
 
+    // The save's copy is an earlier result, which a later command never destroys: take it away
+    // so that what is left is the removal's own doing.
+    ASSERT_TRUE(QFile::remove(output));
     const auto removed = cli({u"remove"_qs, fragmented});
     EXPECT_EQ(removed.exitCode, 1);
     EXPECT_TRUE(removed.out.contains("nothing was written")) << removed.out.constData();

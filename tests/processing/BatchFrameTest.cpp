@@ -2,6 +2,7 @@
 // exporter in the media engine's place and a recording workspace for the reveals.
 #include "library/IKImageItem.h"
 #include "platform/Log.h"
+#include "platform/StagedFile.h"
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
 #include "processing/VideoJobs.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <sys/xattr.h>
 
 using namespace processing;
 
@@ -191,26 +193,33 @@ TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopy) {
     EXPECT_EQ(run->report().processed, 1);
 }
 
-TEST_F(BatchFrameTest, ConvertReplacesAnEarlierOutputOfTheSameName) {
-    exporter = std::make_shared<RecordingExporter>();
-    QFile earlier(stored("clip.mov"));
+// An earlier output of ours: a file with ClipHarbor's output mark.
+void makeEarlierOutput(const QString &path) {
+    QFile earlier(path);
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.close();
+    ASSERT_EQ(
+        ::setxattr(QFile::encodeName(path).constData(), StagedFiles::OutputAttribute, "1", 1, 0),
+        0);
+}
+
+TEST_F(BatchFrameTest, ConvertReplacesAnEarlierOutputOfTheSameName) {
+    exporter = std::make_shared<RecordingExporter>();
+    makeEarlierOutput(stored("clip.mov"));
     ConvertSelectedMediaFileFormatAction(input({item(source("clip.mov"))}, {0}), "Convert to MOV", hooks, exporter,
                                          WorkerMode::CallingThread);
     const auto calls = exporter->calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].request.outputPath, stored("clip.mov"));
     EXPECT_EQ(calls[0].request.fileType, media::AVFileTypeQuickTimeMovie);
-    EXPECT_FALSE(calls[0].outputExisted);
+    // It is not removed before the export: the finished file replaces it.
+    EXPECT_TRUE(calls[0].outputExisted);
 }
 
 TEST_F(BatchFrameTest, ExtractAudioWritesTheStemAsM4AAndLeavesAVideoOfThatStemAlone) {
     exporter = std::make_shared<RecordingExporter>();
-    for (const char *name : {"holiday.m4a", "holiday.mp4"}) {
-        QFile file(stored(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    makeEarlierOutput(stored("holiday.m4a"));
+    makeEarlierOutput(stored("holiday.mp4"));
     ExtractSelectedMediaFileAction(input({item(source("holiday.mp4"))}, {0}), hooks, exporter,
                                    WorkerMode::CallingThread);
     const auto calls = exporter->calls();
@@ -218,7 +227,7 @@ TEST_F(BatchFrameTest, ExtractAudioWritesTheStemAsM4AAndLeavesAVideoOfThatStemAl
     EXPECT_EQ(calls[0].request.outputPath, stored("holiday.m4a"));
     EXPECT_EQ(calls[0].request.preset, media::AVAssetExportPresetAppleM4A);
     EXPECT_EQ(calls[0].request.fileType, media::AVFileTypeAppleM4A);
-    EXPECT_FALSE(calls[0].outputExisted);
+    EXPECT_TRUE(calls[0].outputExisted);
     EXPECT_TRUE(QFile::exists(stored("holiday.mp4")));
     ASSERT_EQ(workspace->reveals().size(), 1);
     EXPECT_EQ(workspace->reveals()[0].path, QString());

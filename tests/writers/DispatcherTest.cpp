@@ -2,6 +2,7 @@
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/VideoMetadataWriter.h"
 #include "platform/FileDates.h"
+#include "platform/StagedFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 #include "tools/DateText.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/xattr.h>
 
 using namespace writers;
 using writertest::itemFor;
@@ -257,6 +260,8 @@ TEST(VideoWriter, AFailedExportLeavesACopyAndIsReported) {
 
     // The remover's export carries no metadata at all; when it fails, nothing is left at the
     // output (a copy with the source's metadata would pass for the clean file), and it is reported.
+    // (The save's copy is an earlier result, which no later command destroys: it goes first.)
+    ASSERT_TRUE(QFile::remove(output));
     RemoveSelectedMediaFileAction({itemFor(a)}, {0}, pane, context);
     EXPECT_TRUE(exporter->exports().last().metadata.isEmpty());
     EXPECT_FALSE(QFile::exists(output));
@@ -342,4 +347,94 @@ TEST(VideoPlan, ALocationIsWrittenOnlyWhereTheUserTypedOne) {
     EXPECT_EQ(plan.metadata[0].stringValue(), u"-33.5-70.500000+");
     EXPECT_EQ(plan.metadata[1].identifier(), u"udta/%A9xyz");
     EXPECT_EQ(plan.metadata[1].stringValue(), u"-33.5000-070.5000/");
+}
+
+TEST(Dispatcher, AFileWhoseBytesAreAnotherKindIsRefusedNotRouted) {
+    QTemporaryDir folder;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *refusal; // null: routed
+    };
+    const Case kCases[] = {
+        {"song.wav",
+         QByteArray("\0\0\0\x18"
+                    "ftypM4A \0\0\0\0",
+                    16),
+         "song.wav is an MPEG-4 file named .wav"},
+        {"clip.mp3",
+         QByteArray("\0\0\0\x18"
+                    "ftypisom\0\0\0\0",
+                    16),
+         "clip.mp3 is an MPEG-4 file named .mp3"},
+        {"tone.mp3", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16), "tone.mp3 is a WAV file named .mp3"},
+        {"tune.m4a", QByteArray("fLaC\0\0\0\x22", 8), "tune.m4a is a FLAC file named .m4a"},
+        {"real.mp3", QByteArray("ID3\x03\0\0\0\0\0\0\xFF\xFB\x90\x64", 14), nullptr},
+        {"real.flac", QByteArray("fLaC\0\0\0\x22", 8), nullptr},
+        {"odd.wav", QByteArray("no signature at all"), nullptr},
+    };
+    QList<IKImageItemPtr> items;
+    QList<int> rows;
+    for (const Case &c : kCases) {
+        items << itemFor(touch(folder.path(), QString::fromLatin1(c.name), c.bytes));
+        rows << rows.size();
+    }
+    const auto context = writertest::contextFor(folder.path(), nullptr);
+    const panes::PaneEditState pane;
+    CountingWriters save;
+    EXPECT_EQ(SaveMeidaFileChangesAction(items, rows, pane, context, save.writers()),
+              int(std::size(kCases)));
+    EXPECT_EQ(save.calls, (QStringList{u"saveMp3 real.mp3"_qs, u"saveFlac real.flac"_qs,
+                                       u"saveAudio odd.wav"_qs}));
+    QStringList refusals;
+    for (const auto &line : context.report->lines())
+        if (line.failed)
+            refusals << line.reason;
+    QStringList expected;
+    for (const Case &c : kCases)
+        if (c.refusal)
+            expected << QString::fromLatin1(c.refusal);
+    EXPECT_EQ(refusals, expected);
+}
+
+// No output replaces a file of the list (whichever item it belongs to) or a file the user put in
+// the storage location; an earlier output of ours is replaced.
+TEST(EveryWriter, KeepsListedFilesAndFilesItDidNotWrite) {
+    QTemporaryDir root;
+    const QString x = QDir(root.path()).filePath(u"x"_qs);
+    const QString y = QDir(root.path()).filePath(u"y"_qs);
+    QDir().mkpath(x);
+    QDir().mkpath(y);
+    const QString fromX = touch(x, u"a.mxf"_qs, "from x");
+    const QString inY = touch(y, u"a.mxf"_qs, "listed in y");
+    const QString usersOwn = touch(y, u"b.mxf"_qs, "the user's own");
+    const QString fromXb = touch(x, u"b.mxf"_qs, "from x, b");
+    const QString fromXc = touch(x, u"c.mxf"_qs, "from x, c");
+    const QString earlier = touch(y, u"c.mxf"_qs, "an earlier output");
+    ASSERT_EQ(
+        ::setxattr(QFile::encodeName(earlier).constData(), StagedFiles::OutputAttribute, "1", 1, 0),
+        0);
+    const QList<IKImageItemPtr> items{itemFor(fromX), itemFor(inY), itemFor(fromXb),
+                                      itemFor(fromXc)};
+    const auto context = writertest::contextFor(y, nullptr);
+    const panes::PaneEditState pane;
+    SaveMeidaFileChangesAction(items, {0, 2, 3}, pane, context);
+
+    const auto hashOf = [](const QByteArray &bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    };
+    EXPECT_EQ(testsupport::fileHash(inY), hashOf("listed in y"));
+    EXPECT_EQ(testsupport::fileHash(usersOwn), hashOf("the user's own"));
+    EXPECT_EQ(testsupport::fileHash(earlier), hashOf("from x, c"));
+    const auto lines = context.report->lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].failed);
+    EXPECT_TRUE(lines[0].reason.contains(u"a file of the list"_qs))
+        << lines[0].reason.toStdString();
+    EXPECT_TRUE(lines[1].failed);
+    EXPECT_TRUE(lines[1].reason.contains(u"not written by ClipHarbor"_qs))
+        << lines[1].reason.toStdString();
+    EXPECT_FALSE(lines[2].failed) << lines[2].reason.toStdString();
+    // Nothing else was left in the storage location.
+    EXPECT_EQ(QDir(y).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// File names as the file system has them: bytes. Qt turns names that are not valid UTF-8 (old
+// Latin-1 collections) into U+FFFD, after which no call finds the file again. Such a path gets a
+// stand-in here: a link in the process's private folder, named by reading the bytes that are not
+// UTF-8 as Latin-1 ("café.mp3"), that leads to the real file. Every reader opens the stand-in like
+// any other path; the outputs named after it are mapped back to the source's own bytes when they
+// are renamed into place.
+namespace NativePath {
+
+// The path for `bytes`: the bytes decoded when they are valid UTF-8, else a stand-in.
+QString fromNative(const QByteArray &bytes);
+// The bytes for the file system: a stand-in's or a mapped output's real bytes, otherwise the
+// path's UTF-8.
+QByteArray toNative(const QString &path);
+// The path to show a user: a stand-in's real path with the bytes that are not UTF-8 read as
+// Latin-1; any other path as it is.
+QString shown(const QString &path);
+// True when `bytes` are valid UTF-8.
+bool isUtf8(const QByteArray &bytes);
+// True when `path` is a stand-in for a name that is not UTF-8.
+bool isStandIn(const QString &path);
+
+// `folder`/`name`, where `name` was taken from `source`'s file name: when `source` is a stand-in
+// and `name` its shown name (or its shown stem with another extension), the output is mapped to
+// the source's own name bytes in `folder`.
+QString inFolderNamedLike(const QString &folder, const QString &name, const QString &source);
+
+// Opens an ordinary file for reading without ever blocking: FIFOs, sockets and devices are
+// refused before anything is opened, and the open itself does not wait (a file that turns into
+// a FIFO between the check and the open is refused too). The descriptor, or -1 with `error`.
+int openRegularForReading(const QString &path, QString *error);
+// The whole of an ordinary file of at most `maxBytes` bytes; none with `error` otherwise.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, QString *error);
+// True for an ordinary file (links followed); never opens it.
+bool isRegularFile(const QString &path);
+// What kind of special file `path` is ("a FIFO", "a socket", "a device"); empty for an ordinary
+// file, a folder or a path that does not exist.
+QString specialFileKind(const QString &path);
+
+// True when writing `output` would replace or remove the file at `source`: the same name in the
+// same folder (links and other spellings resolved), or the same file through a hard link.
+bool samePlace(const QString &source, const QString &output);
+
+// The files of a list, for asking quickly whether an output would replace one of them (the same
+// test as samePlace, one look-up per output however long the list).
+class PlaceSet {
+public:
+    void add(const QString &path);
+    // The listed file `output` would replace, empty when none.
+    QString find(const QString &output) const;
+    bool isEmpty() const { return files_.isEmpty(); }
+
+private:
+    struct Key {
+        quint64 device = 0, inode = 0;
+        QByteArray name; // empty for a file itself; the name within a folder otherwise
+        bool operator==(const Key &o) const {
+            return device == o.device && inode == o.inode && name == o.name;
+        }
+    };
+    friend size_t qHash(const Key &key, size_t seed) {
+        return qHashMulti(seed, key.device, key.inode, key.name);
+    }
+    QHash<Key, QString> files_;
+};
+
+} // namespace NativePath

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+// A new file written under a temporary name in its output folder and renamed over its final name
+// only once it is complete, so that a crash, a full disk or a failed writer never leaves a partial
+// file under the final name.
+//
+// The temporary name is ".clipharbor-<pid>-<random><suffix>" and the process holds an exclusive
+// flock() on the file while it lives. A later run that writes into the same folder recognises
+// these names and removes the ones whose process is gone (sweepStaleFiles), so a killed run
+// leaves no debris behind for good.
+class StagedFile {
+public:
+    StagedFile() = default;
+    ~StagedFile(); // removes the file unless it was committed
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    // Creates the empty file in `folder` (made when missing) with a private mode; `suffix` is kept
+    // at the end of the name (".mp3") for libraries that choose a format by extension. Sweeps the
+    // folder's stale files first, once per process and folder.
+    bool create(const QString &folder, const QString &suffix, QString *error);
+    const QString &path() const { return path_; }
+    int descriptor() const { return fd_; }
+
+    // Appends bytes at the end; every short write is continued and every failure (ENOSPC ...)
+    // reported.
+    bool write(const char *data, qint64 size, QString *error);
+    // Appends the whole of `source`, which must be a regular file.
+    bool copyFrom(const QString &source, QString *error);
+
+    // The mode the final file gets (applied at commit); without one it gets 0666 masked by the
+    // umask.
+    void setMode(mode_t mode) {
+        mode_ = mode;
+        haveMode_ = true;
+    }
+
+    enum class Existing { Keep, ReplaceOwnOutput };
+    // Flushes the file to the disk, marks it as ClipHarbor's output and renames it to
+    // `finalPath`. With Existing::Keep an existing file at `finalPath` makes it fail (and stay).
+    // With ReplaceOwnOutput an earlier output of ClipHarbor's there is replaced by the rename in
+    // one step, so that it stays whole until the new one is in place; any other file there (one
+    // the user put there) makes it fail.
+    bool commit(const QString &finalPath, Existing existing, QString *error);
+    // Removes the file now.
+    void discard();
+
+private:
+    QString path_;
+    int fd_ = -1;
+    mode_t mode_ = 0;
+    bool haveMode_ = false;
+    bool committed_ = false;
+};
+
+namespace StagedFiles {
+
+// True for names of the form ".clipharbor-<pid>-<random>...".
+bool isStagedName(const QString &fileName);
+// The process id in such a name; 0 when it is not one of ours.
+pid_t ownerOf(const QString &fileName);
+
+// Removes the temporary files of ClipHarbor runs that are gone from `folder`: a file named like
+// ours whose process no longer lives (or, when the id was taken by another process since, whose
+// lock nobody holds and which is older than a day). Runs once per process and folder unless
+// `force` is set.
+int sweepStaleFiles(const QString &folder, bool force = false);
+
+// The permission bits an output of `source` gets: the source's, masked by the process's umask;
+// 0666 masked by the umask when the source cannot be read.
+mode_t outputMode(const QString &source);
+// True when a file at `path` is in the way of a new output that may replace only ClipHarbor's
+// own earlier outputs: it exists and carries no output mark (on a file system without extended
+// attributes, where no file can carry one, nothing is in the way).
+bool blocksOutput(const QString &path);
+inline constexpr const char *OutputAttribute = "user.clipharbor.output";
+mode_t processUmask();
+
+} // namespace StagedFiles
