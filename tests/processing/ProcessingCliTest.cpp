@@ -136,3 +136,25 @@ TEST_F(ProcessingCliTest, UsageErrorsAndMissingFiles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcessingCliTest, ProgramStreamsAndFlashVideoAreCompressedIntoMp4Files) {
+    // Containers that cannot be written under their own name: the result is an MP4 of the stem.
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t",
+                                     "1", "-c:v", "mpeg2video", "-f", "vob", source("disc.vob")}));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t",
+                                     "1", "-c:v", "flv1", source("old.flv")}));
+    const auto result = cli({"compress", "--quality", "low", source("disc.vob"), source("old.flv")});
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    for (const char *name : {"disc.mp4", "old.mp4"}) {
+        SCOPED_TRACE(name);
+        const probe::FileFacts facts = probe::inspect(stored(name));
+        ASSERT_TRUE(facts.ok);
+        ASSERT_NE(facts.first("video"), nullptr);
+        EXPECT_EQ(facts.first("video")->codec, "h264");
+    }
+    EXPECT_FALSE(QFile::exists(stored("disc.vob")));
+}
+
+} // namespace
