@@ -154,6 +154,9 @@ public:
     void CancelPreferenceSetting();
     // Says in the status line where results go, or why the storage location cannot take them.
     void showStorageState();
+    // Whether results whose name is taken get a free name (the "Replace earlier results"
+    // preference is off).
+    bool keepsEarlierResults() const;
     // The font panel of the text watermark and date stamp font, and its answer: the name and
     // the whole point size become the current font, are shown and are stored together.
     void ShowFontPanelAction();
@@ -393,6 +396,7 @@ public:
     QPushButton *colorwell = nullptr;
     QComboBox *postionBtn = nullptr;
     QComboBox *dateFormatBtn = nullptr;
+    QCheckBox *replaceEarlierResultsBtn = nullptr;
     std::unique_ptr<QDialog> aboutWindow;
     PRUpdateController *updateController = nullptr; // made on the first check
     std::unique_ptr<QDialog> renameWindow;

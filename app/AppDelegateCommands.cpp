@@ -17,6 +17,7 @@
 #include "ui/PRCustomeWindow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -106,12 +107,27 @@ void AppDelegate::registerMediaCommands() {
     });
 
     // Saving and removing metadata: the pane's edit state into the selected items' writers.
-    auto writeCommand = [this](CommandOutcome::Kind kind, auto run) {
-        return [this, kind, run](QAction *) {
+    auto writeCommand = [this](CommandOutcome::Kind kind, auto run,
+                               std::function<int()> copies = {}) {
+        return [this, kind, run, copies](QAction *) {
             writers::WriterContext context = writers::WriterContext::standard(storagelocation);
             context.workspace = workspace_;
             context.bImportLocalFolder = bImportLocalFolder();
             context.bImportLocalPath = bImportLocalPath();
+            context.keepEarlierResults = keepsEarlierResults();
+            // A removal is asked about once per batch: it writes a copy of every file.
+            if (copies) {
+                const int count = copies();
+                if (count == 0)
+                    return;
+                if (!hooks.runAlert(count == 1 ? tr("Remove all metadata from 1 copy?")
+                                               : tr("Remove all metadata from %1 copies?").arg(count),
+                                    tr(" Remove "), tr("Cancel"),
+                                    tr("The files themselves stay as they are: copies without "
+                                       "metadata are written to %1.")
+                                        .arg(QDir::toNativeSeparators(storagelocation))))
+                    return;
+            }
             const int routed = run(context);
             if (routed == 0)
                 return;
@@ -129,18 +145,21 @@ void AppDelegate::registerMediaCommands() {
         writeCommand(CommandOutcome::Kind::Remove, [this](const writers::WriterContext &c) {
             return writers::RemoveSelectedMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
                                                           selectedRows(), editState, c);
-        }));
+        },
+        [this] { return int(selectedRows().size()); }));
     registerCommand(
         QStringLiteral("RemoveAllMediaFileAction"),
         writeCommand(CommandOutcome::Kind::Remove, [this](const writers::WriterContext &c) {
             return writers::RemoveAllMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
                                                      editState, c);
-        }));
+        },
+        [this] { return int(localPhotoItemArray.size()); }));
 
     // The video processing commands, in the batch frame.
     auto batch = [this](auto action) {
         return [this, action](QAction *sender) {
             processing::BatchInput input;
+            input.keepEarlierResults = keepsEarlierResults();
             input.localPhotoItemArray = localPhotoItemArray.localPhotoItemArray();
             input.selectedRows = selectedRows();
             input.storagelocation = storagelocation;

@@ -109,6 +109,7 @@ std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &r
     context.workspace = workspace_;
     context.bImportLocalFolder = bImportLocalFolder();
     context.bImportLocalPath = bImportLocalPath();
+    context.keepEarlierResults = keepsEarlierResults();
     const int routed = writers::SaveMeidaFileChangesAction(
         localPhotoItemArray.localPhotoItemArray(), rows, editState, context);
     if (routed == 0)

@@ -6,6 +6,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/Workspace.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDialog>
@@ -94,7 +95,17 @@ void AppDelegate::setUpPopUpSelections() {
     defaults_.sync();
 }
 
+namespace {
+// The preference behind "Replace earlier results".
+constexpr const char *kReplaceEarlierResultsKey = "replaceEarlierResults";
+} // namespace
+
+bool AppDelegate::keepsEarlierResults() const {
+    return !defaults_.value(QLatin1String(kReplaceEarlierResultsKey), false).toBool();
+}
+
 void AppDelegate::ShowPreferenceSetting() {
+    replaceEarlierResultsBtn->setChecked(!keepsEarlierResults());
     storePathlab->setToolTip(storePathlab->text());
     preferenceWindow->show();
     preferenceWindow->raise();
@@ -124,6 +135,8 @@ void AppDelegate::ResetPreferenceSetting() {
     // (by their item titles, which the next start selects exactly).
     defaults_.setValue(key(DefaultsKey::Position), postionBtn->currentText());
     defaults_.setValue(key(DefaultsKey::DateFormat), dateFormatBtn->currentText());
+    defaults_.setValue(QLatin1String(kReplaceEarlierResultsKey),
+                       replaceEarlierResultsBtn->isChecked());
     defaults_.sync();
     Preferences::createStorageFolder(storagelocation);
     preferenceWindow->hide();

@@ -93,6 +93,14 @@ void buildPreferences(AppDelegate &d) {
     d.dateFormatBtn = new QComboBox(&window);
     d.dateFormatBtn->setObjectName(QStringLiteral("dateFormatBtn"));
     grid->addWidget(d.dateFormatBtn, 4, 1, Qt::AlignLeft);
+    // Off: a result whose name is taken gets a free name ("clip 2.mp4"), so that an earlier
+    // result is never destroyed.
+    d.replaceEarlierResultsBtn = new QCheckBox(tr("Replace earlier results"), &window);
+    d.replaceEarlierResultsBtn->setObjectName(QStringLiteral("replaceEarlierResultsBtn"));
+    d.replaceEarlierResultsBtn->setToolTip(
+        tr("When a result of the same name is already in the storage location, replace it "
+           "instead of writing the new one under a free name such as \u201cclip 2.mp4\u201d"));
+    grid->addWidget(d.replaceEarlierResultsBtn, 5, 1, Qt::AlignLeft);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -101,8 +109,8 @@ void buildPreferences(AppDelegate &d) {
     ok->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
-    grid->setRowMinimumHeight(5, 8);
-    grid->addLayout(buttons, 6, 0, 1, 3);
+    grid->setRowMinimumHeight(6, 8);
+    grid->addLayout(buttons, 7, 0, 1, 3);
 
     QObject::connect(change, &QPushButton::clicked, &d, [&d] { d.ChangeStoreLocation(); });
     QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.ResetPreferenceSetting(); });

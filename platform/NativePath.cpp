@@ -1,6 +1,7 @@
 #include "platform/NativePath.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -412,6 +413,29 @@ QString PlaceSet::find(const QString &output) const {
         return {};
     return files_.value(
         {quint64(folderInfo.st_dev), quint64(folderInfo.st_ino), absolute.mid(slash + 1)});
+}
+
+bool occupied(const QString &path) {
+    struct stat info {};
+    return ::lstat(toNative(path).constData(), &info) == 0;
+}
+
+QString freeName(const QString &path, const std::function<bool(const QString &)> &taken) {
+    const auto used = [&taken](const QString &candidate) {
+        return occupied(candidate) || (taken && taken(candidate));
+    };
+    if (!used(path))
+        return path;
+    const QFileInfo info(path);
+    const QString folder = info.path();
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 2; n < 100000; ++n) {
+        const QString candidate = QStringLiteral("%1/%2 %3%4").arg(folder, stem).arg(n).arg(suffix);
+        if (!used(candidate))
+            return candidate;
+    }
+    return path;
 }
 
 } // namespace NativePath

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -31,6 +33,12 @@ bool isStandIn(const QString &path);
 // and `name` its shown name (or its shown stem with another extension), the output is mapped to
 // the source's own name bytes in `folder`.
 QString inFolderNamedLike(const QString &folder, const QString &name, const QString &source);
+
+// True when anything is at `path` (a file, a folder, a dangling link).
+bool occupied(const QString &path);
+// `path` when nothing is there and `taken` does not claim it, else the first free "stem 2.ext",
+// "stem 3.ext" ... beside it, so that an earlier result is never destroyed.
+QString freeName(const QString &path, const std::function<bool(const QString &)> &taken = {});
 
 // Opens an ordinary file for reading without ever blocking: FIFOs, sockets and devices are
 // refused before anything is opened, and the open itself does not wait (a file that turns into

@@ -49,6 +49,14 @@ void BatchContext::refuse(const QString &sourcePath, const QString &outputPath, 
 }
 
 void BatchContext::skip(const QString &sourcePath, const QString &reason) { run_.skipped(sourcePath, reason); }
+QString BatchContext::freeOutput(const QString &outputPath) const {
+    if (!input_.keepEarlierResults)
+        return outputPath;
+    return NativePath::freeName(outputPath, [this](const QString &candidate) {
+        return claimed_.contains(QFileInfo(candidate).absoluteFilePath());
+    });
+}
+
 bool BatchContext::claimOutput(const QString &outputPath) {
     const QString key = QFileInfo(outputPath).absoluteFilePath();
     if (claimed_.contains(key))

@@ -27,6 +27,9 @@ struct BatchInput {
     QList<int> selectedRows;                   // dragtableView's selected row indexes
     QString storagelocation;
     FolderImport folderImport;
+    // An output whose name is taken goes to a free name ("clip 2.mp4") instead of replacing an
+    // earlier result.
+    bool keepEarlierResults = false;
 };
 
 // The window's side of a batch. Every member may be empty.
@@ -71,6 +74,9 @@ public:
     // False when an earlier item of this batch already writes `outputPath` (two sources of one
     // name): the later one would silently replace the first's result.
     bool claimOutput(const QString &outputPath);
+    // `outputPath`, or with keepEarlierResults the first free name beside it that neither a file
+    // nor an earlier item of this batch has.
+    QString freeOutput(const QString &outputPath) const;
     // Every file of the media list, which no output may replace.
     const NativePath::PlaceSet &listedFiles();
 

@@ -70,7 +70,8 @@ BatchJob perItemJob(media::VideoEdit edit, const char *preset, LogTexts texts, R
                                                            BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
-        const QString output = compressOutputPath(item, context.storagelocation(), FolderImport{});
+        const QString output =
+            context.freeOutput(compressOutputPath(item, context.storagelocation(), FolderImport{}));
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);

@@ -89,8 +89,8 @@ BatchJob compressJob(const QString &menuItemTitle) {
             return skipNonVideo(item, context);
         if (refuseMislabelled(item, context))
             return false;
-        const QString output =
-            compressOutputPath(item, context.storagelocation(), context.input().folderImport);
+        const QString output = context.freeOutput(
+            compressOutputPath(item, context.storagelocation(), context.input().folderImport));
         if (refuseOverSource(item, output, context))
             return false;
         if (preset.isEmpty()) {
@@ -115,8 +115,8 @@ BatchJob convertJob(const QString &menuItemTitle) {
             return skipNonVideo(item, context);
         if (refuseMislabelled(item, context))
             return false;
-        const QString output = convertOutputPath(item, context.storagelocation(),
-                                                 context.input().folderImport, extension);
+        const QString output = context.freeOutput(convertOutputPath(
+            item, context.storagelocation(), context.input().folderImport, extension));
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
@@ -133,7 +133,7 @@ BatchJob extractJob() {
             return skipNonVideo(item, context);
         if (refuseMislabelled(item, context))
             return false;
-        const QString output = extractOutputPath(item, context.storagelocation());
+        const QString output = context.freeOutput(extractOutputPath(item, context.storagelocation()));
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);

@@ -39,8 +39,17 @@ bool applyDates(const QString &output, const ChosenDates &dates) {
 QString outputPathFor(const WriterContext &context, const IKImageItem &item) {
     const QString name =
         item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
-    return NativePath::inFolderNamedLike(context.storagelocation, SafeName::component(name),
-                                         item.filePath());
+    return keptFree(context, NativePath::inFolderNamedLike(context.storagelocation,
+                                                           SafeName::component(name),
+                                                           item.filePath()));
+}
+
+QString keptFree(const WriterContext &context, const QString &output) {
+    if (!context.keepEarlierResults)
+        return output;
+    return NativePath::freeName(output, [&context](const QString &candidate) {
+        return context.claims && context.claims->isClaimed(QFileInfo(candidate).absoluteFilePath());
+    });
 }
 
 bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &item,
@@ -65,6 +74,11 @@ bool refuseOutputEqualToSource(const WriterContext &context, const IKImageItem &
                                  "storage location")
                       .arg(NativePath::shown(hit)));
     return true;
+}
+
+bool OutputClaims::isClaimed(const QString &path) const {
+    QMutexLocker lock(&mutex_);
+    return paths_.contains(path);
 }
 
 bool OutputClaims::claim(const QString &path) {

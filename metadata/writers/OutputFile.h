@@ -38,6 +38,9 @@ bool applyDates(const QString &output, const ChosenDates &dates);
 
 // "storage/fileName", the name kept as one path component.
 QString outputPathFor(const WriterContext &context, const IKImageItem &item);
+// `output`, or with the context's keepEarlierResults the first free "stem 2.ext" ... beside it
+// when a file or another item of the command already has that name.
+QString keptFree(const WriterContext &context, const QString &output);
 
 // True (and reported as failed) when the output would be the source itself or another file of the
 // list (the context's listed sources): then nothing is removed or written.

@@ -303,7 +303,7 @@ QString removalOutputPath(const IKImageItem &item, const WriterContext &context)
             QString mirrored = context.storagelocation;
             for (const QString &part : path.mid(root.size() + 1).split(u'/', Qt::SkipEmptyParts))
                 mirrored = SafeName::inFolder(mirrored, part);
-            return mirrored;
+            return keptFree(context, mirrored);
         }
     }
     return outputPathFor(context, item);

@@ -20,9 +20,10 @@ class OutputClaims {
 public:
     // False when `path` was claimed before.
     bool claim(const QString &path);
+    bool isClaimed(const QString &path) const;
 
 private:
-    QMutex mutex_;
+    mutable QMutex mutex_;
     QSet<QString> paths_;
 };
 
@@ -39,6 +40,9 @@ struct WriterContext {
     // Every file of the list the command runs over (the commands set it for each run): no output
     // may replace one of them.
     std::shared_ptr<const NativePath::PlaceSet> listedSources;
+    // An output whose name is taken goes to a free name ("clip 2.mp4") instead of replacing an
+    // earlier result (the window, unless "Replace earlier results" is on).
+    bool keepEarlierResults = false;
     // Folder-import mirror: the remover reproduces the imported folder's structure.
     bool bImportLocalFolder = false;
     QString bImportLocalPath;

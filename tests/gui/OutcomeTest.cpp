@@ -11,6 +11,7 @@
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -146,6 +147,51 @@ TEST_F(OutcomeTest, AStorageLocationThatCannotTakeResultsIsSaidSo) {
     // Cancel: the label shows the folder in force again.
     d.CancelPreferenceSetting();
     EXPECT_EQ(d.storePathlab->text(), d.storagelocation);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OutcomeTest, AnEarlierResultGetsAFreeNameUnlessReplacingIsChosen) {
+    const QString source = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testsupport::haveTool(QStringLiteral("ffmpeg")) &&
+                testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", source}));
+    const QString storage = dir.filePath(QStringLiteral("out"));
+    AppDelegate &d = started(storage);
+    importOne(d, source);
+    const QDir out(storage);
+    const auto saveTitle = [&](const QString &title) {
+        QLineEdit *field = d.fieldOutlets.value(QStringLiteral("titlelab"));
+        field->clear();
+        QTest::keyClicks(field, title);
+        d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
+        QTest::qWait(100);
+    };
+    saveTitle(QStringLiteral("One"));
+    saveTitle(QStringLiteral("Two"));
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("tone.wav"))));
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("tone 2.wav"))));
+
+    // Removing asks once for the batch; Cancel writes nothing.
+    alertAnswer = false;
+    alerts.clear();
+    d.runCommand(QStringLiteral("RemoveSelectedMediaFileAction"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, QStringLiteral("Remove all metadata from 1 copy?"));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("tone 3.wav"))));
+    alertAnswer = true;
+    d.runCommand(QStringLiteral("RemoveSelectedMediaFileAction"));
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("tone 3.wav"))));
+
+    // With "Replace earlier results" on, the next save replaces the earlier result.
+    d.ShowPreferenceSetting();
+    d.replaceEarlierResultsBtn->setChecked(true);
+    d.ResetPreferenceSetting();
+    EXPECT_FALSE(d.keepsEarlierResults());
+    saveTitle(QStringLiteral("Three"));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("tone 4.wav"))));
+    EXPECT_EQ(out.entryList(QDir::Files).size(), 3);
 }
 
 } // namespace
