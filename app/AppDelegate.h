@@ -431,6 +431,7 @@ private:
 
     void bindMediaTable();
     void setUpKeyboardOrder();
+    static QString importSummary(const MediaList::ImportCounts &counts, qsizetype listed);
     // With no row selected the pane shows its empty view and the item commands are off.
     void showEmptyPane();
     void updateSelectionActions();

@@ -91,8 +91,8 @@ void AppDelegate::bindMediaTable() {
     connect(&localPhotoItemArray, &MediaList::rowsAppended, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::importsFinished, this, [this] {
         taskProgressor->hide();
-        const qsizetype count = localPhotoItemArray.size();
-        showStatus(count == 1 ? tr("1 item in the list") : tr("%1 items in the list").arg(count));
+        showStatus(importSummary(localPhotoItemArray.importCounts(),
+                                 localPhotoItemArray.size()));
     });
 
     // The panes' fields: typing begins an edit (the group's flag) and keeps the edit state's text.
@@ -112,6 +112,23 @@ void AppDelegate::bindMediaTable() {
                     fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
         });
     }
+}
+
+QString AppDelegate::importSummary(const MediaList::ImportCounts &counts, qsizetype listed) {
+    // "11 media files imported, 2 photos to the Photos page, 3 skipped (not media)".
+    QStringList parts;
+    parts << (counts.media == 1 ? tr("1 media file imported")
+                                : tr("%1 media files imported").arg(counts.media));
+    if (counts.unreadable > 0)
+        parts << (counts.unreadable == 1 ? tr("1 cannot be read")
+                                         : tr("%1 cannot be read").arg(counts.unreadable));
+    if (counts.photos > 0)
+        parts << (counts.photos == 1 ? tr("1 photo to the Photos page")
+                                     : tr("%1 photos to the Photos page").arg(counts.photos));
+    if (counts.skipped > 0)
+        parts << tr("%1 skipped (not media)").arg(counts.skipped);
+    return parts.join(QStringLiteral(", ")) +
+           (listed == 1 ? tr("; 1 item in the list") : tr("; %1 items in the list").arg(listed));
 }
 
 void AppDelegate::mediaListChanged() {
@@ -341,6 +358,12 @@ void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
     }
     videoPlayerBar->setPlayer(nullptr);
     audioPlayerBar->setPlayer(nullptr);
+    if (!item.readError().isEmpty()) {
+        // A file that cannot be read cannot be played either: say so rather than show a player
+        // stuck at 0:00.
+        (video ? videoPlayerBar : audioPlayerBar)->showUnplayable(item.readError());
+        return;
+    }
     if (item.filePath().isEmpty() || !hooks.makePlayers)
         return;
     player_ = new QMediaPlayer(this);

@@ -223,6 +223,11 @@ public:
     void setFileproducer(const QString &value) { fileproducer_ = value; }
 
     // The asset's full list of metadata items (single-file video import).
+    // Why the file could not be read as the media its name says ("the file has no movie box"),
+    // or empty: shown as an error mark with this reason in the media table.
+    const QString &readError() const { return readError_; }
+    void setReadError(const QString &value) { readError_ = value; }
+
     const media::MetadataItemList &fileMetaArray() const { return fileMetaArray_; }
     void setFileMetaArray(const media::MetadataItemList &value) { fileMetaArray_ = value; }
 
@@ -283,6 +288,7 @@ private:
     QString fileActor_;
     QString fileproducer_;
     media::MetadataItemList fileMetaArray_;
+    QString readError_;
 };
 
 using IKImageItemPtr = std::shared_ptr<IKImageItem>;

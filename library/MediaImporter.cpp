@@ -71,6 +71,8 @@ QStringList entryPaths(const QString &folder) {
 void importFile(const QString &path, ImportSource source, const ImportTarget &target) {
     if (IKImageItemPtr record = importMediaFile(path, source))
         target.append(std::move(record));
+    else if (target.skipped)
+        target.skipped(path);
 }
 
 } // namespace

@@ -20,6 +20,8 @@ struct ImportTarget {
     std::function<void()> loadImported;
     // A picture found by a folder scan, for the photo browser (may be empty).
     std::function<void(const QString &path)> foundPhoto;
+    // A file left out: not media, or no ordinary file (may be empty).
+    std::function<void(const QString &path)> skipped;
 };
 
 // Which reader an audio file goes to, by its extension (any letter case).

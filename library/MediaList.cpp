@@ -26,11 +26,24 @@ MediaList::~MediaList() {
 void MediaList::startImport(const QStringList &paths) {
     if (paths.isEmpty())
         return;
+    if (running_ == 0)
+        counts_ = {};
     // Every hand-over is a queued call to this object on the main thread: the worker never
     // touches the list, and the calls arrive in the order the worker made them.
     library::ImportTarget target;
     target.append = [this](IKImageItemPtr record) {
-        QMetaObject::invokeMethod(this, [this, record] { append(record); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, record] {
+                ++counts_.media;
+                if (!record->readError().isEmpty())
+                    ++counts_.unreadable;
+                append(record);
+            },
+            Qt::QueuedConnection);
+    };
+    target.skipped = [this](const QString &) {
+        QMetaObject::invokeMethod(this, [this] { ++counts_.skipped; }, Qt::QueuedConnection);
     };
     target.setFolderImport = [this](bool folder, const QString &parentPath) {
         QMetaObject::invokeMethod(
@@ -42,8 +55,13 @@ void MediaList::startImport(const QStringList &paths) {
             Qt::QueuedConnection);
     };
     target.foundPhoto = [this](const QString &path) {
-        QMetaObject::invokeMethod(this, [this, path] { emit photoFound(path); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                ++counts_.photos;
+                emit photoFound(path);
+            },
+            Qt::QueuedConnection);
     };
     target.loadImported = [this] {
         QMetaObject::invokeMethod(this, [this] { LoadImportedMediasonMainThread(); },

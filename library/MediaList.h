@@ -37,6 +37,15 @@ public:
     // and their records interleave. Nothing happens for an empty list.
     void startImport(const QStringList &paths);
     int runningImports() const { return running_; }
+    // What the imports since the list was last idle found: media files listed, pictures handed to
+    // the photo browser, files left out (not media).
+    struct ImportCounts {
+        int media = 0;
+        int photos = 0;
+        int skipped = 0;
+        int unreadable = 0; // listed, but with a read error
+    };
+    const ImportCounts &importCounts() const { return counts_; }
     // Runs the main thread's events until every import has ended and its records are in the list.
     void waitForImports();
 
@@ -71,6 +80,7 @@ private:
     qsizetype shownRows_ = 0; // rows already announced by rowsAppended
     QTimer refreshTimer_;
     QList<QPointer<QThread>> workers_;
+    ImportCounts counts_;
 };
 
 // The handler of "NSDragOperationMediaNote": a record per dropped URL (kind by extension, name

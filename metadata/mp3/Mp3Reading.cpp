@@ -59,8 +59,11 @@ void readId3AlbumArtist(IKImageItem &record, const media::MetadataItemList &item
 std::shared_ptr<const media::Asset> readAsset(IKImageItem &record, const QString &path,
                                               std::span<const ReadingRow> rows,
                                               const std::optional<QVariantMap> &index) {
-    std::shared_ptr<const media::Asset> asset = media::Asset::open(path);
+    QString error;
+    std::shared_ptr<const media::Asset> asset = media::Asset::open(path, &error);
     if (!asset) {
+        record.setReadError(error.isEmpty() ? QStringLiteral("the file cannot be read as audio")
+                                            : error);
         if (index)
             fillIndexFallback(record, *index);
         return asset;

@@ -88,8 +88,11 @@ IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind, const Index
     if (index)
         fillIndexFacts(*record, *index);
 
-    const std::shared_ptr<const media::Asset> asset = media::Asset::open(path);
+    QString error;
+    const std::shared_ptr<const media::Asset> asset = media::Asset::open(path, &error);
     if (!asset) {
+        record->setReadError(error.isEmpty() ? QStringLiteral("the file cannot be read as a video")
+                                             : error);
         if (index)
             fillIndexFallback(*record, *index);
         return record;

@@ -48,9 +48,13 @@ void readInfoDictionary(const audio::InfoDictionary &info, IKImageItem &record) 
 
 IKImageItemPtr readSomeWAVAudioFileWithFilePath(const QString &path) {
     IKImageItemPtr record = newAudioRecord(path, nullptr);
-    const std::unique_ptr<audio::AudioFile> file = audio::AudioFile::open(path);
-    if (!file)
+    QString error;
+    const std::unique_ptr<audio::AudioFile> file = audio::AudioFile::open(path, &error);
+    if (!file) {
         Log::line(QLatin1String(OpenFailedMessage));
+        record->setReadError(error.isEmpty() ? QStringLiteral("the file cannot be read as audio")
+                                             : error);
+    }
     if (!file || !file->id3TagSize())
         Log::line(QLatin1String(Id3TagFailedMessage));
     const std::optional<audio::InfoDictionary> info = file ? file->infoDictionary() : std::nullopt;

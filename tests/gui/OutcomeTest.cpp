@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
+#include "ui/PlayerBar.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QCheckBox>
@@ -192,6 +193,47 @@ TEST_F(OutcomeTest, AnEarlierResultGetsAFreeNameUnlessReplacingIsChosen) {
     saveTitle(QStringLiteral("Three"));
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("tone 4.wav"))));
     EXPECT_EQ(out.entryList(QDir::Files).size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OutcomeTest, BrokenFilesAreMarkedAndAFolderImportCountsWhatItFound) {
+    const QString folder = dir.filePath(QStringLiteral("Trip"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(testsupport::haveTool(QStringLiteral("ffmpeg")) &&
+                testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.2",
+                                     folder + QStringLiteral("/tone.wav")}));
+    QFile broken(folder + QStringLiteral("/broken.mp4"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+    QFile notes(folder + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/shot.png")));
+
+    AppDelegate &d = started(dir.filePath(QStringLiteral("out")));
+    d.importPaths({folder});
+    d.localPhotoItemArray.waitForImports();
+    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    EXPECT_TRUE(d.statuslab->text().startsWith(
+        QStringLiteral("2 media files imported, 1 cannot be read, 1 photo to the Photos page, 1 "
+                       "skipped (not media)")))
+        << d.statuslab->text().toStdString();
+    int brokenRow = -1;
+    for (int row = 0; row < d.mediaController->rowCount(); ++row)
+        if (d.mediaController->index(row, 0).data().toString() == QLatin1String("broken.mp4"))
+            brokenRow = row;
+    ASSERT_GE(brokenRow, 0);
+    const QModelIndex name = d.mediaController->index(brokenRow, 0);
+    EXPECT_TRUE(name.data(Qt::ToolTipRole).toString().contains(QStringLiteral("cannot be read")));
+    d.dragtableView->selectRow(brokenRow);
+    EXPECT_TRUE(d.videoPlayerBar->showsUnplayable());
+    EXPECT_EQ(d.videoPlayerBar->timeText(), QStringLiteral("This file cannot be played"));
 }
 
 } // namespace
