@@ -316,6 +316,37 @@ TEST_F(DateStamp, EncodesByTheExtension) {
     }
 }
 
+TEST_F(DateStamp, WritesHeicAsJpegWithItsExif) {
+    QString why;
+    if (!canMake(QStringLiteral("heic"), &why))
+        GTEST_SKIP() << why.toStdString();
+    const QString png = dir.filePath(QStringLiteral("phone.png"));
+    const QString source = dir.filePath(QStringLiteral("phone.heic"));
+    ASSERT_EQ(testsupport::run(QStringLiteral("convert"),
+                               {QStringLiteral("-size"), QStringLiteral("320x240"),
+                                QStringLiteral("xc:black"), QStringLiteral("PNG24:") + png})
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        testsupport::run(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("60"),
+                                                      QStringLiteral("-o"), source, png})
+            .exitCode,
+        0);
+    ASSERT_TRUE(exiftoolWrite(source, {QStringLiteral("-EXIF:Make=Acme"),
+                                       QStringLiteral("-DateTimeOriginal=2019:05:01 10:20:30")}));
+    const QByteArray before = testsupport::fileHash(source);
+    const photo::StampResult r = photo::stampPhoto(
+        source, storage, style(StampCorner::LowerLeft, StampLayout::YearMonthDay));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(QFileInfo(r.output).fileName(), u"phone_date.jpg");
+    EXPECT_EQ(r.text, u"2019/05/01 10:20:30");
+    const QJsonObject tags = exiftoolRead(r.output);
+    EXPECT_EQ(tags.value(QStringLiteral("File:FileType")).toString(), u"JPEG");
+    EXPECT_EQ(tags.value(QStringLiteral("IFD0:Make")).toString(), u"Acme");
+    EXPECT_FALSE(brightPixels(QImage(r.output)).quadrant[2].isEmpty());
+    EXPECT_EQ(testsupport::fileHash(source), before);
+}
+
 TEST_F(DateStamp, WritesNoGammaIntoPng) {
     const QString source = blackPicture(QStringLiteral("gamma.png"));
     const photo::StampResult r = photo::stampPhoto(source, storage, style(StampCorner::LowerLeft));
