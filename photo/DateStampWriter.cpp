@@ -42,67 +42,6 @@ const Encoding *encodingFor(const QString &extension) {
     return nullptr;
 }
 
-// Entries that describe the picture's encoding and colours rather than the photo: the new file
-// has its own (Exiv2 leaves a TIFF's own image tags in place).
-bool describesEncoding(const QString &key) {
-    static const QStringList keys = {
-        QStringLiteral("Orientation"),
-        QStringLiteral("PixelXDimension"),
-        QStringLiteral("PixelYDimension"),
-        QStringLiteral("ImageWidth"),
-        QStringLiteral("ImageLength"),
-        QStringLiteral("BitsPerSample"),
-        QStringLiteral("Compression"),
-        QStringLiteral("PhotometricInterpretation"),
-        QStringLiteral("StripOffsets"),
-        QStringLiteral("StripByteCounts"),
-        QStringLiteral("RowsPerStrip"),
-        QStringLiteral("SamplesPerPixel"),
-        QStringLiteral("PlanarConfiguration"),
-        QStringLiteral("TileWidth"),
-        QStringLiteral("TileLength"),
-        QStringLiteral("TileOffsets"),
-        QStringLiteral("TileByteCounts"),
-        QStringLiteral("XResolution"),
-        QStringLiteral("YResolution"),
-        QStringLiteral("ResolutionUnit"),
-        QStringLiteral("JPEGInterchangeFormat"),
-        QStringLiteral("JPEGInterchangeFormatLength"),
-        QStringLiteral("YCbCrSubSampling"),
-        QStringLiteral("YCbCrPositioning"),
-        QStringLiteral("NewSubfileType"),
-        QStringLiteral("SubfileType"),
-        QStringLiteral("ExtraSamples"),
-        QStringLiteral("SampleFormat"),
-        QStringLiteral("Predictor"),
-        QStringLiteral("FillOrder"),
-        QStringLiteral("SubIFDs"),
-        QStringLiteral("PageNumber"),
-        QStringLiteral("WhitePoint"),
-        QStringLiteral("PrimaryChromaticities"),
-        QStringLiteral("TransferFunction"),
-        QStringLiteral("ColorMap"),
-        QStringLiteral("ReferenceBlackWhite"),
-        QStringLiteral("YCbCrCoefficients"),
-        QStringLiteral("GrayResponseUnit"),
-        QStringLiteral("GrayResponseCurve"),
-        QStringLiteral("T4Options"),
-        QStringLiteral("T6Options"),
-        QStringLiteral("Thresholding"),
-        QStringLiteral("CellWidth"),
-        QStringLiteral("CellLength"),
-        QStringLiteral("HalftoneHints"),
-        QStringLiteral("InkSet"),
-        QStringLiteral("SMinSampleValue"),
-        QStringLiteral("SMaxSampleValue"),
-        QStringLiteral("TransferRange"),
-        QStringLiteral("JPEGTables"),
-        QStringLiteral("JPEGProc"),
-        QStringLiteral("InterColorProfile"),
-    };
-    return keys.contains(key);
-}
-
 // The written copy against what it must hold: its type, the new picture's size, upright, and
 // every carried entry of the original's TIFF, EXIF, GPS and IPTC groups. The first difference,
 // or "".
@@ -124,7 +63,14 @@ QString checkWritten(const image::ImageSource &written, const Encoding &encoding
         const QVariantMap from = original.value(group).toMap();
         const QVariantMap to = read.value(group).toMap();
         for (auto it = from.cbegin(); it != from.cend(); ++it) {
-            if (group != u"{IPTC}" && describesEncoding(it.key()))
+            // The new picture's own: its layout and colours, its turn and its size; a TIFF's
+            // resolution tags are its encoder's too.
+            if (group == u"{TIFF}" &&
+                (it.key() == u"Orientation" || image::describesPictureLayout(it.key()) ||
+                 it.key().endsWith(u"Resolution") || it.key() == u"ResolutionUnit"))
+                continue;
+            if (group == u"{Exif}" &&
+                (it.key() == u"PixelXDimension" || it.key() == u"PixelYDimension"))
                 continue;
             if (valueText(it.value()) != valueText(to.value(it.key())))
                 return QStringLiteral("the copy does not hold %1 %2 as the original")
@@ -290,10 +236,16 @@ StampResult stampPhoto(const QString &source, const QString &storageFolder, cons
     file.close();
     QString error;
     const auto photo = image::ImageSource::fromBytes(bytes, &error);
-    const QImage upright = photo ? photo->picture({}, &error) : QImage();
-    if (upright.isNull()) {
+    if (!photo) {
         result.skipped = true;
         result.error = QStringLiteral("not a picture");
+        return result;
+    }
+    // A picture the layer knows but cannot decode (damaged, or too large to decode) is a
+    // failure, not a file to pass over.
+    const QImage upright = photo->picture({}, &error);
+    if (upright.isNull()) {
+        result.error = QStringLiteral("the picture cannot be decoded: %1").arg(error);
         return result;
     }
     const auto date = stampDate(photo->properties(), source);

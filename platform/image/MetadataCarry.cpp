@@ -65,57 +65,57 @@ template <class Data> void eraseKey(Data &data, const char *key) {
         it = it->key() == key ? data.erase(it) : std::next(it);
 }
 
-// Tags that describe how the old file laid out its picture data (strips, tiles, compression,
-// sample layout, the page of a multi-page file) and how its samples map to colours: they belong to
-// the new file's encoder, never to the original.
+// IFD0 tags that describe how the old file laid out its picture data (strips, tiles,
+// compression, sample layout, the page of a multi-page file) and how its samples map to colours:
+// they belong to the new file's encoder, never to the original.
 constexpr const char *kLayoutTags[] = {
-    "Exif.Image.NewSubfileType",
-    "Exif.Image.SubfileType",
-    "Exif.Image.ImageWidth",
-    "Exif.Image.ImageLength",
-    "Exif.Image.BitsPerSample",
-    "Exif.Image.Compression",
-    "Exif.Image.PhotometricInterpretation",
-    "Exif.Image.FillOrder",
-    "Exif.Image.StripOffsets",
-    "Exif.Image.SamplesPerPixel",
-    "Exif.Image.RowsPerStrip",
-    "Exif.Image.StripByteCounts",
-    "Exif.Image.PlanarConfiguration",
-    "Exif.Image.Predictor",
-    "Exif.Image.TileWidth",
-    "Exif.Image.TileLength",
-    "Exif.Image.TileOffsets",
-    "Exif.Image.TileByteCounts",
-    "Exif.Image.ExtraSamples",
-    "Exif.Image.SampleFormat",
-    "Exif.Image.JPEGInterchangeFormat",
-    "Exif.Image.JPEGInterchangeFormatLength",
-    "Exif.Image.YCbCrSubSampling",
-    "Exif.Image.YCbCrPositioning",
-    "Exif.Image.SubIFDs",
-    "Exif.Image.PageNumber",
-    "Exif.Image.WhitePoint",
-    "Exif.Image.PrimaryChromaticities",
-    "Exif.Image.TransferFunction",
-    "Exif.Image.ColorMap",
-    "Exif.Image.ReferenceBlackWhite",
-    "Exif.Image.YCbCrCoefficients",
-    "Exif.Image.GrayResponseUnit",
-    "Exif.Image.GrayResponseCurve",
-    "Exif.Image.T4Options",
-    "Exif.Image.T6Options",
-    "Exif.Image.Thresholding",
-    "Exif.Image.CellWidth",
-    "Exif.Image.CellLength",
-    "Exif.Image.HalftoneHints",
-    "Exif.Image.InkSet",
-    "Exif.Image.SMinSampleValue",
-    "Exif.Image.SMaxSampleValue",
-    "Exif.Image.TransferRange",
-    "Exif.Image.JPEGTables",
-    "Exif.Image.JPEGProc",
-    "Exif.Image.InterColorProfile",
+    "NewSubfileType",
+    "SubfileType",
+    "ImageWidth",
+    "ImageLength",
+    "BitsPerSample",
+    "Compression",
+    "PhotometricInterpretation",
+    "FillOrder",
+    "StripOffsets",
+    "SamplesPerPixel",
+    "RowsPerStrip",
+    "StripByteCounts",
+    "PlanarConfiguration",
+    "Predictor",
+    "TileWidth",
+    "TileLength",
+    "TileOffsets",
+    "TileByteCounts",
+    "ExtraSamples",
+    "SampleFormat",
+    "JPEGInterchangeFormat",
+    "JPEGInterchangeFormatLength",
+    "YCbCrSubSampling",
+    "YCbCrPositioning",
+    "SubIFDs",
+    "PageNumber",
+    "WhitePoint",
+    "PrimaryChromaticities",
+    "TransferFunction",
+    "ColorMap",
+    "ReferenceBlackWhite",
+    "YCbCrCoefficients",
+    "GrayResponseUnit",
+    "GrayResponseCurve",
+    "T4Options",
+    "T6Options",
+    "Thresholding",
+    "CellWidth",
+    "CellLength",
+    "HalftoneHints",
+    "InkSet",
+    "SMinSampleValue",
+    "SMaxSampleValue",
+    "TransferRange",
+    "JPEGTables",
+    "JPEGProc",
+    "InterColorProfile",
 };
 
 // Sets an XMP property only where the original has it, so that no XMP packet is invented.
@@ -127,8 +127,8 @@ void replaceXmp(Exiv2::XmpData &xmp, const char *key, long value) {
 void describeNewPicture(Collections &c, QSize size) {
     // The thumbnail (IFD1) shows the old picture: it goes whole.
     Exiv2::ExifThumb(c.exif).erase();
-    for (const char *key : kLayoutTags)
-        eraseKey(c.exif, key);
+    for (const char *tag : kLayoutTags)
+        eraseKey(c.exif, ("Exif.Image." + std::string(tag)).c_str());
     if (!c.exif.empty()) {
         c.exif["Exif.Image.Orientation"] = uint16_t(1);
         c.exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
@@ -142,6 +142,13 @@ void describeNewPicture(Collections &c, QSize size) {
 }
 
 } // namespace
+
+bool describesPictureLayout(const QString &tag) {
+    for (const char *t : kLayoutTags)
+        if (tag == QLatin1String(t))
+            return true;
+    return false;
+}
 
 bool carryMetadata(const QByteArray &originalBytes, const QString &targetPath, QSize pixelSize,
                    QString *error) {

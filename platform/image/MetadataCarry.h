@@ -17,4 +17,8 @@ namespace image {
 bool carryMetadata(const QByteArray &originalBytes, const QString &targetPath, QSize pixelSize,
                    QString *error);
 
+// Whether an IFD0 tag (its name in "{TIFF}": "StripOffsets", "WhitePoint" ...) describes the old
+// file's picture layout or colours, and so is not carried into a new encoding.
+bool describesPictureLayout(const QString &tag);
+
 } // namespace image

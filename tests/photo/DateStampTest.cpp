@@ -403,4 +403,22 @@ TEST_F(DateStamp, SkipsFilesThatAreNoPicture) {
                  !QDir(storage).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(DateStamp, APictureThatDoesNotDecodeFailsAndLeavesNothing) {
+    const QString whole = blackPicture(QStringLiteral("whole.jpg"));
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    // The markers up to the frame header, without any picture data.
+    const QByteArray head = in.read(120);
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    QFile out(broken);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(head);
+    out.close();
+    const photo::StampResult r = photo::stampPhoto(broken, storage, style(StampCorner::LowerLeft));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(!QDir(storage).exists() ||
+                QDir(storage).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 } // namespace
