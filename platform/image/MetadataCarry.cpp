@@ -125,8 +125,17 @@ void replaceXmp(Exiv2::XmpData &xmp, const char *key, long value) {
 }
 
 void describeNewPicture(Collections &c, QSize size) {
-    // The thumbnail (IFD1) shows the old picture: it goes whole.
+    // The thumbnail (IFD1) shows the old picture: it goes whole, and so do the other pictures
+    // of camera raw files (their sub-images, further IFDs, Panasonic's raw IFD, MPF entries).
     Exiv2::ExifThumb(c.exif).erase();
+    for (auto it = c.exif.begin(); it != c.exif.end();) {
+        const std::string group = it->groupName();
+        const bool otherPicture = group.rfind("SubImage", 0) == 0 ||
+                                  group.rfind("SubThumb", 0) == 0 || group == "Image2" ||
+                                  group == "Image3" || group == "Thumbnail" ||
+                                  group == "PanasonicRaw" || group == "MpfInfo";
+        it = otherPicture ? c.exif.erase(it) : std::next(it);
+    }
     for (const char *tag : kLayoutTags)
         eraseKey(c.exif, ("Exif.Image." + std::string(tag)).c_str());
     if (!c.exif.empty()) {
