@@ -226,6 +226,9 @@ public:
     void imageBrowserCellWasDoubleClickedAtIndex(int index);
     void StartEditViewAction();
     void HideEditViewAction();
+    // Stamps the selected photos with their dates into the storage location
+    // (AppDelegateDateStamp.cpp).
+    void AddDateOnPhotoAction();
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
 

@@ -94,6 +94,8 @@ void AppDelegate::registerPhotoCommands() {
         addLocalPhotos(paths);
     });
     registerCommand(QStringLiteral("ClearLeftPhotos"), [this](QAction *) { ClearLeftPhotos(); });
+    registerCommand(QStringLiteral("AddDateOnPhotoAction"),
+                    [this](QAction *) { AddDateOnPhotoAction(); });
     registerCommand(QStringLiteral("ClearSelectedLeftPhotos"),
                     [this](QAction *) { ClearSelectedLeftPhotos(); });
     registerCommand(QStringLiteral("StartEditViewAction"),
