@@ -30,7 +30,11 @@ constexpr const char *kDialogStyle =
     "QLineEdit { background: white; color: black; border: 1px solid #888; padding: 2px; }"
     "QPushButton#watermarkButton { background: #3a3a3a; color: white; border: 1px solid #777;"
     " border-radius: 4px; padding: 4px 14px; }"
-    "QPushButton#watermarkButton:default { background: #2a62c9; }";
+    "QPushButton#watermarkButton:default { background: #2a62c9; }"
+    "QSlider::groove:horizontal { height: 4px; background: #666; border-radius: 2px; }"
+    "QSlider::sub-page:horizontal { background: #2a62c9; border-radius: 2px; }"
+    "QSlider::handle:horizontal { background: white; width: 14px; margin: -5px 0;"
+    " border-radius: 7px; }";
 
 QLabel *fieldCaption(QWidget *parent, const QString &text) {
     auto *label = new QLabel(text, parent);
