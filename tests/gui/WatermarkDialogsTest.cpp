@@ -2,11 +2,13 @@
 // picture choosers replaced: what each control shows and what Add refuses.
 #include "tests/gui/GuiFixture.h"
 
+#include "tests/support/TestSupport.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +135,57 @@ TEST_F(WatermarkDialogsTest, ChosenPictureFillsPathAndSizeAndABadPictureIsRefuse
                       Qt::LeftButton);
     EXPECT_FALSE(d.addImgWaterMarkWindow->isVisible());
     EXPECT_TRUE(d.addImgWaterMarkPathlab->text().isEmpty());
+}
+
+TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "needs the ffmpeg tool";
+    AppDelegate &d = start();
+    d.hooks.makePlayers = false;
+    d.storagelocation = dir.filePath(QStringLiteral("storage"));
+    QDir().mkpath(d.storagelocation);
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=1",
+                                     "-c:v", "libx264", "-pix_fmt", "yuv420p", clip}));
+    auto item = std::make_shared<IKImageItem>();
+    item->setFileName(QStringLiteral("clip.mp4"));
+    item->setFilePath(clip);
+    d.localPhotoItemArray.append(item);
+    d.localPhotoItemArray.LoadImportedMediasonMainThread();
+    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    d.dragtableView->selectRow(0);
+
+    const QString picture = dir.filePath(QStringLiteral("mark.png"));
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(picture));
+    d.runCommand(QStringLiteral("ClickShowImageWaterMarktoVideoFileAction"), nullptr);
+    chosenPicture = picture;
+    QTest::mouseClick(d.addImgWaterMarkBtn, Qt::LeftButton);
+    d.addImgWaterMarkPositionXlab->setText(QStringLiteral("40"));
+    d.addImgWaterMarkPositionYlab->setText(QStringLiteral("40"));
+    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
+                      Qt::LeftButton);
+    EXPECT_FALSE(d.addImgWaterMarkWindow->isVisible());
+    // Edits while the batch runs change nothing of it.
+    d.addImgWaterMarkPositionXlab->setText(QStringLiteral("250"));
+    d.addImgWaterMarkWidthlab->setText(QStringLiteral("300"));
+    d.addImgWaterMarkSlider->setValue(0);
+
+    const QString output = QDir(d.storagelocation).filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(output); }, 90000));
+    QTest::qWait(300);
+    const QByteArray gray =
+        testsupport::run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", output, "-frames:v", "1",
+                                                    "-f", "rawvideo", "-pix_fmt", "gray", "-"})
+            .out;
+    ASSERT_EQ(gray.size(), 320 * 240);
+    auto luma = [&gray](int x, int y) { return static_cast<unsigned char>(gray[y * 320 + x]); };
+    EXPECT_GT(luma(50, 190), 200); // columns 40 to 59, rows 180 to 199
+    EXPECT_LT(luma(260, 190), 40);
+    // The chosen picture stays chosen after the batch.
+    EXPECT_EQ(d.addImgWaterMarkPathlab->text(), picture);
+    EXPECT_TRUE(alerts.isEmpty());
 }
 
 } // namespace
