@@ -51,6 +51,8 @@ class QVideoWidget;
 namespace processing {
 class VideoExporter;
 class BatchRun;
+struct BatchInput;
+struct WindowHooks;
 } // namespace processing
 namespace writers {
 class MediaExporter;
@@ -72,6 +74,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class QSlider;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
@@ -109,6 +112,8 @@ public:
         std::function<std::optional<QFont>(QWidget *parent, const QFont &initial)> chooseFont;
         // The colour well's panel; an invalid colour when it was cancelled.
         std::function<QColor(QWidget *parent, const QColor &initial)> chooseColor;
+        // The picture chooser of the image watermark (one file); empty on Cancel.
+        std::function<QString(QWidget *parent)> choosePicture;
         // A folder to import (the open panel's folder form).
         std::function<QString(QWidget *parent)> chooseImportFolder;
         // Asked before the pane's unsaved edits of the named file would be lost.
@@ -418,6 +423,32 @@ public:
     QComboBox *AddDateUnitBtn = nullptr;
     std::unique_ptr<QWidget> addWaterMarkWindow;
     std::unique_ptr<QWidget> addImgWaterMarkWindow;
+    // The watermark dialogs' fields (AppDelegateWatermarks.cpp).
+    QLineEdit *addWaterTextFiedllab = nullptr;
+    QLabel *addWaterMarkFontlab = nullptr;
+    QPushButton *addWaterMarkColorwell = nullptr;
+    QColor addWaterMarkColor = Qt::white; // the colour well's colour
+    QLineEdit *addWaterMarkPositionXlab = nullptr, *addWaterMarkPositionYlab = nullptr;
+    QSlider *addWaterMarkSlider = nullptr;
+    QLabel *addWaterMarkSliderlab = nullptr;
+    QLineEdit *addImgWaterMarkPathlab = nullptr, *addImgWaterMarkWidthlab = nullptr,
+              *addImgWaterMarkLongthlab = nullptr, *addImgWaterMarkPositionXlab = nullptr,
+              *addImgWaterMarkPositionYlab = nullptr;
+    QSlider *addImgWaterMarkSlider = nullptr;
+    QLabel *addImgWaterMarkSliderlab = nullptr;
+
+    // The watermark dialogs' actions.
+    void ClickShowAddWaterMarktoVideoFileAction();
+    void CancelAddTextWaterMarktoVideoFileAction();
+    void AddTextWaterMarktoVideoFileAction();
+    void moveSliderOpacityFileAction();
+    void ClickShowImageWaterMarktoVideoFileAction();
+    void OpenPhototoAddWaterMarkAction();
+    // The picture chooser's end: return code 1 with the chosen paths.
+    void openPanelDidEndwateMark(int returnCode, const QStringList &paths);
+    void moveImageSliderOpacityFileAction();
+    void CancelImgWaterMarktoVideoFileAction();
+    void AddImageWaterMarktoVideoFileAction();
 
 private:
     void subscribeToNotifications();
@@ -467,6 +498,11 @@ private:
     int renameDone_ = 0;
 
     void followBatch(const std::shared_ptr<processing::BatchRun> &run);
+    // Gathers the batch's inputs and window hooks on the main thread and runs the action.
+    void startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
+                        const processing::BatchInput &, const processing::WindowHooks &,
+                        std::shared_ptr<processing::VideoExporter>)> &action);
+    void registerWatermarkCommands();
     std::vector<std::shared_ptr<processing::BatchRun>> runningBatches_;
     class QTimer *batchTimer_ = nullptr;
 

@@ -158,35 +158,11 @@ void AppDelegate::registerMediaCommands() {
     // The video processing commands, in the batch frame.
     auto batch = [this](auto action) {
         return [this, action](QAction *sender) {
-            processing::BatchInput input;
-            input.keepEarlierResults = keepsEarlierResults();
-            input.localPhotoItemArray = localPhotoItemArray.localPhotoItemArray();
-            input.selectedRows = selectedRows();
-            input.storagelocation = storagelocation;
-            input.folderImport = {bImportLocalFolder(), bImportLocalPath()};
-            processing::WindowHooks windowHooks;
-            windowHooks.showAlert = [this](const processing::NoSelectionAlert &alert) {
-                hooks.runAlert(alert.messageText, alert.defaultButton, QString(),
-                               alert.informativeText);
-            };
-            windowHooks.startProgress = [this] {
-                applyVideoProcesser->show();
-                showStatus(tr("Processing\u2026"));
-            };
-            windowHooks.endProgress = [this] { applyVideoProcesser->hide(); };
-            QPointer<AppDelegate> self(this);
-            const QString storage = storagelocation;
-            windowHooks.batchFinished = [self, storage](const processing::BatchReport &report) {
-                QMetaObject::invokeMethod(qApp, [self, report, storage] {
-                    if (!self)
-                        return;
-                    self->batchStatus_->showOutcome(batchOutcome(report, storage));
-                });
-            };
-            if (!videoExporter_)
-                videoExporter_ = processing::makeExportSessionExporter();
-            if (auto run = action(input, titleOf(sender), windowHooks, videoExporter_))
-                followBatch(run);
+            startBatch([&](const processing::BatchInput &input,
+                           const processing::WindowHooks &windowHooks,
+                           std::shared_ptr<processing::VideoExporter> exporter) {
+                return action(input, titleOf(sender), windowHooks, exporter);
+            });
         };
     };
     registerCommand(QStringLiteral("CompressSelectedMediaFileAction"),
@@ -221,4 +197,37 @@ void AppDelegate::registerMediaCommands() {
                             return action(input, title, windowHooks, exporter,
                                           processing::WorkerMode::Thread);
                         }));
+}
+
+void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
+                                 const processing::BatchInput &, const processing::WindowHooks &,
+                                 std::shared_ptr<processing::VideoExporter>)> &action) {
+    processing::BatchInput input;
+    input.keepEarlierResults = keepsEarlierResults();
+    input.localPhotoItemArray = localPhotoItemArray.localPhotoItemArray();
+    input.selectedRows = selectedRows();
+    input.storagelocation = storagelocation;
+    input.folderImport = {bImportLocalFolder(), bImportLocalPath()};
+    processing::WindowHooks windowHooks;
+    windowHooks.showAlert = [this](const processing::NoSelectionAlert &alert) {
+        hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
+    };
+    windowHooks.startProgress = [this] {
+        applyVideoProcesser->show();
+        showStatus(tr("Processing\u2026"));
+    };
+    windowHooks.endProgress = [this] { applyVideoProcesser->hide(); };
+    QPointer<AppDelegate> self(this);
+    const QString storage = storagelocation;
+    windowHooks.batchFinished = [self, storage](const processing::BatchReport &report) {
+        QMetaObject::invokeMethod(qApp, [self, report, storage] {
+            if (!self)
+                return;
+            self->batchStatus_->showOutcome(batchOutcome(report, storage));
+        });
+    };
+    if (!videoExporter_)
+        videoExporter_ = processing::makeExportSessionExporter();
+    if (auto run = action(input, windowHooks, videoExporter_))
+        followBatch(run);
 }

@@ -163,6 +163,9 @@ void AppDelegate::changeFont(const QFont &font) {
     currentFontname = font.family();
     currentFontSize = int(font.pointSizeF());
     showFontLabel();
+    if (addWaterMarkFontlab)
+        addWaterMarkFontlab->setText(
+            QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
     defaults_.setValue(key(DefaultsKey::FontName), currentFontname);
     defaults_.setValue(key(DefaultsKey::FontSize), currentFontSize);
     defaults_.sync();

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindowBuilder.h"
+#include "app/WatermarkDialogs.h"
 #include "platform/Localization.h"
 #include "platform/Version.h"
 #include "ui/PRButton.h"
@@ -163,12 +164,7 @@ void buildToolPanels(AppDelegate &d) {
     d.dateImageview = new QLabel;
     dates->addWidget(d.dateCustomView);
 
-    d.addWaterMarkWindow = makePanel(d.mainWindow.get(), tr("Text Watermark"));
-    d.addWaterMarkImgView = new PRImageView(d.addWaterMarkWindow.get());
-    d.addImgWaterMarkWindow = makePanel(d.mainWindow.get(), tr("Image Watermark"));
-    d.addImgWaterMarkImgView = new PRImageView(d.addImgWaterMarkWindow.get());
-    d.addImgWaterMarkBtn = makePictureButton(d.addImgWaterMarkWindow.get(), "addImgWaterMarkBtn",
-                                             "extractmetanom.png", tr("Choose Picture\u2026"));
+    buildWatermarkDialogs(d);
 
     auto *xmp = new QWidget(d.mainWindow.get(), Qt::Dialog);
     xmp->setWindowTitle(tr("Import XMP Sidecars"));
@@ -235,6 +231,10 @@ void installDefaultHooks(AppDelegate &d) {
     };
     d.hooks.chooseColor = [](QWidget *parent, const QColor &initial) {
         return QColorDialog::getColor(initial, parent, tr("Colors"));
+    };
+    d.hooks.choosePicture = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent,
+                                            tr("Please select an image to as a video watermark."));
     };
     d.hooks.chooseImportFolder = [&d](QWidget *parent) {
         return FileDialogs::chooseImportFolder(parent, d.defaults());

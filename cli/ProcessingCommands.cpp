@@ -10,6 +10,7 @@
 // line.
 
 #include "cli/Command.h"
+#include "cli/VideoBatch.h"
 
 #include "library/IKImageItem.h"
 #include "library/MediaKinds.h"
@@ -385,3 +386,18 @@ const cli::Registration extractRegistration{{
 }};
 
 } // namespace
+
+namespace cli {
+
+// The batch runner and option reader above, for the command files of other processing jobs.
+bool takeBatchOption(QStringList &arguments, const QString &name, QString *value) {
+    return takeOption(arguments, name, value);
+}
+
+int runVideoBatch(Context &context, const QStringList &paths,
+                  const std::function<std::shared_ptr<processing::BatchRun>(
+                      const processing::BatchInput &, const processing::WindowHooks &)> &action) {
+    return runBatch(context, paths, action);
+}
+
+} // namespace cli

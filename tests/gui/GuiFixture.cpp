@@ -40,6 +40,7 @@ AppDelegate &GuiFixture::start() {
         return chosenFont;
     };
     d.hooks.chooseColor = [](QWidget *, const QColor &) { return QColor(); };
+    d.hooks.choosePicture = [this](QWidget *) { return chosenPicture; };
     d.launch();
     return d;
 }

@@ -49,5 +49,6 @@ protected:
     QStringList watchedButtons; // object names of picture buttons recorded while a menu shows
     int quitCount = 0;
     std::optional<QFont> chosenFont;
+    QString chosenPicture; // the watermark picture chooser's answer
     QFont fontPanelOpenedWith;
 };

@@ -13,6 +13,7 @@
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
+#include "ui/Pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -216,6 +217,23 @@ int main(int argc, char *argv[]) {
         failures += !shoot(out, QStringLiteral("10-photo-edit-view"));
         delegate.HideEditViewAction();
         delegate.mediaModeBtn->click();
+    }
+    // The watermark dialogs over the main window, a row selected.
+    if (!media.isEmpty()) {
+        delegate.dragtableView->selectRow(0);
+        settle(300);
+        delegate.ClickShowAddWaterMarktoVideoFileAction();
+        delegate.addWaterMarkWindow->move(440, 230);
+        delegate.addWaterMarkSlider->setValue(60);
+        failures += !shoot(out, QStringLiteral("13-text-watermark"));
+        delegate.CancelAddTextWaterMarktoVideoFileAction();
+        const QString picture = QDir::temp().filePath(QStringLiteral("clipharbor-logo.png"));
+        Pictures::named(QStringLiteral("clipharbor.png")).save(picture);
+        delegate.ClickShowImageWaterMarktoVideoFileAction();
+        delegate.openPanelDidEndwateMark(1, {picture});
+        delegate.addImgWaterMarkWindow->move(440, 230);
+        failures += !shoot(out, QStringLiteral("13-image-watermark"));
+        delegate.CancelImgWaterMarktoVideoFileAction();
     }
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());

@@ -1,0 +1,191 @@
+// The text and image watermark dialogs on the offscreen platform, with the font, colour and
+// picture choosers replaced: what each control shows and what Add refuses.
+#include "tests/gui/GuiFixture.h"
+
+#include "tests/support/TestSupport.h"
+#include "ui/DropTargets.h"
+#include "ui/PRButton.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace {
+
+class WatermarkDialogsTest : public GuiFixture {
+protected:
+    AppDelegate &startedWithOneItem() {
+        AppDelegate &d = start();
+        d.hooks.makePlayers = false;
+        auto item = std::make_shared<IKImageItem>();
+        item->setFileName(QStringLiteral("clip.mp4"));
+        item->setFilePath(dir.filePath(QStringLiteral("clip.mp4")));
+        d.localPhotoItemArray.append(item);
+        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        QTest::qWait(MediaList::RefreshIntervalMs + 100);
+        d.dragtableView->selectRow(0);
+        return d;
+    }
+    QPushButton *button(QWidget *window, const char *action) {
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (b->accessibleName() == QLatin1String(action))
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(WatermarkDialogsTest, TextDialogShowsFontColourAndOpacityAndCancelHidesIt) {
+    AppDelegate &d = startedWithOneItem();
+    d.runCommand(QStringLiteral("ClickShowAddWaterMarktoVideoFileAction"), nullptr);
+    ASSERT_TRUE(d.addWaterMarkWindow->isVisible());
+    EXPECT_EQ(d.addWaterMarkFontlab->text(),
+              QStringLiteral("%1 %2").arg(d.currentFontname).arg(d.currentFontSize));
+
+    d.addWaterMarkSlider->setValue(40);
+    EXPECT_EQ(d.addWaterMarkSliderlab->text(), QStringLiteral("40%"));
+
+    QFont chosen(QStringLiteral("DejaVu Sans"));
+    chosen.setPointSize(24);
+    chosenFont = chosen;
+    QTest::mouseClick(button(d.addWaterMarkWindow.get(), "ShowFontPanelAction"), Qt::LeftButton);
+    EXPECT_EQ(fontPanelOpenedWith.family(), QStringLiteral("Lucida Grande"));
+    EXPECT_EQ(fontPanelOpenedWith.pointSize(), 14);
+    EXPECT_EQ(d.addWaterMarkFontlab->text(), QStringLiteral("DejaVu Sans 24"));
+    EXPECT_EQ(d.currentFontSize, 24);
+
+    QColor panelOpenedWith;
+    d.hooks.chooseColor = [&panelOpenedWith](QWidget *, const QColor &initial) {
+        panelOpenedWith = initial;
+        return QColor(Qt::blue);
+    };
+    QTest::mouseClick(d.addWaterMarkColorwell, Qt::LeftButton);
+    EXPECT_EQ(panelOpenedWith, QColor(Qt::white));
+    EXPECT_EQ(d.addWaterMarkColor, QColor(Qt::blue));
+    EXPECT_EQ(d.currentFontColor, QColor(Qt::white)); // only Add takes the colour
+
+    QTest::mouseClick(button(d.addWaterMarkWindow.get(), "CancelAddTextWaterMarktoVideoFileAction"),
+                      Qt::LeftButton);
+    EXPECT_FALSE(d.addWaterMarkWindow->isVisible());
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(WatermarkDialogsTest, WithoutSelectionTheDialogsGiveTheNoSelectionAlert) {
+    AppDelegate &d = start();
+    d.runCommand(QStringLiteral("ClickShowAddWaterMarktoVideoFileAction"), nullptr);
+    d.runCommand(QStringLiteral("ClickShowImageWaterMarktoVideoFileAction"), nullptr);
+    EXPECT_FALSE(d.addWaterMarkWindow->isVisible());
+    EXPECT_FALSE(d.addImgWaterMarkWindow->isVisible());
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts[0].informative, QStringLiteral("Please select at least one item to process."));
+}
+
+TEST_F(WatermarkDialogsTest, ChosenPictureFillsPathAndSizeAndABadPictureIsRefusedAtAdd) {
+    AppDelegate &d = startedWithOneItem();
+    const QString picture = dir.filePath(QStringLiteral("logo.png"));
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    d.runCommand(QStringLiteral("ClickShowImageWaterMarktoVideoFileAction"), nullptr);
+    ASSERT_TRUE(d.addImgWaterMarkWindow->isVisible());
+
+    chosenPicture = picture;
+    QTest::mouseClick(d.addImgWaterMarkBtn, Qt::LeftButton);
+    EXPECT_EQ(d.addImgWaterMarkPathlab->text(), picture);
+    EXPECT_EQ(d.addImgWaterMarkWidthlab->text(), QStringLiteral("640"));
+    EXPECT_EQ(d.addImgWaterMarkLongthlab->text(), QStringLiteral("480"));
+    EXPECT_TRUE(d.addImgWaterMarkWindow->isVisible()); // shown again after the chooser
+
+    d.addImgWaterMarkSlider->setValue(25);
+    EXPECT_EQ(d.addImgWaterMarkSliderlab->text(), QStringLiteral("25%"));
+
+    // Cancelled chooser: the fields keep what they had.
+    chosenPicture.clear();
+    QTest::mouseClick(d.addImgWaterMarkBtn, Qt::LeftButton);
+    EXPECT_EQ(d.addImgWaterMarkPathlab->text(), picture);
+
+    // A text file under a picture's name is refused with an alert; the dialog stays.
+    const QString notPicture = dir.filePath(QStringLiteral("notes.png"));
+    {
+        QFile file(notPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    d.addImgWaterMarkPathlab->setText(notPicture);
+    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
+                      Qt::LeftButton);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].informative.contains(notPicture));
+    EXPECT_TRUE(d.addImgWaterMarkWindow->isVisible());
+
+    // A size of 0 is refused the same way.
+    d.addImgWaterMarkPathlab->setText(picture);
+    d.addImgWaterMarkWidthlab->setText(QStringLiteral("0"));
+    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
+                      Qt::LeftButton);
+    EXPECT_EQ(alerts.size(), 2);
+    EXPECT_TRUE(d.addImgWaterMarkWindow->isVisible());
+
+    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "CancelImgWaterMarktoVideoFileAction"),
+                      Qt::LeftButton);
+    EXPECT_FALSE(d.addImgWaterMarkWindow->isVisible());
+    EXPECT_TRUE(d.addImgWaterMarkPathlab->text().isEmpty());
+}
+
+TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "needs the ffmpeg tool";
+    AppDelegate &d = start();
+    d.hooks.makePlayers = false;
+    d.storagelocation = dir.filePath(QStringLiteral("storage"));
+    QDir().mkpath(d.storagelocation);
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=1",
+                                     "-c:v", "libx264", "-pix_fmt", "yuv420p", clip}));
+    auto item = std::make_shared<IKImageItem>();
+    item->setFileName(QStringLiteral("clip.mp4"));
+    item->setFilePath(clip);
+    d.localPhotoItemArray.append(item);
+    d.localPhotoItemArray.LoadImportedMediasonMainThread();
+    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    d.dragtableView->selectRow(0);
+
+    const QString picture = dir.filePath(QStringLiteral("mark.png"));
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(picture));
+    d.runCommand(QStringLiteral("ClickShowImageWaterMarktoVideoFileAction"), nullptr);
+    chosenPicture = picture;
+    QTest::mouseClick(d.addImgWaterMarkBtn, Qt::LeftButton);
+    d.addImgWaterMarkPositionXlab->setText(QStringLiteral("40"));
+    d.addImgWaterMarkPositionYlab->setText(QStringLiteral("40"));
+    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
+                      Qt::LeftButton);
+    EXPECT_FALSE(d.addImgWaterMarkWindow->isVisible());
+    // Edits while the batch runs change nothing of it.
+    d.addImgWaterMarkPositionXlab->setText(QStringLiteral("250"));
+    d.addImgWaterMarkWidthlab->setText(QStringLiteral("300"));
+    d.addImgWaterMarkSlider->setValue(0);
+
+    const QString output = QDir(d.storagelocation).filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(output); }, 90000));
+    QTest::qWait(300);
+    const QByteArray gray =
+        testsupport::run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", output, "-frames:v", "1",
+                                                    "-f", "rawvideo", "-pix_fmt", "gray", "-"})
+            .out;
+    ASSERT_EQ(gray.size(), 320 * 240);
+    auto luma = [&gray](int x, int y) { return static_cast<unsigned char>(gray[y * 320 + x]); };
+    EXPECT_GT(luma(50, 190), 200); // columns 40 to 59, rows 180 to 199
+    EXPECT_LT(luma(260, 190), 40);
+    // The chosen picture stays chosen after the batch.
+    EXPECT_EQ(d.addImgWaterMarkPathlab->text(), picture);
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+} // namespace
