@@ -35,6 +35,8 @@ class PRImageView;
 class NSDragImageBrowserView;
 class PSHeadTableCell;
 class MapView;
+class GpsWindow;
+class QDialog;
 class PlayerBar;
 class MediaTableModel;
 class PhotoBrowserModel;
@@ -112,6 +114,8 @@ public:
         std::function<QString(QWidget *parent)> chooseImportFolder;
         // Asked before the pane's unsaved edits of the named file would be lost.
         std::function<UnsavedAnswer(const QString &fileName)> askToSaveChanges;
+        // Runs a window modally (the GPS window); null runs it with exec().
+        std::function<void(QDialog *window)> runModal;
         // Whether shown items get a media player (off in tests without a media back end).
         bool makePlayers = true;
         // Whether the table shows frames of videos (decoded by the FFmpeg module).
@@ -220,6 +224,18 @@ public:
     void imageBrowserCellWasDoubleClickedAtIndex(int index);
     void StartEditViewAction();
     void HideEditViewAction();
+    // Copies of the selected photos without metadata, and the GPS window
+    // (AppDelegatePhotoWrites.cpp).
+    void stripSelectedPhotos(const QString &action);
+    void EditeGPSExifDataPhoto();
+    void AddGPSExifDataPhoto();
+    void PreviewCurrentGPSInMap();
+    void ClickCancleSaveGPSAction();
+    void ClickSaveChangeGPSAction();
+    void ShowMapAction();
+    GpsWindow *changeGPSWindow = nullptr;
+    QDialog *mapWindow = nullptr;
+    MapView *currentMapView = nullptr;
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
 
@@ -443,6 +459,8 @@ private:
     void attachPlayer(const IKImageItem &item, bool video);
     void registerMediaCommands();
     void registerPhotoCommands();
+    void registerPhotoWriteCommands();
+    void openGpsWindow(bool editing);
     void bindPhotoBrowser();
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
     void showPhotoMap(const std::optional<QPointF> &position);

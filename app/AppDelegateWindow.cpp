@@ -28,6 +28,7 @@ void AppDelegate::loadWindowDescription() {
     registerMediaCommands();
     registerRenameCommands();
     registerPhotoCommands();
+    registerPhotoWriteCommands();
     buildMenus();
 }
 
