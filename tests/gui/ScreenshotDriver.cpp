@@ -4,6 +4,7 @@
 //   clipharbor_screenshots OUTPUT_DIR [MEDIA_PATH...]
 #include "app/AppDelegate.h"
 #include "app/BatchStatus.h"
+#include "app/GpsWindow.h"
 #include "app/PhotoBrowserModel.h"
 #include "photo/ThumbnailCache.h"
 #include "platform/DefaultsStore.h"
@@ -215,6 +216,20 @@ int main(int argc, char *argv[]) {
         settle(800); // the slide ends
         failures += !shoot(out, QStringLiteral("10-photo-edit-view"));
         delegate.HideEditViewAction();
+        // The GPS window with a typed position shown on its map; photographed while open.
+        delegate.hooks.runModal = [&](QDialog *window) {
+            auto &gps = *static_cast<GpsWindow *>(window);
+            gps.move(360, 160);
+            gps.show();
+            gps.setTexts({QStringLiteral("-33.8568"), QStringLiteral("151.2153"),
+                          QStringLiteral("12"), QStringLiteral("2024:03:05"),
+                          QStringLiteral("23:10:00")});
+            gps.previewButton->click();
+            failures += !shoot(out, QStringLiteral("10-photo-gps-window"));
+            gps.hide();
+        };
+        delegate.AddGPSExifDataPhoto();
+        delegate.hooks.runModal = nullptr;
         delegate.mediaModeBtn->click();
     }
     // The smallest window the program allows.
