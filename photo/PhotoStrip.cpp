@@ -40,15 +40,21 @@ QStringList removedGroups(Removal removal) {
     return {};
 }
 
-// Entry by entry as the property tree shows them (the written copy may store a value in
-// another, equal form).
-bool sameGroup(const QVariantMap &a, const QVariantMap &b) {
-    if (a.keys() != b.keys())
-        return false;
-    for (auto it = a.cbegin(); it != a.cend(); ++it)
-        if (valueText(it.value()) != valueText(b.value(it.key())))
-            return false;
-    return true;
+// Where a file keeps its picture data: a rewritten TIFF may keep the same strips elsewhere.
+bool isPlacement(const QString &key) {
+    return key == u"StripOffsets" || key == u"TileOffsets";
+}
+
+// The first entry that differs, compared as the property tree shows them (the written copy may
+// store a value in another, equal form); empty when none does.
+QString firstDifferentEntry(const QVariantMap &a, const QVariantMap &b) {
+    QStringList keys = a.keys() + b.keys();
+    keys.removeDuplicates();
+    for (const QString &key : std::as_const(keys))
+        if (!isPlacement(key) && (a.contains(key) != b.contains(key) ||
+                                  valueText(a.value(key)) != valueText(b.value(key))))
+            return key;
+    return {};
 }
 
 // What the stripped copy is checked for; the first fault, or none.
@@ -66,8 +72,10 @@ QString firstFault(const QVariantMap &before, const QVariantMap &after, Removal 
                                  QStringLiteral("{GPS}"), QStringLiteral("{IPTC}")}) {
         if (removed.contains(group))
             continue;
-        if (!sameGroup(before.value(group).toMap(), after.value(group).toMap()))
-            return QStringLiteral("the copy's %1 differs from the source's").arg(group);
+        const QString entry =
+            firstDifferentEntry(before.value(group).toMap(), after.value(group).toMap());
+        if (!entry.isEmpty())
+            return QStringLiteral("the copy's %1 %2 differs from the source's").arg(group, entry);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -134,6 +135,70 @@ TEST_F(PhotoWriteCommands, StripRemovesWhatWasAskedAndKeepsTheRest) {
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
         }
         EXPECT_EQ(pictureDataHash(copy), pictureDataHash(photo));
+    }
+}
+
+// A minimal ICC profile: the 128-byte header and an empty tag table.
+QByteArray iccProfile() {
+    QByteArray icc(132, '\0');
+    const auto put = [&](int at, const char *text) { icc.replace(at, 4, text, 4); };
+    icc[2] = 0;
+    icc[3] = char(132);
+    put(4, "none");
+    put(12, "mntr");
+    put(16, "RGB ");
+    put(20, "XYZ ");
+    put(36, "acsp");
+    icc[8] = 4; // version 4.0
+    return icc;
+}
+
+QByteArray embeddedProfile(const QString &path) {
+    return testsupport::run(QStringLiteral("exiftool"),
+                            {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"), path})
+        .out;
+}
+
+TEST_F(PhotoWriteCommands, StripKeepsThePictureInEveryWritableFormat) {
+    const QString iccFile = dir.filePath(QStringLiteral("profile.icc"));
+    QFile icc(iccFile);
+    ASSERT_TRUE(icc.open(QIODevice::WriteOnly));
+    icc.write(iccProfile());
+    icc.close();
+    for (const char *extension : {"jpg", "png", "tif", "webp"}) {
+        SCOPED_TRACE(extension);
+        QString why;
+        if (!canMake(QLatin1String(extension), &why))
+            continue;
+        const QString name = QStringLiteral("shot.") + QLatin1String(extension);
+        const QString source = dir.filePath(QStringLiteral("in/") + name);
+        ASSERT_TRUE(makePicture(source));
+        ASSERT_TRUE(exiftoolWrite(
+            source,
+            {QStringLiteral("-Make=Acme"), QStringLiteral("-Orientation#=3"),
+             QStringLiteral("-ExifIFD:ExposureTime=0.01"), QStringLiteral("-GPSLatitude=10"),
+             QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=20"),
+             QStringLiteral("-GPSLongitudeRef=E"), QStringLiteral("-ICC_Profile<=") + iccFile}));
+        ASSERT_EQ(embeddedProfile(source), iccProfile());
+        const QByteArray sourceFile = testsupport::fileHash(source);
+        for (const char *what : {"gps", "all"}) {
+            SCOPED_TRACE(what);
+            QDir(out()).removeRecursively();
+            const auto r = cli({QStringLiteral("photo-strip"), QStringLiteral("--remove"),
+                                QLatin1String(what), source});
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const QString copy = QDir(out()).filePath(name);
+            const QJsonObject after = exiftoolRead(copy);
+            EXPECT_FALSE(after.contains(QStringLiteral("GPS:GPSLatitude")));
+            EXPECT_EQ(after.value(QStringLiteral("IFD0:Orientation")).toInt(), 3);
+            EXPECT_EQ(embeddedProfile(copy), iccProfile());
+            if (QLatin1String(what) == u"all")
+                EXPECT_FALSE(after.contains(QStringLiteral("IFD0:Make")));
+            else
+                EXPECT_EQ(after.value(QStringLiteral("IFD0:Make")).toString(), u"Acme");
+            EXPECT_EQ(pictureDataHash(copy), pictureDataHash(source));
+        }
+        EXPECT_EQ(testsupport::fileHash(source), sourceFile);
     }
 }
 
