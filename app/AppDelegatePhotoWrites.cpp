@@ -63,8 +63,10 @@ void AppDelegate::stripSelectedPhotos(const QString &action) {
             outcome.skipped.append({item->filePath(), tr("not a photo")});
             continue;
         }
+        // The local browser's photos keep their names in the storage location; the prefixed
+        // names are for copies of camera downloads, which already lie there.
         const QString target =
-            photo::stripTarget(storagelocation, item->fileName(), *command, !blocalMode());
+            photo::stripTarget(storagelocation, item->fileName(), *command, false);
         const photo::PhotoWriteResult result =
             photo::writeStrippedPhoto(item->filePath(), target, command->removal);
         if (result.ok) {

@@ -67,10 +67,12 @@ std::optional<GpsValues> parseGpsTexts(const GpsTexts &texts, QString *error) {
     }
     if (!texts.altitude.trimmed().isEmpty()) {
         v.altitude = number(texts.altitude);
-        // EXIF keeps the magnitude as an unsigned rational; no place on earth is this far off.
-        if (!v.altitude || std::fabs(*v.altitude) > 1e6)
-            return fail(
-                QStringLiteral("the altitude \"%1\" is no number of metres").arg(texts.altitude));
+        // EXIF keeps the magnitude as an unsigned rational (in ten-thousandths of a metre here);
+        // 100 km covers every place a camera goes short of orbit.
+        if (!v.altitude || std::fabs(*v.altitude) > 100000.0)
+            return fail(QStringLiteral("the altitude \"%1\" is no number of metres within 100 km "
+                                       "of sea level")
+                            .arg(texts.altitude));
     }
     if (!texts.dateStamp.trimmed().isEmpty()) {
         if (!dateOf(texts.dateStamp))

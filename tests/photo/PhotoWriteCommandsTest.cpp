@@ -299,6 +299,7 @@ TEST_F(PhotoWriteCommands, BadGpsValuesExitWithUsageAndWriteNothing) {
          QStringLiteral("180.5")},
         {QStringLiteral("--latitude"), QStringLiteral("1")},
         {QStringLiteral("--altitude"), QStringLiteral("high")},
+        {QStringLiteral("--altitude"), QStringLiteral("500000.5")},
         {QStringLiteral("--date"), QStringLiteral("YYYY:MM:DD")},
         {QStringLiteral("--date"), QStringLiteral("2019:13:01")},
         {QStringLiteral("--date"), QStringLiteral("2019-05-01")},
