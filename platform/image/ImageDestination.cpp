@@ -149,16 +149,43 @@ void followGpsCopies(Collections &c) {
             c.xmp.add(d);
 }
 
-void removeFrom(Collections &c, Exiv2::Image &file, Removal removal) {
+// A camera raw file needs more than its pixels to be developed: the maker notes (tone curves,
+// white balance) and the directories of its raw and preview images stay in every removal.
+bool keptInRawFiles(const std::string &key) {
+    if (startsWith(key, "Exif.Photo.MakerNote") || startsWith(key, "Exif.Thumbnail."))
+        return true;
+    for (const char *descriptive :
+         {"Exif.Image.", "Exif.Photo.", "Exif.GPSInfo.", "Exif.Iop.", "Exif.Thumbnail."})
+        if (startsWith(key, descriptive))
+            return false;
+    return true;
+}
+
+// The TIFF tags "all" drops from a raw file: what people write, not what decoders read.
+bool isDescriptiveTiffTag(const std::string &key) {
+    for (const char *tag :
+         {"Exif.Image.Artist", "Exif.Image.Copyright", "Exif.Image.ImageDescription",
+          "Exif.Image.DateTime", "Exif.Image.Software", "Exif.Image.HostComputer",
+          "Exif.Image.XPTitle", "Exif.Image.XPComment", "Exif.Image.XPAuthor",
+          "Exif.Image.XPKeywords", "Exif.Image.XPSubject", "Exif.Image.ImageID"})
+        if (key == tag)
+            return true;
+    return false;
+}
+
+void removeFrom(Collections &c, Exiv2::Image &file, Removal removal, bool raw) {
     const bool exif = removal == Removal::Exif || removal == Removal::ExifAndGps;
     const bool gps = removal == Removal::Gps || removal == Removal::ExifAndGps;
-    if (exif) {
+    if (exif || (raw && removal == Removal::Everything)) {
         // Everything of the EXIF block but the TIFF directory (Exif.Image) and GPS: the photo
-        // directory, the interoperability directory and the decoded maker-note directories.
-        Exiv2::ExifThumb(c.exif).erase();
+        // directory, the interoperability directory, the thumbnail and the decoded maker-note
+        // directories.
+        if (!raw)
+            Exiv2::ExifThumb(c.exif).erase();
         for (auto it = c.exif.begin(); it != c.exif.end();) {
             const std::string key = it->key();
-            const bool keep = startsWith(key, "Exif.Image.") || startsWith(key, "Exif.GPSInfo.");
+            const bool keep = startsWith(key, "Exif.Image.") || startsWith(key, "Exif.GPSInfo.") ||
+                              (raw && keptInRawFiles(key));
             it = keep ? std::next(it) : c.exif.erase(it);
         }
         for (auto it = c.xmp.begin(); it != c.xmp.end();) {
@@ -168,14 +195,19 @@ void removeFrom(Collections &c, Exiv2::Image &file, Removal removal) {
             it = drop ? c.xmp.erase(it) : std::next(it);
         }
     }
-    if (gps) {
+    if (gps || removal == Removal::Everything) {
         eraseFamily(c.exif, "Exif.GPSInfo.");
         eraseKey(c.exif, "Exif.Image.GPSTag");
         eraseFamily(c.xmp, "Xmp.exif.GPS");
     }
-    if (removal == Removal::Iptc)
+    if (removal == Removal::Iptc || removal == Removal::Everything)
         c.iptc.clear();
-    if (removal == Removal::Everything) {
+    if (removal != Removal::Everything)
+        return;
+    if (raw) {
+        for (auto it = c.exif.begin(); it != c.exif.end();)
+            it = isDescriptiveTiffTag(it->key()) ? c.exif.erase(it) : std::next(it);
+    } else {
         std::optional<Exiv2::Exifdatum> orientation;
         if (const auto it = c.exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
             it != c.exif.end())
@@ -183,11 +215,10 @@ void removeFrom(Collections &c, Exiv2::Image &file, Removal removal) {
         c.exif.clear();
         if (orientation)
             c.exif.add(*orientation);
-        c.iptc.clear();
-        c.xmp.clear();
-        file.clearXmpPacket();
-        file.clearComment();
     }
+    c.xmp.clear();
+    file.clearXmpPacket();
+    file.clearComment();
 }
 
 // Opens the file with Exiv2, hands its metadata to `change` and writes the result back; the
@@ -214,7 +245,7 @@ template <class Change> bool rewrite(const QString &path, QString *error, Change
                 return;
             exiv2->readMetadata();
             Collections c{exiv2->exifData(), exiv2->iptcData(), exiv2->xmpData()};
-            if (!change(c, *exiv2))
+            if (!change(c, *exiv2, row->raw))
                 return;
             exiv2->setExifData(c.exif);
             exiv2->setIptcData(c.iptc);
@@ -232,7 +263,7 @@ template <class Change> bool rewrite(const QString &path, QString *error, Change
 } // namespace
 
 bool writeProperties(const QString &path, const QVariantMap &edit, QString *error) {
-    return rewrite(path, error, [&](Collections &c, Exiv2::Image &) {
+    return rewrite(path, error, [&](Collections &c, Exiv2::Image &, bool) {
         if (!applyEdit(c, edit, error))
             return false;
         if (edit.contains(QStringLiteral("{GPS}")))
@@ -242,8 +273,8 @@ bool writeProperties(const QString &path, const QVariantMap &edit, QString *erro
 }
 
 bool removeProperties(const QString &path, Removal removal, QString *error) {
-    return rewrite(path, error, [&](Collections &c, Exiv2::Image &file) {
-        removeFrom(c, file, removal);
+    return rewrite(path, error, [&](Collections &c, Exiv2::Image &file, bool raw) {
+        removeFrom(c, file, removal, raw);
         return true;
     });
 }

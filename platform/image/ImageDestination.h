@@ -37,6 +37,10 @@ enum class Removal {
 };
 
 // Drops `removal` from the file at `path` in place, metadata only, as writeProperties.
+// Camera raw files keep what developing them needs in every removal: the maker notes, the
+// directories of their raw and preview images and the thumbnail; Everything drops their EXIF
+// photo tags, GPS, IPTC, XMP and the descriptive TIFF tags (artist, copyright ...) and keeps the
+// camera's make and model.
 bool removeProperties(const QString &path, Removal removal, QString *error);
 
 } // namespace image
