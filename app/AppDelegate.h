@@ -36,6 +36,8 @@ class PRImageView;
 class NSDragImageBrowserView;
 class PSHeadTableCell;
 class MapView;
+class GpsWindow;
+class QDialog;
 class PlayerBar;
 class MediaTableModel;
 class PhotoBrowserModel;
@@ -118,6 +120,8 @@ public:
         std::function<QString(QWidget *parent)> chooseImportFolder;
         // Asked before the pane's unsaved edits of the named file would be lost.
         std::function<UnsavedAnswer(const QString &fileName)> askToSaveChanges;
+        // Runs a window modally (the GPS window); null runs it with exec().
+        std::function<void(QDialog *window)> runModal;
         // Whether shown items get a media player (off in tests without a media back end).
         bool makePlayers = true;
         // Whether the table shows frames of videos (decoded by the FFmpeg module).
@@ -234,6 +238,18 @@ public:
     // Stamps the selected photos with their dates into the storage location
     // (AppDelegateDateStamp.cpp).
     void AddDateOnPhotoAction();
+    // Copies of the selected photos without metadata, and the GPS window
+    // (AppDelegatePhotoWrites.cpp).
+    void stripSelectedPhotos(const QString &action);
+    void EditeGPSExifDataPhoto();
+    void AddGPSExifDataPhoto();
+    void PreviewCurrentGPSInMap();
+    void ClickCancleSaveGPSAction();
+    void ClickSaveChangeGPSAction();
+    void ShowMapAction();
+    GpsWindow *changeGPSWindow = nullptr;
+    QDialog *mapWindow = nullptr;
+    MapView *currentMapView = nullptr;
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
 
@@ -486,6 +502,8 @@ private:
     void attachPlayer(const IKImageItem &item, bool video);
     void registerMediaCommands();
     void registerPhotoCommands();
+    void registerPhotoWriteCommands();
+    void openGpsWindow(bool editing);
     void bindPhotoBrowser();
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
     void showPhotoMap(const std::optional<QPointF> &position);

@@ -106,6 +106,7 @@ const Items kDates = {
 const Items kEditExif = {
     {"View EXIF", "ViewExifData"},
     {"Edit GPS\u2026", "EditeGPSExifDataPhoto"},
+    {"Add GPS\u2026", "AddGPSExifDataPhoto"},
     {"Show on Map", "ShowMapAction"},
     {"Add Date Stamp", "AddDateOnPhotoAction"},
     kSeparator,

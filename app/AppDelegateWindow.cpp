@@ -29,6 +29,7 @@ void AppDelegate::loadWindowDescription() {
     registerRenameCommands();
     registerPhotoCommands();
     registerWatermarkCommands();
+    registerPhotoWriteCommands();
     buildMenus();
 }
 

@@ -4,6 +4,7 @@
 //   clipharbor_screenshots OUTPUT_DIR [MEDIA_PATH...]
 #include "app/AppDelegate.h"
 #include "app/BatchStatus.h"
+#include "app/GpsWindow.h"
 #include "app/PhotoBrowserModel.h"
 #include "photo/ThumbnailCache.h"
 #include "platform/DefaultsStore.h"
@@ -178,14 +179,15 @@ int main(int argc, char *argv[]) {
     {
         CommandOutcome outcome;
         outcome.kind = CommandOutcome::Kind::Save;
-        outcome.storageFolder = QDir::homePath() + QStringLiteral("/Videos/com.Larkspan.clipharbor");
+        outcome.storageFolder =
+            QDir::homePath() + QStringLiteral("/Videos/com.Larkspan.clipharbor");
         outcome.outputs << outcome.storageFolder + QStringLiteral("/harbour.mp4");
         outcome.outputSources << QStringLiteral("/media/Holiday/harbour.mp4");
         outcome.failures.append({QStringLiteral("/media/Holiday/pier.mov"),
                                  QStringLiteral("cannot create a temporary file in "
                                                 "/media/out: Permission denied")});
-        outcome.failures.append({QStringLiteral("/media/broken.mp4"),
-                                 QStringLiteral("the file has no movie box")});
+        outcome.failures.append(
+            {QStringLiteral("/media/broken.mp4"), QStringLiteral("the file has no movie box")});
         delegate.batchStatus()->showOutcome(outcome);
         failures += !shoot(out, QStringLiteral("11-outcome-with-failures"));
         QTimer::singleShot(700, [&] {
@@ -216,6 +218,20 @@ int main(int argc, char *argv[]) {
         settle(800); // the slide ends
         failures += !shoot(out, QStringLiteral("10-photo-edit-view"));
         delegate.HideEditViewAction();
+        // The GPS window with a typed position shown on its map; photographed while open.
+        delegate.hooks.runModal = [&](QDialog *window) {
+            auto &gps = *static_cast<GpsWindow *>(window);
+            gps.move(360, 160);
+            gps.show();
+            gps.setTexts({QStringLiteral("-33.8568"), QStringLiteral("151.2153"),
+                          QStringLiteral("12"), QStringLiteral("2024:03:05"),
+                          QStringLiteral("23:10:00")});
+            gps.previewButton->click();
+            failures += !shoot(out, QStringLiteral("10-photo-gps-window"));
+            gps.hide();
+        };
+        delegate.AddGPSExifDataPhoto();
+        delegate.hooks.runModal = nullptr;
         delegate.mediaModeBtn->click();
     }
     // The watermark dialogs over the main window, a row selected.

@@ -1,0 +1,231 @@
+// The Photos page's writers of copies: the removal commands and the GPS window with its map,
+// and the map window of the selected photo. Every copy lands in the storage location under the
+// photo's own name; the photos themselves are never changed.
+#include "app/AppDelegate.h"
+
+#include "app/BatchStatus.h"
+#include "app/GpsWindow.h"
+#include "library/Preferences.h"
+#include "photo/PhotoGps.h"
+#include "photo/PhotoStrip.h"
+#include "platform/image/ImageSource.h"
+#include "ui/MapView.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr double kLatitudeSpan = 0.1255;
+constexpr double kLongitudeSpan = 0.234;
+} // namespace
+
+void AppDelegate::registerPhotoWriteCommands() {
+    for (const photo::StripCommand &command : photo::stripCommands()) {
+        const QString action = QString::fromLatin1(command.action);
+        registerCommand(action, [this, action](QAction *) { stripSelectedPhotos(action); });
+    }
+    registerCommand(QStringLiteral("EditeGPSExifDataPhoto"),
+                    [this](QAction *) { EditeGPSExifDataPhoto(); });
+    registerCommand(QStringLiteral("AddGPSExifDataPhoto"),
+                    [this](QAction *) { AddGPSExifDataPhoto(); });
+    registerCommand(QStringLiteral("PreviewCurrentGPSInMap"),
+                    [this](QAction *) { PreviewCurrentGPSInMap(); });
+    registerCommand(QStringLiteral("ClickCancleSaveGPSAction"),
+                    [this](QAction *) { ClickCancleSaveGPSAction(); });
+    registerCommand(QStringLiteral("ClickSaveChangeGPSAction"),
+                    [this](QAction *) { ClickSaveChangeGPSAction(); });
+    registerCommand(QStringLiteral("ShowMapAction"), [this](QAction *) { ShowMapAction(); });
+}
+
+void AppDelegate::stripSelectedPhotos(const QString &action) {
+    const photo::StripCommand *command = photo::stripCommandNamed(action);
+    const QList<int> rows = selectedPhotoRows();
+    if (!command)
+        return;
+    if (rows.isEmpty()) {
+        hooks.runAlert(tr("No Item has been selected"), tr(" Ok "), QString(),
+                       tr("Please select at least one item to process."));
+        return;
+    }
+    Preferences::createStorageFolder(storagelocation);
+    CommandOutcome outcome;
+    outcome.kind = CommandOutcome::Kind::Remove;
+    outcome.storageFolder = storagelocation;
+    for (int row : rows) {
+        if (row >= localPhotoItems.size())
+            continue;
+        const IKImageItemPtr item = localPhotoItems.at(row);
+        ++outcome.total;
+        if (item->fileType() == u"Movie") {
+            outcome.skipped.append({item->filePath(), tr("not a photo")});
+            continue;
+        }
+        // The local browser's photos keep their names in the storage location; the prefixed
+        // names are for copies of camera downloads, which already lie there.
+        const QString target =
+            photo::stripTarget(storagelocation, item->fileName(), *command, false);
+        const photo::PhotoWriteResult result =
+            photo::writeStrippedPhoto(item->filePath(), target, command->removal);
+        if (result.ok) {
+            outcome.outputs << target;
+            outcome.outputSources << item->filePath();
+        } else {
+            outcome.failures.append({item->filePath(), result.error});
+        }
+    }
+    batchStatus()->showOutcome(outcome);
+}
+
+void AppDelegate::EditeGPSExifDataPhoto() {
+    openGpsWindow(true);
+}
+
+void AppDelegate::AddGPSExifDataPhoto() {
+    openGpsWindow(false);
+}
+
+void AppDelegate::openGpsWindow(bool editing) {
+    if (selectedPhotoRows().isEmpty()) {
+        hooks.runAlert(tr("No Item has been selected"), tr(" Ok "), QString(),
+                       tr("Please select at least one item to process."));
+        return;
+    }
+    if (!changeGPSWindow) {
+        changeGPSWindow = new GpsWindow(mainWindow.get());
+        connect(changeGPSWindow->previewButton, &QPushButton::clicked, this,
+                [this] { runCommand(QStringLiteral("PreviewCurrentGPSInMap")); });
+        connect(changeGPSWindow->saveButton, &QPushButton::clicked, this,
+                [this] { runCommand(QStringLiteral("ClickSaveChangeGPSAction")); });
+        connect(changeGPSWindow->cancelButton, &QPushButton::clicked, this,
+                [this] { runCommand(QStringLiteral("ClickCancleSaveGPSAction")); });
+    }
+    GpsWindow &window = *changeGPSWindow;
+    const auto source = image::ImageSource::fromFile(currentChooseFilePath);
+    if (source) {
+        const QVariantMap properties = source->properties();
+        const bool hasGps = !properties.value(QStringLiteral("{GPS}")).toMap().isEmpty();
+        const photo::GpsTexts own = photo::gpsTextsOf(properties);
+        // Each field takes the photo's value where it has one and keeps its text otherwise.
+        const auto fill = [](QLineEdit *field, const QString &text) {
+            if (!text.isEmpty())
+                field->setText(text);
+        };
+        if (editing) {
+            if (!hasGps) {
+                hooks.runAlert(tr("No GPS Data"), tr(" Ok "), QString(),
+                               tr("The selected photo does not contain GPS information."));
+                return;
+            }
+            fill(window.dateStamplab, own.dateStamp);
+            fill(window.timeStamplab, own.timeStamp);
+            fill(window.altitudelab, own.altitude);
+            fill(window.latitudelab, own.latitude);
+            fill(window.longtitudelab, own.longitude);
+            if (!own.latitude.isEmpty() && !own.longitude.isEmpty())
+                window.showPosition(own.latitude.toDouble(), own.longitude.toDouble());
+        } else if (!hasGps) {
+            // Placeholders the save refuses until real values replace them.
+            window.dateStamplab->setText(QStringLiteral("YYYY:MM:DD"));
+            window.timeStamplab->setText(QStringLiteral("HH:MM:SS"));
+        } else {
+            fill(window.dateStamplab, own.dateStamp);
+            fill(window.timeStamplab, own.timeStamp);
+        }
+    }
+    if (hooks.runModal)
+        hooks.runModal(&window);
+    else
+        window.exec();
+}
+
+void AppDelegate::PreviewCurrentGPSInMap() {
+    if (!changeGPSWindow)
+        return;
+    QString error;
+    const photo::GpsTexts typed = changeGPSWindow->texts();
+    const auto values = photo::parseGpsTexts({typed.latitude, typed.longitude, {}, {}, {}}, &error);
+    if (!values || !values->latitude || !values->longitude) {
+        hooks.runAlert(tr("Vaule Error"), tr(" Ok "), QString(),
+                       values ? tr("Type a latitude and a longitude to show.") : error);
+        return;
+    }
+    changeGPSWindow->showPosition(*values->latitude, *values->longitude);
+}
+
+void AppDelegate::ClickCancleSaveGPSAction() {
+    if (changeGPSWindow)
+        changeGPSWindow->reject();
+}
+
+void AppDelegate::ClickSaveChangeGPSAction() {
+    if (!changeGPSWindow)
+        return;
+    const photo::GpsTexts typed = changeGPSWindow->texts();
+    // Every field is needed; the window stays open with its texts.
+    for (const QString *text :
+         {&typed.latitude, &typed.longitude, &typed.altitude, &typed.timeStamp, &typed.dateStamp})
+        if (text->trimmed().isEmpty()) {
+            hooks.runAlert(tr("Vaule Error"), tr(" Ok "), QString(),
+                           tr("Each value cannot be empty."));
+            return;
+        }
+    QString error;
+    const auto values = photo::parseGpsTexts(typed, &error);
+    if (!values) {
+        hooks.runAlert(tr("Vaule Error"), tr(" Ok "), QString(), error);
+        return;
+    }
+    changeGPSWindow->accept();
+    Preferences::createStorageFolder(storagelocation);
+    CommandOutcome outcome;
+    outcome.kind = CommandOutcome::Kind::Save;
+    outcome.storageFolder = storagelocation;
+    for (int row : selectedPhotoRows()) {
+        if (row >= localPhotoItems.size())
+            continue;
+        const IKImageItemPtr item = localPhotoItems.at(row);
+        ++outcome.total;
+        if (item->fileType() == u"Movie") {
+            outcome.skipped.append({item->filePath(), tr("not a photo")});
+            continue;
+        }
+        const QString target = QDir(storagelocation).filePath(item->fileName());
+        const photo::PhotoWriteResult result =
+            photo::writeGpsPhoto(item->filePath(), target, *values);
+        if (result.ok) {
+            outcome.outputs << target;
+            outcome.outputSources << item->filePath();
+        } else {
+            outcome.failures.append({item->filePath(), result.error});
+        }
+    }
+    batchStatus()->showOutcome(outcome);
+}
+
+void AppDelegate::ShowMapAction() {
+    if (!bMapPreview) {
+        hooks.runAlert(tr("No GPS Data"), tr(" Ok "), QString(),
+                       tr("This photo does not contain GPS information."));
+        return;
+    }
+    if (!mapWindow) {
+        mapWindow = new QDialog(mainWindow.get());
+        mapWindow->setObjectName(QStringLiteral("mapWindow"));
+        mapWindow->setWindowTitle(tr("Map"));
+        auto *layout = new QVBoxLayout(mapWindow);
+        currentMapView = new MapView(mapWindow);
+        currentMapView->setObjectName(QStringLiteral("currentMapView"));
+        currentMapView->setMinimumSize(480, 320);
+        layout->addWidget(currentMapView);
+    }
+    if (!mapWindow->isVisible())
+        mapWindow->show();
+    currentMapView->setRegion(currentCoords.x(), currentCoords.y(), kLatitudeSpan, kLongitudeSpan,
+                              true);
+    currentMapView->setZoomEnabled(true);
+    currentMapView->removeAllPins();
+    currentMapView->addPin(currentCoords.x(), currentCoords.y());
+}

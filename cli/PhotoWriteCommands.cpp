@@ -1,0 +1,152 @@
+// clipharbor-cli photo-strip and photo-gps: copies of photos without some of their metadata,
+// or with a new position, written into the storage location by the same code the Photos page
+// uses. The sources are never changed.
+
+#include "cli/Command.h"
+
+#include "photo/PhotoGps.h"
+#include "photo/PhotoStrip.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// One line per photo: the copy written, or the photo and why it failed.
+struct Outcomes {
+    explicit Outcomes(cli::Context &c) : context(c) {}
+    cli::Context &context;
+    QJsonArray json;
+    int code = cli::AllDone;
+
+    void add(const QString &source, const QString &output, const photo::PhotoWriteResult &r) {
+        if (context.json) {
+            QJsonObject o{{QStringLiteral("source"), source}, {QStringLiteral("ok"), r.ok}};
+            if (r.ok)
+                o[QStringLiteral("output")] = output;
+            else
+                o[QStringLiteral("error")] = r.error;
+            json.append(o);
+        } else if (r.ok) {
+            context.out << output << "\n";
+        }
+        if (!r.ok) {
+            context.err << "clipharbor-cli: " << source << ": " << r.error << "\n";
+            code = cli::SomeFailed;
+        }
+    }
+    int finish() {
+        if (context.json)
+            context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
+        return code;
+    }
+};
+
+bool makeStorage(cli::Context &context) {
+    if (QDir().mkpath(context.storage))
+        return true;
+    context.err << "clipharbor-cli: cannot make the storage location " << context.storage << "\n";
+    return false;
+}
+
+int runStrip(cli::Context &context, const QStringList &arguments) {
+    const photo::StripCommand *command = nullptr;
+    QStringList paths;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == u"--remove" && i + 1 < arguments.size()) {
+            command = photo::stripCommandNamed(arguments[++i]);
+            if (!command)
+                return cli::usageError(
+                    context, QStringLiteral("photo-strip: --remove takes exif, gps, exif-gps, "
+                                            "iptc or all, not %1")
+                                 .arg(arguments[i]));
+        } else if (a.startsWith(u"--")) {
+            return cli::usageError(context,
+                                   QStringLiteral("photo-strip: unknown option %1").arg(a));
+        } else {
+            paths << a;
+        }
+    }
+    if (!command)
+        return cli::usageError(context, QStringLiteral("photo-strip needs --remove WHAT"));
+    if (paths.isEmpty())
+        return cli::usageError(context, QStringLiteral("photo-strip needs a PATH"));
+    if (!makeStorage(context))
+        return cli::SomeFailed;
+    Outcomes outcomes(context);
+    for (const QString &path : paths) {
+        const QString output =
+            photo::stripTarget(context.storage, QFileInfo(path).fileName(), *command, false);
+        outcomes.add(path, output, photo::writeStrippedPhoto(path, output, command->removal));
+    }
+    return outcomes.finish();
+}
+
+int runGps(cli::Context &context, const QStringList &arguments) {
+    photo::GpsTexts texts;
+    QStringList paths;
+    const std::pair<const char *, QString photo::GpsTexts::*> options[] = {
+        {"--latitude", &photo::GpsTexts::latitude}, {"--longitude", &photo::GpsTexts::longitude},
+        {"--altitude", &photo::GpsTexts::altitude}, {"--date", &photo::GpsTexts::dateStamp},
+        {"--time", &photo::GpsTexts::timeStamp},
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!a.startsWith(u"--")) {
+            paths << a;
+            continue;
+        }
+        bool known = false;
+        for (const auto &[name, member] : options) {
+            if (a != QLatin1String(name))
+                continue;
+            if (i + 1 >= arguments.size() || arguments[i + 1].trimmed().isEmpty())
+                return cli::usageError(context,
+                                       QStringLiteral("photo-gps: %1 needs a value").arg(a));
+            texts.*member = arguments[++i];
+            known = true;
+        }
+        if (!known)
+            return cli::usageError(context, QStringLiteral("photo-gps: unknown option %1").arg(a));
+    }
+    QString error;
+    const auto values = photo::parseGpsTexts(texts, &error);
+    if (!values)
+        return cli::usageError(context, QStringLiteral("photo-gps: %1").arg(error));
+    if (values->latitude.has_value() != values->longitude.has_value())
+        return cli::usageError(context,
+                               QStringLiteral("photo-gps: --latitude and --longitude go together"));
+    if (!values->latitude && !values->altitude && !values->dateStamp && !values->timeStamp)
+        return cli::usageError(context, QStringLiteral("photo-gps: nothing to write"));
+    if (paths.isEmpty())
+        return cli::usageError(context, QStringLiteral("photo-gps needs a PATH"));
+    if (!makeStorage(context))
+        return cli::SomeFailed;
+    Outcomes outcomes(context);
+    for (const QString &path : paths) {
+        const QString output = QDir(context.storage).filePath(QFileInfo(path).fileName());
+        outcomes.add(path, output, photo::writeGpsPhoto(path, output, *values));
+    }
+    return outcomes.finish();
+}
+
+const cli::Registration strip{{
+    QStringLiteral("photo-strip"),
+    QStringLiteral("photo-strip --remove exif|gps|exif-gps|iptc|all PATH..."),
+    QStringLiteral("copies of photos without their EXIF, GPS, IPTC or all metadata"),
+    runStrip,
+}};
+const cli::Registration gps{{
+    QStringLiteral("photo-gps"),
+    QStringLiteral("photo-gps [--latitude D --longitude D] [--altitude M] [--date YYYY:MM:DD] "
+                   "[--time HH:MM:SS] PATH..."),
+    QStringLiteral("copies of photos with a new position (degrees, negative south and west), "
+                   "altitude and GPS time (UTC)"),
+    runGps,
+}};
+
+} // namespace
