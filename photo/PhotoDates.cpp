@@ -193,6 +193,13 @@ PhotoWriteResult copyPhoto(PhotoCopy kind, const QString &source, const QString 
     return failure(QStringLiteral("unknown copy"));
 }
 
+std::optional<QDateTime> shiftedDate(const QDateTime &base, const DateShift &s) {
+    const QString text =
+        s.add ? AddTimeIntwithDate(base, s.years, s.months, s.days, s.hours, s.minutes, s.seconds)
+              : SubTimeIntwithDate(base, s.years, s.months, s.days, s.hours, s.minutes, s.seconds);
+    return DateText::read(text);
+}
+
 QList<PhotoOutcome> writeEachPhoto(const QStringList &sources, const QString &storage,
                                    const PhotoWrite &write) {
     QList<PhotoOutcome> outcomes;

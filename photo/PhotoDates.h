@@ -60,6 +60,16 @@ enum class PhotoCopy {
 };
 PhotoWriteResult copyPhoto(PhotoCopy kind, const QString &source, const QString &output);
 
+// The dates of the several-photo date window: one date set on every photo (spread in steps of
+// `stepSeconds`, the k-th photo getting date + k steps), or each photo's own date shifted by fixed
+// amounts (one carry per field, as the media date tools shift).
+struct DateShift {
+    int years = 0, months = 0, days = 0, hours = 0, minutes = 0, seconds = 0;
+    bool add = true;
+};
+// None when the shift names no real date (day 31 of a 30-day month).
+std::optional<QDateTime> shiftedDate(const QDateTime &base, const DateShift &shift);
+
 // One photo of a command run over several: where its output went, or why it failed.
 struct PhotoOutcome {
     QString source;
