@@ -177,14 +177,15 @@ int main(int argc, char *argv[]) {
     {
         CommandOutcome outcome;
         outcome.kind = CommandOutcome::Kind::Save;
-        outcome.storageFolder = QDir::homePath() + QStringLiteral("/Videos/com.Larkspan.clipharbor");
+        outcome.storageFolder =
+            QDir::homePath() + QStringLiteral("/Videos/com.Larkspan.clipharbor");
         outcome.outputs << outcome.storageFolder + QStringLiteral("/harbour.mp4");
         outcome.outputSources << QStringLiteral("/media/Holiday/harbour.mp4");
         outcome.failures.append({QStringLiteral("/media/Holiday/pier.mov"),
                                  QStringLiteral("cannot create a temporary file in "
                                                 "/media/out: Permission denied")});
-        outcome.failures.append({QStringLiteral("/media/broken.mp4"),
-                                 QStringLiteral("the file has no movie box")});
+        outcome.failures.append(
+            {QStringLiteral("/media/broken.mp4"), QStringLiteral("the file has no movie box")});
         delegate.batchStatus()->showOutcome(outcome);
         failures += !shoot(out, QStringLiteral("11-outcome-with-failures"));
         QTimer::singleShot(700, [&] {
@@ -215,6 +216,14 @@ int main(int argc, char *argv[]) {
         settle(800); // the slide ends
         failures += !shoot(out, QStringLiteral("10-photo-edit-view"));
         delegate.HideEditViewAction();
+        // The date windows: one photo selected, then all of them.
+        delegate.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
+        failures += !shoot(out, QStringLiteral("13-photo-date-window"));
+        delegate.runCommand(QStringLiteral("ClickDateChangedCancelAction"));
+        delegate.localImageBrowserView->selectAll();
+        delegate.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
+        failures += !shoot(out, QStringLiteral("14-photos-dates-window"));
+        delegate.runCommand(QStringLiteral("ClickDateChangedCancelAction"));
         delegate.mediaModeBtn->click();
     }
     // The smallest window the program allows.
