@@ -24,11 +24,11 @@ struct FamilyRow {
 constexpr FamilyRow kFamilies[] = {
     {"Exif.Image.", "{TIFF}", "", true},           {"Exif.Photo.", "{Exif}", "", true},
     {"Exif.GPSInfo.", "{GPS}", "GPS", true},       {"Iptc.Application2.", "{IPTC}", "", true},
-    {"Xmp.aux.", "{ExifAux}", "", true},           {"Xmp.exif.", "{XMPExif}", "", true},
+    {"Xmp.aux.", "{ExifAux}", "", true},           {"Exif.Canon", "{MakerCanon}", "", false},
+    {"Exif.Nikon", "{MakerNikon}", "", false},     {"Exif.Fujifilm.", "{MakerFuji}", "", false},
+    {"Exif.Minolta", "{MakerMinolta}", "", false}, {"Exif.Olympus", "{MakerOlympus}", "", false},
+    {"Exif.Pentax", "{MakerPentax}", "", false},   {"Xmp.exif.", "{XMPExif}", "", true},
     {"Xmp.xmp.", "{XMPBasic}", "", true},          {"Xmp.photoshop.", "{XMPPhotoshop}", "", true},
-    {"Exif.Canon", "{MakerCanon}", "", false},     {"Exif.Nikon", "{MakerNikon}", "", false},
-    {"Exif.Fujifilm.", "{MakerFuji}", "", false},  {"Exif.Minolta", "{MakerMinolta}", "", false},
-    {"Exif.Olympus", "{MakerOlympus}", "", false}, {"Exif.Pentax", "{MakerPentax}", "", false},
 };
 
 // Keys whose group name is not the tag name (less the family's tag prefix).

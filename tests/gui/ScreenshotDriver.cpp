@@ -177,15 +177,14 @@ int main(int argc, char *argv[]) {
     {
         CommandOutcome outcome;
         outcome.kind = CommandOutcome::Kind::Save;
-        outcome.storageFolder =
-            QDir::homePath() + QStringLiteral("/Videos/com.Larkspan.clipharbor");
+        outcome.storageFolder = QDir::homePath() + QStringLiteral("/Videos/com.Larkspan.clipharbor");
         outcome.outputs << outcome.storageFolder + QStringLiteral("/harbour.mp4");
         outcome.outputSources << QStringLiteral("/media/Holiday/harbour.mp4");
         outcome.failures.append({QStringLiteral("/media/Holiday/pier.mov"),
                                  QStringLiteral("cannot create a temporary file in "
                                                 "/media/out: Permission denied")});
-        outcome.failures.append(
-            {QStringLiteral("/media/broken.mp4"), QStringLiteral("the file has no movie box")});
+        outcome.failures.append({QStringLiteral("/media/broken.mp4"),
+                                 QStringLiteral("the file has no movie box")});
         delegate.batchStatus()->showOutcome(outcome);
         failures += !shoot(out, QStringLiteral("11-outcome-with-failures"));
         QTimer::singleShot(700, [&] {
