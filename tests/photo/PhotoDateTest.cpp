@@ -178,6 +178,33 @@ TEST_F(PhotoDates, DateCommandChangesTheCameraOrFileDatesAndNothingElse) {
     }
 }
 
+TEST_F(PhotoDates, TheXmpCopiesOfTheDatesFollowAndNoneIsAdded) {
+    const QString source = makePhoto(QStringLiteral("xmp.jpg"));
+    ASSERT_TRUE(exiftoolWrite(source, {u"-XMP-exif:DateTimeDigitized=2019:05:06 07:08:10"_qs,
+                                       u"-XMP-xmp:CreateDate=2019:05:06 07:08:10"_qs,
+                                       u"-XMP-xmp:ModifyDate=2019:05:06 07:08:11"_qs,
+                                       u"-XMP-photoshop:DateCreated=2019:05:06 07:08:09"_qs}));
+    const QString bare = makePhoto(QStringLiteral("bare.jpg"));
+    ASSERT_TRUE(exiftoolWrite(bare, {u"-XMP:all="_qs}));
+    const QJsonObject before = exiftoolRead(source), bareBefore = exiftoolRead(bare);
+    const auto r = cli({u"photo-date"_qs, u"--original"_qs, u"2020:01:02 03:04:05"_qs,
+                        u"--digitized"_qs, u"2020:01:02 03:04:06"_qs, source, bare});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+    const std::map<std::string, std::string> exif = {
+        {"ExifIFD:DateTimeOriginal", "2020:01:02 03:04:05"},
+        {"ExifIFD:CreateDate", "2020:01:02 03:04:06"},
+        {"IFD0:ModifyDate", "2020:01:02 03:04:05"},
+    };
+    std::map<std::string, std::string> withXmp = exif;
+    withXmp.insert({{"XMP-exif:DateTimeOriginal", "2020:01:02 03:04:05"},
+                    {"XMP-exif:DateTimeDigitized", "2020:01:02 03:04:06"},
+                    {"XMP-xmp:CreateDate", "2020:01:02 03:04:06"},
+                    {"XMP-xmp:ModifyDate", "2020:01:02 03:04:05"},
+                    {"XMP-photoshop:DateCreated", "2020:01:02 03:04:05"}});
+    EXPECT_EQ(changedTags(before, exiftoolRead(output(source))), withXmp);
+    EXPECT_EQ(changedTags(bareBefore, exiftoolRead(output(bare))), exif);
+}
+
 TEST_F(PhotoDates, BadDatesAreRefusedWithNothingWritten) {
     const QString source = makePhoto(QStringLiteral("photo.jpg"));
     const QByteArray sourceBytes = testsupport::fileHash(source);
