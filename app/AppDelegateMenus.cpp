@@ -89,7 +89,6 @@ const Items kMetadataTools = {
     kSeparator,
     {"Copy Title to File Name", "CopyvideoTitletoFileNameAction"},
     {"Copy File Name to Title", "CopyvideofilenametoTitleAction"},
-    {"Copy File Name to Comments", "ClickCopyFileNameToCommentsAction"},
     kSeparator,
     {"Remove Metadata of Selected Items", "RemoveSelectedMediaFileAction"},
     {"Remove Metadata of All Items", "RemoveAllMediaFileAction"},
@@ -100,8 +99,6 @@ const Items kDates = {
     kSeparator,
     {"Copy Created Date to Camera Date", "ClickCopyVideoCreatedDateToCameraDateAction"},
     {"Copy Camera Date to Created Date", "ClickCopyVideoExifDateToCreateDateAction"},
-    {"Copy Modified Date to Created Date", "ClickCopyModiyDateToCreateDateAction"},
-    {"Copy Created Date to Modified Date", "ClickCopyCreatedDateToModifyDateAction"},
 };
 const Items kEditExif = {
     {"View EXIF", "ViewExifData"},
@@ -133,14 +130,16 @@ const Items kImportPhoto = {
     {"Clear Photos", "ClearLeftPhotos"},
 };
 const Items kPhotoDate = {
-    {"Change Photo Date\u2026", "ClickDateChangedSaveAction"},
-    {"Change Created Date\u2026", "ClickCreatedDateChangedSaveAction"},
+    {"Change Photo Date\u2026", "ChangeDateExifFromPhoto"},
+    kSeparator,
     {"Copy EXIF Date to Created Date", "ClickCopyExifDateToCreateDateAction"},
     {"Copy Created Date to Camera Date", "ClickCopyCreatedDateToCameraDateAction"},
+    {"Copy Modified Date to Created Date", "ClickCopyModiyDateToCreateDateAction"},
+    {"Copy Created Date to Modified Date", "ClickCopyCreatedDateToModifyDateAction"},
+    {"Copy File Name to Comments", "ClickCopyFileNameToCommentsAction"},
 };
 const Items kMultiPhotoDate = {
-    {"Change Dates of Selected Photos\u2026", "ClickMutiDateChangedSaveAction"},
-    {"Change Created Dates of Selected Photos\u2026", "ClickMutiCreatedDateChangedSaveAction"},
+    {"Change Dates of Selected Photos\u2026", "ChangeDateExifFromPhoto"},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/PhotoBrowserModel.h"
+#include "app/PhotoDateWindows.h"
 #include "library/MediaKinds.h"
 #include "library/Preferences.h"
 #include "photo/ShownPhoto.h"
@@ -102,6 +103,8 @@ void AppDelegate::registerPhotoCommands() {
                     [this](QAction *) { StartEditViewAction(); });
     registerCommand(QStringLiteral("HideEditViewAction"),
                     [this](QAction *) { HideEditViewAction(); });
+    // The date windows, the Dates menu's copies and the edit view's Apply.
+    new PhotoDateWindows(*this);
 }
 
 void AppDelegate::OpenComputerFoldertoImportAction() {

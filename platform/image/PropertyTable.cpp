@@ -27,7 +27,8 @@ constexpr FamilyRow kFamilies[] = {
     {"Xmp.aux.", "{ExifAux}", "", true},           {"Exif.Canon", "{MakerCanon}", "", false},
     {"Exif.Nikon", "{MakerNikon}", "", false},     {"Exif.Fujifilm.", "{MakerFuji}", "", false},
     {"Exif.Minolta", "{MakerMinolta}", "", false}, {"Exif.Olympus", "{MakerOlympus}", "", false},
-    {"Exif.Pentax", "{MakerPentax}", "", false},
+    {"Exif.Pentax", "{MakerPentax}", "", false},   {"Xmp.exif.", "{XMPExif}", "", true},
+    {"Xmp.xmp.", "{XMPBasic}", "", true},          {"Xmp.photoshop.", "{XMPPhotoshop}", "", true},
 };
 
 // Keys whose group name is not the tag name (less the family's tag prefix).

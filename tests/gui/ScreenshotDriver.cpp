@@ -232,6 +232,14 @@ int main(int argc, char *argv[]) {
         };
         delegate.AddGPSExifDataPhoto();
         delegate.hooks.runModal = nullptr;
+        // The date windows: one photo selected, then all of them.
+        delegate.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
+        failures += !shoot(out, QStringLiteral("13-photo-date-window"));
+        delegate.runCommand(QStringLiteral("ClickDateChangedCancelAction"));
+        delegate.localImageBrowserView->selectAll();
+        delegate.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
+        failures += !shoot(out, QStringLiteral("14-photos-dates-window"));
+        delegate.runCommand(QStringLiteral("ClickDateChangedCancelAction"));
         delegate.mediaModeBtn->click();
     }
     // The watermark dialogs over the main window, a row selected.

@@ -1,0 +1,400 @@
+#include "app/PhotoDateWindows.h"
+
+#include "app/AppDelegate.h"
+#include "photo/PhotoEdit.h"
+#include "platform/FileDates.h"
+#include "platform/Localization.h"
+#include "platform/Workspace.h"
+#include "processing/NoSelectionAlert.h"
+#include "tools/DateText.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *dateField(QWidget *parent, const char *outlet) {
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(outlet));
+    field->setPlaceholderText(QStringLiteral("YYYY:MM:DD HH:MM:SS"));
+    field->setMinimumWidth(220);
+    return field;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &title) {
+    auto *b = new QPushButton(title, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+int amount(const QLineEdit *field) {
+    return field->text().trimmed().toInt();
+}
+
+} // namespace
+
+PhotoDateWindows::PhotoDateWindows(AppDelegate &d) : QObject(&d), d_(d) {
+    buildOnePhotoWindow();
+    buildSeveralPhotosWindow();
+    registerCommands();
+}
+
+void PhotoDateWindows::buildOnePhotoWindow() {
+    changeDateWindow = new QDialog(d_.mainWindow.get(), Qt::Dialog);
+    changeDateWindow->setObjectName(QStringLiteral("changeDateWindow"));
+    changeDateWindow->setWindowTitle(tr("Change Photo Date"));
+    auto *column = new QVBoxLayout(changeDateWindow);
+    auto *form = new QFormLayout;
+    orignalDatelab = dateField(changeDateWindow, "orignalDatelab");
+    diginalDatelab = dateField(changeDateWindow, "diginalDatelab");
+    form->addRow(tr("Date taken:"), orignalDatelab);
+    form->addRow(tr("Date digitized:"), diginalDatelab);
+    column->addLayout(form);
+    auto *note = new QLabel(tr("Save writes the camera dates into copies in the storage location "
+                               "and dates the copies by the date taken. Save File Dates only sets "
+                               "the copies' created and modified dates."),
+                            changeDateWindow);
+    note->setWordWrap(true);
+    note->setObjectName(QStringLiteral("hintText"));
+    column->addWidget(note);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = button(changeDateWindow, "ClickDateChangedCancelAction", tr("Cancel"));
+    auto *fileDates =
+        button(changeDateWindow, "ClickCreatedDateChangedSaveAction", tr("Save File Dates"));
+    auto *save = button(changeDateWindow, "ClickDateChangedSaveAction", tr("Save"));
+    save->setDefault(true);
+    for (QPushButton *b : {cancel, fileDates, save}) {
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, b] { d_.runCommand(b->objectName()); });
+    }
+    column->addLayout(buttons);
+}
+
+void PhotoDateWindows::buildSeveralPhotosWindow() {
+    changeMutiDateWindow = new QDialog(d_.mainWindow.get(), Qt::Dialog);
+    changeMutiDateWindow->setObjectName(QStringLiteral("changeMutiDateWindow"));
+    changeMutiDateWindow->setWindowTitle(tr("Change Dates of Selected Photos"));
+    QDialog *w = changeMutiDateWindow;
+    auto *column = new QVBoxLayout(w);
+    auto *setRow = new QFormLayout;
+    mutSetDatelab = dateField(w, "mutSetDatelab");
+    setRow->addRow(tr("Set date:"), mutSetDatelab);
+    column->addLayout(setRow);
+    auto *steps = new QHBoxLayout;
+    AddDateNumBtn = new QCheckBox(tr("Then one photo after another, every"), w);
+    AddDateNumBtn->setObjectName(QStringLiteral("AddDateNumBtn"));
+    AddDateNumlab = new QLineEdit(QStringLiteral("1"), w);
+    AddDateNumlab->setObjectName(QStringLiteral("AddDateNumlab"));
+    AddDateNumlab->setMaximumWidth(60);
+    AddDateUnitBtn = new QComboBox(w);
+    AddDateUnitBtn->setObjectName(QStringLiteral("AddDateUnitBtn"));
+    AddDateUnitBtn->addItems(
+        {QStringLiteral("Second"), QStringLiteral("Minute"), QStringLiteral("Hour")});
+    steps->addWidget(AddDateNumBtn);
+    steps->addWidget(AddDateNumlab);
+    steps->addWidget(AddDateUnitBtn);
+    steps->addStretch(1);
+    column->addLayout(steps);
+
+    auto *shiftCaption = new QLabel(tr("Or, with no date set, shift each photo's own date by:"), w);
+    column->addWidget(shiftCaption);
+    auto *toggles = new QHBoxLayout;
+    AddTimeBtn = new QRadioButton(tr("Add"), w);
+    AddTimeBtn->setObjectName(QStringLiteral("AddTimeBtn"));
+    RemoveTimeBtn = new QRadioButton(tr("Subtract"), w);
+    RemoveTimeBtn->setObjectName(QStringLiteral("RemoveTimeBtn"));
+    AddTimeBtn->setChecked(true);
+    toggles->addWidget(AddTimeBtn);
+    toggles->addWidget(RemoveTimeBtn);
+    toggles->addStretch(1);
+    column->addLayout(toggles);
+    auto *amounts = new QGridLayout;
+    struct Amount {
+        QLineEdit *PhotoDateWindows::*field;
+        const char *outlet;
+        const char *label;
+    };
+    const Amount rows[] = {
+        {&PhotoDateWindows::yearVaulab, "yearVaulab", "Years"},
+        {&PhotoDateWindows::monthVaulab, "monthVaulab", "Months"},
+        {&PhotoDateWindows::dayVaulab, "dayVaulab", "Days"},
+        {&PhotoDateWindows::hourVaulab, "hourVaulab", "Hours"},
+        {&PhotoDateWindows::minuVaulab, "minuVaulab", "Minutes"},
+        {&PhotoDateWindows::secVaulab, "secVaulab", "Seconds"},
+    };
+    int i = 0;
+    for (const Amount &a : rows) {
+        auto *field = new QLineEdit(w);
+        field->setObjectName(QString::fromLatin1(a.outlet));
+        field->setPlaceholderText(QStringLiteral("0"));
+        field->setMaximumWidth(70);
+        this->*a.field = field;
+        amounts->addWidget(new QLabel(tr(a.label), w), 0, i);
+        amounts->addWidget(field, 1, i);
+        ++i;
+    }
+    column->addLayout(amounts);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = button(w, "ClickMutiDateChangedCancelAction", tr("Cancel"));
+    auto *fileDates = button(w, "ClickMutiCreatedDateChangedSaveAction", tr("Save File Dates"));
+    auto *camera = button(w, "saveSeveralCameraDates", tr("Save Camera Dates"));
+    camera->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, [this] { ClickDateChangedCancelAction(); });
+    connect(fileDates, &QPushButton::clicked, this, [this] { saveSeveralPhotos(false); });
+    connect(camera, &QPushButton::clicked, this, [this] { saveSeveralPhotos(true); });
+    for (QPushButton *b : {cancel, fileDates, camera})
+        buttons->addWidget(b);
+    column->addLayout(buttons);
+}
+
+void PhotoDateWindows::registerCommands() {
+    d_.registerCommand(QStringLiteral("ChangeDateExifFromPhoto"),
+                       [this](QAction *) { ChangeDateExifFromPhoto(); });
+    d_.registerCommand(QStringLiteral("ClickDateChangedSaveAction"),
+                       [this](QAction *) { ClickDateChangedSaveAction(false); });
+    d_.registerCommand(QStringLiteral("ClickCreatedDateChangedSaveAction"),
+                       [this](QAction *) { ClickDateChangedSaveAction(true); });
+    d_.registerCommand(QStringLiteral("ClickDateChangedCancelAction"),
+                       [this](QAction *) { ClickDateChangedCancelAction(); });
+    d_.registerCommand(QStringLiteral("ClickMutiCreatedDateChangedSaveAction"),
+                       [this](QAction *) { saveSeveralPhotos(false); });
+    d_.registerCommand(QStringLiteral("ClickApplyChangeAction"),
+                       [this](QAction *) { ClickApplyChangeAction(); });
+    struct Copy {
+        const char *command;
+        photo::PhotoCopy kind;
+        const char *what;
+    };
+    const Copy copies[] = {
+        {"ClickCopyExifDateToCreateDateAction", photo::PhotoCopy::CameraDateToFileDates,
+         "Camera date copied to the file dates"},
+        {"ClickCopyFileNameToCommentsAction", photo::PhotoCopy::FileNameToComment,
+         "File name copied to the comment"},
+        {"ClickCopyCreatedDateToCameraDateAction", photo::PhotoCopy::CreatedDateToCameraDate,
+         "Created date copied to the camera date"},
+        {"ClickCopyCreatedDateToModifyDateAction", photo::PhotoCopy::CreatedToModified,
+         "Created date copied to the modified date"},
+        {"ClickCopyModiyDateToCreateDateAction", photo::PhotoCopy::ModifiedToCreated,
+         "Modified date copied to the created date"},
+    };
+    for (const Copy &c : copies)
+        d_.registerCommand(QString::fromLatin1(c.command), [this, c](QAction *) {
+            const QStringList photos = selectedPhotos(true);
+            if (photos.isEmpty())
+                return;
+            finish(photo::writeEachPhoto(photos, d_.storagelocation,
+                                         [&](const QString &source, const QString &output) {
+                                             return photo::copyPhoto(c.kind, source, output);
+                                         }),
+                   tr(c.what));
+        });
+}
+
+QStringList PhotoDateWindows::selectedPhotos(bool alertWhenNone) {
+    QStringList paths;
+    for (int row : d_.selectedPhotoRows())
+        if (row < d_.localPhotoItems.size() && d_.localPhotoItems.at(row)->fileType() != u"Movie")
+            paths << d_.localPhotoItems.at(row)->filePath();
+    if (paths.isEmpty() && alertWhenNone) {
+        const processing::NoSelectionAlert alert = processing::noSelectionAlert();
+        d_.hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
+    }
+    return paths;
+}
+
+bool PhotoDateWindows::checkDates(const QStringList &texts) {
+    for (const QString &text : texts)
+        if (!CheckDateFormatWithDateString(text.trimmed())) {
+            d_.hooks.runAlert(tr(DateText::InvalidDateMessage), tr(DateText::InvalidDateButton),
+                              QString(), tr(DateText::InvalidDateInformative));
+            return false;
+        }
+    return true;
+}
+
+void PhotoDateWindows::finish(const QList<photo::PhotoOutcome> &outcomes, const QString &what) {
+    int written = 0;
+    QStringList failures;
+    for (const photo::PhotoOutcome &o : outcomes) {
+        if (o.ok) {
+            ++written;
+            d_.workspace().selectFile(o.output, d_.storagelocation);
+        } else {
+            failures << QStringLiteral("%1: %2").arg(QFileInfo(o.source).fileName(), o.error);
+        }
+    }
+    QString text = tr("%1: %2 of %3 photos written to %4")
+                       .arg(what)
+                       .arg(written)
+                       .arg(outcomes.size())
+                       .arg(QDir::toNativeSeparators(d_.storagelocation));
+    if (!failures.isEmpty())
+        text += tr("; failed: %1").arg(failures.join(QStringLiteral("; ")));
+    d_.showStatus(text);
+}
+
+void PhotoDateWindows::ChangeDateExifFromPhoto() {
+    const QStringList photos = selectedPhotos(true);
+    if (photos.isEmpty())
+        return;
+    // The photo shown in the page when it is one of the selection, else the first selected.
+    const QString shown =
+        photos.contains(d_.currentChooseFilePath) ? d_.currentChooseFilePath : photos.first();
+    const photo::ShownDates dates = photo::datesToShow(shown);
+    if (photos.size() == 1) {
+        orignalDatelab->setText(dates.original);
+        diginalDatelab->setText(dates.digitized);
+        changeDateWindow->adjustSize();
+        changeDateWindow->show();
+        changeDateWindow->raise();
+        return;
+    }
+    clearSeveralPhotosWindow();
+    AddDateNumBtn->setChecked(false);
+    AddDateNumlab->setText(QStringLiteral("1"));
+    AddDateUnitBtn->setCurrentText(QStringLiteral("Second"));
+    // The first photo's date, in local time, as a hint of what to type.
+    mutSetDatelab->setPlaceholderText(
+        dates.original.isEmpty() ? QStringLiteral("YYYY:MM:DD HH:MM:SS") : dates.original);
+    changeMutiDateWindow->adjustSize();
+    changeMutiDateWindow->show();
+    changeMutiDateWindow->raise();
+}
+
+void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
+    const QString originalText = orignalDatelab->text().trimmed();
+    const QString digitizedText = diginalDatelab->text().trimmed();
+    // Both dates are checked before anything is written; the window stays open on a bad one.
+    if (!checkDates({originalText, digitizedText}))
+        return;
+    const QStringList photos = selectedPhotos(true);
+    if (photos.isEmpty())
+        return;
+    const QDateTime original = *DateText::read(originalText);
+    const QDateTime digitized = *DateText::read(digitizedText);
+    const auto outcomes = photo::writeEachPhoto(
+        photos, d_.storagelocation, [&](const QString &source, const QString &output) {
+            return fileDatesOnly ? photo::copyWithFileDates(source, output, original, digitized)
+                                 : photo::writeCameraDates(source, output, original, digitized);
+        });
+    changeDateWindow->hide();
+    finish(outcomes, fileDatesOnly ? tr("File dates set") : tr("Camera dates written"));
+}
+
+void PhotoDateWindows::ClickDateChangedCancelAction() {
+    changeDateWindow->hide();
+    clearSeveralPhotosWindow();
+    changeMutiDateWindow->hide();
+}
+
+void PhotoDateWindows::clearSeveralPhotosWindow() {
+    for (QLineEdit *field :
+         {mutSetDatelab, yearVaulab, monthVaulab, dayVaulab, hourVaulab, minuVaulab, secVaulab})
+        field->clear();
+}
+
+void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
+    const QString setText = mutSetDatelab->text().trimmed();
+    // A typed date of five or more characters is set on every photo; otherwise the amounts
+    // shift each photo's own date.
+    const bool setMode = setText.size() >= 5;
+    if (setMode && !checkDates({setText}))
+        return;
+    const QStringList photos = selectedPhotos(true);
+    if (photos.isEmpty())
+        return;
+    const QString unit = AddDateUnitBtn->currentText();
+    const qint64 unitSeconds = unit == u"Second"   ? 1
+                               : unit == u"Minute" ? 60
+                               : unit == u"Hour"   ? 3600
+                                                   : 0;
+    const qint64 step =
+        AddDateNumBtn->isChecked() ? AddDateNumlab->text().trimmed().toLongLong() * unitSeconds : 0;
+    photo::DateShift shift;
+    shift.add = AddTimeBtn->isChecked();
+    shift.years = amount(yearVaulab);
+    shift.months = amount(monthVaulab);
+    shift.days = amount(dayVaulab);
+    shift.hours = amount(hourVaulab);
+    shift.minutes = amount(minuVaulab);
+    shift.seconds = amount(secVaulab);
+    int k = 0;
+    const auto outcomes = photo::writeEachPhoto(
+        photos, d_.storagelocation,
+        [&](const QString &source, const QString &output) -> photo::PhotoWriteResult {
+            std::optional<QDateTime> date;
+            if (setMode) {
+                date = DateText::read(setText)->addSecs(step * k++);
+            } else {
+                // The photo's own date: its camera date for the camera-date save, else the
+                // file's creation date.
+                std::optional<QDateTime> base;
+                if (cameraDates)
+                    base = DateText::read(photo::datesToShow(source).original);
+                if (!base)
+                    base = FileDates::creationDate(source);
+                if (!base)
+                    return {false, QStringLiteral("the photo has no date to shift")};
+                date = photo::shiftedDate(*base, shift);
+                if (!date)
+                    return {false, QStringLiteral("the shifted date names no real day")};
+            }
+            return cameraDates ? photo::writeCameraDates(source, output, *date, *date)
+                               : photo::copyWithFileDates(source, output, date, date);
+        });
+    clearSeveralPhotosWindow();
+    changeMutiDateWindow->hide();
+    finish(outcomes, cameraDates ? tr("Camera dates written") : tr("File dates set"));
+}
+
+void PhotoDateWindows::ClickApplyChangeAction() {
+    // The fields as the page filled them are the remembered texts; only the changed ones go
+    // into the photos.
+    struct Field {
+        const char *outlet;
+        QString photo::PhotoFields::*shown;
+        std::optional<QString> photo::PhotoEditFields::*edit;
+    };
+    const Field fields[] = {
+        {"titlelab", &photo::PhotoFields::title, &photo::PhotoEditFields::title},
+        {"artistlab", &photo::PhotoFields::artist, &photo::PhotoEditFields::artist},
+        {"imageDescrilab", &photo::PhotoFields::imageDescription,
+         &photo::PhotoEditFields::description},
+        {"copyrightlab", &photo::PhotoFields::copyright, &photo::PhotoEditFields::copyright},
+        {"commentslab", &photo::PhotoFields::comments, &photo::PhotoEditFields::comments},
+        {"keywordslab", &photo::PhotoFields::keywords, &photo::PhotoEditFields::keywords},
+        {"cameraMakelab", &photo::PhotoFields::cameraMake, &photo::PhotoEditFields::make},
+        {"cameraModelab", &photo::PhotoFields::cameraModel, &photo::PhotoEditFields::model},
+        {"cameraDatelab", &photo::PhotoFields::cameraDate, &photo::PhotoEditFields::cameraDate},
+    };
+    photo::PhotoEditFields edit;
+    for (const Field &f : fields) {
+        const QLineEdit *field = d_.photoFieldOutlets.value(QString::fromLatin1(f.outlet));
+        if (field && field->text() != d_.shownPhotoFields.*f.shown)
+            edit.*f.edit = field->text();
+    }
+    const QStringList photos = selectedPhotos(true);
+    if (photos.isEmpty() || edit.empty())
+        return;
+    if (edit.cameraDate && !checkDates({*edit.cameraDate}))
+        return;
+    finish(photo::writeEachPhoto(photos, d_.storagelocation,
+                                 [&](const QString &source, const QString &output) {
+                                     return photo::applyPhotoEdit(source, output, edit);
+                                 }),
+           tr("Edited fields written"));
+}

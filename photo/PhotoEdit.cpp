@@ -1,0 +1,96 @@
+#include "photo/PhotoEdit.h"
+
+#include "photo/PhotoDates.h"
+#include "platform/image/ImageSource.h"
+#include "tools/DateText.h"
+
+namespace photo {
+namespace {
+
+// An emptied field removes its entry.
+QVariant entryValue(const QString &text) {
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
+}
+
+void put(QVariantMap &edit, const QString &group, const QString &key, const QVariant &value) {
+    QVariantMap entries = edit.value(group).toMap();
+    entries.insert(key, value);
+    edit.insert(group, entries);
+}
+
+} // namespace
+
+bool PhotoEditFields::empty() const {
+    return !title && !artist && !description && !copyright && !comments && !keywords && !make &&
+           !model && !cameraDate;
+}
+
+QStringList splitKeywords(const QString &text) {
+    QStringList keywords;
+    for (const QString &part : text.split(u','))
+        if (const QString keyword = part.trimmed(); !keyword.isEmpty())
+            keywords << keyword;
+    return keywords;
+}
+
+std::optional<QVariantMap> editFor(const PhotoEditFields &fields, const QVariantMap &properties,
+                                   QString *error) {
+    QVariantMap edit;
+    if (fields.cameraDate) {
+        const auto date = DateText::read(fields.cameraDate->trimmed());
+        if (!date) {
+            *error = QStringLiteral("the camera date %1 is no date (YYYY:MM:DD HH:MM:SS)")
+                         .arg(*fields.cameraDate);
+            return std::nullopt;
+        }
+        edit = cameraDateEdit(properties, *date, *date);
+        // The camera date of the edit view is the photo's shooting date; the TIFF date-time is
+        // the file's last change and stays.
+        edit.remove(QStringLiteral("{TIFF}"));
+        QVariantMap basic = edit.value(QStringLiteral("{XMPBasic}")).toMap();
+        basic.remove(QStringLiteral("ModifyDate"));
+        if (basic.isEmpty())
+            edit.remove(QStringLiteral("{XMPBasic}"));
+        else
+            edit.insert(QStringLiteral("{XMPBasic}"), basic);
+    }
+    const QString tiff = QStringLiteral("{TIFF}"), exif = QStringLiteral("{Exif}"),
+                  iptc = QStringLiteral("{IPTC}");
+    if (fields.title)
+        put(edit, iptc, QStringLiteral("ObjectName"), entryValue(*fields.title));
+    if (fields.artist)
+        put(edit, tiff, QStringLiteral("Artist"), entryValue(*fields.artist));
+    if (fields.description)
+        put(edit, tiff, QStringLiteral("ImageDescription"), entryValue(*fields.description));
+    if (fields.copyright)
+        put(edit, tiff, QStringLiteral("Copyright"), entryValue(*fields.copyright));
+    if (fields.comments)
+        put(edit, exif, QStringLiteral("UserComment"), entryValue(*fields.comments));
+    if (fields.make)
+        put(edit, tiff, QStringLiteral("Make"), entryValue(*fields.make));
+    if (fields.model)
+        put(edit, tiff, QStringLiteral("Model"), entryValue(*fields.model));
+    if (fields.keywords) {
+        const QStringList keywords = splitKeywords(*fields.keywords);
+        put(edit, iptc, QStringLiteral("Keywords"),
+            keywords.isEmpty() ? QVariant() : QVariant(QVariant(keywords).toList()));
+    }
+    return edit;
+}
+
+PhotoWriteResult applyPhotoEdit(const QString &source, const QString &output,
+                                const PhotoEditFields &fields) {
+    QString error;
+    const auto photo = image::ImageSource::fromFile(source, &error);
+    if (!photo)
+        return {false, error};
+    const auto edit = editFor(fields, photo->properties(), &error);
+    if (!edit)
+        return {false, error};
+    std::optional<QDateTime> dates;
+    if (fields.cameraDate)
+        dates = DateText::read(fields.cameraDate->trimmed());
+    return writeEditWithDates(source, output, *edit, dates);
+}
+
+} // namespace photo
