@@ -4,6 +4,7 @@
 #include "platform/media/ExportCheck.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/PassthroughWriter.h"
+#include "platform/media/StagedOutput.h"
 #include "platform/media/Transcoder.h"
 
 #include <QDir>
@@ -51,46 +52,6 @@ QThreadPool &reencodingPool() {
 std::mutex gOutstandingMutex;
 std::condition_variable gOutstandingChanged;
 int gOutstanding = 0;
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-// A new empty file in `folder` that no other export uses; empty on failure.
-QString makeTemporaryFile(const QString &folder, const QString &name, QString *error) {
-    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.part").arg(name)));
-    const int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
-    if (fd < 0) {
-        *error = QStringLiteral("cannot create a temporary file in %1: %2").arg(folder, systemError());
-        return {};
-    }
-    // The finished file is an ordinary new file, not a private temporary one.
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    return QFile::decodeName(pattern);
-}
-
-// Moves the finished file into place unless something appeared at the output path meanwhile.
-bool moveIntoPlace(const QString &from, const QString &to, QString *error) {
-    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EINVAL || errno == ENOSYS) {
-        // File systems without the no-replace rename: a hard link fails just the same on an
-        // existing name.
-        if (::link(a.constData(), b.constData()) == 0) {
-            ::unlink(a.constData());
-            return true;
-        }
-        // Nor hard links (some network and FAT-family mounts): check, then rename.
-        if ((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && !QFileInfo::exists(to) &&
-            ::rename(a.constData(), b.constData()) == 0)
-            return true;
-        if (QFileInfo::exists(to))
-            errno = EEXIST;
-    }
-    *error = errno == EEXIST ? QStringLiteral("a file exists at the output path %1").arg(to)
-                             : QStringLiteral("cannot move the output to %1: %2").arg(to, systemError());
-    return false;
-}
 
 // The file type an output path names when the caller set none; empty for an extension ClipHarbor
 // cannot write (an MPEG-4 file named .wmv would mislead every other program).
