@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QSet>
 
 #include <atomic>
 #include <cmath>
@@ -47,13 +48,19 @@ ExportResult failed(const QString &error) {
     return {media::ExportStatus::Failed, error};
 }
 
-bool takenName(const QString &path, const BatchInput &input) {
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        return true;
+// The listed items' files, by absolute path. A name that exists is taken anyway (also when it is
+// a listed file under another spelling); this catches a listed file that is missing just now.
+QSet<QString> listedPaths(const BatchInput &input) {
+    QSet<QString> paths;
     for (const IKImageItemPtr &listed : input.localPhotoItemArray)
-        if (listed && isSameFile(listed->filePath(), path))
-            return true;
-    return false;
+        if (listed)
+            paths.insert(QFileInfo(listed->filePath()).absoluteFilePath());
+    return paths;
+}
+
+bool takenName(const QString &path, const QSet<QString> &listed) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink() || listed.contains(info.absoluteFilePath());
 }
 
 // Writes one picture as JPEG under a temporary name, then moves it to `path` (never over a file).
@@ -105,8 +112,13 @@ BatchJob gifJob() {
         const QString output = gifOutputPath(item, context.storagelocation());
         if (refuseOverSource(item, output, context))
             return false;
+        // Only an existing output can be a listed file under another spelling or through a link.
+        const bool outputExists = QFileInfo::exists(output);
+        const QString absoluteOutput = QFileInfo(output).absoluteFilePath();
         for (const IKImageItemPtr &listed : context.input().localPhotoItemArray) {
-            if (listed && isSameFile(listed->filePath(), output)) {
+            if (listed && (outputExists ? isSameFile(listed->filePath(), output)
+                                        : QFileInfo(listed->filePath()).absoluteFilePath() ==
+                                              absoluteOutput)) {
                 const QString reason =
                     QStringLiteral("the output would replace the listed file %1").arg(output);
                 Log::line(QStringLiteral("Failed to create GIF destination"));
@@ -163,9 +175,10 @@ BatchJob extractFramesJob(const QString &menuItemTitle) {
         // Every name the item will take is checked before the first picture is written.
         generator.setOpened([&](const media::VideoPictureFacts &facts) {
             duration = facts.duration;
+            const QSet<QString> listed = listedPaths(context.input());
             for (int k = 0; k * interval < facts.duration; ++k) {
                 const QString path = frameOutputPath(item, storage, k, interval);
-                if (takenName(path, context.input())) {
+                if (takenName(path, listed)) {
                     error = QStringLiteral("a file exists at the output path %1").arg(path);
                     return false;
                 }
