@@ -95,7 +95,10 @@ Frame makePalette(const ImageGenerator &generator, QSize *size, int *frames, Gif
     const ImageGenerationOutcome generated =
         generateImages(pass, 1.0, [&](const QImage &image, int index, double seconds) {
             Frame frame = frameOf(image, *size, index * kFrameTicks);
-            if (!frame || av_buffersrc_add_frame(source, frame.get()) < 0) {
+            // Pushed through at once: nothing pulls at the sink until the end, and a frame left
+            // queued in the source would hold every picture of the video in memory.
+            if (!frame ||
+                av_buffersrc_add_frame_flags(source, frame.get(), AV_BUFFERSRC_FLAG_PUSH) < 0) {
                 outcome.error = QStringLiteral("cannot gather the picture's colours");
                 return false;
             }

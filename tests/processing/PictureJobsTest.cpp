@@ -298,6 +298,39 @@ TEST_F(PictureJobsTest, FivePicturesASecondAreDistinctJpegFilesUnderTheirOwnTime
         hashes.insert(testsupport::fileHash(path));
     }
     EXPECT_EQ(hashes.size(), names.size()); // five different pictures a second
+
+    // Each picture is the frame the ffmpeg tool shows at its time, not a neighbour's.
+    QList<QImage> references;
+    for (int k = 0; k < names.size(); ++k) {
+        const QByteArray rgb =
+            testsupport::run(QStringLiteral("ffmpeg"),
+                             {"-v", "error", "-ss", QString::number(k * 0.2), "-i", clip,
+                              "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"})
+                .out;
+        ASSERT_EQ(rgb.size(), 160 * 120 * 3) << k;
+        references << QImage(reinterpret_cast<const uchar *>(rgb.constData()), 160, 120, 160 * 3,
+                             QImage::Format_RGB888)
+                          .copy();
+    }
+    const auto difference = [](const QImage &a, const QImage &b) {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                       std::abs(qBlue(p) - qBlue(q));
+            }
+        return sum / (a.width() * a.height());
+    };
+    for (int k = 0; k < names.size(); ++k) {
+        const QImage ours = QImage(expected[k]).convertToFormat(QImage::Format_RGB888);
+        const double own = difference(ours, references[k]);
+        for (int other = 0; other < names.size(); ++other) {
+            if (other != k) {
+                EXPECT_LT(own, difference(ours, references[other])) << k << " against " << other;
+            }
+        }
+    }
 }
 
 TEST_F(PictureJobsTest, FramePicturesNeverReplaceAFileAndTheItemFails) {
