@@ -11,6 +11,7 @@
 #include "platform/Localization.h"
 #include "processing/BatchJobFrame.h"
 #include "processing/BatchRun.h"
+#include "processing/PictureJobs.h"
 #include "processing/VideoEditJobs.h"
 #include "processing/VideoJobs.h"
 #include "ui/DropTargets.h"
@@ -187,8 +188,11 @@ void AppDelegate::registerMediaCommands() {
         {"AddVideoEffectsMediaFileAction", &processing::AddVideoEffectsMediaFileAction},
         {"RotateVideoMediaFileAction", &processing::RotateVideoMediaFileAction},
         {"SpeedSelectedMediaFileFormatAction", &processing::SpeedSelectedMediaFileFormatAction},
-        {"SlowdownSelectedMediaFileFormatAction", &processing::SlowdownSelectedMediaFileFormatAction},
+        {"SlowdownSelectedMediaFileFormatAction",
+         &processing::SlowdownSelectedMediaFileFormatAction},
         {"MergeSelectedMediaFileFormatAction", &processing::MergeSelectedMediaFileFormatAction},
+        {"ConvertSelectedMediaFileToGIFAction", &processing::ConvertSelectedMediaFileToGIFAction},
+        {"ExtractImagesSelectedMediaFileAction", &processing::ExtractImagesSelectedMediaFileAction},
     };
     for (const auto &[name, action] : edits)
         registerCommand(QString::fromLatin1(name),

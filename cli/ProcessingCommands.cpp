@@ -5,6 +5,8 @@
 // clipharbor-cli speed --factor 0.2|0.5|1|2|4|8 PATH...
 // clipharbor-cli slow-down --factor 0.2|0.5 PATH...
 // clipharbor-cli merge | remove-sound | remove-captions | sepia PATH...
+// clipharbor-cli gif PATH...
+// clipharbor-cli extract-frames --interval 0.2|1|5|10|30 PATH...
 // The window's video batches over the given files, as if they were the selected rows: every
 // export is waited for, a terminal sees a progress line per file, and each output gets one result
 // line.
@@ -16,6 +18,7 @@
 #include "library/MediaKinds.h"
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
+#include "processing/PictureJobs.h"
 #include "processing/VideoEditJobs.h"
 #include "processing/VideoJobs.h"
 
@@ -63,6 +66,12 @@ constexpr Choice kSpeedUps[] = {
 constexpr Choice kSlowDowns[] = {
     {"0.2", "0.2X"},
     {"0.5", "0.5X"},
+};
+
+constexpr Choice kFrameIntervals[] = {
+    {"0.2", "5 pics per second"},     {"1", "1 pic per second"},
+    {"5", "1 pic every 5 seconds"},   {"10", "1 pic every 10 seconds"},
+    {"30", "1 pic every 30 seconds"},
 };
 
 template <std::size_t N> QString titleFor(const Choice (&choices)[N], const QString &option) {
@@ -180,16 +189,28 @@ int runBatch(cli::Context &context, const QStringList &paths,
         const processing::BatchReport report = run->report();
         for (const processing::BatchExport &e : run->exports()) {
             const bool ok = e.status == media::ExportStatus::Completed;
-            if (context.json)
-                results.append(QJsonObject{{"source", NativePath::shown(e.sourcePath)},
-                                           {"output", NativePath::shown(e.outputPath)},
-                                           {"status", ok ? "completed" : "failed"},
-                                           {"error", e.error}});
-            else if (ok)
-                context.out << NativePath::shown(e.outputPath) << "\n";
-            else
+            if (context.json) {
+                QJsonObject result{{"source", NativePath::shown(e.sourcePath)},
+                                   {"output", NativePath::shown(e.outputPath)},
+                                   {"status", ok ? "completed" : "failed"},
+                                   {"error", e.error}};
+                // A job that wrote several files (frame pictures) lists each.
+                if (!e.writtenFiles.isEmpty()) {
+                    QJsonArray files;
+                    for (const QString &file : e.writtenFiles)
+                        files.append(NativePath::shown(file));
+                    result.insert("outputs", files);
+                }
+                results.append(result);
+                continue;
+            }
+            for (const QString &file : e.writtenFiles)
+                context.out << NativePath::shown(file) << "\n";
+            if (!ok)
                 context.out << "failed: " << NativePath::shown(e.sourcePath) << ": " << e.error
                             << "\n";
+            else if (e.writtenFiles.isEmpty())
+                context.out << NativePath::shown(e.outputPath) << "\n";
         }
         // Refused items started no export; they are failures all the same.
         for (const auto &failure : report.failures) {
@@ -267,8 +288,8 @@ int runExtract(cli::Context &context, const QStringList &arguments) {
 // A video edit: an optional choice given as --OPTION, turned into the menu item's title.
 template <std::size_t N>
 int runEdit(cli::Context &context, const QStringList &arguments, processing::EditAction action,
-            const char *command, const char *option = nullptr,
-            const Choice (*choices)[N] = nullptr) {
+            const char *command, const char *option = nullptr, const Choice (*choices)[N] = nullptr,
+            processing::WorkerMode mode = processing::WorkerMode::CallingThread) {
     QStringList paths = arguments;
     QString title;
     if (option && choices) {
@@ -290,7 +311,7 @@ int runEdit(cli::Context &context, const QStringList &arguments, processing::Edi
     return runBatch(context, paths,
                     [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
                         return action(input, title, hooks, processing::makeExportSessionExporter(),
-                                      processing::WorkerMode::CallingThread);
+                                      mode);
                     });
 }
 
@@ -320,6 +341,35 @@ int runRemoveCaptions(cli::Context &context, const QStringList &arguments) {
 int runSepia(cli::Context &context, const QStringList &arguments) {
     return runEdit<1>(context, arguments, &processing::AddVideoEffectsMediaFileAction, "sepia");
 }
+
+// The picture jobs work on the batch worker itself: on its own thread here, so that the
+// progress lines are drawn while it runs.
+int runGif(cli::Context &context, const QStringList &arguments) {
+    return runBatch(context, arguments,
+                    [](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
+                        return processing::ConvertSelectedMediaFileToGIFAction(
+                            input, QString(), hooks, processing::makeExportSessionExporter(),
+                            processing::WorkerMode::Thread);
+                    });
+}
+
+int runExtractFrames(cli::Context &context, const QStringList &arguments) {
+    return runEdit(context, arguments, &processing::ExtractImagesSelectedMediaFileAction,
+                   "extract-frames", "interval", &kFrameIntervals, processing::WorkerMode::Thread);
+}
+
+const cli::Registration gifRegistration{{
+    QStringLiteral("gif"),
+    QStringLiteral("gif PATH..."),
+    QStringLiteral("turn videos into looping GIFs, one picture a second"),
+    runGif,
+}};
+const cli::Registration extractFramesRegistration{{
+    QStringLiteral("extract-frames"),
+    QStringLiteral("extract-frames --interval 0.2|1|5|10|30 PATH..."),
+    QStringLiteral("write JPEG pictures out of videos every so many seconds"),
+    runExtractFrames,
+}};
 
 const cli::Registration rotateRegistration{{
     QStringLiteral("rotate"),

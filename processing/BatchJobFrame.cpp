@@ -44,6 +44,18 @@ void BatchContext::startExport(const ExportRequest &request, VideoExporter::Comp
     run_.setProgressReader(index, std::move(reader));
 }
 
+int BatchContext::beginWork(const QString &sourcePath, const QString &outputPath,
+                            VideoExporter::ProgressReader progress) {
+    const int index = run_.exportStarted(sourcePath, outputPath);
+    run_.setProgressReader(index, std::move(progress));
+    return index;
+}
+
+void BatchContext::finishWork(int index, const ExportResult &result,
+                              const QStringList &writtenFiles) {
+    run_.exportFinished(index, result, writtenFiles);
+}
+
 void BatchContext::refuse(const QString &sourcePath, const QString &outputPath, const QString &reason) {
     run_.refused(sourcePath, outputPath, reason);
 }

@@ -67,6 +67,11 @@ public:
     // Starts an export the batch counts as outstanding until it ends; `onEnd` runs after the
     // batch has recorded the result (the job's own log line goes there).
     void startExport(const ExportRequest &request, VideoExporter::Completion onEnd);
+    // Work a job does on the worker itself (the GIF and frame pictures): followed and counted
+    // like an export. `progress` reads 0 to 1 while it runs; finishWork records how it ended.
+    int beginWork(const QString &sourcePath, const QString &outputPath,
+                  VideoExporter::ProgressReader progress);
+    void finishWork(int index, const ExportResult &result, const QStringList &writtenFiles = {});
     // Records an item the job would not process because its output would replace its source.
     void refuse(const QString &sourcePath, const QString &outputPath, const QString &reason);
     // Records an item the job leaves alone (not a video, for a video job).

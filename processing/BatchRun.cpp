@@ -13,7 +13,7 @@ int BatchRun::exportStarted(const QString &sourcePath, const QString &outputPath
     std::lock_guard lock(mutex_);
     ++report_.exportsStarted;
     ++outstanding_;
-    exports_.append({sourcePath, outputPath, false, media::ExportStatus::Exporting, {}, {}});
+    exports_.append({sourcePath, outputPath, false, media::ExportStatus::Exporting, {}, {}, {}});
     return int(exports_.size()) - 1;
 }
 
@@ -23,7 +23,8 @@ void BatchRun::setProgressReader(int exportIndex, VideoExporter::ProgressReader 
         exports_[exportIndex].progress = std::move(reader);
 }
 
-void BatchRun::exportFinished(int exportIndex, const ExportResult &result) {
+void BatchRun::exportFinished(int exportIndex, const ExportResult &result,
+                              const QStringList &writtenFiles) {
     std::unique_lock lock(mutex_);
     if (exportIndex < 0 || exportIndex >= exports_.size() || exports_[exportIndex].finished)
         return;
@@ -31,11 +32,15 @@ void BatchRun::exportFinished(int exportIndex, const ExportResult &result) {
     entry.finished = true;
     entry.status = result.status;
     entry.error = result.error;
+    entry.writtenFiles = writtenFiles;
     entry.progress = {}; // the export is gone; do not keep it alive through its reader
     --outstanding_;
     if (result.status == media::ExportStatus::Completed) {
         ++report_.exportsCompleted;
-        report_.completedOutputs.append(entry.outputPath);
+        if (entry.writtenFiles.isEmpty())
+            report_.completedOutputs.append(entry.outputPath);
+        else
+            report_.completedOutputs.append(entry.writtenFiles);
     } else
         report_.failures.append({entry.sourcePath, entry.outputPath,
                                  result.error.isEmpty() ? QStringLiteral("the export did not complete")

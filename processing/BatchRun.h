@@ -21,6 +21,7 @@ struct BatchExport {
     media::ExportStatus status = media::ExportStatus::Waiting;
     QString error;
     VideoExporter::ProgressReader progress; // 0 to 1 while it runs
+    QStringList writtenFiles;               // when the job wrote several files (frame pictures)
 };
 
 // What a batch did, once its worker has walked the list and its last export has ended.
@@ -60,7 +61,9 @@ public:
     void itemProcessed();
     int exportStarted(const QString &sourcePath, const QString &outputPath);
     void setProgressReader(int exportIndex, VideoExporter::ProgressReader reader);
-    void exportFinished(int exportIndex, const ExportResult &result);
+    // `writtenFiles`: the files of work that wrote several (frame pictures), in order.
+    void exportFinished(int exportIndex, const ExportResult &result,
+                        const QStringList &writtenFiles = {});
     void refused(const QString &sourcePath, const QString &outputPath, const QString &reason);
     void skipped(const QString &sourcePath, const QString &reason);
     void workerFinished();

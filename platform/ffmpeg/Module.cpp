@@ -10,6 +10,8 @@ const media::ffmpeg::ModuleTable kTable = [] {
     table.probeAsset = &media::ffmpeg::probeAsset;
     table.probeIndexAttributes = &media::ffmpeg::probeIndexAttributes;
     table.frameThumbnail = &media::ffmpeg::frameThumbnail;
+    table.generateImages = &media::ffmpeg::generateImages;
+    table.writeAnimatedGif = &media::ffmpeg::writeAnimatedGif;
     return table;
 }();
 

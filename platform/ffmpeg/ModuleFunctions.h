@@ -14,5 +14,9 @@ TranscodeOutcome editFile(const TranscodeJob &job);
 AssetProbe probeAsset(const QString &path);
 void probeIndexAttributes(QVariantMap &attributes, const QString &path, qint64 fileSize);
 QImage frameThumbnail(const QString &path, int maxSide);
+// ImageGenerator.cpp and GifWriter.cpp.
+ImageGenerationOutcome generateImages(const ImageGenerator &generator, double interval,
+                                      const ImageGenerator::Picture &picture);
+GifOutcome writeAnimatedGif(const GifJob &job);
 
 } // namespace media::ffmpeg

@@ -6,6 +6,7 @@
 #include "platform/media/ExportCheck.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/PassthroughWriter.h"
+#include "platform/media/StagedOutput.h"
 #include "platform/media/Transcoder.h"
 
 #include <QDir>

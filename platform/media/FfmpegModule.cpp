@@ -52,7 +52,8 @@ LoadedModule load() {
                         .arg(path, QLatin1String(kClipHarborFfmpegModuleEntry)));
     const ModuleTable *table = entry();
     if (!table || table->abiVersion != ModuleTable::kAbiVersion || !table->transcode ||
-        !table->remux || !table->probeAsset || !table->probeIndexAttributes)
+        !table->remux || !table->probeAsset || !table->probeIndexAttributes ||
+        !table->generateImages || !table->writeAnimatedGif)
         return fail(QStringLiteral("%1 is from another version of the program").arg(path));
     loaded.table = table;
     return loaded;

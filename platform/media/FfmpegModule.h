@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/Asset.h"
+#include "platform/media/ImageGenerator.h"
 #include "platform/media/Transcoder.h"
 
 #include <QImage>
@@ -25,7 +26,7 @@ struct AssetProbe {
 };
 
 struct ModuleTable {
-    static constexpr int kAbiVersion = 2;
+    static constexpr int kAbiVersion = 3;
     int abiVersion = kAbiVersion;
     TranscodeOutcome (*transcode)(const TranscodeJob &job) = nullptr;
     TranscodeOutcome (*remux)(const TranscodeJob &job) = nullptr;
@@ -37,6 +38,10 @@ struct ModuleTable {
     // One decoded frame of the video at `path` (a little into it), turned as the video is shown,
     // fitting `maxSide` x `maxSide`; null when none can be decoded.
     QImage (*frameThumbnail)(const QString &path, int maxSide) = nullptr;
+    // The image generator's decoding (see ImageGenerator.h) and the animated GIF writer.
+    ImageGenerationOutcome (*generateImages)(const ImageGenerator &generator, double interval,
+                                             const ImageGenerator::Picture &picture) = nullptr;
+    GifOutcome (*writeAnimatedGif)(const GifJob &job) = nullptr;
 };
 
 // The module's table, loading the module on the first call (thread-safe; a failed load is not

@@ -109,20 +109,29 @@ TEST_F(WindowActionsTest, MenuItemsRunTheirCommandWithTheItemAndMissingCommandsA
     d.registerCommand(QStringLiteral("CompressSelectedMediaFileAction"),
                       [&](QAction *sender) { titles << sender->data().toString(); });
     QAction *medium = nullptr;
-    QAction *convert = nullptr;
+    QAction *gif = nullptr;
     for (QAction *a : d.videoCompressMenu->actions())
         if (a->data().toString() == QLatin1String("Medium video quality"))
             medium = a;
     for (QAction *a : d.VideoConvertMenu->actions())
         if (a->objectName() == QLatin1String("ConvertSelectedMediaFileToGIFAction"))
-            convert = a;
-    ASSERT_TRUE(medium && convert);
+            gif = a;
+    ASSERT_TRUE(medium && gif);
     EXPECT_TRUE(medium->isEnabled());
-    EXPECT_FALSE(convert->isEnabled());
+    EXPECT_TRUE(gif->isEnabled());
     medium->trigger();
     EXPECT_EQ(titles, QList<QString>{QStringLiteral("Medium video quality")});
-    d.runCommand(QStringLiteral("ConvertSelectedMediaFileToGIFAction"));
+    // A command this build does not have: its items are disabled, and running it says so.
+    const QString missing = QStringLiteral("NoSuchCommandInThisBuild");
+    ASSERT_FALSE(d.hasCommand(missing));
+    d.runCommand(missing);
     EXPECT_FALSE(d.statuslab->text().isEmpty());
+    for (QAction *a : d.mainWindow->findChildren<QAction *>()) {
+        if (!a->objectName().isEmpty() && !a->menu() && a != d.changtoiOSmodemenu &&
+            !d.hasCommand(a->objectName())) {
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(WindowActionsTest, MainMenuBarHoldsTheUsualCommandsWithShortcuts) {

@@ -1,0 +1,226 @@
+#include "processing/PictureJobs.h"
+
+#include "platform/Log.h"
+#include "platform/media/ImageGenerator.h"
+#include "platform/media/StagedOutput.h"
+#include "processing/VideoJobs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSet>
+
+#include <atomic>
+#include <cmath>
+
+namespace processing {
+
+namespace {
+
+struct TitleInterval {
+    const char *title;
+    double seconds;
+};
+
+constexpr TitleInterval kExtractTitles[] = {
+    {"5 pics per second", 0.2},     {"1 pic per second", 1},        {"1 pic every 5 seconds", 5},
+    {"1 pic every 10 seconds", 10}, {"1 pic every 30 seconds", 30},
+};
+
+QString stemOf(const IKImageItem &item) {
+    const QString name =
+        item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// The work's progress as the window and the command line read it.
+struct Progress {
+    std::shared_ptr<std::atomic<double>> value = std::make_shared<std::atomic<double>>(0.0);
+    VideoExporter::ProgressReader reader() const {
+        return [value = value] { return value->load(); };
+    }
+    void set(double fraction) const { value->store(std::clamp(fraction, 0.0, 1.0)); }
+};
+
+ExportResult failed(const QString &error) {
+    return {media::ExportStatus::Failed, error};
+}
+
+// The listed items' files, by absolute path. A name that exists is taken anyway (also when it is
+// a listed file under another spelling); this catches a listed file that is missing just now.
+QSet<QString> listedPaths(const BatchInput &input) {
+    QSet<QString> paths;
+    for (const IKImageItemPtr &listed : input.localPhotoItemArray)
+        if (listed)
+            paths.insert(QFileInfo(listed->filePath()).absoluteFilePath());
+    return paths;
+}
+
+bool takenName(const QString &path, const QSet<QString> &listed) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink() || listed.contains(info.absoluteFilePath());
+}
+
+// Writes one picture as JPEG under a temporary name, then moves it to `path` (never over a file).
+bool writeJpeg(const QImage &picture, const QString &path, QString *error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString temporary = media::makeTemporaryFile(folder, QFileInfo(path).fileName(), error);
+    if (temporary.isEmpty())
+        return false;
+    QImageWriter writer(temporary, "jpeg");
+    writer.setQuality(kFrameJpegQuality);
+    if (!writer.write(picture)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+        QFile::remove(temporary);
+        return false;
+    }
+    if (!media::moveIntoPlace(temporary, path, error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+double intervalForExtractTitle(const QString &menuItemTitle) {
+    for (const TitleInterval &row : kExtractTitles)
+        if (menuItemTitle == QLatin1String(row.title))
+            return row.seconds;
+    return 1;
+}
+
+QString gifOutputPath(const IKImageItem &item, const QString &storage) {
+    return QDir(storage).filePath(stemOf(item) + QStringLiteral(".gif"));
+}
+
+QString frameOutputPath(const IKImageItem &item, const QString &storage, int k, double interval) {
+    // Times in tenths of a second, from the product k * interval (never a running sum).
+    const long long tenths = std::llround(k * interval * 10);
+    const QString time = tenths % 10 == 0
+                             ? QString::number(tenths / 10)
+                             : QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+    return QDir(storage).filePath(QStringLiteral("%1_%2.jpg").arg(stemOf(item), time));
+}
+
+BatchJob gifJob() {
+    return [](const IKImageItem &item, BatchContext &context) {
+        if (!isVideoItem(item))
+            return skipNonVideo(item, context);
+        const QString output = gifOutputPath(item, context.storagelocation());
+        if (refuseOverSource(item, output, context))
+            return false;
+        // Only an existing output can be a listed file under another spelling or through a link.
+        const bool outputExists = QFileInfo::exists(output);
+        const QString absoluteOutput = QFileInfo(output).absoluteFilePath();
+        for (const IKImageItemPtr &listed : context.input().localPhotoItemArray) {
+            if (listed && (outputExists ? isSameFile(listed->filePath(), output)
+                                        : QFileInfo(listed->filePath()).absoluteFilePath() ==
+                                              absoluteOutput)) {
+                const QString reason =
+                    QStringLiteral("the output would replace the listed file %1").arg(output);
+                Log::line(QStringLiteral("Failed to create GIF destination"));
+                context.refuse(item.filePath(), output, reason);
+                return false;
+            }
+        }
+        const Progress progress;
+        const int work = context.beginWork(item.filePath(), output, progress.reader());
+        QDir().mkpath(QFileInfo(output).absolutePath());
+        QString error;
+        const QString temporary = media::makeTemporaryFile(QFileInfo(output).absolutePath(),
+                                                           QFileInfo(output).fileName(), &error);
+        if (temporary.isEmpty()) {
+            Log::line(QStringLiteral("Failed to create GIF destination"));
+            context.finishWork(work, failed(error));
+            return false;
+        }
+        media::GifJob job{item.filePath(), temporary, [&progress](double f) { progress.set(f); },
+                          nullptr};
+        const media::GifOutcome outcome = media::writeAnimatedGif(job);
+        // An earlier GIF of the same name goes only once the new one is whole.
+        if (outcome.ok && (QFileInfo::exists(output) || QFileInfo(output).isSymLink()))
+            QFile::remove(output);
+        if (!outcome.ok || !media::moveIntoPlace(temporary, output, &error)) {
+            QFile::remove(temporary);
+            if (!outcome.ok)
+                error = outcome.error;
+            Log::line(QStringLiteral("Failed to finalize GIF destination"));
+            context.finishWork(work, failed(error));
+            return false;
+        }
+        context.finishWork(work, {media::ExportStatus::Completed, {}});
+        if (context.processedCount() == 0)
+            revealOutput(output, context);
+        return true;
+    };
+}
+
+BatchJob extractFramesJob(const QString &menuItemTitle) {
+    const double interval = intervalForExtractTitle(menuItemTitle);
+    return [interval](const IKImageItem &item, BatchContext &context) {
+        if (!isVideoItem(item))
+            return skipNonVideo(item, context);
+        const QString storage = context.storagelocation();
+        const Progress progress;
+        const int work = context.beginWork(
+            item.filePath(), frameOutputPath(item, storage, 0, interval), progress.reader());
+        QDir().mkpath(storage);
+        QStringList written;
+        QString error;
+        double duration = 0;
+        media::ImageGenerator generator(item.filePath());
+        // Every name the item will take is checked before the first picture is written.
+        generator.setOpened([&](const media::VideoPictureFacts &facts) {
+            duration = facts.duration;
+            const QSet<QString> listed = listedPaths(context.input());
+            for (int k = 0; k * interval < facts.duration; ++k) {
+                const QString path = frameOutputPath(item, storage, k, interval);
+                if (takenName(path, listed)) {
+                    error = QStringLiteral("a file exists at the output path %1").arg(path);
+                    return false;
+                }
+            }
+            return true;
+        });
+        const media::ImageGenerationOutcome outcome =
+            generator.generate(interval, [&](const QImage &picture, int k, double seconds) {
+                const QString path = frameOutputPath(item, storage, k, interval);
+                if (!writeJpeg(picture, path, &error))
+                    return false;
+                if (written.isEmpty() && context.processedCount() == 0)
+                    revealOutput(path, context);
+                written << path;
+                progress.set(duration > 0 ? seconds / duration : 0);
+                return true;
+            });
+        if (!outcome.ok) {
+            if (error.isEmpty())
+                error = outcome.error;
+            Log::line(QStringLiteral("Error while extracting image: %1").arg(error));
+            context.finishWork(work, failed(error), written);
+            return false;
+        }
+        context.finishWork(work, {media::ExportStatus::Completed, {}}, written);
+        return true;
+    };
+}
+
+std::shared_ptr<BatchRun>
+ConvertSelectedMediaFileToGIFAction(const BatchInput &input, const QString &,
+                                    const WindowHooks &hooks,
+                                    std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+    return runProcessingAction(input, hooks, std::move(exporter), gifJob(), mode);
+}
+
+std::shared_ptr<BatchRun>
+ExtractImagesSelectedMediaFileAction(const BatchInput &input, const QString &menuItemTitle,
+                                     const WindowHooks &hooks,
+                                     std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+    return runProcessingAction(input, hooks, std::move(exporter), extractFramesJob(menuItemTitle),
+                               mode);
+}
+
+} // namespace processing
