@@ -1,11 +1,8 @@
 #include "photo/PhotoStrip.h"
 
-#include "metadata/writers/OutputFile.h"
 #include "photo/PropertyTree.h"
-#include "platform/image/ImageSource.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <array>
 
@@ -101,43 +98,15 @@ QString stripTarget(const QString &storage, const QString &fileName, const Strip
 
 PhotoWriteResult writeStrippedPhoto(const QString &source, const QString &output,
                                     image::Removal removal) {
-    PhotoWriteResult result;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath()) {
-        result.error = QStringLiteral("the photo is already in the storage location; its copy "
-                                      "would replace it");
-        return result;
-    }
-    QString error;
-    const auto original = image::ImageSource::fromFile(source, &error);
-    if (!original) {
-        result.error = error;
-        return result;
-    }
-    if (!image::canWriteProperties(original->type(), &error)) {
-        result.error = error;
-        return result;
-    }
-    writers::StagedCopy staged(source, output);
-    if (!staged.create(&error) || !image::removeProperties(staged.path(), removal, &error)) {
-        result.error = error;
-        return result;
-    }
-    const auto written = image::ImageSource::fromFile(staged.path(), &error);
-    if (!written) {
-        result.error = QStringLiteral("the written copy does not read back: %1").arg(error);
-        return result;
-    }
-    const QString fault = firstFault(original->properties(), written->properties(), removal);
-    if (!fault.isEmpty()) {
-        result.error = fault;
-        return result;
-    }
-    if (!staged.commit(&error)) {
-        result.error = error;
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return writeCheckedCopy(
+        source, output,
+        QStringLiteral("the photo is already in the storage location; its copy would replace it"),
+        [removal](const QString &copy, QString *error) {
+            return image::removeProperties(copy, removal, error);
+        },
+        [removal](const QVariantMap &original, const QVariantMap &written) {
+            return firstFault(original, written, removal);
+        });
 }
 
 } // namespace photo

@@ -56,11 +56,12 @@ QString firstDifference(const QVariantMap &edit, const QVariantMap &read) {
 
 } // namespace
 
-PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
-                                  const QVariantMap &edit) {
+PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
+                                  const QString &sameFileError, const WriteCopy &write,
+                                  const CheckCopy &check) {
     PhotoWriteResult result;
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath()) {
-        result.error = QStringLiteral("the output would replace the source");
+        result.error = sameFileError;
         return result;
     }
     QString error;
@@ -75,7 +76,7 @@ PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
         return result;
     }
     writers::StagedCopy staged(source, output);
-    if (!staged.create(&error) || !image::writeProperties(staged.path(), edit, &error)) {
+    if (!staged.create(&error) || !write(staged.path(), &error)) {
         result.error = error;
         return result;
     }
@@ -84,10 +85,9 @@ PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
         result.error = QStringLiteral("the written copy does not read back: %1").arg(error);
         return result;
     }
-    const QString difference = firstDifference(edit, written->properties());
-    if (!difference.isEmpty()) {
-        result.error =
-            QStringLiteral("the written copy does not hold %1 as edited").arg(difference);
+    const QString fault = check(original->properties(), written->properties());
+    if (!fault.isEmpty()) {
+        result.error = fault;
         return result;
     }
     if (!staged.commit(&error)) {
@@ -96,6 +96,21 @@ PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
     }
     result.ok = true;
     return result;
+}
+
+PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
+                                  const QVariantMap &edit) {
+    return writeCheckedCopy(
+        source, output, QStringLiteral("the output would replace the source"),
+        [&edit](const QString &copy, QString *error) {
+            return image::writeProperties(copy, edit, error);
+        },
+        [&edit](const QVariantMap &, const QVariantMap &written) {
+            const QString difference = firstDifference(edit, written);
+            if (difference.isEmpty())
+                return QString();
+            return QStringLiteral("the written copy does not hold %1 as edited").arg(difference);
+        });
 }
 
 } // namespace photo

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 // Writes edited properties into a copy of a photo: the copy is staged under a temporary name in
 // the output's folder, written (metadata only, the picture data stays the source's), read back
 // and checked entry by entry, and only then renamed to `output`. The source is never touched.
@@ -12,6 +14,20 @@ struct PhotoWriteResult {
     bool ok = false;
     QString error;
 };
+
+// Writes into the staged copy at `copy` (metadata only); false with `error` set on failure.
+using WriteCopy = std::function<bool(const QString &copy, QString *error)>;
+// The source's properties against the written copy's; the first fault as the user reads it,
+// or "".
+using CheckCopy = std::function<QString(const QVariantMap &original, const QVariantMap &written)>;
+
+// The staged write every photo copy goes through: the source's type must be writable, the copy
+// is staged beside `output`, written by `write`, read back and checked by `check`, and only then
+// takes its name. An output that is the source itself fails with `sameFileError`. A failure
+// leaves no file.
+PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
+                                  const QString &sameFileError, const WriteCopy &write,
+                                  const CheckCopy &check);
 
 // `edit` has the shape of image::writeProperties' edit.
 PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
