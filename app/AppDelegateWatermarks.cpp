@@ -22,6 +22,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <tuple>
+#include <utility>
+
 namespace {
 
 // Light text on the dialogs' dark background; the fields stay dark on white.
@@ -78,6 +81,64 @@ QWidget *dialogContent(QWidget &window, PRImageView *background) {
     return content;
 }
 
+// Two number fields on one row, each after its caption, both starting at 100.
+std::pair<QLineEdit *, QLineEdit *> addNumberRow(QGridLayout *grid, QWidget *parent, int row,
+                                                 const QString &firstCaption, const char *firstName,
+                                                 const QString &secondCaption,
+                                                 const char *secondName) {
+    grid->addWidget(fieldCaption(parent, firstCaption), row, 0);
+    QLineEdit *first = numberField(parent, firstName, 100);
+    grid->addWidget(first, row, 1);
+    grid->addWidget(fieldCaption(parent, secondCaption), row, 2);
+    QLineEdit *second = numberField(parent, secondName, 100);
+    grid->addWidget(second, row, 3);
+    return {first, second};
+}
+
+// The object names of the rows both dialogs end with: their outlets and actions.
+struct PlacementNames {
+    const char *x;
+    const char *y;
+    const char *slider;
+    const char *percent;
+    const char *cancel;
+    const char *add;
+};
+
+struct PlacementRows {
+    QLineEdit *x;
+    QLineEdit *y;
+    QSlider *slider;
+    QLabel *percent;
+    QPushButton *cancel;
+    QPushButton *add;
+};
+
+// The rows both dialogs end with: the position, the opacity with its percentage, and Cancel
+// and Add (the default button).
+PlacementRows addPlacementRows(QGridLayout *grid, QWidget *parent, const PlacementNames &names) {
+    PlacementRows rows;
+    std::tie(rows.x, rows.y) =
+        addNumberRow(grid, parent, 4, tr("Position X:"), names.x, tr("Y:"), names.y);
+
+    grid->addWidget(fieldCaption(parent, tr("Opacity:")), 5, 0);
+    rows.slider = opacitySlider(parent, names.slider);
+    grid->addWidget(rows.slider, 5, 1, 1, 2);
+    rows.percent = new QLabel(QStringLiteral("100%"), parent);
+    rows.percent->setObjectName(QLatin1String(names.percent));
+    grid->addWidget(rows.percent, 5, 3);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    rows.cancel = dialogButton(parent, tr("Cancel"), names.cancel);
+    rows.add = dialogButton(parent, tr("Add"), names.add);
+    rows.add->setDefault(true);
+    buttons->addWidget(rows.cancel);
+    buttons->addWidget(rows.add);
+    grid->addLayout(buttons, 6, 0, 1, 4);
+    return rows;
+}
+
 int numberIn(const QLineEdit *field) {
     return field->text().trimmed().toInt();
 }
@@ -126,30 +187,18 @@ void buildWatermarkDialogs(AppDelegate &d) {
     showColour(d.addWaterMarkColorwell, d.addWaterMarkColor);
     grid->addWidget(d.addWaterMarkColorwell, 3, 1, Qt::AlignLeft);
 
-    grid->addWidget(fieldCaption(textContent, tr("Position X:")), 4, 0);
-    d.addWaterMarkPositionXlab = numberField(textContent, "addWaterMarkPositionXlab", 100);
-    grid->addWidget(d.addWaterMarkPositionXlab, 4, 1);
-    grid->addWidget(fieldCaption(textContent, tr("Y:")), 4, 2);
-    d.addWaterMarkPositionYlab = numberField(textContent, "addWaterMarkPositionYlab", 100);
-    grid->addWidget(d.addWaterMarkPositionYlab, 4, 3);
-
-    grid->addWidget(fieldCaption(textContent, tr("Opacity:")), 5, 0);
-    d.addWaterMarkSlider = opacitySlider(textContent, "addWaterMarkSlider");
-    grid->addWidget(d.addWaterMarkSlider, 5, 1, 1, 2);
-    d.addWaterMarkSliderlab = new QLabel(QStringLiteral("100%"), textContent);
-    d.addWaterMarkSliderlab->setObjectName(QStringLiteral("addWaterMarkSliderlab"));
-    grid->addWidget(d.addWaterMarkSliderlab, 5, 3);
-
-    auto *textButtons = new QHBoxLayout;
-    textButtons->addStretch(1);
-    QPushButton *textCancel =
-        dialogButton(textContent, tr("Cancel"), "CancelAddTextWaterMarktoVideoFileAction");
-    QPushButton *textAdd =
-        dialogButton(textContent, tr("Add"), "AddTextWaterMarktoVideoFileAction");
-    textAdd->setDefault(true);
-    textButtons->addWidget(textCancel);
-    textButtons->addWidget(textAdd);
-    grid->addLayout(textButtons, 6, 0, 1, 4);
+    const PlacementRows textRows =
+        addPlacementRows(grid, textContent,
+                         {.x = "addWaterMarkPositionXlab",
+                          .y = "addWaterMarkPositionYlab",
+                          .slider = "addWaterMarkSlider",
+                          .percent = "addWaterMarkSliderlab",
+                          .cancel = "CancelAddTextWaterMarktoVideoFileAction",
+                          .add = "AddTextWaterMarktoVideoFileAction"});
+    d.addWaterMarkPositionXlab = textRows.x;
+    d.addWaterMarkPositionYlab = textRows.y;
+    d.addWaterMarkSlider = textRows.slider;
+    d.addWaterMarkSliderlab = textRows.percent;
 
     QObject::connect(fontButton, &QPushButton::clicked, &d, [&d] { d.ShowFontPanelAction(); });
     QObject::connect(d.addWaterMarkColorwell, &QPushButton::clicked, &d, [&d] {
@@ -161,9 +210,9 @@ void buildWatermarkDialogs(AppDelegate &d) {
     });
     QObject::connect(d.addWaterMarkSlider, &QSlider::valueChanged, &d,
                      [&d] { d.moveSliderOpacityFileAction(); });
-    QObject::connect(textCancel, &QPushButton::clicked, &d,
+    QObject::connect(textRows.cancel, &QPushButton::clicked, &d,
                      [&d] { d.CancelAddTextWaterMarktoVideoFileAction(); });
-    QObject::connect(textAdd, &QPushButton::clicked, &d,
+    QObject::connect(textRows.add, &QPushButton::clicked, &d,
                      [&d] { d.AddTextWaterMarktoVideoFileAction(); });
     d.addWaterMarkWindow = std::move(text);
 
@@ -192,43 +241,28 @@ void buildWatermarkDialogs(AppDelegate &d) {
                                              "extractmetanom.png", tr("Choose Picture\u2026"));
     rows->addWidget(d.addImgWaterMarkBtn, 2, 1, 1, 3, Qt::AlignLeft);
 
-    rows->addWidget(fieldCaption(imageContent, tr("Width:")), 3, 0);
-    d.addImgWaterMarkWidthlab = numberField(imageContent, "addImgWaterMarkWidthlab", 100);
-    rows->addWidget(d.addImgWaterMarkWidthlab, 3, 1);
-    rows->addWidget(fieldCaption(imageContent, tr("Height:")), 3, 2);
-    d.addImgWaterMarkLongthlab = numberField(imageContent, "addImgWaterMarkLongthlab", 100);
-    rows->addWidget(d.addImgWaterMarkLongthlab, 3, 3);
+    std::tie(d.addImgWaterMarkWidthlab, d.addImgWaterMarkLongthlab) =
+        addNumberRow(rows, imageContent, 3, tr("Width:"), "addImgWaterMarkWidthlab", tr("Height:"),
+                     "addImgWaterMarkLongthlab");
 
-    rows->addWidget(fieldCaption(imageContent, tr("Position X:")), 4, 0);
-    d.addImgWaterMarkPositionXlab = numberField(imageContent, "addImgWaterMarkPositionXlab", 100);
-    rows->addWidget(d.addImgWaterMarkPositionXlab, 4, 1);
-    rows->addWidget(fieldCaption(imageContent, tr("Y:")), 4, 2);
-    d.addImgWaterMarkPositionYlab = numberField(imageContent, "addImgWaterMarkPositionYlab", 100);
-    rows->addWidget(d.addImgWaterMarkPositionYlab, 4, 3);
-
-    rows->addWidget(fieldCaption(imageContent, tr("Opacity:")), 5, 0);
-    d.addImgWaterMarkSlider = opacitySlider(imageContent, "addImgWaterMarkSlider");
-    rows->addWidget(d.addImgWaterMarkSlider, 5, 1, 1, 2);
-    d.addImgWaterMarkSliderlab = new QLabel(QStringLiteral("100%"), imageContent);
-    d.addImgWaterMarkSliderlab->setObjectName(QStringLiteral("addImgWaterMarkSliderlab"));
-    rows->addWidget(d.addImgWaterMarkSliderlab, 5, 3);
-
-    auto *imageButtons = new QHBoxLayout;
-    imageButtons->addStretch(1);
-    QPushButton *imageCancel =
-        dialogButton(imageContent, tr("Cancel"), "CancelImgWaterMarktoVideoFileAction");
-    QPushButton *imageAdd =
-        dialogButton(imageContent, tr("Add"), "AddImageWaterMarktoVideoFileAction");
-    imageAdd->setDefault(true);
-    imageButtons->addWidget(imageCancel);
-    imageButtons->addWidget(imageAdd);
-    rows->addLayout(imageButtons, 6, 0, 1, 4);
+    const PlacementRows imageRows =
+        addPlacementRows(rows, imageContent,
+                         {.x = "addImgWaterMarkPositionXlab",
+                          .y = "addImgWaterMarkPositionYlab",
+                          .slider = "addImgWaterMarkSlider",
+                          .percent = "addImgWaterMarkSliderlab",
+                          .cancel = "CancelImgWaterMarktoVideoFileAction",
+                          .add = "AddImageWaterMarktoVideoFileAction"});
+    d.addImgWaterMarkPositionXlab = imageRows.x;
+    d.addImgWaterMarkPositionYlab = imageRows.y;
+    d.addImgWaterMarkSlider = imageRows.slider;
+    d.addImgWaterMarkSliderlab = imageRows.percent;
 
     QObject::connect(d.addImgWaterMarkSlider, &QSlider::valueChanged, &d,
                      [&d] { d.moveImageSliderOpacityFileAction(); });
-    QObject::connect(imageCancel, &QPushButton::clicked, &d,
+    QObject::connect(imageRows.cancel, &QPushButton::clicked, &d,
                      [&d] { d.CancelImgWaterMarktoVideoFileAction(); });
-    QObject::connect(imageAdd, &QPushButton::clicked, &d,
+    QObject::connect(imageRows.add, &QPushButton::clicked, &d,
                      [&d] { d.AddImageWaterMarktoVideoFileAction(); });
     d.addImgWaterMarkWindow = std::move(image);
 }
