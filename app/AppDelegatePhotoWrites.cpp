@@ -17,9 +17,40 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
+
+// Writes a copy of each photo of `rows` to its target by `write`, counting every photo in
+// `outcome`; movies are skipped, a failed copy is listed with its reason.
+void writePhotoCopies(const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                      CommandOutcome &outcome,
+                      const std::function<QString(const IKImageItem &item)> &targetOf,
+                      const std::function<photo::PhotoWriteResult(const QString &source,
+                                                                  const QString &target)> &write) {
+    for (int row : rows) {
+        if (row >= items.size())
+            continue;
+        const IKImageItemPtr item = items.at(row);
+        ++outcome.total;
+        if (item->fileType() == u"Movie") {
+            // The commands' own translation, as when this loop lay in each of them.
+            outcome.skipped.append({item->filePath(), AppDelegate::tr("not a photo")});
+            continue;
+        }
+        const QString target = targetOf(*item);
+        const photo::PhotoWriteResult result = write(item->filePath(), target);
+        if (result.ok) {
+            outcome.outputs << target;
+            outcome.outputSources << item->filePath();
+        } else {
+            outcome.failures.append({item->filePath(), result.error});
+        }
+    }
+}
+
 } // namespace
 
 void AppDelegate::registerPhotoWriteCommands() {
@@ -54,28 +85,16 @@ void AppDelegate::stripSelectedPhotos(const QString &action) {
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Remove;
     outcome.storageFolder = storagelocation;
-    for (int row : rows) {
-        if (row >= localPhotoItems.size())
-            continue;
-        const IKImageItemPtr item = localPhotoItems.at(row);
-        ++outcome.total;
-        if (item->fileType() == u"Movie") {
-            outcome.skipped.append({item->filePath(), tr("not a photo")});
-            continue;
-        }
-        // The local browser's photos keep their names in the storage location; the prefixed
-        // names are for copies of camera downloads, which already lie there.
-        const QString target =
-            photo::stripTarget(storagelocation, item->fileName(), *command, false);
-        const photo::PhotoWriteResult result =
-            photo::writeStrippedPhoto(item->filePath(), target, command->removal);
-        if (result.ok) {
-            outcome.outputs << target;
-            outcome.outputSources << item->filePath();
-        } else {
-            outcome.failures.append({item->filePath(), result.error});
-        }
-    }
+    writePhotoCopies(
+        localPhotoItems, rows, outcome,
+        [this, command](const IKImageItem &item) {
+            // The local browser's photos keep their names in the storage location; the
+            // prefixed names are for copies of camera downloads, which already lie there.
+            return photo::stripTarget(storagelocation, item.fileName(), *command, false);
+        },
+        [command](const QString &source, const QString &target) {
+            return photo::writeStrippedPhoto(source, target, command->removal);
+        });
     batchStatus()->showOutcome(outcome);
 }
 
@@ -183,25 +202,12 @@ void AppDelegate::ClickSaveChangeGPSAction() {
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Save;
     outcome.storageFolder = storagelocation;
-    for (int row : selectedPhotoRows()) {
-        if (row >= localPhotoItems.size())
-            continue;
-        const IKImageItemPtr item = localPhotoItems.at(row);
-        ++outcome.total;
-        if (item->fileType() == u"Movie") {
-            outcome.skipped.append({item->filePath(), tr("not a photo")});
-            continue;
-        }
-        const QString target = QDir(storagelocation).filePath(item->fileName());
-        const photo::PhotoWriteResult result =
-            photo::writeGpsPhoto(item->filePath(), target, *values);
-        if (result.ok) {
-            outcome.outputs << target;
-            outcome.outputSources << item->filePath();
-        } else {
-            outcome.failures.append({item->filePath(), result.error});
-        }
-    }
+    writePhotoCopies(
+        localPhotoItems, selectedPhotoRows(), outcome,
+        [this](const IKImageItem &item) { return QDir(storagelocation).filePath(item.fileName()); },
+        [&values](const QString &source, const QString &target) {
+            return photo::writeGpsPhoto(source, target, *values);
+        });
     batchStatus()->showOutcome(outcome);
 }
 
