@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace processing {
 
@@ -208,30 +209,42 @@ QRect visibleMarkRect(QSize markSize, MarkPosition position, QSize frameSize) {
     return intersect(position.x, top, markSize.width(), markSize.height(), frameSize);
 }
 
-DrawnMark drawTextMark(const TextWatermarkSettings &settings, QSize frameSize) {
-    const QSize size = textMarkSize(settings);
-    const MarkPosition position = markPosition(settings.x, settings.y);
+namespace {
+
+// A mark of `size` at the typed position (see markPosition). Only its visible part is
+// allocated; `paint` draws the whole mark into `box`, shifted so that its visible part lands on
+// the canvas. A mark wholly outside the frame is a transparent pixel.
+DrawnMark drawMark(QSize size, int x, int y, int opacityPercent, QSize frameSize,
+                   const std::function<void(QPainter &painter, const QRectF &box)> &paint) {
+    const MarkPosition position = markPosition(x, y);
     const QRect visible = visibleMarkRect(size, position, frameSize);
     if (visible.isEmpty())
         return transparentPixel();
-    // Only the visible part is allocated; the painter draws the whole box shifted into it.
     QImage canvas(visible.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(markFont(settings));
-        painter.setPen(settings.color);
         const qint64 top = qint64(frameSize.height()) - position.y - size.height();
-        const QRectF box(qreal(position.x - visible.left()), qreal(top - visible.top()),
-                         size.width(), size.height());
-        painter.drawText(box, Qt::AlignCenter, settings.text);
+        paint(painter, QRectF(qreal(position.x - visible.left()), qreal(top - visible.top()),
+                              size.width(), size.height()));
     }
     DrawnMark mark;
-    mark.image = withOpacity(canvas, settings.opacityPercent);
+    mark.image = withOpacity(canvas, opacityPercent);
     mark.topLeft = visible.topLeft();
     return mark;
+}
+
+} // namespace
+
+DrawnMark drawTextMark(const TextWatermarkSettings &settings, QSize frameSize) {
+    return drawMark(textMarkSize(settings), settings.x, settings.y, settings.opacityPercent,
+                    frameSize, [&settings](QPainter &painter, const QRectF &box) {
+                        painter.setRenderHint(QPainter::TextAntialiasing);
+                        painter.setRenderHint(QPainter::Antialiasing);
+                        painter.setFont(markFont(settings));
+                        painter.setPen(settings.color);
+                        painter.drawText(box, Qt::AlignCenter, settings.text);
+                    });
 }
 
 DrawnMark drawImageMark(const ImageWatermarkSettings &settings, QSize frameSize) {
@@ -252,26 +265,14 @@ DrawnMark drawImageMark(const ImageWatermarkSettings &settings, QSize frameSize)
                          .arg(settings.picturePath, reader.errorString());
         return mark;
     }
-    const QSize size(settings.width, settings.height);
-    const MarkPosition position = markPosition(settings.x, settings.y);
-    const QRect visible = visibleMarkRect(size, position, frameSize);
-    if (visible.isEmpty())
-        return transparentPixel();
-    QImage canvas(visible.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        // The picture is stretched to the mark's size (its aspect ratio not kept); the painter
-        // computes only the pixels inside the canvas.
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const qint64 top = qint64(frameSize.height()) - position.y - size.height();
-        painter.drawImage(QRectF(qreal(position.x - visible.left()), qreal(top - visible.top()),
-                                 size.width(), size.height()),
-                          picture);
-    }
-    mark.image = withOpacity(canvas, settings.opacityPercent);
-    mark.topLeft = visible.topLeft();
-    return mark;
+    return drawMark(QSize(settings.width, settings.height), settings.x, settings.y,
+                    settings.opacityPercent, frameSize,
+                    [&picture](QPainter &painter, const QRectF &box) {
+                        // The picture is stretched to the mark's size (its aspect ratio not
+                        // kept); the painter computes only the pixels inside the canvas.
+                        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                        painter.drawImage(box, picture);
+                    });
 }
 
 BatchJob textWatermarkJob(const TextWatermarkSettings &settings) {
