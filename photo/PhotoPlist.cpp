@@ -4,6 +4,7 @@
 #include "photo/PhotoFields.h"
 #include "photo/PhotoGps.h"
 #include "platform/image/ImageSource.h"
+#include "platform/image/MetadataCarry.h"
 #include "platform/plist/PropertyList.h"
 #include "tools/DateText.h"
 
@@ -43,6 +44,17 @@ bool neverImported(const QString &key) {
         QStringLiteral("PixelHeight"),
     };
     return keys.contains(key);
+}
+
+// TIFF tags of the picture's own encoding (strips, colours, density, the directory pointers):
+// another file's values would not describe this picture.
+bool encodingTag(const QString &key) {
+    static const QSet<QString> keys = {
+        QStringLiteral("XResolution"),    QStringLiteral("YResolution"),
+        QStringLiteral("ResolutionUnit"), QStringLiteral("ExifTag"),
+        QStringLiteral("GPSTag"),         QStringLiteral("InterColorProfile"),
+    };
+    return keys.contains(key) || image::describesPictureLayout(key);
 }
 
 bool isNumber(const QVariant &v) {
@@ -85,7 +97,7 @@ void addChanged(QVariantMap &edit, const QString &group, const QVariantMap &give
     const QVariantMap own = properties.value(group).toMap();
     QVariantMap entries = edit.value(group).toMap();
     for (auto it = given.begin(); it != given.end(); ++it) {
-        if (neverImported(it.key()))
+        if (neverImported(it.key()) || (group == kTiff && encodingTag(it.key())))
             continue;
         if (!own.contains(it.key()) || !sameValue(own.value(it.key()), it.value()))
             entries.insert(it.key(), it.value());

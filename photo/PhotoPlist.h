@@ -41,8 +41,9 @@ ListExport exportPhotoProperties(const QString &source, const QString &storage);
 std::optional<QVariantMap> entryFor(const QVariantMap &list, const QString &fileName);
 
 // The property edit that brings a photo with `properties` to the list entry `entry` of `group`:
-// only the TIFF, EXIF, GPS and IPTC entries that differ from the photo's; Orientation and the
-// pixel sizes are never taken. GPS is taken only when the entry gives both coordinates, a
+// only the TIFF, EXIF, GPS and IPTC entries that differ from the photo's; Orientation, the
+// pixel sizes and the TIFF tags of the picture's encoding (strips, colours, resolution) are
+// never taken. GPS is taken only when the entry gives both coordinates, a
 // position as its magnitude with reference letter, the altitude as magnitude with reference.
 QVariantMap importEdit(ListGroup group, const QVariantMap &entry, const QVariantMap &properties);
 
