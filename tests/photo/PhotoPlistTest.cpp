@@ -297,6 +297,46 @@ TEST_F(PhotoLists, EntriesMatchByFileNameAndAOneEntryListAppliesToAll) {
         QStringLiteral("Pat"));
 }
 
+TEST_F(PhotoLists, AOnePhotoListAppliesToPhotosOfOtherFormats) {
+    // a.jpg's TIFF group holds its own resolution and layout tags, which must not land in a
+    // TIFF or PNG file whose picture they do not describe.
+    QStringList targets;
+    for (const char *extension : {"tif", "png"}) {
+        QString why;
+        if (!canMake(QLatin1String(extension), &why))
+            continue;
+        const QString target = dir.filePath(QStringLiteral("in2/shot.") + QLatin1String(extension));
+        ASSERT_TRUE(makePicture(target));
+        hashes.insert(target, testsupport::fileHash(target));
+        targets << target;
+    }
+    const QString lists = dir.filePath(QStringLiteral("lists"));
+    QDir().mkpath(lists);
+    for (const char *group : {"tiff", "exif-tiff", "all"}) {
+        SCOPED_TRACE(group);
+        QDir(out()).removeRecursively();
+        const auto e = cli({QStringLiteral("photo-export"), QStringLiteral("--group"),
+                            QLatin1String(group), photo});
+        ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
+        const QString list = QDir(lists).filePath(QStringLiteral("list.plist"));
+        QFile::remove(list);
+        ASSERT_TRUE(QFile::rename(QString::fromUtf8(e.out).trimmed(), list));
+        const auto r = cli(QStringList{QStringLiteral("photo-import"), QStringLiteral("--group"),
+                                       QLatin1String(group), list} +
+                           targets);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const QString &target : targets) {
+            SCOPED_TRACE(target.toStdString());
+            const QString copy = outFile(QFileInfo(target).fileName());
+            const QJsonObject after = exiftoolRead(copy);
+            EXPECT_EQ(after.value(QStringLiteral("IFD0:Artist")), QStringLiteral("Ann"));
+            EXPECT_EQ(after.value(QStringLiteral("IFD0:Make")), QStringLiteral("Acme"));
+            EXPECT_NE(after.value(QStringLiteral("IFD0:Orientation")).toInt(), 6);
+            EXPECT_EQ(pictureDataHash(copy), pictureDataHash(target));
+        }
+    }
+}
+
 TEST_F(PhotoLists, NoGpsIsMadeUpWithoutBothCoordinates) {
     const QString list = dir.filePath(QStringLiteral("gps.plist"));
     writeList(list, QStringLiteral(R"({"plain.jpg": {"{Exif}": {"LensModel": "Tele"},
