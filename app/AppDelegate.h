@@ -5,6 +5,7 @@
 #include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
 #include "photo/PhotoFields.h"
+#include "photo/PhotoPlist.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -118,6 +119,9 @@ public:
         std::function<QString(QWidget *parent)> choosePicture;
         // A folder to import (the open panel's folder form).
         std::function<QString(QWidget *parent)> chooseImportFolder;
+        // The property list an import applies (one file); empty on Cancel. Null shows the
+        // open panel.
+        std::function<QString(QWidget *parent)> chooseList;
         // Asked before the pane's unsaved edits of the named file would be lost.
         std::function<UnsavedAnswer(const QString &fileName)> askToSaveChanges;
         // Runs a window modally (the GPS window); null runs it with exec().
@@ -503,6 +507,12 @@ private:
     void registerMediaCommands();
     void registerPhotoCommands();
     void registerPhotoWriteCommands();
+    // The property-list exports and imports of the Photos page (AppDelegatePhotoLists.cpp).
+    void registerPhotoListCommands();
+    QStringList selectedPhotoPaths() const;
+    void showListExport(const photo::ListExport &result);
+    void exportPhotoList(photo::ListGroup group);
+    void importPhotoList(std::optional<photo::ListGroup> group);
     void openGpsWindow(bool editing);
     void bindPhotoBrowser();
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);

@@ -109,10 +109,15 @@ const Items kEditExif = {
     kSeparator,
     {"Export EXIF to List\u2026", "ExportExiftoPlistAction"},
     {"Export TIFF to List\u2026", "ExportTIFFtoPlistAction"},
+    {"Export EXIF and TIFF to List\u2026", "ExportExifAndIiFFDataToPlist"},
+    {"Export EXIF and GPS to List\u2026", "ExportExifAndGPSDataToPlist"},
+    {"Export All Metadata to List\u2026", "WriteExifDataToPlist"},
+    {"Export Metadata of Shown Photo\u2026", "WriteSelectedItemsExifDataToPlist"},
     {"Import EXIF from List\u2026", "ImportExiFtoPlistAction"},
     {"Import TIFF from List\u2026", "ImportTIFFtoPlistAction"},
     {"Import EXIF and GPS from List\u2026", "ImportExiFAndGPSPlistAction"},
     {"Import EXIF and TIFF from List\u2026", "ImportExiFAndTiffPlistAction"},
+    {"Import All Metadata from List\u2026", "ImportMetaDataPlistAction"},
     {"Apply Template\u2026", "ImportTemplateDataPlistAction"},
 };
 const Items kRemoveExif = {

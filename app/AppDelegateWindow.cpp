@@ -30,6 +30,7 @@ void AppDelegate::loadWindowDescription() {
     registerPhotoCommands();
     registerWatermarkCommands();
     registerPhotoWriteCommands();
+    registerPhotoListCommands();
     buildMenus();
 }
 
