@@ -122,6 +122,8 @@ public:
         // The property list an import applies (one file); empty on Cancel. Null shows the
         // open panel.
         std::function<QString(QWidget *parent)> chooseList;
+        // The reference photo of the several-photo date window (empty: a file dialog).
+        std::function<QString(QWidget *parent)> chooseReferencePhoto;
         // Asked before the pane's unsaved edits of the named file would be lost.
         std::function<UnsavedAnswer(const QString &fileName)> askToSaveChanges;
         // Runs a window modally (the GPS window); null runs it with exec().

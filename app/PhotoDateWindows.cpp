@@ -9,6 +9,8 @@
 #include "tools/DateText.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QImageReader>
+#include <QFileDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -147,6 +149,39 @@ void PhotoDateWindows::buildSeveralPhotosWindow() {
         ++i;
     }
     column->addLayout(amounts);
+
+    // Or the shift a reference photo's dates show: its dates now and as they should be.
+    column->addWidget(new QLabel(
+        tr("Or shift the file dates by what a reference photo's date should be:"), w));
+    auto *reference = new QHBoxLayout;
+    dateChoosePhotoBtn = button(w, "dateChoosePhotoBtn", tr("Choose Reference Photo\u2026"));
+    dateImageview = new QLabel(w);
+    dateImageview->setObjectName(QStringLiteral("dateImageview"));
+    dateImageview->setFixedSize(72, 54);
+    dateImageview->setAlignment(Qt::AlignCenter);
+    dateImageview->hide();
+    reference->addWidget(dateChoosePhotoBtn);
+    reference->addWidget(dateImageview);
+    auto *referenceDates = new QFormLayout;
+    beforeorignalDatelab = dateField(w, "beforeorignalDatelab");
+    beforediginalDatelab = dateField(w, "beforediginalDatelab");
+    afterorignalDatelab = dateField(w, "afterorignalDatelab");
+    afterdiginalDatelab = dateField(w, "afterdiginalDatelab");
+    beforeorignalDatelab->setReadOnly(true);
+    beforediginalDatelab->setReadOnly(true);
+    referenceDates->addRow(tr("Original now:"), beforeorignalDatelab);
+    referenceDates->addRow(tr("Digitized now:"), beforediginalDatelab);
+    referenceDates->addRow(tr("Original should be:"), afterorignalDatelab);
+    referenceDates->addRow(tr("Digitized should be:"), afterdiginalDatelab);
+    reference->addLayout(referenceDates, 1);
+    column->addLayout(reference);
+    connect(dateChoosePhotoBtn, &QAbstractButton::clicked, this, [this] {
+        useReferencePhoto(d_.hooks.chooseReferencePhoto
+                              ? d_.hooks.chooseReferencePhoto(changeMutiDateWindow)
+                              : QFileDialog::getOpenFileName(changeMutiDateWindow,
+                                                             tr("Choose a reference photo")));
+    });
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = button(w, "ClickMutiDateChangedCancelAction", tr("Cancel"));
@@ -303,11 +338,68 @@ void PhotoDateWindows::ClickDateChangedCancelAction() {
 
 void PhotoDateWindows::clearSeveralPhotosWindow() {
     for (QLineEdit *field :
-         {mutSetDatelab, yearVaulab, monthVaulab, dayVaulab, hourVaulab, minuVaulab, secVaulab})
+         {mutSetDatelab, yearVaulab, monthVaulab, dayVaulab, hourVaulab, minuVaulab, secVaulab,
+          beforeorignalDatelab, beforediginalDatelab, afterorignalDatelab, afterdiginalDatelab})
         field->clear();
+    referencePhoto.clear();
+    dateImageview->clear();
+    dateImageview->hide();
+    dateChoosePhotoBtn->show();
+}
+
+void PhotoDateWindows::useReferencePhoto(const QString &path) {
+    if (path.isEmpty())
+        return;
+    const photo::ShownDates dates = photo::datesToShow(path);
+    if (!DateText::read(dates.original)) {
+        d_.hooks.runAlert(tr("The reference photo has no date to shift from."), tr(" Ok "),
+                          QString(), QDir::toNativeSeparators(path));
+        return;
+    }
+    referencePhoto = path;
+    beforeorignalDatelab->setText(dates.original);
+    beforediginalDatelab->setText(dates.digitized);
+    afterorignalDatelab->setText(dates.original);
+    afterdiginalDatelab->setText(dates.digitized);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    reader.setScaledSize(QSize(72, 54));
+    const QImage picture = reader.read();
+    if (!picture.isNull())
+        dateImageview->setPixmap(QPixmap::fromImage(picture));
+    dateImageview->show();
 }
 
 void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
+    if (!cameraDates && !referencePhoto.isEmpty()) {
+        // Reference mode: every selected photo's file dates move by what the reference photo's
+        // original date moves by (both dates checked; the Part checked only one).
+        const QString before = beforeorignalDatelab->text().trimmed();
+        const QString after = afterorignalDatelab->text().trimmed();
+        if (!checkDates({after, afterdiginalDatelab->text().trimmed()}))
+            return;
+        const std::optional<QDateTime> from = DateText::read(before);
+        const std::optional<QDateTime> to = DateText::read(after);
+        if (!from || !to)
+            return;
+        const qint64 shiftSeconds = from->secsTo(*to);
+        const QStringList photos = selectedPhotos(true);
+        if (photos.isEmpty())
+            return;
+        const auto outcomes = photo::writeEachPhoto(
+            photos, d_.storagelocation,
+            [&](const QString &source, const QString &output) -> photo::PhotoWriteResult {
+                const std::optional<QDateTime> created = FileDates::creationDate(source);
+                if (!created)
+                    return {false, QStringLiteral("the photo has no creation date to shift")};
+                const QDateTime date = created->addSecs(shiftSeconds);
+                return photo::copyWithFileDates(source, output, date, date);
+            });
+        clearSeveralPhotosWindow();
+        changeMutiDateWindow->hide();
+        finish(outcomes, tr("File dates set"));
+        return;
+    }
     const QString setText = mutSetDatelab->text().trimmed();
     // A typed date of five or more characters is set on every photo; otherwise the amounts
     // shift each photo's own date.

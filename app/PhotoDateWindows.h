@@ -3,6 +3,9 @@
 #include "photo/PhotoDates.h"
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
 #include <QPointer>
 
 class AppDelegate;
@@ -32,6 +35,14 @@ public:
     QCheckBox *AddDateNumBtn = nullptr;
     QLineEdit *AddDateNumlab = nullptr;
     QComboBox *AddDateUnitBtn = nullptr;
+    // The reference photo: its dates before and after the change give the shift of every
+    // selected photo's file dates.
+    QAbstractButton *dateChoosePhotoBtn = nullptr;
+    class QLabel *dateImageview = nullptr;
+    QLineEdit *beforeorignalDatelab = nullptr, *beforediginalDatelab = nullptr,
+              *afterorignalDatelab = nullptr, *afterdiginalDatelab = nullptr;
+    QString referencePhoto; // empty: no reference chosen
+    void useReferencePhoto(const QString &path);
 
 private:
     void buildOnePhotoWindow();

@@ -205,3 +205,38 @@ TEST_F(PhotoDateWindow, ThePhotoMenuCopiesRunOnThePhotoSelection) {
 }
 
 } // namespace
+
+TEST_F(PhotoDateWindow, AReferencePhotoShiftsEverySelectedPhotosFileDates) {
+    AppDelegate &d = open();
+    d.hooks.chooseReferencePhoto = [this](QWidget *) { return dated; };
+    select({0, 1});
+    d.runCommand(u"ChangeDateExifFromPhoto"_qs);
+    child<QPushButton>("changeMutiDateWindow", "dateChoosePhotoBtn")->click();
+    auto *before = child<QLineEdit>("changeMutiDateWindow", "beforeorignalDatelab");
+    ASSERT_EQ(before->text(), u"2019:05:06 07:08:09"_qs);
+    // The reference's original date should be two hours and a day later.
+    child<QLineEdit>("changeMutiDateWindow", "afterorignalDatelab")
+        ->setText(u"2019:05:07 09:08:09"_qs);
+    // A bad "should be" text is refused with the alert, nothing written.
+    child<QLineEdit>("changeMutiDateWindow", "afterdiginalDatelab")->setText(u"2019:13:99"_qs);
+    alerts.clear();
+    child<QPushButton>("changeMutiDateWindow", "ClickMutiCreatedDateChangedSaveAction")->click();
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(output(dated)));
+    child<QLineEdit>("changeMutiDateWindow", "afterdiginalDatelab")
+        ->setText(u"2019:05:07 09:08:10"_qs);
+    child<QPushButton>("changeMutiDateWindow", "ClickMutiCreatedDateChangedSaveAction")->click();
+    EXPECT_FALSE(window("changeMutiDateWindow")->isVisible());
+    const qint64 shift = 26 * 3600;
+    for (const QString &photo : {dated, plain}) {
+        SCOPED_TRACE(photo.toStdString());
+        EXPECT_EQ(FileDates::creationDate(output(photo))->toSecsSinceEpoch(),
+                  local("2018:01:01 09:00:00") + shift);
+        EXPECT_EQ(FileDates::modificationDate(output(photo))->toSecsSinceEpoch(),
+                  local("2018:01:01 09:00:00") + shift);
+        EXPECT_EQ(testsupport::fileHash(output(photo)), testsupport::fileHash(photo));
+    }
+    // The window forgets the reference once it is closed.
+    d.runCommand(u"ChangeDateExifFromPhoto"_qs);
+    EXPECT_TRUE(child<QLineEdit>("changeMutiDateWindow", "beforeorignalDatelab")->text().isEmpty());
+}
