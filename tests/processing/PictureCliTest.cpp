@@ -1,5 +1,6 @@
 // clipharbor-cli gif and extract-frames end to end: every file written printed, the failure and
 // skip lines, and the exit codes.
+#include "tests/processing/CliFixture.h"
 #include "tests/processing/MediaProbe.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,31 +15,7 @@
 
 namespace {
 
-class PictureCliTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!testsupport::haveTool("ffmpeg"))
-            GTEST_SKIP() << "needs ffmpeg";
-        ASSERT_TRUE(dir.isValid());
-        storage = QDir(dir.path()).filePath("storage");
-        sources = QDir(dir.path()).filePath("sources");
-        QDir().mkpath(storage);
-        QDir().mkpath(sources);
-    }
-    QString source(const QString &name) const { return QDir(sources).filePath(name); }
-    QString stored(const QString &name) const { return QDir(storage).filePath(name); }
-    testsupport::RunResult cli(const QStringList &arguments) const {
-        return testsupport::run(testsupport::cliPath(),
-                                QStringList{"--storage", storage} + arguments);
-    }
-    static QStringList lines(const QByteArray &out) {
-        return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-    QTemporaryDir dir;
-    QString storage;
-    QString sources;
-};
+using PictureCliTest = ProcessingCliFixture;
 
 TEST_F(PictureCliTest, GifAndFramesPrintEveryFileWritten) {
     const QString clip = source("walk.mp4");
