@@ -10,6 +10,7 @@
 #include "metadata/panes/ArtworkDrop.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "ui/DropTargets.h"
@@ -143,7 +144,7 @@ void AppDelegate::PRDragOperationMediaNoteHandle(const Notification &note) {
     QStringList paths;
     for (const QUrl &url : dragtableView->geturlArray())
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths << NativePath::fromUrl(url);
     importPaths(paths);
 }
 
