@@ -3,8 +3,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,7 +75,8 @@ TEST_F(ReloadRoundTrip, EditedFieldsLandAndTheRestStays) {
         const char *format; // the edited list's form
     };
     const Case cases[] = {{"song.mp3", "xml"},    {"song.flac", "binary"}, {"song.m4a", "xml"},
-                          {"song.wav", "binary"}, {"clip.mp4", "xml"},     {"clip.mov", "xml"}};
+                          {"song.wav", "binary"}, {"song.aiff", "xml"},    {"song.ogg", "xml"},
+                          {"clip.mp4", "xml"},    {"clip.mov", "xml"}};
     for (const Case &c : cases) {
         const QString name = QLatin1String(c.name);
         SCOPED_TRACE(c.name);
@@ -206,6 +209,23 @@ TEST_F(ReloadRoundTrip, SouthernPositionsTravelSignedAndArtworkIsExported) {
     EXPECT_EQ(
         formatTags(output(QStringLiteral("harbour.mp4"))).value(u"com.apple.quicktime.director"_qs),
         u"Dee");
+}
+
+TEST_F(ReloadRoundTrip, AnEditedCreatedDateDatesTheCopy) {
+    // MP3 through its tag writer, MXF as a plain copy: both dated by the entry.
+    for (const char *name : {"dated.mp3", "dated.mxf"}) {
+        SCOPED_TRACE(name);
+        const QString path = source(QLatin1String(name));
+        ASSERT_TRUE(makeMedia(path, {QStringLiteral("title=Dated")}, {u"-r"_qs, u"25"_qs}));
+        ASSERT_EQ(cli({u"export-metadata"_qs, path}).exitCode, 0);
+        const QString edited = QDir(work.path()).filePath(QLatin1String(name) + u".plist"_qs);
+        edit(QStringLiteral("dated"), {QStringLiteral("Created Date=2001-02-03 04:05:06")}, edited);
+        const auto reloaded = cli({u"reload-metadata"_qs, edited, path});
+        ASSERT_EQ(reloaded.exitCode, 0) << reloaded.out.constData();
+        const QDateTime modified = QFileInfo(output(QLatin1String(name))).lastModified();
+        EXPECT_EQ(modified.toString(u"yyyy-MM-dd HH:mm:ss"_qs), u"2001-02-03 04:05:06");
+        EXPECT_EQ(QFileInfo(path).lastModified().date().year(), QDate::currentDate().year());
+    }
 }
 
 TEST_F(ReloadRoundTrip, BadValuesAndMissingEntriesAreFailuresWithTheirCount) {
