@@ -60,6 +60,7 @@ struct WindowHooks;
 namespace writers {
 class MediaExporter;
 class WriteReport;
+struct WriterContext;
 } // namespace writers
 namespace tools {
 struct RenameOptions;
@@ -122,6 +123,10 @@ public:
         // The property list an import applies (one file); empty on Cancel. Null shows the
         // open panel.
         std::function<QString(QWidget *parent)> chooseList;
+        // The fields "Export Chosen Metadata" writes, out of `keys`; none when cancelled. Null
+        // shows the field chooser.
+        std::function<std::optional<QStringList>(QWidget *parent, const QStringList &keys)>
+            chooseListFields;
         // The reference photo of the several-photo date window (empty: a file dialog).
         std::function<QString(QWidget *parent)> chooseReferencePhoto;
         // Asked before the pane's unsaved edits of the named file would be lost.
@@ -258,6 +263,21 @@ public:
     MapView *currentMapView = nullptr;
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
+
+    // The metadata list and artwork exports and the reload (AppDelegateMetadataExport.cpp). The
+    // reload asks for a list and writes each selected file that has an entry through the reload
+    // writer of its kind.
+    void ReloadMetaDataPlistAction();
+    // The list chooser's end: return code 1 with the chosen path.
+    void openPanelDidEnd16(int returnCode, const QStringList &paths);
+    void ReloadMp3MetadateItem(const IKImageItem &item, const QVariant &entry,
+                               const writers::WriterContext &context);
+    void ReloadChangedFlaCAuidoExifItem(const IKImageItem &item, const QVariant &entry,
+                                        const writers::WriterContext &context);
+    void ReloadChangedAuidoExifDateItem(const IKImageItem &item, const QVariant &entry,
+                                        const writers::WriterContext &context);
+    void ReloadChangedVideoExifDateAction(const IKImageItem &item, const QVariant &entry,
+                                          const writers::WriterContext &context);
 
     // The rename window (AppDelegateRename.cpp). The window always opens in custom-text mode.
     void ShowRenameWindowAction();
@@ -516,6 +536,12 @@ private:
     void exportPhotoList(photo::ListGroup group);
     void importPhotoList(std::optional<photo::ListGroup> group);
     void openGpsWindow(bool editing);
+    // The media list's metadata list and artwork commands (AppDelegateMetadataExport.cpp).
+    void registerMetadataExportCommands();
+    QList<IKImageItemPtr> selectedItems() const;
+    void exportArtworkOf(const QList<IKImageItemPtr> &items);
+    void exportMetadataListOf(const QList<IKImageItemPtr> &items,
+                              const std::optional<QStringList> &fields);
     void bindPhotoBrowser();
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
     void showPhotoMap(const std::optional<QPointF> &position);

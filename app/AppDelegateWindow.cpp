@@ -32,6 +32,7 @@ void AppDelegate::loadWindowDescription() {
     registerWatermarkCommands();
     registerPhotoWriteCommands();
     registerPhotoListCommands();
+    registerMetadataExportCommands();
     buildMenus();
 }
 

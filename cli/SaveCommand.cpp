@@ -4,6 +4,7 @@
 // the files as if they were the selected rows.
 
 #include "cli/Command.h"
+#include "cli/MediaRecords.h"
 
 #include "library/MediaImporter.h"
 #include "library/MediaKinds.h"
@@ -113,26 +114,6 @@ bool parse(const QStringList &arguments, bool withFields, Request *request, QStr
     return true;
 }
 
-// The record of each path as the import makes it; a file that is no media gets a bare record,
-// which the commands skip and this command reports.
-QList<IKImageItemPtr> recordsFor(const QStringList &paths) {
-    QList<IKImageItemPtr> items;
-    for (const QString &path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        IKImageItemPtr item =
-            NativePath::isRegularFile(absolute)
-                ? library::importMediaFile(absolute, library::ImportSource::ChosenFile)
-                : nullptr;
-        if (!item) {
-            item = std::make_shared<IKImageItem>();
-            item->setFilePath(absolute);
-            item->setFileName(QFileInfo(absolute).fileName());
-        }
-        items.append(item);
-    }
-    return items;
-}
-
 void print(cli::Context &context, const QList<IKImageItemPtr> &items,
            QList<writers::OutputLine> lines) {
     // One line per item in the order given; exports finish in any order.
@@ -169,7 +150,7 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     if (!parse(arguments, save, &request, &error))
         return cli::usageError(context, error);
 
-    const QList<IKImageItemPtr> items = recordsFor(request.paths);
+    const QList<IKImageItemPtr> items = cli::recordsFor(request.paths);
     panes::PaneEditState pane;
     const IKImageItem &shown = *items.first();
     const bool audioPane = MediaKinds::isAudioPath(shown.filePath());

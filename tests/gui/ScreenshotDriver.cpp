@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "platform/image/ImageSource.h"
+#include "platform/plist/PropertyList.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
@@ -258,6 +259,39 @@ int main(int argc, char *argv[]) {
         delegate.addImgWaterMarkWindow->move(440, 230);
         failures += !shoot(out, QStringLiteral("13-image-watermark"));
         delegate.CancelImgWaterMarktoVideoFileAction();
+    }
+    // A metadata list exported from every listed file, its tide entry edited and the foghorn's
+    // left out, reloaded: the status line counts the written and failed copies; the field
+    // chooser of the chosen-fields export photographed while open.
+    if (!media.isEmpty()) {
+        delegate.hooks.askToSaveChanges = [](const QString &) {
+            return AppDelegate::UnsavedAnswer::Discard;
+        };
+        delegate.dragtableView->selectAll();
+        settle(300);
+        QTimer::singleShot(700, [&] {
+            failures += !shoot(out, QStringLiteral("15-export-fields"));
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        delegate.runCommand(QStringLiteral("ExportSelectedItemSelectedmetadataAction"));
+        delegate.runCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"));
+        QVariantMap list =
+            plist::readFile(
+                QDir(delegate.storagelocation).filePath(QStringLiteral("metadata.plist")))
+                .value_or(QVariant())
+                .toMap();
+        QVariantMap tide = list.value(QStringLiteral("tide")).toMap();
+        tide.insert(QStringLiteral("Title"), QStringLiteral("Tide song (reloaded)"));
+        list.insert(QStringLiteral("tide"), tide);
+        list.remove(QStringLiteral("foghorn"));
+        const QString edited = QDir::temp().filePath(QStringLiteral("clipharbor-reload.plist"));
+        plist::writeXmlFile(edited, list);
+        delegate.hooks.chooseList = [edited](QWidget *) { return edited; };
+        delegate.runCommand(QStringLiteral("ReloadMetaDataPlistAction"));
+        settle(4000);
+        failures += !shoot(out, QStringLiteral("15-reload-status"));
+        delegate.hooks.chooseList = nullptr;
     }
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());
