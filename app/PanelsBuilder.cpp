@@ -167,8 +167,27 @@ void buildToolPanels(AppDelegate &d) {
     buildWatermarkDialogs(d);
 
     auto *xmp = new QWidget(d.mainWindow.get(), Qt::Dialog);
+    xmp->setObjectName(QStringLiteral("writeXmpWindow"));
     xmp->setWindowTitle(tr("Import XMP Sidecars"));
-    auto *xmpRow = new QHBoxLayout(xmp);
+    // A sheet: it keeps the main window until it is ended.
+    xmp->setWindowModality(Qt::WindowModal);
+    d.writeXmpWindow = xmp;
+    auto *xmpColumn = new QVBoxLayout(xmp);
+    auto *xmpText = new QLabel(
+        tr("Writes the title, date, position, description and keywords of XMP sidecars into "
+           "the videos of the same name beside them (clip.xmp into clip.mov or clip.mp4). The "
+           "videos stay as they are: the updated copies go into the storage location, in "
+           "folders named like the sidecars' folders."),
+        xmp);
+    xmpText->setWordWrap(true);
+    d.writeXmpLocationLabel = new QLabel(xmp);
+    d.writeXmpLocationLabel->setObjectName(QStringLiteral("writeXmplocation"));
+    d.writeXmpLocationLabel->setTextFormat(Qt::PlainText);
+    d.writeXmpLocationLabel->setWordWrap(true);
+    xmpColumn->addWidget(xmpText);
+    xmpColumn->addWidget(d.writeXmpLocationLabel);
+    auto *xmpRow = new QHBoxLayout;
+    xmpColumn->addLayout(xmpRow);
     d.writeXmpImgView = new PRImageView(xmp);
     d.writeXmpProcesser = new QProgressBar(xmp);
     d.writeXmpBtn = makePictureButton(xmp, "writeXmpBtn", "savechangenom.png", tr("Write XMP"));
