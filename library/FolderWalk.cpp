@@ -29,6 +29,8 @@ QStringList folderEntryPaths(const QString &folder) {
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
+        // Through a stand-in folder a UTF-8 name is reached as it is; any other path whose
+        // bytes are not all UTF-8 gets a stand-in of its own.
         if (NativePath::isStandIn(folder) && NativePath::isUtf8(name))
             paths.append(folder + u'/' + QString::fromUtf8(name));
         else
@@ -38,6 +40,7 @@ QStringList folderEntryPaths(const QString &folder) {
 }
 
 void walkFilesDepthFirst(const QString &folder, const std::function<bool(const QString &)> &visit) {
+    // An explicit stack of pending entries, so that deep trees cannot exhaust the thread's stack.
     struct Pending {
         QStringList paths;
         qsizetype next = 0;
