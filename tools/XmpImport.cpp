@@ -166,6 +166,11 @@ XmpImportReport ScnXmpPhotosItemThreader(const QStringList &paths,
     // export has ended.
     QList<std::pair<qsizetype, std::shared_ptr<writers::WriteReport>>> written;
     auto outstanding = std::make_shared<Outstanding>();
+    // Two sidecars of one video (clip.xmp and clip.XMP) would write one copy: the second is
+    // refused and reported rather than racing the first.
+    writers::WriterContext base = context;
+    if (!base.claims)
+        base.claims = std::make_shared<writers::OutputClaims>();
 
     walkSidecars(paths, [&](const QString &sidecar, const QString &root) {
         if (hooks.cancel && hooks.cancel->load())
@@ -195,13 +200,13 @@ XmpImportReport ScnXmpPhotosItemThreader(const QStringList &paths,
                                       .arg(NativePath::shown(result.video), special);
         } else {
             const QString folder =
-                mirroredFolder(context.storagelocation, root, QFileInfo(sidecar).path());
+                mirroredFolder(base.storagelocation, root, QFileInfo(sidecar).path());
             if (folder.isEmpty() || !QDir().mkpath(folder)) {
                 result.kind = Kind::Failed;
                 result.reason = QStringLiteral("cannot make the folder %1 in the storage location")
                                     .arg(NativePath::shown(folder));
             } else {
-                writers::WriterContext one = context;
+                writers::WriterContext one = base;
                 one.storagelocation = folder;
                 // The run opens the folder of its last sidecar at the end; the copies are not
                 // revealed one by one.

@@ -3,6 +3,7 @@
 // and a link that loops back; the copies read back with exiftool.
 
 #include "platform/FileDates.h"
+#include "platform/image/ImageSource.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 #include "tests/xmp/XmpFixtures.h"
@@ -202,6 +203,28 @@ TEST_F(XmpImportRun, TheAttributeFormIsReadAndADayWithoutTimeLeavesTheDatesAlone
         << position.toStdString();
     EXPECT_EQ(FileDates::modificationDate(copy), FileDates::modificationDate(source("/fish.mp4")));
     EXPECT_FALSE(QJsonDocument(tags).toJson().contains("2019:05:06"));
+}
+
+TEST(XmpImport, TwoSidecarsOfOneVideoWriteOneCopy) {
+    if (!testsupport::haveTool(u"ffmpeg"_qs) || !testsupport::haveTool(u"exiftool"_qs))
+        GTEST_SKIP() << "needs ffmpeg and exiftool";
+    image::initialize();
+    QTemporaryDir sources, storage;
+    const QString in = sources.path();
+    ASSERT_TRUE(xmptest::clipAt(in + u"/clip.mov"_qs));
+    ASSERT_TRUE(xmptest::exiftoolSidecar(in + u"/clip.xmp"_qs, {u"-XMP-dc:Title=Lower"_qs}));
+    ASSERT_TRUE(xmptest::exiftoolSidecar(in + u"/clip.XMP"_qs, {u"-XMP-dc:Title=Upper"_qs}));
+    const tools::XmpImportReport report = tools::ScnXmpPhotosItemThreader(
+        {in}, writers::WriterContext::standard(storage.path()));
+    ASSERT_EQ(report.results.size(), 2);
+    EXPECT_EQ(report.count(tools::SidecarResult::Kind::Written), 1);
+    EXPECT_EQ(report.count(tools::SidecarResult::Kind::Failed), 1);
+    const tools::SidecarResult &written =
+        report.results[0].kind == tools::SidecarResult::Kind::Written ? report.results[0]
+                                                                      : report.results[1];
+    EXPECT_EQ(written.output, storage.path() + u"/clip.mov"_qs);
+    EXPECT_EQ(textOf(exifTags(written.output), "ItemList:Title"),
+              written.sidecar.endsWith(u"xmp"_qs) ? u"Lower"_qs : u"Upper"_qs);
 }
 
 TEST(XmpImportCli, PrintsOneLinePerSidecarAndRefusesAMissingFolder) {
