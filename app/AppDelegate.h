@@ -67,6 +67,7 @@ struct RenameOptions;
 struct RenameOutcome;
 struct RenameReport;
 struct RenameRequest;
+struct XmpImportReport;
 } // namespace tools
 class QAbstractButton;
 class QAction;
@@ -131,6 +132,9 @@ public:
         std::function<QString(QWidget *parent)> chooseReferencePhoto;
         // Asked before the pane's unsaved edits of the named file would be lost.
         std::function<UnsavedAnswer(const QString &fileName)> askToSaveChanges;
+        // The folder of the XMP import ("Choose a xmp folder to open."); empty on Cancel. Null
+        // shows the open panel.
+        std::function<QString(QWidget *parent)> chooseXmpFolder;
         // Runs a window modally (the GPS window); null runs it with exec().
         std::function<void(QDialog *window)> runModal;
         // Whether shown items get a media player (off in tests without a media back end).
@@ -299,6 +303,16 @@ public:
     tools::RenameOptions renameOptions() const;
     bool isRenaming() const { return renameWorker_.isRunning(); }
 
+    // The XMP sidecar import (AppDelegateXmp.cpp): the sheet, the folder chooser, the run on
+    // its worker and its end on the main thread.
+    void WriteXMPMetadataToPhotosAction();
+    void CanelXMPMetadataToPhotosAction();
+    void BatchWriteXMPFileToVideoAction();
+    // The folder chooser's end: return code 1 with the chosen paths starts a run.
+    void openPanelDidEnd9(int returnCode, const QStringList &paths);
+    void BatchScanXmpPhotosItemToMainThread(const tools::XmpImportReport &report);
+    bool isImportingXmp() const { return xmpWorker_.isRunning(); }
+
     // ---- State set up at start ----
     QString storagelocation;
     QString currentFontname;
@@ -406,6 +420,9 @@ public:
     QProgressBar *previewProgressor = nullptr;
     QProgressBar *camerataskProgressor = nullptr;
     QProgressBar *writeXmpProcesser = nullptr;
+    // The XMP import sheet, and the line in it that shows writeXmplocation.
+    QWidget *writeXmpWindow = nullptr;
+    QLabel *writeXmpLocationLabel = nullptr;
     QProgressBar *applyVideoProcesser = nullptr;
     QLabel *statuslab = nullptr;
     // Over the pane's buttons: how many files an edit goes into, and where the last save of the
@@ -545,6 +562,9 @@ private:
     void bindPhotoBrowser();
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
     void showPhotoMap(const std::optional<QPointF> &position);
+
+    void registerXmpCommands();
+    RenameWorker xmpWorker_;
 
     void registerRenameCommands();
     void showRenamePreview();

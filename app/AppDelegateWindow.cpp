@@ -33,6 +33,7 @@ void AppDelegate::loadWindowDescription() {
     registerPhotoWriteCommands();
     registerPhotoListCommands();
     registerMetadataExportCommands();
+    registerXmpCommands();
     buildMenus();
 }
 

@@ -293,6 +293,19 @@ int main(int argc, char *argv[]) {
         failures += !shoot(out, QStringLiteral("15-reload-status"));
         delegate.hooks.chooseList = nullptr;
     }
+    // The XMP import sheet, then a run over the imported folder's sidecars and its outcome.
+    delegate.WriteXMPMetadataToPhotosAction();
+    delegate.writeXmpWindow->move(420, 240);
+    failures += !shoot(out, QStringLiteral("15-xmp-sheet"));
+    if (!media.isEmpty()) {
+        delegate.hooks.chooseXmpFolder = [&media](QWidget *) { return media.first(); };
+        delegate.BatchWriteXMPFileToVideoAction();
+        for (int i = 0; i < 100 && delegate.isImportingXmp(); ++i)
+            settle(100);
+        failures += !shoot(out, QStringLiteral("15-xmp-done"));
+    } else {
+        delegate.CanelXMPMetadataToPhotosAction();
+    }
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());
     failures += !shoot(out, QStringLiteral("08-smallest"));
