@@ -31,6 +31,7 @@ void AppDelegate::loadWindowDescription() {
     registerWatermarkCommands();
     registerPhotoWriteCommands();
     registerPhotoListCommands();
+    registerCameraCommands();
     buildMenus();
 }
 
