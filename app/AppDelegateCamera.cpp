@@ -26,6 +26,12 @@ namespace {
 // How often the USB bus is probed for cameras.
 constexpr int kCameraPollMs = 3000;
 
+// The device's name in the photo bar, shortened in the middle when long; whole in its tip.
+void showDeviceName(QLabel *label, const QString &name) {
+    label->setToolTip(name);
+    label->setText(label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->maximumWidth() - 12));
+}
+
 bool showNoSelection(AppDelegate &d) {
     const processing::NoSelectionAlert alert = processing::noSelectionAlert();
     d.hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
@@ -88,12 +94,14 @@ void AppDelegate::ChangeToImportComputerPhoto() {
     localPhotoItemArray.setBlocalMode(true);
     imageBrowserView->hide();
     localImageBrowserView->show();
+    localImageBrowserView->raise();
 }
 
 void AppDelegate::ChangeToImportiOSDevicePhoto() {
     localPhotoItemArray.setBlocalMode(false);
     localImageBrowserView->hide();
     imageBrowserView->show();
+    imageBrowserView->raise();
     // With no camera the camera view says how to connect one (its placeholder text).
     imageBrowserView->setPlaceholderText(currentDevice
                                              ? tr("Choose Open Device to list the camera's photos")
@@ -104,7 +112,7 @@ void AppDelegate::ChangeToImportiOSDevicePhoto() {
 
 void AppDelegate::deviceBrowserDidAddDevice(camera::CameraDevice *device, bool moreComing) {
     Q_UNUSED(moreComing);
-    deviceNamelab->setText(device->name());
+    showDeviceName(deviceNamelab, device->name());
     mCameras << device;
     currentDevice = device;
     connect(device, &camera::CameraDevice::didAddItem, this, &AppDelegate::cameraDeviceDidAddItem);
@@ -160,12 +168,12 @@ void AppDelegate::deviceBrowserDidRemoveDevice(camera::CameraDevice *device, boo
         cameItemArray.clear();
         cameraPhotoModel->reload();
         imageBrowserView->update();
-        deviceNamelab->setText(tr("No camera connected"));
+        showDeviceName(deviceNamelab, tr("No camera connected"));
         imageBrowserView->setPlaceholderText(tr("Connect a camera and choose Open Device"));
     } else if (wasCurrent) {
         // Another camera is still there: it becomes the current one.
         currentDevice = mCameras.last();
-        deviceNamelab->setText(currentDevice->name());
+        showDeviceName(deviceNamelab, currentDevice->name());
     }
 }
 
@@ -189,6 +197,8 @@ void AppDelegate::OpenDeviceAction() {
         return;
     }
     startProgreess();
+    for (PRButton *button : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
+        button->setEnabled(true);
     currentDevice->requestOpenSession();
     if (currentDevice->hasOpenSession())
         endProgress();
