@@ -79,7 +79,8 @@ TEST_F(CameraPage, TheCameraArrivesAndItsItemsAreListedWithPictures) {
     EXPECT_FALSE(d.blocalMode());
     EXPECT_TRUE(d.imageBrowserView->isVisible());
     EXPECT_FALSE(d.localImageBrowserView->isVisible());
-    EXPECT_TRUE(d.deviceNamelab->text().contains(QStringLiteral("Directory Browse")));
+    EXPECT_TRUE(d.deviceNamelab->toolTip().startsWith(QStringLiteral("Directory Browse")));
+    EXPECT_TRUE(d.deviceNamelab->toolTip().contains(QDir::toNativeSeparators(card.root)));
     EXPECT_TRUE(d.changtoiOSmodemenu->isEnabled());
     EXPECT_EQ(d.mCameras.size(), 1);
     ASSERT_EQ(d.cameItemArray.size(), 3);
