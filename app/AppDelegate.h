@@ -45,6 +45,11 @@ class PhotoBrowserModel;
 namespace photo {
 class ThumbnailCache;
 }
+namespace camera {
+class CameraDevice;
+class CameraItem;
+class DeviceBrowser;
+} // namespace camera
 class QPropertyAnimation;
 class QStandardItemModel;
 class QTreeView;
@@ -264,6 +269,24 @@ public:
     void ShowMapAction();
     GpsWindow *changeGPSWindow = nullptr;
     QDialog *mapWindow = nullptr;
+    // Cameras (AppDelegateCamera.cpp): the device view switch, the device browser's and the
+    // camera's events, and the camera browser's commands.
+    void ChangeToImportComputerPhoto();
+    void ChangeToImportiOSDevicePhoto();
+    void deviceBrowserDidAddDevice(camera::CameraDevice *device, bool moreComing);
+    void deviceBrowserDidRemoveDevice(camera::CameraDevice *device, bool moreGoing);
+    void cameraDeviceDidAddItem(camera::CameraItem *item);
+    void OpenDeviceAction();
+    void DownloadPhotoAction();
+    void DownloadImportEditePhotoAction();
+    void didDownloadFile(camera::CameraItem *item, const QString &path, const QString &error);
+    void DeletePhotoAction();
+    void ViewExifData();
+    QList<int> selectedCameraRows() const;
+    camera::DeviceBrowser *deviceBrowser = nullptr;
+    camera::CameraDevice *currentDevice = nullptr;
+    PhotoBrowserModel *cameraPhotoModel = nullptr;
+    QLabel *deviceNamelab = nullptr;
     MapView *currentMapView = nullptr;
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
@@ -347,7 +370,7 @@ public:
     MediaTableModel *mediaController = nullptr;
     // One direction flag per column, flipped by each header click.
     bool sortFlags[7] = {};
-    QList<QVariant> mCameras;
+    QList<camera::CameraDevice *> mCameras;
     QByteArray theImageData;
     QList<std::shared_ptr<IKImageItem>> cameItemArray;
     bool bNeedViewExif = false;
@@ -560,6 +583,17 @@ private:
     void exportMetadataListOf(const QList<IKImageItemPtr> &items,
                               const std::optional<QStringList> &fields);
     void bindPhotoBrowser();
+    void registerCameraCommands();
+    void bindCameraBrowser();
+    // The downloads of one camera command: what is still to come and what arrived.
+    enum class DownloadPurpose { Keep, Edit, ViewProperties };
+    void startDownloads(DownloadPurpose purpose, bool stopAtMovie);
+    void finishDownloads();
+    DownloadPurpose downloadPurpose_ = DownloadPurpose::Keep;
+    int downloadsPending_ = 0;
+    int downloadsAsked_ = 0;
+    QStringList downloadOutputs_;
+    QList<std::pair<QString, QString>> downloadFailures_; // camera path, reason
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
     void showPhotoMap(const std::optional<QPointF> &position);
 

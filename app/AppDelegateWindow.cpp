@@ -34,6 +34,7 @@ void AppDelegate::loadWindowDescription() {
     registerPhotoListCommands();
     registerMetadataExportCommands();
     registerXmpCommands();
+    registerCameraCommands();
     buildMenus();
 }
 

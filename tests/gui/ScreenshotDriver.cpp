@@ -306,6 +306,21 @@ int main(int argc, char *argv[]) {
     } else {
         delegate.CanelXMPMetadataToPhotosAction();
     }
+    // The camera view with a memory card's photos and movies listed, the first one selected.
+    if (!qEnvironmentVariableIsEmpty("CLIPHARBOR_CAMERA_PORT")) {
+        delegate.photoModeBtn->click();
+        for (int i = 0; i < 100 && !delegate.currentDevice; ++i)
+            settle(100);
+        delegate.runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"));
+        delegate.runCommand(QStringLiteral("OpenDeviceAction"));
+        for (int i = 0; i < 100 && delegate.cameItemArray.size() < 4; ++i)
+            settle(100);
+        if (!delegate.cameItemArray.isEmpty())
+            delegate.imageBrowserView->setCurrentIndex(delegate.cameraPhotoModel->index(0, 0));
+        failures += !shoot(out, QStringLiteral("15-camera-view"));
+        delegate.runCommand(QStringLiteral("ChangeToImportComputerPhoto"));
+        delegate.mediaModeBtn->click();
+    }
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());
     failures += !shoot(out, QStringLiteral("08-smallest"));
