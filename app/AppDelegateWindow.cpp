@@ -27,6 +27,7 @@ void AppDelegate::loadWindowDescription() {
     registerBuiltInCommands();
     registerMediaCommands();
     registerRenameCommands();
+    registerDateCommands();
     registerPhotoCommands();
     registerWatermarkCommands();
     registerPhotoWriteCommands();
