@@ -37,6 +37,7 @@ class PRImageView;
 class NSDragImageBrowserView;
 class PSHeadTableCell;
 class MapView;
+class MediaDateWindow;
 class GpsWindow;
 class QDialog;
 class PlayerBar;
@@ -175,6 +176,7 @@ public:
     Hooks hooks;
     DefaultsStore &defaults() const { return defaults_; }
     Workspace &workspace() const { return *workspace_; }
+    std::shared_ptr<Workspace> workspacePointer() const { return workspace_; }
 
     // Preferences window.
     void ShowPreferenceSetting();
@@ -501,6 +503,8 @@ public:
     // 1 in custom-text mode, 0 in metadata mode.
     bool useCustomName = true;
     std::unique_ptr<QDialog> dateChangeWindow;
+    // The media list's several-files date window (AppDelegateDates.cpp).
+    MediaDateWindow *mediaDateWindow = nullptr;
     QAbstractButton *AddTimeBtn = nullptr, *RemoveTimeBtn = nullptr;
     QComboBox *AddDateUnitBtn = nullptr;
     std::unique_ptr<QWidget> addWaterMarkWindow;
@@ -601,6 +605,8 @@ private:
     RenameWorker xmpWorker_;
 
     void registerRenameCommands();
+    // The media list's date commands and copies (AppDelegateDates.cpp).
+    void registerDateCommands();
     void showRenamePreview();
     RenameWorker renameWorker_;
     // The records of the running rename, by their place in its snapshot.

@@ -28,6 +28,7 @@ void AppDelegate::loadWindowDescription() {
     registerBuiltInCommands();
     registerMediaCommands();
     registerRenameCommands();
+    registerDateCommands();
     registerPhotoCommands();
     registerWatermarkCommands();
     registerPhotoWriteCommands();

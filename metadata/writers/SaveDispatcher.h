@@ -44,6 +44,9 @@ struct ContainerWriters {
     static const ContainerWriters &standard();
 };
 
+// The writer a save of `kind` goes to (null for ContainerKind::None, or a writer not set).
+const ContainerWriters::Writer *saveWriterFor(ContainerKind kind, const ContainerWriters &writers);
+
 // Saves the pane's edits into every selected item (indexes into `items`), each through its
 // container's writer. Returns how many items were routed; every routed item adds exactly one
 // line (its output, or why it failed) to the context's report, the video and M4A ones when
