@@ -120,6 +120,8 @@ void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &targe
     entered.insert(QFileInfo(folder).canonicalFilePath());
     QList<Pending> stack{{entryPaths(folder), folder, 0}};
     while (!stack.isEmpty()) {
+        if (target.cancelled && target.cancelled())
+            return;
         Pending &top = stack.last();
         if (top.next >= top.paths.size()) {
             stack.removeLast();
@@ -145,6 +147,8 @@ void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &targe
 
 void importMediaItemsThreader(const QStringList &paths, const ImportTarget &target) {
     for (const QString &path : paths) {
+        if (target.cancelled && target.cancelled())
+            return;
         const QFileInfo info(path);
         if (info.isDir()) {
             // Scanned under its absolute, clean path, so that every record's path starts with
