@@ -1,3 +1,4 @@
+#include "tests/support/MediaFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -26,12 +27,16 @@ protected:
             GTEST_SKIP() << "ffmpeg is not installed";
         ASSERT_TRUE(sources.isValid() && storage.isValid());
     }
+    // A clip quick to make and slow enough to encode that the quit comes in the middle.
     QString clip(const QString &name, int seconds) {
-        const QString path = sources.filePath(name);
-        EXPECT_TRUE(testsupport::ffmpeg(
-            {"-f", "lavfi", "-i",
-             QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(seconds), "-c:v",
-             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path}));
+        testsupport::ClipShape shape;
+        shape.seconds = seconds;
+        shape.size = QStringLiteral("640x360");
+        shape.frameRate = 25;
+        shape.detailed = true;
+        shape.codecs = QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+        const QString path = testsupport::makeClipIn(shape, sources.path(), name);
+        EXPECT_FALSE(path.isEmpty());
         return path;
     }
     // Runs the probe; the generous limit only keeps a hang from stalling the run.

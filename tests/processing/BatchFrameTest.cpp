@@ -400,7 +400,7 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
     const QStringList names{"a.mov", "b.mkv", "c.mp4"};
     QList<IKImageItemPtr> items;
     for (const QString &name : names) {
-        ASSERT_TRUE(probe::makeClip(source(name), 1, "160x120"));
+        ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120"), source(name)));
         auto record = std::make_shared<IKImageItem>();
         record->setFilePath(source(name));
         record->setFileName(name);

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(FfmpegModuleMissing, ExportsFailWithTheLoadError) {
-    const QString clip = mediatest::makeClip(dir.path(), QStringLiteral("clip.mp4"));
+    const QString clip = testsupport::makeClipIn(mediatest::kClip, dir.path(), QStringLiteral("clip.mp4"));
     ASSERT_FALSE(clip.isEmpty());
     media::TranscodeJob job;
     job.sourcePath = clip;
@@ -54,7 +54,7 @@ TEST_F(FfmpegModuleMissing, ExportsFailWithTheLoadError) {
 
 TEST_F(FfmpegModuleMissing, OwnReadersKeepWorking) {
     // ISO base media: our own box reader.
-    const QString clip = mediatest::makeClip(dir.path(), QStringLiteral("tagged.mp4"),
+    const QString clip = testsupport::makeClipIn(mediatest::kClip, dir.path(), QStringLiteral("tagged.mp4"),
                                              {QStringLiteral("-metadata"), QStringLiteral("title=Harbour")});
     ASSERT_FALSE(clip.isEmpty());
     QString error;
