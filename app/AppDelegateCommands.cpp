@@ -61,7 +61,10 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
         batchTimer_->setInterval(400);
         connect(batchTimer_, &QTimer::timeout, this, [this] {
             std::erase_if(runningBatches_, [](const auto &r) {
-                return r->isWorkerFinished() && r->outstandingExports() == 0;
+                if (!r->isWorkerFinished() || r->outstandingExports() != 0)
+                    return false;
+                r->joinWorker(); // its walk is over: the thread is ending, and ends here
+                return true;
             });
             if (runningBatches_.empty()) {
                 batchTimer_->stop();
