@@ -19,8 +19,8 @@
 #include "ui/PRCustomeWindow.h"
 
 #include <QAction>
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
@@ -96,7 +96,8 @@ void AppDelegate::stopBackgroundWork() {
     renameWorker_.stop();
     if (batchTimer_)
         batchTimer_->stop();
-    const std::vector<std::shared_ptr<processing::BatchRun>> runs = std::exchange(runningBatches_, {});
+    const std::vector<std::shared_ptr<processing::BatchRun>> runs =
+        std::exchange(runningBatches_, {});
     for (const auto &run : runs)
         run->cancel();
     media::ExportSession::cancelAllExports();

@@ -7,7 +7,8 @@
 
 namespace FolderMirror {
 
-QString mirroredPath(const QString &sourcePath, const QString &storage, const QString &importParent) {
+QString mirroredPath(const QString &sourcePath, const QString &storage,
+                     const QString &importParent) {
     if (importParent.isEmpty() || sourcePath.isEmpty() || storage.isEmpty())
         return {};
     const QString parent = QDir::cleanPath(importParent);

@@ -12,6 +12,7 @@ namespace FolderMirror {
 // no parent, or the source does not lie below it as a path ("/A" holds "/A/y.mov" but not
 // "/AB/y.mov"), as for an item listed by an earlier import: the caller then writes into the
 // storage location itself.
-QString mirroredPath(const QString &sourcePath, const QString &storage, const QString &importParent);
+QString mirroredPath(const QString &sourcePath, const QString &storage,
+                     const QString &importParent);
 
 } // namespace FolderMirror

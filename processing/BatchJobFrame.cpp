@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QThread>
 
-
 namespace processing {
 
 namespace {

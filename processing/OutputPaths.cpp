@@ -67,7 +67,8 @@ bool keepsItsContainer(const QString &path) {
 QString compressOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror) {
     const bool sameContainer = keepsItsContainer(item.filePath());
     if (mirror.bImportLocalFolder) {
-        const QString mirrored = FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+        const QString mirrored =
+            FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
         if (!mirrored.isEmpty())
             return sameContainer ? mirrored
                                  : NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(),
@@ -82,7 +83,8 @@ QString convertOutputPath(const IKImageItem &item, const QString &storage, const
                           const QString &newExtension) {
     const QString name = stemOf(item) + u'.' + newExtension;
     if (mirror.bImportLocalFolder) {
-        const QString mirrored = FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+        const QString mirrored =
+            FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
         if (!mirrored.isEmpty())
             return NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(), name,
                                                  item.filePath());

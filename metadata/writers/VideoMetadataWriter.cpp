@@ -296,8 +296,8 @@ void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEd
 
 QString removalOutputPath(const IKImageItem &item, const WriterContext &context) {
     if (context.bImportLocalFolder) {
-        const QString mirrored = FolderMirror::mirroredPath(item.filePath(), context.storagelocation,
-                                                            context.bImportLocalPath);
+        const QString mirrored = FolderMirror::mirroredPath(
+            item.filePath(), context.storagelocation, context.bImportLocalPath);
         if (!mirrored.isEmpty())
             return keptFree(context, mirrored);
     }

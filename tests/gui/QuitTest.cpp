@@ -14,7 +14,8 @@ namespace {
 // Every file left in `folder` and below, hidden ones included.
 QStringList filesIn(const QString &folder) {
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     return files;
@@ -34,7 +35,8 @@ protected:
         shape.size = QStringLiteral("640x360");
         shape.frameRate = 25;
         shape.detailed = true;
-        shape.codecs = QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+        shape.codecs =
+            QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
         const QString path = testsupport::makeClipIn(shape, sources.path(), name);
         EXPECT_FALSE(path.isEmpty());
         return path;
@@ -56,7 +58,8 @@ TEST_F(QuitTest, QuittingDuringABatchStopsItsEncodesAndLeavesNoStagedFile) {
     for (const QString &file : filesIn(storage.path())) {
         EXPECT_FALSE(QFileInfo(file).fileName().startsWith(".clipharbor-")) << file.toStdString();
         // What is there is a whole result, written before the quit.
-        EXPECT_EQ(testsupport::run("ffprobe", {"-v", "error", file}).exitCode, 0) << file.toStdString();
+        EXPECT_EQ(testsupport::run("ffprobe", {"-v", "error", file}).exitCode, 0)
+            << file.toStdString();
     }
     for (const QString &source : clips)
         EXPECT_TRUE(QFileInfo::exists(source));

@@ -27,11 +27,12 @@ protected:
 };
 
 TEST_F(AssetReading, ItunesItemsWrittenByFfmpeg) {
-    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("tags.mp4"),
-                                  {QStringLiteral("-metadata"), QStringLiteral("title=Harbour at dawn"),
-                                   QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind"),
-                                   QStringLiteral("-metadata"), QStringLiteral("album=Coast"),
-                                   QStringLiteral("-metadata"), QStringLiteral("track=3/12")});
+    const QString clip = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("tags.mp4"),
+        {QStringLiteral("-metadata"), QStringLiteral("title=Harbour at dawn"),
+         QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind"),
+         QStringLiteral("-metadata"), QStringLiteral("album=Coast"), QStringLiteral("-metadata"),
+         QStringLiteral("track=3/12")});
     ASSERT_FALSE(clip.isEmpty());
     QString error;
     const auto asset = media::Asset::open(clip, &error);
@@ -73,11 +74,12 @@ TEST_F(AssetReading, QuickTimeKeysUserDataAndCoverWrittenByExiftool) {
 }
 
 TEST_F(AssetReading, ThreeGppBoxesAndLocationText) {
-    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("phone.3gp"),
-                                  {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-metadata"),
-                                   QStringLiteral("title=Ferry"), QStringLiteral("-metadata"),
-                                   QStringLiteral("location=+37.3318-122.0312+010.000/"), QStringLiteral("-metadata"),
-                                   QStringLiteral("date=2019")});
+    const QString clip = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("phone.3gp"),
+        {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-metadata"),
+         QStringLiteral("title=Ferry"), QStringLiteral("-metadata"),
+         QStringLiteral("location=+37.3318-122.0312+010.000/"), QStringLiteral("-metadata"),
+         QStringLiteral("date=2019")});
     ASSERT_FALSE(clip.isEmpty());
     QString error;
     const auto asset = media::Asset::open(clip, &error);

@@ -78,10 +78,11 @@ protected:
     // A clip tagged the way cameras and tools tag them: iTunes items by ffmpeg, QuickTime keys,
     // user data location and cover art by exiftool.
     QString taggedClip(const QString &name) {
-        const QString clip = testsupport::makeClipIn(kClip, dir.path(), name,
-                                      {QStringLiteral("-metadata"), QStringLiteral("title=Harbour"),
-                                       QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind"),
-                                       QStringLiteral("-metadata"), QStringLiteral("album=Coast")});
+        const QString clip =
+            testsupport::makeClipIn(kClip, dir.path(), name,
+                                    {QStringLiteral("-metadata"), QStringLiteral("title=Harbour"),
+                                     QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind"),
+                                     QStringLiteral("-metadata"), QStringLiteral("album=Coast")});
         const QString picture = testsupport::makePictureIn(dir.path(), QStringLiteral("cover.jpg"));
         if (clip.isEmpty() || picture.isEmpty() ||
             !exiftoolWrite(clip, {QStringLiteral("-Keys:CreationDate=2019:05:12 10:20:30+02:00"),
@@ -128,8 +129,9 @@ TEST_F(ExportSessionTest, ChangingOneItemKeepsEveryOtherItemAndThePackets) {
 
 TEST_F(ExportSessionTest, MovieAfterTheMediaDataMovesFirstWhenOptimizedForNetworkUse) {
     // ffmpeg writes moov after mdat unless asked for faststart.
-    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("late.mov"),
-                                  {QStringLiteral("-metadata"), QStringLiteral("title=Late")});
+    const QString clip =
+        testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("late.mov"),
+                                {QStringLiteral("-metadata"), QStringLiteral("title=Late")});
     ASSERT_FALSE(clip.isEmpty());
     const auto before = topLevelTypes(clip);
     ASSERT_GT(indexOf(before, "moov"), indexOf(before, "mdat"));
@@ -250,8 +252,9 @@ TEST_F(ExportSessionTest, RefusedOutputsFailOnceWithAnError) {
 }
 
 TEST_F(ExportSessionTest, FragmentedMoviesFailCleanly) {
-    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("fragments.mp4"),
-                                  {QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov")});
+    const QString clip = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("fragments.mp4"),
+        {QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov")});
     ASSERT_FALSE(clip.isEmpty());
     const auto asset = media::Asset::open(clip);
     ASSERT_TRUE(asset);
@@ -263,8 +266,9 @@ TEST_F(ExportSessionTest, FragmentedMoviesFailCleanly) {
 }
 
 TEST_F(ExportSessionTest, OtherContainersGoThroughStreamCopyThenGetTheItemList) {
-    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("source.mkv"),
-                                  {QStringLiteral("-metadata"), QStringLiteral("title=From Matroska")});
+    const QString clip = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("source.mkv"),
+        {QStringLiteral("-metadata"), QStringLiteral("title=From Matroska")});
     ASSERT_FALSE(clip.isEmpty());
     QString error;
     const auto asset = media::Asset::open(clip, &error);

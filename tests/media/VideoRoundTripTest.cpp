@@ -202,7 +202,8 @@ TEST_F(VideoRoundTrip, ClipsSavedTogetherKeepTheirOwnLocations) {
         QStringList options{u"-metadata"_qs, u"title=Old"_qs};
         if (c.position)
             options << u"-metadata"_qs << u"location="_qs + QLatin1String(c.position);
-        const QString path = testsupport::makeClipIn(kClip, sources.path(), QString::fromLatin1(c.name), options);
+        const QString path =
+            testsupport::makeClipIn(kClip, sources.path(), QString::fromLatin1(c.name), options);
         ASSERT_FALSE(path.isEmpty());
         if (c.gps) {
             ASSERT_TRUE(
@@ -245,8 +246,8 @@ TEST_F(VideoRoundTrip, RemoveLeavesNoMetadataAnywhereAndTheSamePackets) {
         ASSERT_FALSE(paths.last().isEmpty()) << c.name;
     }
     // An item list under a handler other than "mdir", which no reader shows, goes too.
-    const QString odd =
-        testsupport::makeClipIn(kClip, sources.path(), u"odd-handler.mp4"_qs, {u"-metadata"_qs, u"title=Hidden"_qs});
+    const QString odd = testsupport::makeClipIn(kClip, sources.path(), u"odd-handler.mp4"_qs,
+                                                {u"-metadata"_qs, u"title=Hidden"_qs});
     QByteArray bytes = readAll(odd);
     const qsizetype handler = bytes.indexOf("mdirappl");
     ASSERT_GE(handler, 0);
@@ -276,8 +277,8 @@ TEST_F(VideoRoundTrip, RemoveLeavesNoMetadataAnywhereAndTheSamePackets) {
 }
 
 TEST_F(VideoRoundTrip, AMatroskaFileIsRefusedAndLeftAlone) {
-    const QString mkv =
-        testsupport::makeClipIn(kClip, sources.path(), u"clip.mkv"_qs, {u"-metadata"_qs, u"title=Old"_qs});
+    const QString mkv = testsupport::makeClipIn(kClip, sources.path(), u"clip.mkv"_qs,
+                                                {u"-metadata"_qs, u"title=Old"_qs});
     ASSERT_FALSE(mkv.isEmpty());
     const QByteArray hash = testsupport::fileHash(mkv);
     for (const QStringList &command :
@@ -306,10 +307,10 @@ TEST_F(VideoRoundTrip, MovieTitlesKeptOnlyInUserDataOrKeysAreShown) {
     };
     for (const auto &m : kMovies) {
         SCOPED_TRACE(m.name);
-        const QString movie =
-            testsupport::makeClipIn(kClip, sources.path(), QString::fromLatin1(m.name),
-                     m.options + QStringList{u"-metadata"_qs, u"title=Harbour"_qs, u"-metadata"_qs,
-                                             u"artist=Ann"_qs, u"-metadata"_qs, u"album=Coast"_qs});
+        const QString movie = testsupport::makeClipIn(
+            kClip, sources.path(), QString::fromLatin1(m.name),
+            m.options + QStringList{u"-metadata"_qs, u"title=Harbour"_qs, u"-metadata"_qs,
+                                    u"artist=Ann"_qs, u"-metadata"_qs, u"album=Coast"_qs});
         ASSERT_FALSE(movie.isEmpty());
         const auto listed = cli({u"--json"_qs, u"list"_qs, movie});
         ASSERT_EQ(listed.exitCode, 0) << listed.err.constData();

@@ -10,8 +10,8 @@ namespace testsupport {
 namespace {
 
 bool isVideoContainer(const QString &suffix) {
-    static const QStringList kVideo = {u"mp4"_qs, u"mov"_qs, u"m4v"_qs, u"3gp"_qs, u"3g2"_qs,
-                                       u"mkv"_qs, u"webm"_qs, u"avi"_qs, u"ts"_qs,  u"m2ts"_qs,
+    static const QStringList kVideo = {u"mp4"_qs, u"mov"_qs,  u"m4v"_qs, u"3gp"_qs,  u"3g2"_qs,
+                                       u"mkv"_qs, u"webm"_qs, u"avi"_qs, u"ts"_qs,   u"m2ts"_qs,
                                        u"mts"_qs, u"mxf"_qs,  u"mpg"_qs, u"mpeg"_qs, u"flv"_qs,
                                        u"wmv"_qs, u"qt"_qs};
     return kVideo.contains(suffix);
@@ -57,8 +57,9 @@ QString makeClipIn(const ClipShape &shape, const QString &folder, const QString 
 }
 
 bool makePicture(const QString &path, const QString &size) {
-    return ffmpeg({u"-f"_qs, u"lavfi"_qs, u"-i"_qs, QStringLiteral("color=c=red:s=%1:d=1").arg(size),
-                   u"-frames:v"_qs, u"1"_qs, path});
+    return ffmpeg({u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+                   QStringLiteral("color=c=red:s=%1:d=1").arg(size), u"-frames:v"_qs, u"1"_qs,
+                   path});
 }
 
 QString makePictureIn(const QString &folder, const QString &name, const QString &size) {

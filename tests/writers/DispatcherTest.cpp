@@ -292,7 +292,8 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
     };
     for (const auto &c : cases) {
         context.bImportLocalPath = c.importParent;
-        EXPECT_EQ(removalOutputPath(*itemFor(a), context), c.expected) << c.importParent.toStdString();
+        EXPECT_EQ(removalOutputPath(*itemFor(a), context), c.expected)
+            << c.importParent.toStdString();
     }
 }
 
