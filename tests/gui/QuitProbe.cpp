@@ -69,6 +69,7 @@ int main(int argc, char *argv[]) {
         compress.setData(QStringLiteral("High video quality"));
         QTimer poll;
         bool started = false;
+        bool sawExports = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (!batch) {
                 // The import is under way once its first records are in.
@@ -86,10 +87,16 @@ int main(int argc, char *argv[]) {
                     started = true;
                     return;
                 }
-                // Quit once an encode is writing its output.
-                if (!stagedFileIn(storage))
+                // Quit once an encode is writing its output; a batch that ended before it was
+                // seen doing so ends the probe too, rather than leaving it waiting.
+                const int outstanding = media::ExportSession::outstandingExports();
+                sawExports = sawExports || outstanding > 0;
+                if (stagedFileIn(storage))
+                    std::printf("quit while exporting\n");
+                else if (sawExports && outstanding == 0)
+                    std::printf("the batch ended before the quit\n");
+                else
                     return;
-                std::printf("quit while exporting\n");
             }
             std::fflush(stdout);
             poll.stop();
