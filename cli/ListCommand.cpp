@@ -94,7 +94,7 @@ int runList(cli::Context &context, const QStringList &arguments) {
         QJsonArray array;
         for (const IKImageItemPtr &record : list.localPhotoItemArray()) {
             QJsonObject object = library::recordToJson(*record);
-            object[u"filePath"_qs] = NativePath::shown(record->filePath());
+            object[u"location"_qs] = NativePath::shown(record->filePath());
             array.append(object);
         }
         // Paths that could not be listed close the array, each with its error.

@@ -32,8 +32,9 @@ constexpr ReadingRow kRows[] = {
     {Target::Lyricist,
      {AVMetadataIdentifierID3MetadataLyricist, AVMetadataIdentifieriTunesMetadataLyrics}},
     {Target::Composer, {AVMetadataIdentifierID3MetadataComposer, "caaf/info-composer"}},
-    // Matched exactly as written, with the escaped blank.
-    {Target::AlbumArtist, {"caaf/info-track%20number"}},
+    // Matched exactly as written, with the escaped blank. The album artist is the ID3 chunk's
+    // TPE2 (the band row's frame), taken after this table.
+    {Target::TrackNumber, {"caaf/info-track%20number"}},
     {Target::ShootDate,
      {"uiso/date", "mdta/com.apple.quicktime.creationdate",
       AVMetadataIdentifierID3MetadataRecordingDates}},

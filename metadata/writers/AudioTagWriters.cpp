@@ -7,7 +7,6 @@
 #include "platform/audio/AudioTagWriter.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace writers {
 namespace {
@@ -21,14 +20,15 @@ struct EntryRow {
 
 // The FLAC writer's entries: info-dictionary entries "title", "subtitle", "album", "artist",
 // "composer", "recorded date", "year", "copyright", "comments" and "lyricist", stored as the
-// Vorbis comment fields below, and the album artist as every writer takes it (see
-// albumArtistProperty). Publisher and band are not written to FLAC files.
+// Vorbis comment fields below, with the album artist and the track number each in its own field.
+// Publisher and band are not written to FLAC files.
 constexpr EntryRow kFlacRows[] = {
     {AudioField::Title, "TITLE"},
     {AudioField::Subtitle, "SUBTITLE"},
     {AudioField::Album, "ALBUM"},
     {AudioField::Artist, "ARTIST"},
-    {AudioField::AlbumArtist, "TRACKNUMBER"},
+    {AudioField::AlbumArtist, "ALBUMARTIST"},
+    {AudioField::Track, "TRACKNUMBER"},
     {AudioField::Composer, "COMPOSER"},
     {AudioField::RecordDate, "DATE"},
     {AudioField::ReleaseYear, "YEAR"},
@@ -37,14 +37,16 @@ constexpr EntryRow kFlacRows[] = {
     {AudioField::Lyrics, "LYRICIST"},
 };
 
-// Every other kind written in its own format takes the fields of the M4A writer; the band goes
-// to the album-artist entry (TPE2 in ID3) unless the album artist took it.
+// Every other kind written in its own format takes the fields of the M4A writer; the band, which
+// ID3 keeps in TPE2 beside the album artist, goes to the album-artist entry (TPE2 in an ID3
+// chunk) unless the album artist is written there.
 constexpr EntryRow kOwnFormatRows[] = {
     {AudioField::Title, "TITLE"},
     {AudioField::Subtitle, "SUBTITLE"},
     {AudioField::Album, "ALBUM"},
     {AudioField::Artist, "ARTIST"},
-    {AudioField::AlbumArtist, "TRACKNUMBER"},
+    {AudioField::AlbumArtist, "ALBUMARTIST"},
+    {AudioField::Track, "TRACKNUMBER"},
     {AudioField::Composer, "COMPOSER"},
     {AudioField::RecordDate, "DATE"},
     {AudioField::ReleaseYear, "YEAR"},
@@ -55,34 +57,19 @@ constexpr EntryRow kOwnFormatRows[] = {
     {AudioField::Lyrics, "LYRICIST"},
 };
 
-// "7", "7/12", "7 of 12": the forms a track number takes.
-bool isTrackNumberText(const QString &text) {
-    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
-    return form.match(text).hasMatch();
-}
-
 template <size_t N>
 audio::TagUpdate changedEntries(const EntryRow (&rows)[N], const IKImageItem &item,
                                 const panes::PaneEditState &pane) {
     audio::TagUpdate update;
-    bool albumArtistTaken = false;
+    const bool albumArtistWritten = pane.shouldWriteAudioField(AudioField::AlbumArtist);
     for (const auto &row : rows) {
         if (!pane.shouldWriteAudioField(row.field))
             continue;
-        QString property = QString::fromLatin1(row.property);
-        const QString text = pane.audioText(row.field);
-        if (row.field == AudioField::AlbumArtist && !isTrackNumberText(text)) {
-            // The album-artist field shows the track-number slot, but a name written there
-            // would replace the file's track number for every player: it goes to the
-            // album-artist entry instead, and the track number stays.
-            property = QStringLiteral("ALBUMARTIST");
-            albumArtistTaken = true;
-        } else if (row.field == AudioField::Band && albumArtistTaken) {
+        if (row.field == AudioField::Band && albumArtistWritten)
             continue;
-        }
-        update.entries.append({property, text});
+        update.entries.append({QString::fromLatin1(row.property), pane.audioText(row.field)});
     }
-    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork))
+    if (const auto artwork = artworkToWrite(item, pane.audio))
         update.frontCover = audio::TagPicture{artwork->bytes, artwork->mimeType};
     return update;
 }

@@ -20,32 +20,26 @@ struct M4aRow {
     const char *identifier;
 };
 
-// The items of an M4A save, in the order they are built. The album artist travels in the
-// track-number item when it is a track number (see planM4aSave); the band, which MP3 files keep in TPE2, goes to the iTunes album-artist
-// item, the place an MPEG-4 file has for it (an ID3 item has none there and would be dropped).
+// The items of an M4A save, in the order they are built. MPEG-4 has no band item: the band,
+// which ID3 keeps in TPE2, is not written (the save reports it).
 constexpr M4aRow kM4aRows[] = {
     {AudioField::Title, "itsk/%A9nam"},
     {AudioField::Subtitle, "itsk/%A9st3"},
     {AudioField::Album, "itsk/%A9alb"},
     {AudioField::Artist, "itsk/%A9ART"},
-    {AudioField::AlbumArtist, "itsk/trkn"},
+    {AudioField::AlbumArtist, "itsk/aART"},
+    {AudioField::Track, "itsk/trkn"},
     {AudioField::Composer, "itsk/%A9wrt"},
     {AudioField::RecordDate, "common/creationDate"},
     {AudioField::ReleaseYear, "itsk/%A9day"},
     {AudioField::Copyright, "common/copyrights"},
     {AudioField::Publisher, "common/publisher"},
-    {AudioField::Band, "itsk/aART"},
     {AudioField::Comments, "itsk/%A9cmt"},
     {AudioField::Lyrics, "itsk/%A9lyr"},
 };
 
 constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
 
-// "7", "7/12", "7 of 12": the forms the track-number item can hold as numbers.
-bool isTrackNumberText(const QString &text) {
-    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
-    return form.match(text).hasMatch();
-}
 
 void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
                const WriterContext &context, const std::optional<media::MetadataItemList> &plan,
@@ -93,6 +87,11 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
 
 } // namespace
 
+bool isTrackNumberText(const QString &text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
+    return form.match(text).hasMatch();
+}
+
 bool isMpeg4AudioExtension(const QString &extension) {
     for (const char *e : kMpeg4AudioExtensions)
         if (extension.compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
@@ -103,25 +102,18 @@ bool isMpeg4AudioExtension(const QString &extension) {
 media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEditState &pane,
                                     const media::MetadataItemList &source) {
     media::MetadataItemList items;
-    bool albumArtistTaken = false;
     for (const auto &row : kM4aRows) {
         if (!pane.shouldWriteAudioField(row.field))
             continue;
-        QString identifier = QString::fromLatin1(row.identifier);
         const QString text = pane.audioText(row.field);
-        if (row.field == AudioField::AlbumArtist && !isTrackNumberText(text)) {
-            // The track-number item of an MPEG-4 file holds two numbers; other text written there
-            // would turn the file's track number into garbage for every player. Such an album
-            // artist goes to the iTunes album-artist item instead, and the source's track
-            // number stays.
-            identifier = QStringLiteral("itsk/aART");
-            albumArtistTaken = true;
-        } else if (row.field == AudioField::Band && albumArtistTaken) {
+        // The track-number item holds two numbers; other text written there would turn the
+        // file's track number into garbage for every player, so it is not written (the save
+        // reports it).
+        if (row.field == AudioField::Track && !text.isEmpty() && !isTrackNumberText(text))
             continue;
-        }
-        items.append(media::MetadataItem::fromIdentifier(identifier, text));
+        items.append(media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier), text));
     }
-    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork)) {
+    if (const auto artwork = artworkToWrite(item, pane.audio)) {
         auto cover =
             media::MetadataItem::fromIdentifier(QStringLiteral("itsk/covr"), artwork->bytes);
         cover.dataType = artwork->dataType();

@@ -26,11 +26,13 @@ struct Mp3Row {
     const char *frame;
 };
 
-// Field to frame, in the order frames are added. The album artist and the band share TPE2 and
-// TRCK by the rule of metadata::mp3::TagEdit.
+// Field to frame, in the order frames are added. The album artist and the band share TPE2, the
+// one frame ID3 has for both; when both are edited the album artist is written.
 constexpr Mp3Row kMp3Rows[] = {
     {AudioField::Title, "TIT2"},       {AudioField::Subtitle, "TIT3"},
     {AudioField::Artist, "TPE1"},      {AudioField::Album, "TALB"},
+    {AudioField::Band, "TPE2"},        {AudioField::AlbumArtist, "TPE2"},
+    {AudioField::Track, "TRCK"},
     {AudioField::Composer, "TCOM"},    {AudioField::RecordDate, "TRDA"},
     {AudioField::ReleaseYear, "TYER"}, {AudioField::Copyright, "TCOP"},
     {AudioField::Publisher, "TPUB"},   {AudioField::Comments, "COMM"},
@@ -320,14 +322,14 @@ void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
 void SaveChangedMp3MetadateItem(const IKImageItem &item, const panes::PaneEditState &pane,
                                 const WriterContext &context) {
     TagEdit edit;
-    for (const auto &row : kMp3Rows)
-        if (pane.shouldWriteAudioField(row.field))
-            edit.frames.append({QByteArray(row.frame), pane.audioText(row.field)});
-    if (pane.shouldWriteAudioField(AudioField::AlbumArtist))
-        edit.albumArtist = pane.audioText(AudioField::AlbumArtist);
-    if (pane.shouldWriteAudioField(AudioField::Band))
-        edit.band = pane.audioText(AudioField::Band);
-    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork))
+    const bool albumArtistWritten = pane.shouldWriteAudioField(AudioField::AlbumArtist);
+    for (const auto &row : kMp3Rows) {
+        if (!pane.shouldWriteAudioField(row.field) ||
+            (row.field == AudioField::Band && albumArtistWritten))
+            continue;
+        edit.frames.append({QByteArray(row.frame), pane.audioText(row.field)});
+    }
+    if (const auto artwork = artworkToWrite(item, pane.audio))
         edit.cover = metadata::mp3::CoverEdit{artwork->bytes, artwork->mimeType};
     writeMp3(item, pane, context, &edit);
 }
