@@ -75,7 +75,7 @@ int runList(cli::Context &context, const QStringList &arguments) {
         if (!info.exists()) {
             context.err << "clipharbor-cli: no such file or folder: " << NativePath::shown(argument)
                         << "\n";
-            missing.append(QJsonObject{{u"filePath"_qs, NativePath::shown(argument)},
+            missing.append(QJsonObject{{u"location"_qs, NativePath::shown(argument)},
                                        {u"status"_qs, u"failed"_qs},
                                        {u"error"_qs, u"no such file or folder"_qs}});
             ++failures;
