@@ -138,7 +138,7 @@ TEST_F(AudioWriters, Mp3AlbumArtistGoesToTpe2AndArtworkAsItsOwnBytes) {
 
     save({item}, {{u"ablumAristlab"_qs, u"Various"_qs}});
     const QJsonObject tags = exifTags(output(u"a.mp3"_qs));
-    // An album artist that is no track number goes to the album-artist frame; the track stays.
+    // The album artist goes to the album-artist frame; the track number stays.
     EXPECT_EQ(tags[u"ID3v2_3:Band"].toString(), u"Various");
     EXPECT_EQ(tags[u"ID3v2_3:Track"].toString(), u"3/12");
     EXPECT_EQ(tags[u"ID3v2_3:Title"].toString(), u"T");
@@ -183,7 +183,7 @@ TEST_F(AudioWriters, FlacCopyGainsOrChangesTheEditedEntriesAlone) {
          {{u"titlelab"_qs, u"New"_qs}, {u"ablumAristlab"_qs, u"Various"_qs}});
     ASSERT_EQ(context.report->failureCount(), 0);
 
-    // The album artist, no track number, goes to ALBUMARTIST; the track number stays.
+    // The album artist goes to ALBUMARTIST; the track number stays.
     auto tags = formatTags(output(u"a.flac"_qs));
     auto before = formatTags(a);
     before[u"title"_qs] = u"New"_qs;

@@ -131,7 +131,7 @@ const QList<SaveCase> kSaveCases = {
      "recordDatelab",
      "2022-07-08",
      {{"info/ICRD", "2022-07-08"}, {"id3/TDRC", "2022-07-08"}}},
-    // An album artist that is no track number goes to TPE2; IPRT, ITRK and TRCK stay.
+    // The album artist goes to TPE2; the track number (IPRT, ITRK and TRCK) stays.
     {"wav-info-id3", "various.wav", "ablumAristlab", "Various", {{"id3/TPE2", "Various"}}},
     // The upper-case chunk id stays.
     {"wav-info-ID3",
