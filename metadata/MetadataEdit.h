@@ -63,11 +63,11 @@ inline constexpr int kContainerCount = 8;
 // where each container keeps it; a null identifier is a field that container cannot hold.
 struct FieldFacts {
     MetadataField field;
-    const char *label;       // "Album Artist"
-    const char *name;        // "albumArtist"
-    const char *option;      // "--album-artist"
-    const char *audioOutlet; // the audio pane's text field, or null
-    const char *videoOutlet; // the video pane's text field, or null
+    const char *label;                        // "Album Artist"
+    const char *name;                         // "albumArtist"
+    const char *option;                       // "--album-artist"
+    const char *audioOutlet;                  // the audio pane's text field, or null
+    const char *videoOutlet;                  // the video pane's text field, or null
     const char *identifiers[kContainerCount]; // by Container
 };
 

@@ -23,23 +23,16 @@ struct M4aRow {
 // The items of an M4A save, in the order they are built. MPEG-4 has no band item: the band,
 // which ID3 keeps in TPE2, is not written (the save reports it).
 constexpr M4aRow kM4aRows[] = {
-    {AudioField::Title, "itsk/%A9nam"},
-    {AudioField::Subtitle, "itsk/%A9st3"},
-    {AudioField::Album, "itsk/%A9alb"},
-    {AudioField::Artist, "itsk/%A9ART"},
-    {AudioField::AlbumArtist, "itsk/aART"},
-    {AudioField::Track, "itsk/trkn"},
-    {AudioField::Composer, "itsk/%A9wrt"},
-    {AudioField::RecordDate, "common/creationDate"},
-    {AudioField::ReleaseYear, "itsk/%A9day"},
-    {AudioField::Copyright, "common/copyrights"},
-    {AudioField::Publisher, "common/publisher"},
-    {AudioField::Comments, "itsk/%A9cmt"},
+    {AudioField::Title, "itsk/%A9nam"},          {AudioField::Subtitle, "itsk/%A9st3"},
+    {AudioField::Album, "itsk/%A9alb"},          {AudioField::Artist, "itsk/%A9ART"},
+    {AudioField::AlbumArtist, "itsk/aART"},      {AudioField::Track, "itsk/trkn"},
+    {AudioField::Composer, "itsk/%A9wrt"},       {AudioField::RecordDate, "common/creationDate"},
+    {AudioField::ReleaseYear, "itsk/%A9day"},    {AudioField::Copyright, "common/copyrights"},
+    {AudioField::Publisher, "common/publisher"}, {AudioField::Comments, "itsk/%A9cmt"},
     {AudioField::Lyrics, "itsk/%A9lyr"},
 };
 
 constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
-
 
 void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
                const WriterContext &context, const std::optional<media::MetadataItemList> &plan,
@@ -111,7 +104,8 @@ media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEd
         // reports it).
         if (row.field == AudioField::Track && !text.isEmpty() && !isTrackNumberText(text))
             continue;
-        items.append(media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier), text));
+        items.append(
+            media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier), text));
     }
     if (const auto artwork = artworkToWrite(item, pane.audio)) {
         auto cover =

@@ -29,14 +29,13 @@ struct Mp3Row {
 // Field to frame, in the order frames are added. The album artist and the band share TPE2, the
 // one frame ID3 has for both; when both are edited the album artist is written.
 constexpr Mp3Row kMp3Rows[] = {
-    {AudioField::Title, "TIT2"},       {AudioField::Subtitle, "TIT3"},
-    {AudioField::Artist, "TPE1"},      {AudioField::Album, "TALB"},
-    {AudioField::Band, "TPE2"},        {AudioField::AlbumArtist, "TPE2"},
-    {AudioField::Track, "TRCK"},
-    {AudioField::Composer, "TCOM"},    {AudioField::RecordDate, "TRDA"},
-    {AudioField::ReleaseYear, "TYER"}, {AudioField::Copyright, "TCOP"},
-    {AudioField::Publisher, "TPUB"},   {AudioField::Comments, "COMM"},
-    {AudioField::Lyrics, "TEXT"},
+    {AudioField::Title, "TIT2"},      {AudioField::Subtitle, "TIT3"},
+    {AudioField::Artist, "TPE1"},     {AudioField::Album, "TALB"},
+    {AudioField::Band, "TPE2"},       {AudioField::AlbumArtist, "TPE2"},
+    {AudioField::Track, "TRCK"},      {AudioField::Composer, "TCOM"},
+    {AudioField::RecordDate, "TRDA"}, {AudioField::ReleaseYear, "TYER"},
+    {AudioField::Copyright, "TCOP"},  {AudioField::Publisher, "TPUB"},
+    {AudioField::Comments, "COMM"},   {AudioField::Lyrics, "TEXT"},
 };
 
 // The APE items that hold the same fields as the frames a save edits; an APE tag the file keeps

@@ -1,8 +1,8 @@
 #include "metadata/writers/SaveDispatcher.h"
 
 #include "library/MediaKinds.h"
-#include "metadata/writers/AudioTagWriters.h"
 #include "metadata/writers/ArtworkBytes.h"
+#include "metadata/writers/AudioTagWriters.h"
 #include "metadata/writers/M4aAudioWriter.h"
 #include "metadata/writers/Mp3TagWriter.h"
 #include "metadata/writers/OutputFile.h"

@@ -270,8 +270,7 @@ TEST(M4aPlan, ChangedFieldsUnderTheirFlagsThenEveryOtherItem) {
                                     u"itsk/%A9gen=Jazz"_qs, u"itsk/trkn=1"_qs}));
     // The track number travels in the track-number item, beside the album artist.
     pane.typeInto(u"trackNumberField"_qs, u"7/12"_qs);
-    EXPECT_EQ(texts(), (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/aART=Various"_qs,
-                                    u"itsk/trkn=7/12"_qs,
-                                    u"common/copyrights=typed without an edit"_qs,
-                                    u"itsk/%A9gen=Jazz"_qs}));
+    EXPECT_EQ(texts(),
+              (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/aART=Various"_qs, u"itsk/trkn=7/12"_qs,
+                           u"common/copyrights=typed without an edit"_qs, u"itsk/%A9gen=Jazz"_qs}));
 }

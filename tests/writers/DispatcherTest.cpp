@@ -120,9 +120,9 @@ TEST(Dispatcher, AnEditReachesEveryKindThroughThePaneItsKindUses) {
                                 const WriterContext &c) {
         const bool audio = item.fileName().endsWith(u".mp3");
         seen << QStringLiteral("%1 title=%2 written=%3 artist=%4 track=%5")
-                    .arg(item.fileName(),
-                         audio ? pane.audio.titlelab : pane.video.mediaTitle,
-                         QString::number(pane.writesField(audio ? u"titlelab"_qs : u"mediaTitle"_qs)),
+                    .arg(item.fileName(), audio ? pane.audio.titlelab : pane.video.mediaTitle,
+                         QString::number(
+                             pane.writesField(audio ? u"titlelab"_qs : u"mediaTitle"_qs)),
                          audio ? pane.audio.artistlab : pane.video.mediaArtist,
                          QString::number(pane.writesField(u"trackNumberField"_qs)));
         c.report->succeeded(item.filePath(), u"/out/"_qs + item.fileName());

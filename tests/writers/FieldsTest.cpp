@@ -75,9 +75,10 @@ TEST(MetadataEdit, ThePanesGiveTheirChangedFieldsOnly) {
     pane.typeInto(u"trackNumberField"_qs, u"4/12"_qs);
     pane.typeInto(u"releaseYearlab"_qs, u"1999"_qs);
     const MetadataEdit audio = MetadataEdit::fromAudioPane(pane, &song);
-    EXPECT_EQ(audio.fields, (QMap<MetadataField, QString>{{MetadataField::Title, u"New"_qs},
-                                                          {MetadataField::Track, u"4/12"_qs},
-                                                          {MetadataField::ReleaseYear, u"1999"_qs}}));
+    EXPECT_EQ(audio.fields,
+              (QMap<MetadataField, QString>{{MetadataField::Title, u"New"_qs},
+                                            {MetadataField::Track, u"4/12"_qs},
+                                            {MetadataField::ReleaseYear, u"1999"_qs}}));
     EXPECT_FALSE(audio.artwork);
     EXPECT_FALSE(audio.createdDate);
 
@@ -114,8 +115,8 @@ protected:
 
     // The records `list --json` makes of `paths`, by file name.
     QMap<QString, QJsonObject> records(const QStringList &paths) {
-        const auto listed = testsupport::run(testsupport::cliPath(),
-                                             QStringList{u"--json"_qs, u"list"_qs} + paths);
+        const auto listed =
+            testsupport::run(testsupport::cliPath(), QStringList{u"--json"_qs, u"list"_qs} + paths);
         QMap<QString, QJsonObject> byName;
         for (const auto &r : QJsonDocument::fromJson(listed.out).array())
             byName.insert(r.toObject()[u"name"].toString(), r.toObject());
@@ -124,14 +125,15 @@ protected:
 
     // mutagen's tags of a file as text ("TPE2" -> "Various Artists", "trkn" -> "[(3, 12)]").
     QMap<QString, QString> mutagenTags(const QString &path) {
-        const auto result = testsupport::run(
-            kPython, {u"-c"_qs, u"import json, sys, mutagen\n"
-                                u"f = mutagen.File(sys.argv[1])\n"
-                                u"t = f.tags or {}\n"
-                                u"print(json.dumps({k: str(v) if not isinstance(v, list) or "
-                                u"len(v) != 1 or not isinstance(v[0], str) else v[0] "
-                                u"for k, v in t.items()}))"_qs,
-                      path});
+        const auto result =
+            testsupport::run(kPython, {u"-c"_qs,
+                                       u"import json, sys, mutagen\n"
+                                       u"f = mutagen.File(sys.argv[1])\n"
+                                       u"t = f.tags or {}\n"
+                                       u"print(json.dumps({k: str(v) if not isinstance(v, list) or "
+                                       u"len(v) != 1 or not isinstance(v[0], str) else v[0] "
+                                       u"for k, v in t.items()}))"_qs,
+                                       path});
         QMap<QString, QString> tags;
         const QJsonObject object = QJsonDocument::fromJson(result.out).object();
         for (auto it = object.begin(); it != object.end(); ++it)
@@ -223,7 +225,8 @@ TEST_F(FieldSaves, FilesTaggedElsewhereShowTrackAndAlbumArtistApart) {
         SCOPED_TRACE(kind.toStdString());
         const QJsonObject record = shown.value(u"tagged."_qs + kind);
         EXPECT_EQ(record[u"albumArtist"].toString(), u"Various Artists");
-        EXPECT_TRUE(record[u"track"].toString().startsWith(u"3")) << record[u"track"].toString().toStdString();
+        EXPECT_TRUE(record[u"track"].toString().startsWith(u"3"))
+            << record[u"track"].toString().toStdString();
     }
 }
 
@@ -240,8 +243,8 @@ TEST_F(FieldSaves, OneEditReachesEveryFileOfAMixedSelection) {
     for (const QStringList &order : {paths, QStringList{paths[1], paths[0], paths[3], paths[2]}}) {
         for (const QString &name : names)
             QFile::remove(output(name));
-        const auto saved =
-            cli(QStringList{u"save"_qs, u"--title"_qs, u"New"_qs, u"--artist"_qs, u"Ann"_qs} + order);
+        const auto saved = cli(
+            QStringList{u"save"_qs, u"--title"_qs, u"New"_qs, u"--artist"_qs, u"Ann"_qs} + order);
         ASSERT_EQ(saved.exitCode, 0) << saved.out.constData() << saved.err.constData();
         QStringList outputs;
         for (const QString &name : names)
@@ -278,8 +281,8 @@ TEST_F(FieldSaves, AFieldTheContainerCannotHoldIsReportedForThatFile) {
     const QString mp3 = source(u"song.mp3"_qs);
     ASSERT_TRUE(makeMedia(flac, {u"title=Old"_qs}));
     ASSERT_TRUE(makeMedia(mp3, {u"title=Old"_qs}));
-    const auto saved =
-        cli({u"--json"_qs, u"save"_qs, u"--title"_qs, u"New"_qs, u"--band"_qs, u"Band"_qs, flac, mp3});
+    const auto saved = cli(
+        {u"--json"_qs, u"save"_qs, u"--title"_qs, u"New"_qs, u"--band"_qs, u"Band"_qs, flac, mp3});
     EXPECT_EQ(saved.exitCode, 1);
     const QJsonArray lines = QJsonDocument::fromJson(saved.out).array();
     ASSERT_EQ(lines.size(), 2) << saved.out.constData();
