@@ -297,6 +297,17 @@ TEST_F(FieldSaves, AFieldTheContainerCannotHoldIsReportedForThatFile) {
     EXPECT_FALSE(lines[1].toObject()[u"failed"].toBool());
     EXPECT_EQ(mutagenTags(output(u"song.mp3"_qs)).value(u"TPE2"_qs), u"Band");
 
+    // An MPEG-4 track-number item holds numbers only: other text is not put there.
+    const QString m4a = source(u"song.m4a"_qs);
+    ASSERT_TRUE(makeMedia(m4a, {u"track=5"_qs}));
+    const auto lettered = cli({u"save"_qs, u"--title"_qs, u"New"_qs, u"--track"_qs, u"A1"_qs, m4a});
+    EXPECT_EQ(lettered.exitCode, 1);
+    EXPECT_TRUE(lettered.out.contains("no non-numeric track field in MPEG-4 audio; the other "
+                                      "fields were written"))
+        << lettered.out.constData();
+    EXPECT_EQ(mutagenTags(output(u"song.m4a"_qs)).value(u"\u00a9nam"_qs), u"New");
+    EXPECT_EQ(mutagenTags(output(u"song.m4a"_qs)).value(u"trkn"_qs), u"[(5, 0)]");
+
     QFile::remove(output(u"song.flac"_qs));
     const auto nothing = cli({u"save"_qs, u"--director"_qs, u"Dee"_qs, flac});
     EXPECT_EQ(nothing.exitCode, 1);
