@@ -7,16 +7,20 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace metadata {
 namespace {
 
 using F = MetadataField;
 
-// Each field once, in the order the panes and the reports list them. The identifiers are what
-// the writers of metadata/writers write, by Container: ID3, MPEG-4 audio, Vorbis comment,
-// RIFF WAVE, AIFF, other audio (TagLib's property names), video, MXF. WAV and AIFF keep what
-// their own text chunks cannot hold in an ID3 chunk ("ID3 TIT3"). The band has no place of its
-// own outside ID3, where it shares TPE2 with the album artist.
+// Each field once, in the order the panes and the reports list them, with its place in each
+// Container: ID3 frames, MPEG-4 audio item identifiers and Vorbis comment fields (what the MP3,
+// M4A and FLAC writers write, audioFieldWrites), RIFF WAVE and AIFF (INFO and text chunks, and
+// what they cannot hold in an ID3 chunk, "ID3 TIT3"), other audio (TagLib's property names, what
+// the writer of WAV, AIFF, Ogg and the rest hands TagLib), video (the video writer's items),
+// MXF (nothing). The band has no place of its own outside ID3, where it shares TPE2 with the
+// album artist.
 constexpr FieldFacts kFields[] = {
     {F::Title,
      "Title",
@@ -24,49 +28,49 @@ constexpr FieldFacts kFields[] = {
      "--title",
      "titlelab",
      "mediaTitle",
-     {"TIT2", "\u00a9nam", "TITLE", "INAM", "NAME", "TITLE", "\u00a9nam", nullptr}},
+     {"TIT2", "itsk/%A9nam", "TITLE", "INAM", "NAME", "TITLE", "\u00a9nam", nullptr}},
     {F::Subtitle,
      "Subtitle",
      "subtitle",
      "--subtitle",
      "subtitlelab",
      nullptr,
-     {"TIT3", "\u00a9st3", "SUBTITLE", "ID3 TIT3", "ID3 TIT3", "SUBTITLE", nullptr, nullptr}},
+     {"TIT3", "itsk/%A9st3", "SUBTITLE", "ID3 TIT3", "ID3 TIT3", "SUBTITLE", nullptr, nullptr}},
     {F::Artist,
      "Artist",
      "artist",
      "--artist",
      "artistlab",
      "mediaArtist",
-     {"TPE1", "\u00a9ART", "ARTIST", "IART", "AUTH", "ARTIST", "\u00a9ART", nullptr}},
+     {"TPE1", "itsk/%A9ART", "ARTIST", "IART", "AUTH", "ARTIST", "\u00a9ART", nullptr}},
     {F::Album,
      "Album",
      "album",
      "--album",
      "abulmlab",
      "mediaAlumArtis",
-     {"TALB", "\u00a9alb", "ALBUM", "IPRD", "ID3 TALB", "ALBUM", "\u00a9alb", nullptr}},
+     {"TALB", "itsk/%A9alb", "ALBUM", "IPRD", "ID3 TALB", "ALBUM", "\u00a9alb", nullptr}},
     {F::AlbumArtist,
      "Album Artist",
      "albumArtist",
      "--album-artist",
      "ablumAristlab",
      nullptr,
-     {"TPE2", "aART", "ALBUMARTIST", "ID3 TPE2", "ID3 TPE2", "ALBUMARTIST", nullptr, nullptr}},
+     {"TPE2", "itsk/aART", "ALBUMARTIST", "ID3 TPE2", "ID3 TPE2", "ALBUMARTIST", nullptr, nullptr}},
     {F::Track,
      "Track",
      "track",
      "--track",
      "trackNumberField",
      nullptr,
-     {"TRCK", "trkn", "TRACKNUMBER", "ITRK", "ID3 TRCK", "TRACKNUMBER", nullptr, nullptr}},
+     {"TRCK", "itsk/trkn", "TRACKNUMBER", "ITRK", "ID3 TRCK", "TRACKNUMBER", nullptr, nullptr}},
     {F::Composer,
      "Composer",
      "composer",
      "--composer",
      "composerlab",
      nullptr,
-     {"TCOM", "\u00a9wrt", "COMPOSER", "IMUS", "ID3 TCOM", "COMPOSER", nullptr, nullptr}},
+     {"TCOM", "itsk/%A9wrt", "COMPOSER", "IMUS", "ID3 TCOM", "COMPOSER", nullptr, nullptr}},
     {F::Director,
      "Director",
      "director",
@@ -97,28 +101,28 @@ constexpr FieldFacts kFields[] = {
      "--record-date",
      "recordDatelab",
      "mediaShootDate",
-     {"TRDA", "creation date", "DATE", "ICRD", "ID3 TDRC", "DATE", "date", nullptr}},
+     {"TRDA", "common/creationDate", "DATE", "ICRD", "ID3 TDRC", "DATE", "date", nullptr}},
     {F::ReleaseYear,
      "Release Year",
      "releaseYear",
      "--release-year",
      "releaseYearlab",
      nullptr,
-     {"TYER", "\u00a9day", "YEAR", "ID3 TYER", "ID3 TYER", "YEAR", nullptr, nullptr}},
+     {"TYER", "itsk/%A9day", "YEAR", "ID3 TYER", "ID3 TYER", "YEAR", nullptr, nullptr}},
     {F::Publisher,
      "Publisher",
      "publisher",
      "--publisher",
      "publishlab",
      "mediaReleaseYear",
-     {"TPUB", "publisher", nullptr, "ID3 TPUB", "ID3 TPUB", "LABEL", "publisher", nullptr}},
+     {"TPUB", "common/publisher", nullptr, "ID3 TPUB", "ID3 TPUB", "LABEL", "publisher", nullptr}},
     {F::Copyright,
      "Copyright",
      "copyright",
      "--copyright",
      "copyrightlab",
      "mediaCopyright",
-     {"TCOP", "cprt", "COPYRIGHT", "ICOP", "(c) ", "COPYRIGHT", "copyrights", nullptr}},
+     {"TCOP", "common/copyrights", "COPYRIGHT", "ICOP", "(c) ", "COPYRIGHT", "copyrights", nullptr}},
     {F::Keywords,
      "Keywords",
      "keywords",
@@ -147,14 +151,14 @@ constexpr FieldFacts kFields[] = {
      "--comments",
      "commentslab",
      nullptr,
-     {"COMM", "\u00a9cmt", "COMMENT", "ICMT", "ANNO", "COMMENT", nullptr, nullptr}},
+     {"COMM", "itsk/%A9cmt", "COMMENT", "ICMT", "ANNO", "COMMENT", nullptr, nullptr}},
     {F::Lyrics,
      "Lyrics",
      "lyricist",
      "--lyrics",
      "lyricslab",
      nullptr,
-     {"TEXT", "\u00a9lyr", "LYRICIST", "ID3 TEXT", "ID3 TEXT", "LYRICIST", nullptr, nullptr}},
+     {"TEXT", "itsk/%A9lyr", "LYRICIST", "ID3 TEXT", "ID3 TEXT", "LYRICIST", nullptr, nullptr}},
     {F::Latitude,
      "Latitude",
      "latitude",
@@ -248,6 +252,28 @@ QStringList fieldsNotHeld(const MetadataEdit &edit, Container container) {
         if (edit.fields.contains(f.field) && !f.identifiers[static_cast<int>(container)])
             labels << QString::fromUtf8(f.label).toLower();
     return labels;
+}
+
+QList<FieldWrite> audioFieldWrites(const panes::PaneEditState &pane, Container container) {
+    QList<FieldWrite> writes;
+    for (const FieldFacts &f : kFields) {
+        const char *identifier = f.identifiers[static_cast<int>(container)];
+        if (!identifier || !f.audioOutlet || !pane.writesField(QLatin1String(f.audioOutlet)))
+            continue;
+        writes.append({f.field, QString::fromUtf8(identifier),
+                       pane.textOf(QLatin1String(f.audioOutlet))});
+    }
+    // A place written twice keeps the album artist's text (the band yields to it).
+    const auto albumArtist = std::find_if(writes.cbegin(), writes.cend(), [](const FieldWrite &w) {
+        return w.field == F::AlbumArtist;
+    });
+    if (albumArtist != writes.cend()) {
+        const QString place = albumArtist->identifier;
+        writes.removeIf([&place](const FieldWrite &w) {
+            return w.field == F::Band && w.identifier == place;
+        });
+    }
+    return writes;
 }
 
 namespace {

@@ -109,4 +109,15 @@ struct MetadataEdit {
 // The fields of `edit` that `container` cannot hold, by label, in table order.
 QStringList fieldsNotHeld(const MetadataEdit &edit, Container container);
 
+// What a save of the audio pane writes into `container`: each field the pane's change rule
+// writes and the container holds, in table order, with its place there and its text. Where two
+// fields share one place (ID3's TPE2 holds the album artist and the band) the album artist is
+// written.
+struct FieldWrite {
+    MetadataField field;
+    QString identifier;
+    QString text;
+};
+QList<FieldWrite> audioFieldWrites(const panes::PaneEditState &pane, Container container);
+
 } // namespace metadata

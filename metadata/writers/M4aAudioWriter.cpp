@@ -1,5 +1,6 @@
 #include "metadata/writers/M4aAudioWriter.h"
 
+#include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/MetadataEquivalents.h"
 #include "metadata/writers/OutputFile.h"
@@ -13,24 +14,6 @@
 namespace writers {
 namespace {
 
-using panes::AudioField;
-
-struct M4aRow {
-    AudioField field;
-    const char *identifier;
-};
-
-// The items of an M4A save, in the order they are built. MPEG-4 has no band item: the band,
-// which ID3 keeps in TPE2, is not written (the save reports it).
-constexpr M4aRow kM4aRows[] = {
-    {AudioField::Title, "itsk/%A9nam"},          {AudioField::Subtitle, "itsk/%A9st3"},
-    {AudioField::Album, "itsk/%A9alb"},          {AudioField::Artist, "itsk/%A9ART"},
-    {AudioField::AlbumArtist, "itsk/aART"},      {AudioField::Track, "itsk/trkn"},
-    {AudioField::Composer, "itsk/%A9wrt"},       {AudioField::RecordDate, "common/creationDate"},
-    {AudioField::ReleaseYear, "itsk/%A9day"},    {AudioField::Copyright, "common/copyrights"},
-    {AudioField::Publisher, "common/publisher"}, {AudioField::Comments, "itsk/%A9cmt"},
-    {AudioField::Lyrics, "itsk/%A9lyr"},
-};
 
 constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
 
@@ -94,18 +77,17 @@ bool isMpeg4AudioExtension(const QString &extension) {
 
 media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEditState &pane,
                                     const media::MetadataItemList &source) {
+    // The items of the changed fields, by the field table's MPEG-4 places, in its order. MPEG-4
+    // has no band item: the band is not written (the save reports it).
     media::MetadataItemList items;
-    for (const auto &row : kM4aRows) {
-        if (!pane.shouldWriteAudioField(row.field))
-            continue;
-        const QString text = pane.audioText(row.field);
+    for (const auto &write : metadata::audioFieldWrites(pane, metadata::Container::Mpeg4Audio)) {
         // The track-number item holds two numbers; other text written there would turn the
         // file's track number into garbage for every player, so it is not written (the save
         // reports it).
-        if (row.field == AudioField::Track && !text.isEmpty() && !isTrackNumberText(text))
+        if (write.field == metadata::MetadataField::Track && !write.text.isEmpty() &&
+            !isTrackNumberText(write.text))
             continue;
-        items.append(
-            media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier), text));
+        items.append(media::MetadataItem::fromIdentifier(write.identifier, write.text));
     }
     if (const auto artwork = artworkToWrite(item, pane.audio)) {
         auto cover =

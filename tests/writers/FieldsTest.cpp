@@ -56,8 +56,9 @@ TEST(MetadataFieldTable, EveryFieldNamesRealPaneFieldsAndOneOption) {
     // Album artist and track number are two fields, each with its own place.
     EXPECT_STREQ(metadata::identifierIn(MetadataField::AlbumArtist, Container::Id3), "TPE2");
     EXPECT_STREQ(metadata::identifierIn(MetadataField::Track, Container::Id3), "TRCK");
-    EXPECT_STREQ(metadata::identifierIn(MetadataField::AlbumArtist, Container::Mpeg4Audio), "aART");
-    EXPECT_STREQ(metadata::identifierIn(MetadataField::Track, Container::Mpeg4Audio), "trkn");
+    EXPECT_STREQ(metadata::identifierIn(MetadataField::AlbumArtist, Container::Mpeg4Audio),
+                 "itsk/aART");
+    EXPECT_STREQ(metadata::identifierIn(MetadataField::Track, Container::Mpeg4Audio), "itsk/trkn");
     EXPECT_EQ(metadata::fieldOfOption(u"--shoot-date"_qs)->field, MetadataField::RecordingDate);
     EXPECT_EQ(metadata::fieldOfOption(u"--nothing"_qs), nullptr);
 }
