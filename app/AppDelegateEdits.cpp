@@ -110,8 +110,14 @@ std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &r
     context.bImportLocalFolder = bImportLocalFolder();
     context.bImportLocalPath = bImportLocalPath();
     context.keepEarlierResults = keepsEarlierResults();
-    const int routed = writers::SaveMeidaFileChangesAction(
-        localPhotoItemArray.localPhotoItemArray(), rows, editState, context);
+    // The edited pane's changes go to every selected file, of either kind, each in its own
+    // container's form.
+    const IKImageItem *shown = shownItem_.get();
+    const metadata::MetadataEdit edit =
+        shown && isVideoItem(*shown) ? metadata::MetadataEdit::fromVideoPane(editState, shown)
+                                     : metadata::MetadataEdit::fromAudioPane(editState, shown);
+    const int routed =
+        writers::saveEdit(localPhotoItemArray.localPhotoItemArray(), rows, edit, context);
     if (routed == 0)
         return nullptr;
     batchStatus_->followReport(context.report, routed, CommandOutcome::Kind::Save,

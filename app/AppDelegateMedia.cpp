@@ -43,9 +43,9 @@ const char *const kVideoFields[] = {
     "mediakeywords", "mediaSoftware",    "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
 };
 const char *const kAudioFields[] = {
-    "titlelab",      "subtitlelab",    "abulmlab",    "artistlab",   "ablumAristlab",
-    "copyrightlab",  "releaseYearlab", "commentslab", "composerlab", "createdDatelab",
-    "recordDatelab", "publishlab",     "bandlab",     "lyricslab",
+    "titlelab",         "subtitlelab",   "abulmlab",       "artistlab",   "ablumAristlab",
+    "trackNumberField", "copyrightlab",  "releaseYearlab", "commentslab", "composerlab",
+    "createdDatelab",   "recordDatelab", "publishlab",     "bandlab",     "lyricslab",
 };
 } // namespace
 

@@ -208,6 +208,7 @@ QWidget *buildAudioPane(AppDelegate &d, QWidget *parent) {
                {"artistlab", "Artist"},
                {"abulmlab", "Album"},
                {"ablumAristlab", "Album Artist"},
+               {"trackNumberField", "Track"},
                {"composerlab", "Composer"},
                {"createdDatelab", "Created"},
                {"recordDatelab", "Recorded"},

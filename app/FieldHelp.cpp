@@ -46,9 +46,11 @@ constexpr Help kHelp[] = {
     {"artistlab", "The performing artist. MP3: TPE1. M4A: \u00a9ART. FLAC and Ogg: ARTIST. "
                   "WAV: IART. AIFF: AUTH."},
     {"abulmlab", "The album. MP3: TALB. M4A: \u00a9alb. FLAC and Ogg: ALBUM. WAV: IPRD."},
-    {"ablumAristlab", "The album artist. MP3: TPE2. M4A: aART. FLAC and Ogg: ALBUMARTIST. A "
-                      "track number typed here (\u201c3\u201d or \u201c3/12\u201d) goes to the "
-                      "track number."},
+    {"ablumAristlab", "The album artist. MP3: TPE2 (the frame the band shares). M4A: aART. FLAC "
+                      "and Ogg: ALBUMARTIST. WAV and AIFF: TPE2 in their ID3 chunk."},
+    {"trackNumberField", "The track number, as \u201c3\u201d or \u201c3/12\u201d. MP3: TRCK. "
+                         "M4A: trkn (numbers only). FLAC and Ogg: TRACKNUMBER. WAV: ITRK. AIFF: "
+                         "TRCK in its ID3 chunk."},
     {"composerlab", "The composer. MP3: TCOM. M4A: \u00a9wrt. FLAC and Ogg: COMPOSER."},
     {"createdDatelab", "The file's creation date, as yyyy:MM:dd HH:mm:ss in local time. The "
                        "copy gets this date as its file dates."},
@@ -59,7 +61,8 @@ constexpr Help kHelp[] = {
                      "WAV: ICOP. AIFF: the (c) chunk."},
     {"publishlab", "The publisher or label. MP3: TPUB. M4A: the publisher item. FLAC and Ogg: "
                    "LABEL."},
-    {"bandlab", "The band or orchestra. MP3: TPE2. M4A: aART. FLAC and Ogg: ALBUMARTIST."},
+    {"bandlab", "The band or orchestra. MP3: TPE2, the frame it shares with the album artist "
+                "(an edited album artist wins). M4A and FLAC have no band field."},
     {"commentslab", "A comment. MP3: COMM without description. M4A: \u00a9cmt. FLAC and Ogg: "
                     "COMMENT. WAV: ICMT. AIFF: ANNO."},
     {"lyricslab", "The lyricist. MP3: TEXT. M4A: \u00a9lyr. FLAC and Ogg: LYRICIST."},

@@ -75,7 +75,7 @@ int runList(cli::Context &context, const QStringList &arguments) {
         if (!info.exists()) {
             context.err << "clipharbor-cli: no such file or folder: " << NativePath::shown(argument)
                         << "\n";
-            missing.append(QJsonObject{{u"filePath"_qs, NativePath::shown(argument)},
+            missing.append(QJsonObject{{u"location"_qs, NativePath::shown(argument)},
                                        {u"status"_qs, u"failed"_qs},
                                        {u"error"_qs, u"no such file or folder"_qs}});
             ++failures;
@@ -94,7 +94,7 @@ int runList(cli::Context &context, const QStringList &arguments) {
         QJsonArray array;
         for (const IKImageItemPtr &record : list.localPhotoItemArray()) {
             QJsonObject object = library::recordToJson(*record);
-            object[u"filePath"_qs] = NativePath::shown(record->filePath());
+            object[u"location"_qs] = NativePath::shown(record->filePath());
             array.append(object);
         }
         // Paths that could not be listed close the array, each with its error.

@@ -1,14 +1,15 @@
 // clipharbor-cli save [FIELDS] PATH... and clipharbor-cli remove PATH...: the detail pane's save
-// and the remove-metadata command without a window. The first file is shown in its pane, every
-// given field is typed into it (beginning an edit in its group), and the command runs over all
-// the files as if they were the selected rows.
+// and the remove-metadata command without a window. The field options (named in
+// metadata::fieldTable, "--title", "--album-artist", "--track" ...) make one MetadataEdit, which
+// every file receives in its own container's form; a field a file's container cannot hold is
+// reported on that file's line.
 
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
 
 #include "library/MediaImporter.h"
 #include "library/MediaKinds.h"
-#include "metadata/panes/ArtworkDrop.h"
+#include "metadata/MetadataEdit.h"
 #include "metadata/panes/PaneEditState.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/SaveDispatcher.h"
@@ -16,6 +17,7 @@
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,48 +26,8 @@
 
 namespace {
 
-struct FieldOption {
-    const char *option;
-    const char *videoOutlet; // null: not a field of the video pane
-    const char *audioOutlet; // null: not a field of the audio pane
-};
-
-// The field options, named after the panes' labels, and the text fields they type into.
-constexpr FieldOption kFieldOptions[] = {
-    {"--title", "mediaTitle", "titlelab"},
-    {"--subtitle", nullptr, "subtitlelab"},
-    {"--album", "mediaAlumArtis", "abulmlab"},
-    {"--artist", "mediaArtist", "artistlab"},
-    {"--album-artist", nullptr, "ablumAristlab"},
-    {"--composer", nullptr, "composerlab"},
-    {"--director", "mediaMake", nullptr},
-    {"--actor", "mediaModel", nullptr},
-    {"--producer", "mediaProducer", nullptr},
-    {"--created-date", "mediaCreatedDate", "createdDatelab"},
-    {"--shoot-date", "mediaShootDate", nullptr},
-    {"--record-date", nullptr, "recordDatelab"},
-    {"--release-year", nullptr, "releaseYearlab"},
-    {"--publisher", "mediaReleaseYear", "publishlab"},
-    {"--copyright", "mediaCopyright", "copyrightlab"},
-    {"--keywords", "mediakeywords", nullptr},
-    {"--description", "mediaSoftware", nullptr},
-    {"--band", nullptr, "bandlab"},
-    {"--comments", nullptr, "commentslab"},
-    {"--lyrics", nullptr, "lyricslab"},
-    {"--latitude", "mediaLatitude", nullptr},
-    {"--longitude", "mediaLongtitude", nullptr},
-    {"--altitude", "mediaAatitude", nullptr},
-};
-
-const FieldOption *fieldOption(const QString &name) {
-    for (const auto &f : kFieldOptions)
-        if (name == QLatin1String(f.option))
-            return &f;
-    return nullptr;
-}
-
 struct Request {
-    QList<std::pair<const FieldOption *, QString>> fields;
+    metadata::MetadataEdit edit;
     QString artwork;
     QStringList paths;
 };
@@ -90,8 +52,9 @@ bool parse(const QStringList &arguments, bool withFields, Request *request, QStr
             value = argument.mid(eq + 1);
             hasValue = true;
         }
-        const FieldOption *field = withFields ? fieldOption(name) : nullptr;
-        if (!field && !(withFields && name == u"--artwork")) {
+        const metadata::FieldFacts *field = withFields ? metadata::fieldOfOption(name) : nullptr;
+        const bool other = withFields && (name == u"--artwork" || name == u"--created-date");
+        if (!field && !other) {
             *error = QStringLiteral("unknown option %1").arg(name);
             return false;
         }
@@ -103,7 +66,9 @@ bool parse(const QStringList &arguments, bool withFields, Request *request, QStr
             value = arguments[++i];
         }
         if (field)
-            request->fields.append({field, value});
+            request->edit.fields.insert(field->field, value);
+        else if (name == u"--created-date")
+            request->edit.createdDate = value;
         else
             request->artwork = value;
     }
@@ -121,36 +86,23 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
         return cli::usageError(context, error);
 
     const QList<IKImageItemPtr> items = cli::recordsFor(request.paths);
-    panes::PaneEditState pane;
-    const IKImageItem &shown = *items.first();
-    const bool audioPane = MediaKinds::isAudioPath(shown.filePath());
-    if (audioPane)
-        pane.ShowAudioViewWithItem(shown);
-    else
-        pane.ShowVideoViewWithItem(shown);
-    for (const auto &[field, value] : request.fields) {
-        const char *outlet = audioPane ? field->audioOutlet : field->videoOutlet;
-        if (!outlet)
-            return cli::usageError(context, QStringLiteral("%1 is not a field of the %2 pane")
-                                                .arg(QLatin1String(field->option),
-                                                     audioPane ? u"audio"_qs : u"video"_qs));
-        pane.typeInto(QLatin1String(outlet), value);
-    }
     QList<int> rows;
     for (qsizetype i = 0; i < items.size(); ++i)
         rows.append(static_cast<int>(i));
-    // The picture is checked before the pane loads it: a FIFO would block the read for ever, and
-    // no artwork is read past the cap.
+    // The picture is checked before it is read: a FIFO would block the read for ever, and no
+    // artwork is read past the cap.
     if (!request.artwork.isEmpty()) {
         QString artworkError;
         if (!NativePath::readRegularFile(request.artwork, writers::kMaxArtworkBytes, &artworkError))
             return cli::usageError(context, artworkError);
+        const auto artwork = QImage(request.artwork).isNull()
+                                 ? std::nullopt
+                                 : writers::artworkFromFile(request.artwork);
+        if (!artwork)
+            return cli::usageError(context,
+                                   QStringLiteral("%1 is not a picture").arg(request.artwork));
+        request.edit.artwork = metadata::ArtworkEdit{artwork->bytes, artwork->mimeType};
     }
-    if (!request.artwork.isEmpty() &&
-        !panes::NSDragOperationImageViewNoteHandle(
-            request.artwork, audioPane ? panes::ArtworkView::Audio : panes::ArtworkView::Video,
-            pane, items, rows))
-        return cli::usageError(context, QStringLiteral("%1 is not a picture").arg(request.artwork));
 
     writers::WriterContext writerContext = writers::WriterContext::standard(context.storage);
     // Nothing is revealed from the command line; the outputs are printed instead.
@@ -159,9 +111,10 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     // command runs over.
     const QList<int> mediaRows = cli::mediaRows(items, *writerContext.report);
     if (save)
-        writers::SaveMeidaFileChangesAction(items, mediaRows, pane, writerContext);
+        writers::saveEdit(items, mediaRows, request.edit, writerContext);
     else
-        writers::RemoveSelectedMediaFileAction(items, mediaRows, pane, writerContext);
+        writers::RemoveSelectedMediaFileAction(items, mediaRows, panes::PaneEditState(),
+                                               writerContext);
     writerContext.exporter->waitForAll();
 
     cli::printLines(context, items, writerContext.report->lines());
@@ -172,8 +125,8 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
 const cli::Registration saveCommand{{
     QStringLiteral("save"),
     QStringLiteral("save [FIELDS] PATH..."),
-    QStringLiteral("type the fields into the first file's pane and save them into every file "
-                   "(--title X --artist X ... --artwork FILE)"),
+    QStringLiteral("save the given fields into every file, each in its own container's form "
+                   "(--title X --artist X --album-artist X --track N ... --artwork FILE)"),
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, true);
     },

@@ -210,6 +210,10 @@ public:
     const QString &fileAlbumArist() const { return fileAlbumArist_; }
     void setFileAlbumArist(const QString &value) { fileAlbumArist_ = value; }
 
+    // Track number as the file states it ("3", "3/12"): TRCK, trkn, TRACKNUMBER, ITRK.
+    const QString &trackNumber() const { return trackNumber_; }
+    void setTrackNumber(const QString &value) { trackNumber_ = value; }
+
     // Director.
     const QString &fileDirector() const { return fileDirector_; }
     void setFileDirector(const QString &value) { fileDirector_ = value; }
@@ -284,6 +288,7 @@ private:
     QString fileComposer_;
     QString fileLyricist_;
     QString fileAlbumArist_;
+    QString trackNumber_;
     QString fileDirector_;
     QString fileActor_;
     QString fileproducer_;

@@ -13,43 +13,43 @@ struct TextField {
     const char *name;
     TextGetter getter;
 };
+// The record's fields under plain keys (the record's accessors keep their historical names;
+// the JSON says what each field holds).
 constexpr TextField kTextFields[] = {
-    {"fileName", &IKImageItem::fileName},
-    {"filePath", &IKImageItem::filePath},
-    {"fileType", &IKImageItem::fileType},
-    {"fileSize", &IKImageItem::fileSize},
-    {"fileCreateDateStr", &IKImageItem::fileCreateDateStr},
-    {"fileduratStr", &IKImageItem::fileduratStr},
-    {"fileTitle", &IKImageItem::fileTitle},
-    {"fileSubTitle", &IKImageItem::fileSubTitle},
-    {"fileArist", &IKImageItem::fileArist},
-    {"fileAblumName", &IKImageItem::fileAblumName},
-    {"fileAlbumArist", &IKImageItem::fileAlbumArist},
-    {"fileComposer", &IKImageItem::fileComposer},
-    {"fileLyricist", &IKImageItem::fileLyricist},
-    {"fileBand", &IKImageItem::fileBand},
-    {"filePublisher", &IKImageItem::filePublisher},
-    {"fileCopyright", &IKImageItem::fileCopyright},
-    {"fileComments", &IKImageItem::fileComments},
-    {"fileDescription", &IKImageItem::fileDescription},
-    {"fileKeyWords", &IKImageItem::fileKeyWords},
-    {"fileReleasedYear", &IKImageItem::fileReleasedYear},
-    {"shootDateStr", &IKImageItem::shootDateStr},
-    {"fileMake", &IKImageItem::fileMake},
-    {"fileModel", &IKImageItem::fileModel},
-    {"fileSoftware", &IKImageItem::fileSoftware},
-    {"fileFormat", &IKImageItem::fileFormat},
-    {"fileDirector", &IKImageItem::fileDirector},
-    {"fileActor", &IKImageItem::fileActor},
-    {"fileproducer", &IKImageItem::fileproducer},
-    {"fileBitRate", &IKImageItem::fileBitRate},
-    {"fileSampleRate", &IKImageItem::fileSampleRate},
-    {"fileChannels", &IKImageItem::fileChannels},
-    {"latitudeFormat", &IKImageItem::latitudeFormat},
-    {"longtitudeFormat", &IKImageItem::longtitudeFormat},
-    {"AtitudeFormat", &IKImageItem::AtitudeFormat},
-    {"fileImagePath", &IKImageItem::fileImagePath},
-    {"hasCopy", &IKImageItem::hasCopy},
+    {"name", &IKImageItem::fileName},
+    {"location", &IKImageItem::filePath},
+    {"kind", &IKImageItem::fileType},
+    {"size", &IKImageItem::fileSize},
+    {"createdDateText", &IKImageItem::fileCreateDateStr},
+    {"durationText", &IKImageItem::fileduratStr},
+    {"title", &IKImageItem::fileTitle},
+    {"subtitle", &IKImageItem::fileSubTitle},
+    {"artist", &IKImageItem::fileArist},
+    {"album", &IKImageItem::fileAblumName},
+    {"albumArtist", &IKImageItem::fileAlbumArist},
+    {"track", &IKImageItem::trackNumber},
+    {"composer", &IKImageItem::fileComposer},
+    {"lyricist", &IKImageItem::fileLyricist},
+    {"band", &IKImageItem::fileBand},
+    {"publisher", &IKImageItem::filePublisher},
+    {"copyright", &IKImageItem::fileCopyright},
+    {"comments", &IKImageItem::fileComments},
+    {"description", &IKImageItem::fileDescription},
+    {"keywords", &IKImageItem::fileKeyWords},
+    {"releaseYear", &IKImageItem::fileReleasedYear},
+    {"recordDateText", &IKImageItem::shootDateStr},
+    {"make", &IKImageItem::fileMake},
+    {"model", &IKImageItem::fileModel},
+    {"software", &IKImageItem::fileSoftware},
+    {"format", &IKImageItem::fileFormat},
+    {"director", &IKImageItem::fileDirector},
+    {"actor", &IKImageItem::fileActor},
+    {"producer", &IKImageItem::fileproducer},
+    {"bitRate", &IKImageItem::fileBitRate},
+    {"sampleRate", &IKImageItem::fileSampleRate},
+    {"channels", &IKImageItem::fileChannels},
+    {"artworkPath", &IKImageItem::fileImagePath},
+    {"copyNote", &IKImageItem::hasCopy},
 };
 
 using DateGetter = const QDateTime &(IKImageItem::*)() const;
@@ -58,9 +58,9 @@ struct DateField {
     DateGetter getter;
 };
 constexpr DateField kDateFields[] = {
-    {"fileCreateDate", &IKImageItem::fileCreateDate},
-    {"fileModifyDate", &IKImageItem::fileModifyDate},
-    {"shootDate", &IKImageItem::shootDate},
+    {"createdDate", &IKImageItem::fileCreateDate},
+    {"modifiedDate", &IKImageItem::fileModifyDate},
+    {"recordDate", &IKImageItem::shootDate},
 };
 
 using NumberGetter = double (IKImageItem::*)() const;
@@ -69,10 +69,20 @@ struct NumberField {
     NumberGetter getter;
 };
 constexpr NumberField kNumberFields[] = {
-    {"fileduration", &IKImageItem::fileduration},
-    {"filelatitude", &IKImageItem::filelatitude},
-    {"filelongtitude", &IKImageItem::filelongtitude},
-    {"fileAtitude", &IKImageItem::fileAtitude},
+    {"duration", &IKImageItem::fileduration},
+};
+
+// A position's parts as signed numbers: the record holds each as a sign text and a magnitude.
+using SignGetter = const QString &(IKImageItem::*)() const;
+struct PositionField {
+    const char *name;
+    SignGetter sign;
+    NumberGetter magnitude;
+};
+constexpr PositionField kPositionFields[] = {
+    {"latitude", &IKImageItem::latitudeFormat, &IKImageItem::filelatitude},
+    {"longitude", &IKImageItem::longtitudeFormat, &IKImageItem::filelongtitude},
+    {"altitude", &IKImageItem::AtitudeFormat, &IKImageItem::fileAtitude},
 };
 
 QJsonValue itemValue(const media::MetadataItem &item) {
@@ -104,25 +114,22 @@ QJsonObject recordToJson(const IKImageItem &record) {
         if (value != 0)
             json.insert(QLatin1String(f.name), value);
     }
-    // A position's magnitude is shown whenever its sign is, even at 0.
-    const std::pair<const QString &, const char *> kSigned[] = {
-        {record.latitudeFormat(), "filelatitude"},
-        {record.longtitudeFormat(), "filelongtitude"},
-        {record.AtitudeFormat(), "fileAtitude"},
-    };
-    for (const auto &[sign, name] : kSigned) {
-        if (!sign.isEmpty() && !json.contains(QLatin1String(name)))
-            json.insert(QLatin1String(name), 0);
+    // A position is shown whenever its sign or magnitude is, even at 0.
+    for (const PositionField &f : kPositionFields) {
+        const QString &sign = (record.*f.sign)();
+        const double magnitude = (record.*f.magnitude)();
+        if (!sign.isEmpty() || magnitude != 0)
+            json.insert(QLatin1String(f.name), sign == u"-" ? -magnitude : magnitude);
     }
     if (record.filePixWidth() != 0)
-        json.insert(QStringLiteral("filePixWidth"), record.filePixWidth());
+        json.insert(QStringLiteral("width"), record.filePixWidth());
     if (record.filepixHeigh() != 0)
-        json.insert(QStringLiteral("filepixHeigh"), record.filepixHeigh());
+        json.insert(QStringLiteral("height"), record.filepixHeigh());
     if (record.bhasCopy())
-        json.insert(QStringLiteral("bhasCopy"), true);
+        json.insert(QStringLiteral("copyFlag"), true);
     if (!record.fileImage().isNull()) {
         const QString length = record.fileImage().text(QLatin1String(metadata::ArtworkByteLengthKey));
-        json.insert(QStringLiteral("fileImage"),
+        json.insert(QStringLiteral("artworkBytes"),
                     length.isEmpty() ? static_cast<qint64>(record.fileImage().sizeInBytes())
                                      : length.toLongLong());
     }
@@ -131,7 +138,7 @@ QJsonObject recordToJson(const IKImageItem &record) {
         for (const media::MetadataItem &item : record.fileMetaArray())
             items.append(QJsonObject{{QStringLiteral("identifier"), item.identifier()},
                                      {QStringLiteral("value"), itemValue(item)}});
-        json.insert(QStringLiteral("fileMetaArray"), items);
+        json.insert(QStringLiteral("items"), items);
     }
     return json;
 }

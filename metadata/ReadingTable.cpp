@@ -66,6 +66,7 @@ void setText(IKImageItem &record, Target target, const QString &text) {
     case Target::Lyricist: record.setFileLyricist(text); break;
     case Target::Composer: record.setFileComposer(text); break;
     case Target::AlbumArtist: record.setFileAlbumArist(text); break;
+    case Target::TrackNumber: record.setTrackNumber(text); break;
     case Target::Id3Picture:
     case Target::CoverPicture:
     case Target::Location:

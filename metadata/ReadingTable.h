@@ -39,6 +39,7 @@ enum class Target {
     Lyricist,
     Composer,
     AlbumArtist,
+    TrackNumber,
 };
 
 struct ReadingRow {

@@ -19,9 +19,18 @@ void logFailure(const ExportResult &result) {
         Log::line(QStringLiteral("Export failed: %1").arg(result.error));
 }
 
+// `revealWhenDone`: the output is revealed once its export has completed (the staged file takes
+// the output's name only then; before, there is nothing to show).
 void startExport(const QString &source, const QString &output, const QString &preset,
-                 const QString &fileType, BatchContext &context) {
-    context.startExport({source, output, preset, fileType, true, std::nullopt}, logFailure);
+                 const QString &fileType, BatchContext &context, bool revealWhenDone = false) {
+    VideoExporter::Completion onEnd = logFailure;
+    if (revealWhenDone)
+        onEnd = [output, storage = context.storagelocation()](const ExportResult &result) {
+            logFailure(result);
+            if (result.status == media::ExportStatus::Completed)
+                Workspace::shared()->selectFile(output, storage);
+        };
+    context.startExport({source, output, preset, fileType, true, std::nullopt}, std::move(onEnd));
 }
 
 // A video by its name whose bytes are another kind ("clip.mp4 is a WAV file named .mp4") is
@@ -72,9 +81,10 @@ void compressVideo(const QString &sourceURL, const QString &outputURL, const QSt
     startExport(sourceURL, outputURL, preset, outputFileTypeForPath(outputURL), context);
 }
 
-void ConvertVideo(const QString &sourceURL, const QString &OutPutPath, BatchContext &context) {
+void ConvertVideo(const QString &sourceURL, const QString &OutPutPath, BatchContext &context,
+                  bool revealWhenDone) {
     startExport(sourceURL, OutPutPath, QString::fromLatin1(media::AVAssetExportPresetPassthrough),
-                outputFileTypeForPath(OutPutPath), context);
+                outputFileTypeForPath(OutPutPath), context, revealWhenDone);
 }
 
 void extractVideo(const QString &sourceURL, const QString &M4AoutputURL, BatchContext &context) {
@@ -120,9 +130,8 @@ BatchJob convertJob(const QString &menuItemTitle) {
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
-        ConvertVideo(item.filePath(), output, context);
-        if (context.processedCount() == 0)
-            revealOutput(output, context);
+        // The first output is revealed when its export has completed.
+        ConvertVideo(item.filePath(), output, context, context.processedCount() == 0);
         return true;
     };
 }

@@ -23,8 +23,10 @@ void revealOutput(const QString &path, const BatchContext &context);
 // Re-encodes with `preset`, the file type by the file-type rule, optimised for network use.
 void compressVideo(const QString &sourceURL, const QString &outputURL, const QString &preset,
                    BatchContext &context);
-// Copies the streams into the container the output path's extension names.
-void ConvertVideo(const QString &sourceURL, const QString &OutPutPath, BatchContext &context);
+// Copies the streams into the container the output path's extension names; `revealWhenDone`
+// reveals the output once its export has completed.
+void ConvertVideo(const QString &sourceURL, const QString &OutPutPath, BatchContext &context,
+                  bool revealWhenDone = false);
 // Writes the sound track as AAC in an M4A file.
 void extractVideo(const QString &sourceURL, const QString &M4AoutputURL, BatchContext &context);
 

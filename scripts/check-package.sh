@@ -74,7 +74,7 @@ grep -q 'file=/usr/lib/clipharbor/libclipharbor_ffmpeg.so' "$work/ld.log" ||
 /usr/bin/python3 - "$work/list.json" <<'PY' || fail "list --json lacks the length or sample rate"
 import json, sys
 record = json.load(open(sys.argv[1]))[0]
-print("tone.wav:", record["fileduratStr"], record["fileSampleRate"], record["fileType"])
-assert record["fileduration"] == 2 and record["fileSampleRate"] == "8000 Hz", record
+print("tone.wav:", record["durationText"], record["sampleRate"], record["kind"])
+assert record["duration"] == 2 and record["sampleRate"] == "8000 Hz", record
 PY
 echo "== package check passed"

@@ -30,7 +30,7 @@ find "$folder" -type f | while read -r f; do
     ffprobe -v error -show_format -show_streams "$f" > /dev/null
 done
 t5=$(now)
-echo "clipharbor-cli list: $(rate "$t0" "$t1")  ($(grep -c '"fileName"' "$work/ours.json") records)"
+echo "clipharbor-cli list: $(rate "$t0" "$t1")  ($(grep -c '"name"' "$work/ours.json") records)"
 echo "exiftool -fast -r:   $(rate "$t2" "$t3")"
 echo "ffprobe loop:        $(rate "$t4" "$t5")"
 "$build/bench/import/bench_import_memory" "$folder" 100000

@@ -92,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     metadata::mp3::TagEdit edit;
     edit.frames = {{"TIT2", QStringLiteral("Title ✓")},
                    {"COMM", QStringLiteral("Comment")},
-                   {"TPE1", QString()}};
-    edit.albumArtist = size % 2 ? QStringLiteral("Various") : QStringLiteral("3/12");
-    edit.band = QStringLiteral("Band");
+                   {"TPE1", QString()},
+                   {"TPE2", QStringLiteral("Various")},
+                   {"TRCK", size % 2 ? QString() : QStringLiteral("3/12")}};
     edit.cover = metadata::mp3::CoverEdit{QByteArray("\x89PNG", 4), QStringLiteral("image/png")};
     writeAndReadBack(input, edit);
     writeAndReadBack(behindHeader(input, 2), edit);

@@ -13,7 +13,8 @@ constexpr ReadingRow kRows[] = {
     {Target::Album,
      {"id3/TALB", "itsk/%A9alb", "caaf/info-album", AVMetadataIdentifierID3MetadataAlbumTitle}},
     {Target::Artist,
-     {"id3/TPE1", "itsk/%A9ART", "caaf/info-artist", AVMetadataIdentifierID3MetadataOriginalArtist}},
+     {"id3/TPE1", "itsk/%A9ART", "caaf/info-artist",
+      AVMetadataIdentifierID3MetadataOriginalArtist}},
     {Target::Id3Picture, {"id3/APIC"}},
     {Target::CoverPicture, {"itsk/covr"}},
     {Target::Title, {"id3/TIT2", "itsk/%A9nam", "caaf/info-title"}},
@@ -32,8 +33,9 @@ constexpr ReadingRow kRows[] = {
     {Target::Lyricist,
      {AVMetadataIdentifierID3MetadataLyricist, AVMetadataIdentifieriTunesMetadataLyrics}},
     {Target::Composer, {AVMetadataIdentifierID3MetadataComposer, "caaf/info-composer"}},
-    // Matched exactly as written, with the escaped blank.
-    {Target::AlbumArtist, {"caaf/info-track%20number"}},
+    // Matched exactly as written, with the escaped blank. The album artist is the ID3 chunk's
+    // TPE2 (the band row's frame), taken after this table.
+    {Target::TrackNumber, {"caaf/info-track%20number"}},
     {Target::ShootDate,
      {"uiso/date", "mdta/com.apple.quicktime.creationdate",
       AVMetadataIdentifierID3MetadataRecordingDates}},

@@ -5,6 +5,7 @@
 #include "platform/media/Identifiers.h"
 
 namespace metadata::mp3 {
+
 namespace {
 
 using namespace media;
@@ -36,16 +37,17 @@ constexpr ReadingRow kRows[] = {
      {AVMetadataIdentifierID3MetadataLyricist, AVMetadataIdentifieriTunesMetadataLyrics}},
     {Target::Composer,
      {AVMetadataIdentifierID3MetadataComposer, AVMetadataIdentifieriTunesMetadataComposer}},
-    // An ID3 tag's TPE2, when it has one, takes the album artist after this table
-    // (readId3AlbumArtist).
-    {Target::AlbumArtist, {AVMetadataIdentifierID3MetadataTrackNumber, "itsk/trkn"}},
+    // The album artist is the iTunes aART item here, and an ID3 tag's TPE2, which the band row
+    // takes, after this table (readId3AlbumArtist).
+    {Target::AlbumArtist, {AVMetadataIdentifieriTunesMetadataAlbumArtist}},
+    {Target::TrackNumber, {AVMetadataIdentifierID3MetadataTrackNumber, "itsk/trkn"}},
     {Target::ShootDate,
      {"uiso/date", "mdta/com.apple.quicktime.creationdate",
       AVMetadataIdentifierID3MetadataRecordingDates}},
 };
 
-// The album artist of an ID3 tag is TPE2 (the MP3 writer puts an album artist there unless it
-// is a track number); a file without one shows its track number in that field, as before.
+// The album artist of an ID3 tag is TPE2, the frame the band field also shows (ID3 has one
+// frame for both). The track number (TRCK) is a field of its own.
 void readId3AlbumArtist(IKImageItem &record, const media::MetadataItemList &items) {
     for (const media::MetadataItem &item : items) {
         if (item.identifier() == QLatin1String(AVMetadataIdentifierID3MetadataBand)) {
@@ -69,6 +71,7 @@ std::shared_ptr<const media::Asset> readAsset(IKImageItem &record, const QString
         return asset;
     }
     readItems(rows, asset->metadata(), record);
+    readId3AlbumArtist(record, asset->metadata());
     return asset;
 }
 
@@ -86,8 +89,7 @@ void readAssetMetadata(IKImageItem &record, const QString &path, std::span<const
 IKImageItemPtr readSomeMp3AudioFileWithFilePath(const QString &path) {
     std::optional<QVariantMap> index;
     IKImageItemPtr record = newAudioRecord(path, &index);
-    if (const auto asset = readAsset(*record, path, kRows, index))
-        readId3AlbumArtist(*record, asset->metadata());
+    readAsset(*record, path, kRows, index);
     return record;
 }
 

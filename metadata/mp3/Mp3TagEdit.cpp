@@ -3,7 +3,6 @@
 #include "platform/id3/Id3Version3.h"
 #include "platform/id3/Id3Writer.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace metadata::mp3 {
@@ -70,42 +69,7 @@ void applyCover(QList<id3::Frame> &frames, const CoverEdit &cover) {
     frames.append(picture);
 }
 
-// The album-artist and band edits as frame edits, by the rule of TagEdit.
-QList<FrameEdit> albumArtistEdits(const TagEdit &edit, const QList<id3::Frame> &frames) {
-    QList<FrameEdit> edits;
-    const bool albumArtistInTpe2 =
-        edit.albumArtist && !edit.albumArtist->isEmpty() && !isTrackNumberText(*edit.albumArtist);
-    if (edit.band && !albumArtistInTpe2)
-        edits.append({QByteArrayLiteral("TPE2"), *edit.band});
-    if (!edit.albumArtist)
-        return edits;
-    const QString &text = *edit.albumArtist;
-    if (albumArtistInTpe2)
-        edits.append({QByteArrayLiteral("TPE2"), text});
-    else if (!text.isEmpty())
-        edits.append({QByteArrayLiteral("TRCK"), text});
-    else if (albumArtistOf(frames) == u"TPE2") {
-        if (!edit.band || edit.band->isEmpty())
-            edits.append({QByteArrayLiteral("TPE2"), QString()});
-    } else {
-        edits.append({QByteArrayLiteral("TRCK"), QString()});
-    }
-    return edits;
-}
-
 } // namespace
-
-bool isTrackNumberText(const QString &text) {
-    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
-    return form.match(text).hasMatch();
-}
-
-QString albumArtistOf(const QList<id3::Frame> &frames) {
-    for (const id3::Frame &f : frames)
-        if (f.id == "TPE2" && !f.text.isEmpty())
-            return QStringLiteral("TPE2");
-    return QStringLiteral("TRCK");
-}
 
 std::optional<EditedTag> editedTag(const std::optional<id3::Tag> &front,
                                    const QList<id3::Tag> &later, const QByteArray &id3v1,
@@ -145,7 +109,7 @@ std::optional<EditedTag> editedTag(const std::optional<id3::Tag> &front,
             result.frames.append(uslt);
         }
     }
-    result.applied = edit.frames + albumArtistEdits(edit, result.frames);
+    result.applied = edit.frames;
     for (const FrameEdit &e : result.applied)
         apply(result.frames, e);
     if (edit.cover)

@@ -27,21 +27,10 @@ struct CoverEdit {
 };
 
 struct TagEdit {
+    // The album artist is TPE2 and the track number TRCK, each a frame edit of its own.
     QList<FrameEdit> frames;
-    // The album artist and band fields, when the save writes them. An album artist that reads
-    // as a track number ("3", "3/12") goes to TRCK; any other goes to TPE2, the album-artist
-    // frame, and the file's track number stays (the band then yields TPE2 to it). An emptied
-    // album artist removes the frame it was read from (TPE2, else TRCK).
-    std::optional<QString> albumArtist;
-    std::optional<QString> band;
     std::optional<CoverEdit> cover; // the front cover
 };
-
-// "7", "7/12", "7 of 12".
-bool isTrackNumberText(const QString &text);
-
-// The frame the album artist is read from: TPE2 when the tag has one, else TRCK.
-QString albumArtistOf(const QList<id3::Frame> &frames);
 
 struct EditedTag {
     QList<id3::Frame> frames; // in version 2.3 form

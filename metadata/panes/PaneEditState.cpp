@@ -32,35 +32,21 @@ struct GroupEntry {
 
 // Which flag an edit of each control sets; any other control sets none.
 constexpr GroupEntry kControlGroups[] = {
-    {"mediaTitle", EditGroup::Basic},
-    {"mediaAlumArtis", EditGroup::Basic},
-    {"mediaArtist", EditGroup::Basic},
-    {"mediaMake", EditGroup::Basic},
-    {"mediaModel", EditGroup::Basic},
-    {"mediaProducer", EditGroup::Basic},
-    {"titlelab", EditGroup::Basic},
-    {"subtitlelab", EditGroup::Basic},
-    {"artistlab", EditGroup::Basic},
-    {"abulmlab", EditGroup::Basic},
-    {"ablumAristlab", EditGroup::Basic},
-    {"composerlab", EditGroup::Basic},
-    {"mediaCreatedDate", EditGroup::Camera},
-    {"mediaShootDate", EditGroup::Camera},
-    {"mediaReleaseYear", EditGroup::Camera},
-    {"mediaCopyright", EditGroup::Camera},
-    {"mediaSoftware", EditGroup::Camera},
-    {"mediakeywords", EditGroup::Camera},
-    {"audioCreateDatelab", EditGroup::Camera},
-    {"recordDatelab", EditGroup::Camera},
-    {"releaseYearlab", EditGroup::Camera},
-    {"copyrightlab", EditGroup::Camera},
-    {"publishlab", EditGroup::Camera},
-    {"bandlab", EditGroup::Camera},
-    {"commentslab", EditGroup::Camera},
-    {"lyricslab", EditGroup::Camera},
-    {"createdDatelab", EditGroup::Camera},
-    {"mediaLatitude", EditGroup::Gps},
-    {"mediaLongtitude", EditGroup::Gps},
+    {"mediaTitle", EditGroup::Basic},      {"mediaAlumArtis", EditGroup::Basic},
+    {"mediaArtist", EditGroup::Basic},     {"mediaMake", EditGroup::Basic},
+    {"mediaModel", EditGroup::Basic},      {"mediaProducer", EditGroup::Basic},
+    {"titlelab", EditGroup::Basic},        {"subtitlelab", EditGroup::Basic},
+    {"artistlab", EditGroup::Basic},       {"abulmlab", EditGroup::Basic},
+    {"ablumAristlab", EditGroup::Basic},   {"trackNumberField", EditGroup::Basic},
+    {"composerlab", EditGroup::Basic},     {"mediaCreatedDate", EditGroup::Camera},
+    {"mediaShootDate", EditGroup::Camera}, {"mediaReleaseYear", EditGroup::Camera},
+    {"mediaCopyright", EditGroup::Camera}, {"mediaSoftware", EditGroup::Camera},
+    {"mediakeywords", EditGroup::Camera},  {"audioCreateDatelab", EditGroup::Camera},
+    {"recordDatelab", EditGroup::Camera},  {"releaseYearlab", EditGroup::Camera},
+    {"copyrightlab", EditGroup::Camera},   {"publishlab", EditGroup::Camera},
+    {"bandlab", EditGroup::Camera},        {"commentslab", EditGroup::Camera},
+    {"lyricslab", EditGroup::Camera},      {"createdDatelab", EditGroup::Camera},
+    {"mediaLatitude", EditGroup::Gps},     {"mediaLongtitude", EditGroup::Gps},
 };
 
 struct AudioEntry {
@@ -75,6 +61,7 @@ constexpr AudioEntry kAudioFields[] = {
     {AudioField::Artist, &AudioPane::artistlab, EditGroup::Basic},
     {AudioField::Album, &AudioPane::abulmlab, EditGroup::Basic},
     {AudioField::AlbumArtist, &AudioPane::ablumAristlab, EditGroup::Basic},
+    {AudioField::Track, &AudioPane::trackNumberField, EditGroup::Basic},
     {AudioField::Composer, &AudioPane::composerlab, EditGroup::Basic},
     {AudioField::RecordDate, &AudioPane::recordDatelab, EditGroup::Camera},
     {AudioField::ReleaseYear, &AudioPane::releaseYearlab, EditGroup::Camera},
@@ -239,6 +226,8 @@ void PaneEditState::ShowAudioViewWithItem(const IKImageItem &item) {
     oldArtistStr = audio.artistlab;
     audio.ablumAristlab = item.fileAlbumArist();
     oldAlbumArtistStr = audio.ablumAristlab;
+    audio.trackNumberField = item.trackNumber();
+    shownTrackNumber = audio.trackNumberField;
     audio.copyrightlab = item.fileCopyright();
     oldCopyrightStr = audio.copyrightlab;
     audio.releaseYearlab = item.fileReleasedYear();
@@ -301,6 +290,7 @@ QString *PaneEditState::fieldText(const QString &outlet) {
         {QStringLiteral("abulmlab"), &AudioPane::abulmlab},
         {QStringLiteral("artistlab"), &AudioPane::artistlab},
         {QStringLiteral("ablumAristlab"), &AudioPane::ablumAristlab},
+        {QStringLiteral("trackNumberField"), &AudioPane::trackNumberField},
         {QStringLiteral("copyrightlab"), &AudioPane::copyrightlab},
         {QStringLiteral("releaseYearlab"), &AudioPane::releaseYearlab},
         {QStringLiteral("commentslab"), &AudioPane::commentslab},
@@ -333,6 +323,24 @@ QString *PaneEditState::fieldText(const QString &outlet) {
     if (const auto v = videoFields.constFind(outlet); v != videoFields.cend())
         return &(video.*(v.value()));
     return nullptr;
+}
+
+QString PaneEditState::textOf(const QString &outlet) const {
+    const QString *text = const_cast<PaneEditState *>(this)->fieldText(outlet);
+    return text ? *text : QString();
+}
+
+bool PaneEditState::writesField(const QString &outlet) const {
+    const QString *text = const_cast<PaneEditState *>(this)->fieldText(outlet);
+    if (!text)
+        return false;
+    for (const auto &entry : kAudioFields)
+        if (&(audio.*entry.text) == text)
+            return shouldWriteAudioField(entry.field);
+    for (const auto &entry : kVideoFields)
+        if (&(video.*entry.text) == text)
+            return videoFieldChanged(entry.field);
+    return false;
 }
 
 bool PaneEditState::typeInto(const QString &outlet, const QString &text) {
@@ -370,6 +378,8 @@ bool PaneEditState::audioFieldChanged(AudioField field) const {
         return text != oldAlbumStr;
     case AudioField::AlbumArtist:
         return text != oldAlbumArtistStr;
+    case AudioField::Track:
+        return text != shownTrackNumber;
     case AudioField::Composer:
         return !oldComposerStr || text != *oldComposerStr;
     case AudioField::RecordDate:
@@ -443,6 +453,7 @@ bool PaneEditState::forgetField(const QString &outlet) {
         {"abulmlab", &PaneEditState::oldAlbumStr},
         {"artistlab", &PaneEditState::oldArtistStr},
         {"ablumAristlab", &PaneEditState::oldAlbumArtistStr},
+        {"trackNumberField", &PaneEditState::shownTrackNumber},
         {"copyrightlab", &PaneEditState::oldCopyrightStr},
         {"releaseYearlab", &PaneEditState::oldReleaseYearStr},
         {"createdDatelab", &PaneEditState::oldCreateDateStr},

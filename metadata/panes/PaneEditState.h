@@ -25,6 +25,7 @@ enum class AudioField {
     Artist,      // artistlab
     Album,       // abulmlab
     AlbumArtist, // ablumAristlab
+    Track,       // trackNumberField
     Composer,    // composerlab
     RecordDate,  // recordDatelab
     ReleaseYear, // releaseYearlab
@@ -61,11 +62,17 @@ struct AudioPane {
     // Editable fields by outlet.
     QString titlelab, subtitlelab, abulmlab, artistlab, ablumAristlab, copyrightlab, releaseYearlab,
         commentslab, composerlab, createdDatelab, recordDatelab, publishlab, bandlab, lyricslab;
+    // The track number ("3", "3/12"), its own field beside the album artist.
+    QString trackNumberField;
     // Read-only labels by outlet name ("audioFileNamelab" -> "File Name: a.mp3").
     QMap<QString, QString> labels;
     // The artwork view: the item's picture, or the placeholder.
     QImage artwork;
     bool showsPlaceholderArtwork = true;
+    // The encoded picture a save writes, when an edit brought its bytes; empty: the picture
+    // dropped on the pane (the record's fileImagePath).
+    QByteArray artworkBytes;
+    QString artworkMimeType;
 };
 
 struct VideoPane {
@@ -75,6 +82,8 @@ struct VideoPane {
     QMap<QString, QString> labels;
     QImage artwork;
     bool showsPlaceholderArtwork = true;
+    QByteArray artworkBytes; // as AudioPane's
+    QString artworkMimeType;
     // The map: shown for a located item, centred on currentCoords with one pin.
     bool mapShown = false;
 };
@@ -108,6 +117,7 @@ public:
         oldCopyrightStr, oldReleaseYearStr;
     std::optional<QString> oldCommentStr, oldComposerStr;
     QString oldCreateDateStr, oldRecordDateStr, oldPublisherStr, oldBandStr, oldLyricStr;
+    QString shownTrackNumber;
 
     void ShowVideoViewWithItem(const IKImageItem &item);
     void ShowAudioViewWithItem(const IKImageItem &item);
@@ -119,6 +129,10 @@ public:
 
     // The text field of an outlet (either pane), or null for an unknown name.
     QString *fieldText(const QString &outlet);
+    QString textOf(const QString &outlet) const;
+    // Whether a save writes the field of `outlet` (either pane): shouldWriteAudioField or
+    // videoFieldChanged. False for an unknown outlet and for the position fields.
+    bool writesField(const QString &outlet) const;
     // What typing into a field does: the edit begins (setting its group's flag), then the text
     // is replaced. False for an unknown outlet.
     bool typeInto(const QString &outlet, const QString &text);

@@ -37,6 +37,8 @@ constexpr ReadingRow kRows[] = {
      {AVMetadataIdentifierQuickTimeMetadataProducer, "itsk/%A9prd",
       "mdta/com.apple.proapps.manufacturer"}},
     {Target::ReleasedYear, {"id3/TYER"}},
+    {Target::AlbumArtist, {"itsk/aART"}},
+    {Target::TrackNumber, {"itsk/trkn"}},
     {Target::ShootDate, {"uiso/date", "mdta/com.apple.quicktime.creationdate"}},
 };
 

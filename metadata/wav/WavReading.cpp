@@ -18,8 +18,8 @@ constexpr InfoRow kInfoRows[] = {
     {audio::InfoKey::Artist, &IKImageItem::setFileArist},
     {audio::InfoKey::Title, &IKImageItem::setFileTitle},
     {audio::InfoKey::Subtitle, &IKImageItem::setFileSubTitle},
-    // The album-artist field travels in the track-number slot.
-    {audio::InfoKey::TrackNumber, &IKImageItem::setFileAlbumArist},
+    {audio::InfoKey::TrackNumber, &IKImageItem::setTrackNumber},
+    {audio::InfoKey::AlbumArtist, &IKImageItem::setFileAlbumArist},
     {audio::InfoKey::RecordedDate, nullptr},
     {audio::InfoKey::Year, &IKImageItem::setFileReleasedYear},
     {audio::InfoKey::Copyright, &IKImageItem::setFileCopyright},

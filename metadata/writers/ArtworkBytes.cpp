@@ -62,4 +62,25 @@ std::optional<Artwork> artworkToWrite(const IKImageItem &item, bool paneShowsPla
     return artworkFromImage(item.fileImage());
 }
 
+namespace {
+
+template <class Pane>
+std::optional<Artwork> paneArtwork(const IKImageItem &item, const Pane &pane) {
+    if (pane.showsPlaceholderArtwork)
+        return std::nullopt;
+    if (!pane.artworkBytes.isEmpty())
+        return Artwork{pane.artworkBytes, pane.artworkMimeType};
+    return artworkToWrite(item, false);
+}
+
+} // namespace
+
+std::optional<Artwork> artworkToWrite(const IKImageItem &item, const panes::AudioPane &pane) {
+    return paneArtwork(item, pane);
+}
+
+std::optional<Artwork> artworkToWrite(const IKImageItem &item, const panes::VideoPane &pane) {
+    return paneArtwork(item, pane);
+}
+
 } // namespace writers

@@ -1,5 +1,6 @@
 #include "metadata/writers/AudioTagWriters.h"
 
+#include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/M4aAudioWriter.h"
 #include "metadata/writers/OutputFile.h"
@@ -7,82 +8,20 @@
 #include "platform/audio/AudioTagWriter.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace writers {
 namespace {
 
-using panes::AudioField;
-
-struct EntryRow {
-    AudioField field;
-    const char *property; // TagLib's property name
-};
-
-// The FLAC writer's entries: info-dictionary entries "title", "subtitle", "album", "artist",
-// "composer", "recorded date", "year", "copyright", "comments" and "lyricist", stored as the
-// Vorbis comment fields below, and the album artist as every writer takes it (see
-// albumArtistProperty). Publisher and band are not written to FLAC files.
-constexpr EntryRow kFlacRows[] = {
-    {AudioField::Title, "TITLE"},
-    {AudioField::Subtitle, "SUBTITLE"},
-    {AudioField::Album, "ALBUM"},
-    {AudioField::Artist, "ARTIST"},
-    {AudioField::AlbumArtist, "TRACKNUMBER"},
-    {AudioField::Composer, "COMPOSER"},
-    {AudioField::RecordDate, "DATE"},
-    {AudioField::ReleaseYear, "YEAR"},
-    {AudioField::Copyright, "COPYRIGHT"},
-    {AudioField::Comments, "COMMENT"},
-    {AudioField::Lyrics, "LYRICIST"},
-};
-
-// Every other kind written in its own format takes the fields of the M4A writer; the band goes
-// to the album-artist entry (TPE2 in ID3) unless the album artist took it.
-constexpr EntryRow kOwnFormatRows[] = {
-    {AudioField::Title, "TITLE"},
-    {AudioField::Subtitle, "SUBTITLE"},
-    {AudioField::Album, "ALBUM"},
-    {AudioField::Artist, "ARTIST"},
-    {AudioField::AlbumArtist, "TRACKNUMBER"},
-    {AudioField::Composer, "COMPOSER"},
-    {AudioField::RecordDate, "DATE"},
-    {AudioField::ReleaseYear, "YEAR"},
-    {AudioField::Copyright, "COPYRIGHT"},
-    {AudioField::Publisher, "LABEL"},
-    {AudioField::Band, "ALBUMARTIST"},
-    {AudioField::Comments, "COMMENT"},
-    {AudioField::Lyrics, "LYRICIST"},
-};
-
-// "7", "7/12", "7 of 12": the forms a track number takes.
-bool isTrackNumberText(const QString &text) {
-    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
-    return form.match(text).hasMatch();
-}
-
-template <size_t N>
-audio::TagUpdate changedEntries(const EntryRow (&rows)[N], const IKImageItem &item,
+// The changed fields as entries of TagLib's property map, by the field table's places: the
+// Vorbis comment's for FLAC (no publisher, no band), TagLib's own names for the kinds written in
+// their own format (WAV and AIFF: INFO or text chunks and the ID3 chunk; the band shares the
+// album-artist entry, TPE2 in ID3).
+audio::TagUpdate changedEntries(metadata::Container names, const IKImageItem &item,
                                 const panes::PaneEditState &pane) {
     audio::TagUpdate update;
-    bool albumArtistTaken = false;
-    for (const auto &row : rows) {
-        if (!pane.shouldWriteAudioField(row.field))
-            continue;
-        QString property = QString::fromLatin1(row.property);
-        const QString text = pane.audioText(row.field);
-        if (row.field == AudioField::AlbumArtist && !isTrackNumberText(text)) {
-            // The album-artist field shows the track-number slot, but a name written there
-            // would replace the file's track number for every player: it goes to the
-            // album-artist entry instead, and the track number stays.
-            property = QStringLiteral("ALBUMARTIST");
-            albumArtistTaken = true;
-        } else if (row.field == AudioField::Band && albumArtistTaken) {
-            continue;
-        }
-        update.entries.append({property, text});
-    }
-    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork))
+    for (const auto &write : metadata::audioFieldWrites(pane, names))
+        update.entries.append({write.identifier, write.text});
+    if (const auto artwork = artworkToWrite(item, pane.audio))
         update.frontCover = audio::TagPicture{artwork->bytes, artwork->mimeType};
     return update;
 }
@@ -138,12 +77,12 @@ bool isMpeg4Audio(const IKImageItem &item) {
 
 void SaveChangedFlaCAuidoExifItem(const IKImageItem &item, const panes::PaneEditState &pane,
                                   const WriterContext &context) {
-    writeOwnFormat(item, pane, context, changedEntries(kFlacRows, item, pane), true);
+    writeOwnFormat(item, pane, context, changedEntries(metadata::Container::Vorbis, item, pane), true);
 }
 
 void SaveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
                               const WriterContext &context) {
-    writeOwnFormat(item, pane, context, changedEntries(kOwnFormatRows, item, pane), false);
+    writeOwnFormat(item, pane, context, changedEntries(metadata::Container::OtherAudio, item, pane), false);
 }
 
 void RemoveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,

@@ -10,7 +10,7 @@ namespace writers {
 
 // The FLAC writer: a copy whose Vorbis comment gains or changes the entries of the pane's changed
 // fields (title, subtitle, album, artist, composer, recorded date, year, copyright, comments,
-// lyricist, and the album artist: TRACKNUMBER when it reads as a track number, else ALBUMARTIST)
+// lyricist, the album artist ALBUMARTIST and the track number TRACKNUMBER)
 // and whose front cover is the dropped artwork; every other entry stays. The copy is read back
 // (its blocks, the edited entries, the audio frames byte for byte) before it is committed.
 void SaveChangedFlaCAuidoExifItem(const IKImageItem &item, const panes::PaneEditState &pane,

@@ -1,5 +1,6 @@
 #include "metadata/writers/M4aAudioWriter.h"
 
+#include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/MetadataEquivalents.h"
 #include "metadata/writers/OutputFile.h"
@@ -13,39 +14,8 @@
 namespace writers {
 namespace {
 
-using panes::AudioField;
-
-struct M4aRow {
-    AudioField field;
-    const char *identifier;
-};
-
-// The items of an M4A save, in the order they are built. The album artist travels in the
-// track-number item when it is a track number (see planM4aSave); the band, which MP3 files keep in TPE2, goes to the iTunes album-artist
-// item, the place an MPEG-4 file has for it (an ID3 item has none there and would be dropped).
-constexpr M4aRow kM4aRows[] = {
-    {AudioField::Title, "itsk/%A9nam"},
-    {AudioField::Subtitle, "itsk/%A9st3"},
-    {AudioField::Album, "itsk/%A9alb"},
-    {AudioField::Artist, "itsk/%A9ART"},
-    {AudioField::AlbumArtist, "itsk/trkn"},
-    {AudioField::Composer, "itsk/%A9wrt"},
-    {AudioField::RecordDate, "common/creationDate"},
-    {AudioField::ReleaseYear, "itsk/%A9day"},
-    {AudioField::Copyright, "common/copyrights"},
-    {AudioField::Publisher, "common/publisher"},
-    {AudioField::Band, "itsk/aART"},
-    {AudioField::Comments, "itsk/%A9cmt"},
-    {AudioField::Lyrics, "itsk/%A9lyr"},
-};
 
 constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
-
-// "7", "7/12", "7 of 12": the forms the track-number item can hold as numbers.
-bool isTrackNumberText(const QString &text) {
-    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
-    return form.match(text).hasMatch();
-}
 
 void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
                const WriterContext &context, const std::optional<media::MetadataItemList> &plan,
@@ -93,6 +63,11 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
 
 } // namespace
 
+bool isTrackNumberText(const QString &text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*\\d+\\s*(?:(?:/|of)\\s*\\d+)?\\s*$"));
+    return form.match(text).hasMatch();
+}
+
 bool isMpeg4AudioExtension(const QString &extension) {
     for (const char *e : kMpeg4AudioExtensions)
         if (extension.compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
@@ -102,26 +77,19 @@ bool isMpeg4AudioExtension(const QString &extension) {
 
 media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEditState &pane,
                                     const media::MetadataItemList &source) {
+    // The items of the changed fields, by the field table's MPEG-4 places, in its order. MPEG-4
+    // has no band item: the band is not written (the save reports it).
     media::MetadataItemList items;
-    bool albumArtistTaken = false;
-    for (const auto &row : kM4aRows) {
-        if (!pane.shouldWriteAudioField(row.field))
+    for (const auto &write : metadata::audioFieldWrites(pane, metadata::Container::Mpeg4Audio)) {
+        // The track-number item holds two numbers; other text written there would turn the
+        // file's track number into garbage for every player, so it is not written (the save
+        // reports it).
+        if (write.field == metadata::MetadataField::Track && !write.text.isEmpty() &&
+            !isTrackNumberText(write.text))
             continue;
-        QString identifier = QString::fromLatin1(row.identifier);
-        const QString text = pane.audioText(row.field);
-        if (row.field == AudioField::AlbumArtist && !isTrackNumberText(text)) {
-            // The track-number item of an MPEG-4 file holds two numbers; other text written there
-            // would turn the file's track number into garbage for every player. Such an album
-            // artist goes to the iTunes album-artist item instead, and the source's track
-            // number stays.
-            identifier = QStringLiteral("itsk/aART");
-            albumArtistTaken = true;
-        } else if (row.field == AudioField::Band && albumArtistTaken) {
-            continue;
-        }
-        items.append(media::MetadataItem::fromIdentifier(identifier, text));
+        items.append(media::MetadataItem::fromIdentifier(write.identifier, write.text));
     }
-    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork)) {
+    if (const auto artwork = artworkToWrite(item, pane.audio)) {
         auto cover =
             media::MetadataItem::fromIdentifier(QStringLiteral("itsk/covr"), artwork->bytes);
         cover.dataType = artwork->dataType();

@@ -11,6 +11,8 @@ namespace writers {
 
 // m4a, m4b and m4r: the audio kinds a pass-through export to Apple M4A carries.
 bool isMpeg4AudioExtension(const QString &extension);
+// "7", "7/12", "7 of 12": the track numbers an MPEG-4 track-number item can hold.
+bool isTrackNumberText(const QString &text);
 
 // The metadata an M4A save exports: the changed fields' items, then every item of the source
 // none of them replaces.

@@ -1,5 +1,6 @@
 #include "metadata/writers/Mp3TagWriter.h"
 
+#include "metadata/MetadataEdit.h"
 #include "metadata/mp3/Mp3TagEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/OutputFile.h"
@@ -19,23 +20,6 @@ namespace {
 
 using metadata::mp3::EditedTag;
 using metadata::mp3::TagEdit;
-using panes::AudioField;
-
-struct Mp3Row {
-    AudioField field;
-    const char *frame;
-};
-
-// Field to frame, in the order frames are added. The album artist and the band share TPE2 and
-// TRCK by the rule of metadata::mp3::TagEdit.
-constexpr Mp3Row kMp3Rows[] = {
-    {AudioField::Title, "TIT2"},       {AudioField::Subtitle, "TIT3"},
-    {AudioField::Artist, "TPE1"},      {AudioField::Album, "TALB"},
-    {AudioField::Composer, "TCOM"},    {AudioField::RecordDate, "TRDA"},
-    {AudioField::ReleaseYear, "TYER"}, {AudioField::Copyright, "TCOP"},
-    {AudioField::Publisher, "TPUB"},   {AudioField::Comments, "COMM"},
-    {AudioField::Lyrics, "TEXT"},
-};
 
 // The APE items that hold the same fields as the frames a save edits; an APE tag the file keeps
 // gets the edit too, so that no reader shows the old value from it.
@@ -319,15 +303,11 @@ void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
 
 void SaveChangedMp3MetadateItem(const IKImageItem &item, const panes::PaneEditState &pane,
                                 const WriterContext &context) {
+    // The frames of the changed fields, by the field table's ID3 places, in its order.
     TagEdit edit;
-    for (const auto &row : kMp3Rows)
-        if (pane.shouldWriteAudioField(row.field))
-            edit.frames.append({QByteArray(row.frame), pane.audioText(row.field)});
-    if (pane.shouldWriteAudioField(AudioField::AlbumArtist))
-        edit.albumArtist = pane.audioText(AudioField::AlbumArtist);
-    if (pane.shouldWriteAudioField(AudioField::Band))
-        edit.band = pane.audioText(AudioField::Band);
-    if (const auto artwork = artworkToWrite(item, pane.audio.showsPlaceholderArtwork))
+    for (const auto &write : metadata::audioFieldWrites(pane, metadata::Container::Id3))
+        edit.frames.append({write.identifier.toLatin1(), write.text});
+    if (const auto artwork = artworkToWrite(item, pane.audio))
         edit.cover = metadata::mp3::CoverEdit{artwork->bytes, artwork->mimeType};
     writeMp3(item, pane, context, &edit);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/IKImageItem.h"
+#include "metadata/MetadataEdit.h"
 #include "metadata/panes/PaneEditState.h"
 #include "metadata/writers/WriterContext.h"
 
@@ -47,10 +48,21 @@ struct ContainerWriters {
 // The writer a save of `kind` goes to (null for ContainerKind::None, or a writer not set).
 const ContainerWriters::Writer *saveWriterFor(ContainerKind kind, const ContainerWriters &writers);
 
-// Saves the pane's edits into every selected item (indexes into `items`), each through its
-// container's writer. Returns how many items were routed; every routed item adds exactly one
-// line (its output, or why it failed) to the context's report, the video and M4A ones when
-// their exports finish (wait on the context's exporter, or count the lines).
+// Saves `edit` into every selected item (indexes into `items`), each in its own container's form
+// through its container's writer: the item's pane shows the item's own values, the edit's
+// fields are typed into the pane its kind uses, and that pane is saved. A field the container
+// cannot hold is reported for that file ("take.wav: no band field in RIFF INFO"): a file that
+// takes the rest of the edit is written and its line is a failure naming the fields it lacks; a
+// file that takes nothing of the edit is not written and reported failed. Returns how many items
+// were routed; every routed item adds exactly one line (its output, or why it failed) to the
+// context's report, the video and M4A ones when their exports finish (wait on the context's
+// exporter, or count the lines).
+int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
+             const metadata::MetadataEdit &edit, const WriterContext &context,
+             const ContainerWriters &writers = ContainerWriters::standard());
+
+// The pane's edits saved by saveEdit: the edit of the pane the first selected item's kind uses
+// (the pane the window shows for it).
 int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
                                const panes::PaneEditState &pane, const WriterContext &context,
                                const ContainerWriters &writers = ContainerWriters::standard());

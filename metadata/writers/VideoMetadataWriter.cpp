@@ -259,7 +259,7 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
         }
     }
 
-    if (const auto artwork = artworkToWrite(item, pane.video.showsPlaceholderArtwork)) {
+    if (const auto artwork = artworkToWrite(item, pane.video)) {
         auto picture =
             media::MetadataItem::fromIdentifier(QStringLiteral("common/artwork"), artwork->bytes);
         picture.dataType = artwork->dataType();

@@ -44,6 +44,7 @@ constexpr PropertyEntry kProperties[] = {
     {"TITLE", InfoKey::Title},
     {"SUBTITLE", InfoKey::Subtitle},
     {"TRACKNUMBER", InfoKey::TrackNumber},
+    {"ALBUMARTIST", InfoKey::AlbumArtist},
     {"DATE", InfoKey::RecordedDate},
     {"YEAR", InfoKey::Year},
     {"COPYRIGHT", InfoKey::Copyright},

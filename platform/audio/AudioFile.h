@@ -20,6 +20,7 @@ inline constexpr const char *Artist = "artist";
 inline constexpr const char *Title = "title";
 inline constexpr const char *Subtitle = "subtitle";
 inline constexpr const char *TrackNumber = "track number";
+inline constexpr const char *AlbumArtist = "album artist";
 inline constexpr const char *RecordedDate = "recorded date";
 inline constexpr const char *Year = "year";
 inline constexpr const char *Copyright = "copyright";

@@ -3,6 +3,7 @@
 #include "tests/gui/GuiFixture.h"
 
 #include "app/MediaTableModel.h"
+#include "library/MediaImporter.h"
 #include "library/MediaList.h"
 #include "tests/support/TestSupport.h"
 #include "ui/DropTargets.h"
@@ -138,6 +139,44 @@ TEST_F(UnsavedEditsTest, AfterASaveThePaneSaysWhereTheCopyWent) {
     d.revealLastSavedCopy();
     ASSERT_EQ(workspace->reveals().size(), before + 1);
     EXPECT_EQ(workspace->reveals().last().path, dir.filePath(QStringLiteral("out/tone.wav")));
+}
+
+// A video and an audio file selected together: the title typed into the video's pane reaches
+// both files, each in its own container's form; the audio pane's track field is its own.
+TEST_F(UnsavedEditsTest, AMixedSelectionSavesThePanesEditIntoEveryFile) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")) ||
+        !testsupport::haveTool(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "needs the ffmpeg tools";
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=0.5",
+                                     "-c:v", "libx264", "-pix_fmt", "yuv420p", clip}));
+    const QString tone = wav("tone.wav");
+    const auto record = [](const QString &path) {
+        return library::importMediaFile(path, library::ImportSource::ChosenFile);
+    };
+    AppDelegate &d = shown({record(clip), record(tone)});
+    d.dragtableView->selectAll();
+    QTest::keyClicks(field(d, "mediaTitle"), QStringLiteral("Harbour"));
+    d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
+    const QString clipOut = dir.filePath(QStringLiteral("out/clip.mp4"));
+    const QString toneOut = dir.filePath(QStringLiteral("out/tone.wav"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(clipOut) && QFileInfo::exists(toneOut); }, 20000));
+    const auto title = [](const QString &path) {
+        return testsupport::run(QStringLiteral("ffprobe"),
+                                {"-v", "error", "-show_entries", "format_tags=title", "-of",
+                                 "default=nw=1:nk=1", path})
+            .out.trimmed();
+    };
+    EXPECT_EQ(title(clipOut), "Harbour");
+    EXPECT_EQ(title(toneOut), "Harbour");
+
+    d.dragtableView->selectRow(1);
+    QLineEdit *track = field(d, "trackNumberField");
+    ASSERT_NE(track, nullptr);
+    QTest::keyClicks(track, QStringLiteral("3/12"));
+    EXPECT_TRUE(d.editState.audioFieldChanged(panes::AudioField::Track));
+    EXPECT_FALSE(d.editState.audioFieldChanged(panes::AudioField::AlbumArtist));
 }
 
 } // namespace

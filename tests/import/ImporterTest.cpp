@@ -151,13 +151,15 @@ TEST(Importer, AudioFilesReachTheirReaders) {
     // AIFF: the NAME chunk is read ("caaf/info-title"), which the general reader does not.
     EXPECT_EQ(list.at(0)->fileTitle(), "Tagged");
     // WAV: the info dictionary gives the track number; only this reader asks for an ID3 tag.
-    EXPECT_EQ(list.at(1)->fileAlbumArist(), "7");
+    EXPECT_EQ(list.at(1)->trackNumber(), "7");
     EXPECT_EQ(log.lines().count(QLatin1String(metadata::wav::Id3TagFailedMessage)), 1);
     // Ogg and M4A: the general reader, whose table takes the iTunes track number.
     EXPECT_EQ(list.at(2)->fileTitle(), "Tagged");
-    EXPECT_EQ(list.at(2)->fileAlbumArist(), "7");
+    EXPECT_EQ(list.at(2)->trackNumber(), "7");
     EXPECT_EQ(list.at(3)->fileTitle(), "Tagged");
-    EXPECT_EQ(list.at(3)->fileAlbumArist(), "7");
+    EXPECT_EQ(list.at(3)->trackNumber(), "7");
+    for (const IKImageItemPtr &r : list.localPhotoItemArray())
+        EXPECT_EQ(r->fileAlbumArist(), QString()) << r->fileName().toStdString();
     for (const IKImageItemPtr &r : list.localPhotoItemArray())
         EXPECT_NE(r->fileType(), "Movie") << r->fileName().toStdString();
 }
@@ -264,38 +266,39 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
     ASSERT_EQ(rows.size(), 4) << result.out.constData();
     QHash<QString, QJsonObject> byName;
     for (const QJsonValue &row : rows)
-        byName.insert(row[QStringLiteral("fileName")].toString(), row.toObject());
+        byName.insert(row[QStringLiteral("name")].toString(), row.toObject());
 
     const QJsonObject movie = byName.value(QStringLiteral("ffmpeg.mp4"));
-    EXPECT_EQ(movie["fileTitle"].toString(), "Ffmpeg Title");
-    EXPECT_EQ(movie["fileArist"].toString(), "Ffmpeg Artist");
-    EXPECT_EQ(movie["fileAblumName"].toString(), "Ffmpeg Album");
-    EXPECT_EQ(movie["filePixWidth"].toInt(), 64);
-    EXPECT_TRUE(movie["fileduration"].isDouble());
-    EXPECT_FALSE(movie.contains("fileComposer")); // empty fields are left out
+    EXPECT_EQ(movie["title"].toString(), "Ffmpeg Title");
+    EXPECT_EQ(movie["artist"].toString(), "Ffmpeg Artist");
+    EXPECT_EQ(movie["album"].toString(), "Ffmpeg Album");
+    EXPECT_EQ(movie["width"].toInt(), 64);
+    EXPECT_TRUE(movie["duration"].isDouble());
+    EXPECT_FALSE(movie.contains("composer")); // empty fields are left out
 
     const QJsonObject song = byName.value(QStringLiteral("ffmpeg.mp3"));
-    EXPECT_EQ(song["fileTitle"].toString(), "Song Title");
-    EXPECT_EQ(song["fileAblumName"].toString(), "Song Album");
-    EXPECT_EQ(song["fileAlbumArist"].toString(), "7");
-    EXPECT_EQ(song["fileSampleRate"].toString(), "8000 Hz");
+    EXPECT_EQ(song["title"].toString(), "Song Title");
+    EXPECT_EQ(song["album"].toString(), "Song Album");
+    // The track number is the track, not the album artist.
+    EXPECT_EQ(song["track"].toString(), "7");
+    EXPECT_FALSE(song.contains("albumArtist"));
+    EXPECT_EQ(song["sampleRate"].toString(), "8000 Hz");
 
     const QJsonObject version3 = byName.value(QStringLiteral("version3.mp3"));
-    EXPECT_EQ(version3["fileTitle"].toString(), QStringLiteral("Çhanson ☃"));
-    EXPECT_EQ(version3["fileArist"].toString(), QStringLiteral("Ärtist"));
-    EXPECT_EQ(version3["fileReleasedYear"].toString(), "1999");
+    EXPECT_EQ(version3["title"].toString(), QStringLiteral("Çhanson ☃"));
+    EXPECT_EQ(version3["artist"].toString(), QStringLiteral("Ärtist"));
+    EXPECT_EQ(version3["releaseYear"].toString(), "1999");
     QFile coverFile(cover);
     ASSERT_TRUE(coverFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(version3["fileImage"].toInteger(), coverFile.size()); // artwork as its byte length
+    EXPECT_EQ(version3["artworkBytes"].toInteger(), coverFile.size()); // artwork as its byte length
 
     if (haveExiftool) {
         const QJsonObject tagged = byName.value(QStringLiteral("exiftool.mp4"));
-        EXPECT_EQ(tagged["fileTitle"].toString(), "Exif Title");
-        EXPECT_EQ(tagged["fileArist"].toString(), "Exif Artist");
-        EXPECT_EQ(tagged["latitudeFormat"].toString(), "-");
-        EXPECT_NEAR(tagged["filelatitude"].toDouble(), 33.86, 1e-6);
-        EXPECT_EQ(tagged["longtitudeFormat"].toString(), "+");
-        EXPECT_NEAR(tagged["filelongtitude"].toDouble(), 151.2, 1e-6);
+        EXPECT_EQ(tagged["title"].toString(), "Exif Title");
+        EXPECT_EQ(tagged["artist"].toString(), "Exif Artist");
+        // Positions are signed numbers.
+        EXPECT_NEAR(tagged["latitude"].toDouble(), -33.86, 1e-6);
+        EXPECT_NEAR(tagged["longitude"].toDouble(), 151.2, 1e-6);
     }
 
     const auto table = testsupport::run(testsupport::cliPath(), {QStringLiteral("list"), folder,

@@ -192,7 +192,8 @@ TEST(AudioFile, FlacInfoEntriesAndArtwork) {
 
     Log::Capture log;
     const IKImageItemPtr record = metadata::wav::readSomeWAVAudioFileWithFilePath(flac);
-    EXPECT_EQ(record->fileAlbumArist(), "7");
+    EXPECT_EQ(record->trackNumber(), "7");
+    EXPECT_EQ(record->fileAlbumArist(), QString());
     EXPECT_EQ(record->fileTitle(), "Flac Title");
     EXPECT_EQ(record->shootDateStr(), "2018-03-04 05:06:07");
     EXPECT_FALSE(record->fileImage().isNull());

@@ -165,11 +165,16 @@ TEST(AudioReadingTables, AiffTableDiffersFromTheGeneralReader) {
         {"caaf/info-title", &IKImageItem::fileTitle, false, true},
         {"caaf/info-comments", &IKImageItem::fileComments, false, true},
         {"caaf/info-year", &IKImageItem::fileReleasedYear, false, true},
-        {"caaf/info-track%20number", &IKImageItem::fileAlbumArist, false, true},
+        {"caaf/info-track%20number", &IKImageItem::trackNumber, false, true},
         {"id3/TYER", &IKImageItem::fileReleasedYear, true, false},
         {"itsk/%A9day", &IKImageItem::fileReleasedYear, true, false},
-        {"id3/TRCK", &IKImageItem::fileAlbumArist, true, false},
-        {"itsk/trkn", &IKImageItem::fileAlbumArist, true, false},
+        {"id3/TRCK", &IKImageItem::trackNumber, true, false},
+        {"itsk/trkn", &IKImageItem::trackNumber, true, false},
+        // The track number is a field of its own: it never fills the album artist.
+        {"id3/TRCK", &IKImageItem::fileAlbumArist, false, false},
+        {"itsk/trkn", &IKImageItem::fileAlbumArist, false, false},
+        {"caaf/info-track%20number", &IKImageItem::fileAlbumArist, false, false},
+        {"itsk/aART", &IKImageItem::fileAlbumArist, true, false},
         {"itsk/%A9st3", &IKImageItem::fileSubTitle, true, false},
         {"itsk/%A9cmt", &IKImageItem::fileComments, true, false},
         {"itsk/%A9wrt", &IKImageItem::fileComposer, true, false},
@@ -192,7 +197,8 @@ TEST(AudioReadingTables, BinaryTrackNumberReadsAsItsNumber) {
     IKImageItem record;
     metadata::readItems(metadata::mp3::readingRows(),
                         {item("itsk/trkn", QByteArray::fromHex("00000007000c0000"))}, record);
-    EXPECT_EQ(record.fileAlbumArist(), "7");
+    EXPECT_EQ(record.trackNumber(), "7");
+    EXPECT_EQ(record.fileAlbumArist(), QString());
 }
 
 TEST(WavInfoDictionary, EntriesFillTheirFields) {
@@ -203,7 +209,8 @@ TEST(WavInfoDictionary, EntriesFillTheirFields) {
                                        {QStringLiteral("lyricist"), QStringLiteral("Words")},
                                        {QStringLiteral("year"), QStringLiteral("2018")}},
                                       record);
-    EXPECT_EQ(record.fileAlbumArist(), "7");
+    EXPECT_EQ(record.trackNumber(), "7");
+    EXPECT_EQ(record.fileAlbumArist(), QString());
     EXPECT_EQ(record.fileLyricist(), "Words");
     EXPECT_EQ(record.fileReleasedYear(), "2018");
     EXPECT_EQ(record.shootDateStr(), "2018-03-04 05:06:07");

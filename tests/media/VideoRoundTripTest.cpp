@@ -315,9 +315,9 @@ TEST_F(VideoRoundTrip, MovieTitlesKeptOnlyInUserDataOrKeysAreShown) {
         const auto listed = cli({u"--json"_qs, u"list"_qs, movie});
         ASSERT_EQ(listed.exitCode, 0) << listed.err.constData();
         const QJsonObject record = QJsonDocument::fromJson(listed.out).array().at(0).toObject();
-        EXPECT_EQ(record[u"fileTitle"].toString(), u"Harbour") << listed.out.constData();
-        EXPECT_EQ(record[u"fileArist"].toString(), u"Ann");
-        EXPECT_EQ(record[u"fileAblumName"].toString(), u"Coast");
+        EXPECT_EQ(record[u"title"].toString(), u"Harbour") << listed.out.constData();
+        EXPECT_EQ(record[u"artist"].toString(), u"Ann");
+        EXPECT_EQ(record[u"album"].toString(), u"Coast");
     }
 }
 

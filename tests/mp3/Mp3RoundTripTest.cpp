@@ -122,7 +122,7 @@ struct RoundTripCase {
 
 const RoundTripCase kRoundTrips[] = {
     {"v24", "titlelab", "Neuer Titel ✓", "TIT2", {}, {}},
-    {"v24", "ablumAristlab", "7/12", "TRCK", {}, {}},
+    {"v24", "trackNumberField", "7/12", "TRCK", {}, {}},
     {"v23", "artistlab", "Künstlerin", "TPE1", {}, {}},
     {"v23", "ablumAristlab", "Various Artists", "TPE2", {}, {}},
     {"v22", "commentslab", "Ein neuer Kommentar", "COMM::eng", {}, {}},
@@ -281,15 +281,17 @@ TEST_F(Mp3Tags, AlbumArtistReadsBackFromTpe2AndTheTrackNumberStays) {
     const QJsonObject frames = dump(out)[u"frames"].toObject();
     EXPECT_EQ(frames[u"TRCK"].toObject()[u"text"].toArray(), (QJsonArray{u"3/12"_qs}));
 
-    // A file without TPE2 shows its track number there, and an emptied field removes it.
+    // A file without TPE2 shows its track number as its track, not as its album artist, and
+    // an emptied track field removes TRCK.
     QFile::remove(out);
     const QString plain = source(u"plain.mp3"_qs);
     ASSERT_TRUE(testsupport::ffmpeg({u"-i"_qs, base, u"-c"_qs, u"copy"_qs, u"-metadata"_qs,
                                      u"track=4"_qs, u"-id3v2_version"_qs, u"3"_qs, plain}));
     const IKImageItemPtr item = metadata::mp3::readSomeMp3AudioFileWithFilePath(plain);
-    EXPECT_EQ(item->fileAlbumArist(), u"4");
+    EXPECT_EQ(item->trackNumber(), u"4");
+    EXPECT_EQ(item->fileAlbumArist(), QString());
     pane.ShowAudioViewWithItem(*item);
-    ASSERT_TRUE(pane.typeInto(u"ablumAristlab"_qs, QString()));
+    ASSERT_TRUE(pane.typeInto(u"trackNumberField"_qs, QString()));
     SaveMeidaFileChangesAction({item}, {0}, pane, context);
     ASSERT_EQ(failure(), QString());
     EXPECT_FALSE(dump(output(u"plain.mp3"_qs))[u"frames"].toObject().contains(u"TRCK"));

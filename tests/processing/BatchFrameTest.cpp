@@ -236,8 +236,8 @@ TEST_F(BatchFrameTest, ACancelledBatchRunsNoFurtherItemAndItsWorkerIsJoined) {
     ASSERT_EQ(reports.size(), 1u);
 }
 
-TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopy) {
-    exporter = std::make_shared<RecordingExporter>();
+TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopyOnceItIsWritten) {
+    exporter = std::make_shared<RecordingExporter>(true);
     const QList<IKImageItemPtr> items{item(source("song.mp3")), item(source("clip.MOV"))};
     const auto run = ConvertSelectedMediaFileFormatAction(input(items, {0, 1}), "Convert to MP4", hooks, exporter,
                                                           WorkerMode::CallingThread);
@@ -246,6 +246,10 @@ TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopy) {
     EXPECT_EQ(calls[0].request.outputPath, stored("clip.mp4"));
     EXPECT_EQ(calls[0].request.preset, media::AVAssetExportPresetPassthrough);
     EXPECT_EQ(calls[0].request.fileType, media::AVFileTypeMPEG4);
+    // While the export runs the output does not exist yet: nothing is revealed.
+    EXPECT_TRUE(workspace->reveals().isEmpty());
+    exporter->release();
+    run->waitUntilDone();
     ASSERT_EQ(workspace->reveals().size(), 1);
     EXPECT_EQ(workspace->reveals()[0].path, stored("clip.mp4"));
     EXPECT_EQ(workspace->reveals()[0].rootFolder, storage);

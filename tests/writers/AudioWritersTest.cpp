@@ -138,7 +138,7 @@ TEST_F(AudioWriters, Mp3AlbumArtistGoesToTpe2AndArtworkAsItsOwnBytes) {
 
     save({item}, {{u"ablumAristlab"_qs, u"Various"_qs}});
     const QJsonObject tags = exifTags(output(u"a.mp3"_qs));
-    // An album artist that is no track number goes to the album-artist frame; the track stays.
+    // The album artist goes to the album-artist frame; the track number stays.
     EXPECT_EQ(tags[u"ID3v2_3:Band"].toString(), u"Various");
     EXPECT_EQ(tags[u"ID3v2_3:Track"].toString(), u"3/12");
     EXPECT_EQ(tags[u"ID3v2_3:Title"].toString(), u"T");
@@ -183,7 +183,7 @@ TEST_F(AudioWriters, FlacCopyGainsOrChangesTheEditedEntriesAlone) {
          {{u"titlelab"_qs, u"New"_qs}, {u"ablumAristlab"_qs, u"Various"_qs}});
     ASSERT_EQ(context.report->failureCount(), 0);
 
-    // The album artist, no track number, goes to ALBUMARTIST; the track number stays.
+    // The album artist goes to ALBUMARTIST; the track number stays.
     auto tags = formatTags(output(u"a.flac"_qs));
     auto before = formatTags(a);
     before[u"title"_qs] = u"New"_qs;
@@ -259,19 +259,18 @@ TEST(M4aPlan, ChangedFieldsUnderTheirFlagsThenEveryOtherItem) {
             got << i.identifier() + u'=' + i.stringValue();
         return got;
     };
-    // The copyright, typed while no edit of its group had begun, is not written. An album artist
-    // that is no track number goes to the album-artist item; the source's track number stays.
+    // The copyright, typed while no edit of its group had begun, is not written. The album
+    // artist goes to the album-artist item; the source's track number stays.
     EXPECT_EQ(texts(), (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/aART=Various"_qs,
                                     u"itsk/%A9gen=Jazz"_qs, u"itsk/trkn=1"_qs}));
-    // Once the group's edit begins it is; the band, which an MPEG-4 file keeps in the
-    // album-artist item, yields that item to the album artist.
+    // Once the group's edit begins it is. MPEG-4 has no band item: the band is not written.
     pane.typeInto(u"bandlab"_qs, u"The Band"_qs);
     EXPECT_EQ(texts(), (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/aART=Various"_qs,
                                     u"common/copyrights=typed without an edit"_qs,
                                     u"itsk/%A9gen=Jazz"_qs, u"itsk/trkn=1"_qs}));
-    // A track-number text travels in the track-number item, and the band has its item.
-    pane.typeInto(u"ablumAristlab"_qs, u"7/12"_qs);
-    EXPECT_EQ(texts(), (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/trkn=7/12"_qs,
-                                    u"common/copyrights=typed without an edit"_qs,
-                                    u"itsk/aART=The Band"_qs, u"itsk/%A9gen=Jazz"_qs}));
+    // The track number travels in the track-number item, beside the album artist.
+    pane.typeInto(u"trackNumberField"_qs, u"7/12"_qs);
+    EXPECT_EQ(texts(),
+              (QStringList{u"itsk/%A9nam=New"_qs, u"itsk/aART=Various"_qs, u"itsk/trkn=7/12"_qs,
+                           u"common/copyrights=typed without an edit"_qs, u"itsk/%A9gen=Jazz"_qs}));
 }

@@ -103,6 +103,50 @@ TEST(Dispatcher, SelectedItemsGoToTheirWritersOnceEach) {
                            u"removeAudio tune.flac"_qs, u"removeVideo tape.mxf"_qs}));
 }
 
+// One edit, three kinds: each file's writer gets a pane that shows the file's own values with
+// the edit typed in, and a field its container cannot hold is named on its line.
+TEST(Dispatcher, AnEditReachesEveryKindThroughThePaneItsKindUses) {
+    const auto song = itemFor(u"/m/song.mp3"_qs);
+    song->setFileArist(u"Sam"_qs);
+    const auto clip = itemFor(u"/m/clip.mp4"_qs);
+    clip->setFileArist(u"Cleo"_qs);
+    const auto tape = itemFor(u"/m/tape.mxf"_qs);
+    metadata::MetadataEdit edit;
+    edit.fields = {{metadata::MetadataField::Title, u"New"_qs},
+                   {metadata::MetadataField::Track, u"3"_qs}};
+    const auto context = writertest::contextFor(u"/nowhere"_qs, nullptr);
+    QStringList seen;
+    const auto writer = [&seen](const IKImageItem &item, const panes::PaneEditState &pane,
+                                const WriterContext &c) {
+        const bool audio = item.fileName().endsWith(u".mp3");
+        seen << QStringLiteral("%1 title=%2 written=%3 artist=%4 track=%5")
+                    .arg(item.fileName(), audio ? pane.audio.titlelab : pane.video.mediaTitle,
+                         QString::number(
+                             pane.writesField(audio ? u"titlelab"_qs : u"mediaTitle"_qs)),
+                         audio ? pane.audio.artistlab : pane.video.mediaArtist,
+                         QString::number(pane.writesField(u"trackNumberField"_qs)));
+        c.report->succeeded(item.filePath(), u"/out/"_qs + item.fileName());
+    };
+    ContainerWriters writers;
+    writers.saveMp3 = writer;
+    writers.saveVideo = writer;
+    writers.copyMxf = writer;
+    EXPECT_EQ(saveEdit({song, clip, tape}, {0, 1, 2}, edit, context, writers), 3);
+    EXPECT_EQ(seen, (QStringList{u"song.mp3 title=New written=1 artist=Sam track=1"_qs,
+                                 u"clip.mp4 title=New written=1 artist=Cleo track=0"_qs}));
+    const auto lines = context.report->lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(lines[0].failed);
+    EXPECT_TRUE(lines[1].failed);
+    EXPECT_EQ(lines[1].output, u"/out/clip.mp4");
+    EXPECT_EQ(lines[1].reason,
+              u"no track field in MP4/QuickTime video; the other fields were written");
+    // The MXF copy holds no metadata at all: nothing of the edit reaches it, so it is not made.
+    EXPECT_TRUE(lines[2].failed);
+    EXPECT_TRUE(lines[2].output.isEmpty());
+    EXPECT_EQ(lines[2].reason, u"no title or track field in MXF; the file was not written");
+}
+
 TEST(FileDateRule, SourceDatesUnlessAReadableDateWasTyped) {
     const QDateTime created = QDateTime::fromSecsSinceEpoch(1500000000);
     const QDateTime modified = QDateTime::fromSecsSinceEpoch(1600000000);

@@ -165,8 +165,14 @@ TEST_F(CommandLineSave, ShootDateOnAQuickTimeMovieAndFailuresExitOne) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out.count("failed: "), 2) << failed.out.constData();
 
-    const auto usage = cli({u"save"_qs, u"--subtitle"_qs, u"X"_qs, mov});
-    EXPECT_EQ(usage.exitCode, 2);
+    // A field the movie cannot hold is reported on its line, and nothing is written for it.
+    QFile::remove(output(u"clip.mov"_qs));
+    const auto notHeld = cli({u"save"_qs, u"--subtitle"_qs, u"X"_qs, mov});
+    EXPECT_EQ(notHeld.exitCode, 1);
+    EXPECT_TRUE(notHeld.out.contains("no subtitle field in MP4/QuickTime video"))
+        << notHeld.out.constData();
+    EXPECT_FALSE(QFile::exists(output(u"clip.mov"_qs)));
+    EXPECT_EQ(cli({u"save"_qs, u"--no-such-field"_qs, u"X"_qs, mov}).exitCode, 2);
 }
 
 TEST_F(CommandLineSave, SeveralRowsShareOnlyTheEditedField) {

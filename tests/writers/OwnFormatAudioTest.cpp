@@ -131,7 +131,7 @@ const QList<SaveCase> kSaveCases = {
      "recordDatelab",
      "2022-07-08",
      {{"info/ICRD", "2022-07-08"}, {"id3/TDRC", "2022-07-08"}}},
-    // An album artist that is no track number goes to TPE2; IPRT, ITRK and TRCK stay.
+    // The album artist goes to TPE2; the track number (IPRT, ITRK and TRCK) stays.
     {"wav-info-id3", "various.wav", "ablumAristlab", "Various", {{"id3/TPE2", "Various"}}},
     // The upper-case chunk id stays.
     {"wav-info-ID3",
@@ -143,7 +143,7 @@ const QList<SaveCase> kSaveCases = {
     {"wav-info", "info.wav", "titlelab", "New Title", {{"info/INAM", "New Title"}}},
     {"wav-info",
      "track.wav",
-     "ablumAristlab",
+     "trackNumberField",
      "7/12",
      {{"info/IPRT", "7/12"}, {"info/ITRK", "7/12"}}},
     // A field INFO has no place for goes into a new id3 chunk at the end.
@@ -181,7 +181,7 @@ const QList<SaveCase> kSaveCases = {
     // FLAC and Ogg: the Vorbis comment; pictures and unknown fields stay.
     {"flac", "a.flac", "titlelab", "New Title", {{"tags/title", "New Title"}}},
     {"flac", "various.flac", "ablumAristlab", "Various", {{"tags/albumartist", "Various"}}},
-    {"flac", "track.flac", "ablumAristlab", "4", {{"tags/tracknumber", "4"}}},
+    {"flac", "track.flac", "trackNumberField", "4", {{"tags/tracknumber", "4"}}},
     {"ogg", "a.ogg", "titlelab", "New Title", {{"tags/title", "New Title"}}},
     {"opus", "a.opus", "ablumAristlab", "Various", {{"tags/albumartist", "Various"}}},
 };

@@ -553,7 +553,7 @@ TEST_F(WriteSafety, FifosAreSkippedAndItemFilesCapped) {
     ASSERT_EQ(list.exitCode, 0) << list.err.constData();
     const QJsonArray records = QJsonDocument::fromJson(list.out).array();
     ASSERT_EQ(records.size(), 1) << list.out.constData();
-    EXPECT_EQ(records[0].toObject()["fileName"].toString(), "real.mp3");
+    EXPECT_EQ(records[0].toObject()["name"].toString(), "real.mp3");
 
     const RunResult listFile = cli({"list", folder + "/stuck.mp3"});
     EXPECT_NE(listFile.exitCode, -1); // it returned
@@ -639,9 +639,9 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
     ASSERT_EQ(list.exitCode, 0) << list.err.constData();
     const QJsonArray records = QJsonDocument::fromJson(list.out).array();
     ASSERT_EQ(records.size(), 1) << list.out.constData();
-    EXPECT_EQ(records[0].toObject()["fileName"].toString(), QString::fromUtf8("caf\u00e9.mp3"));
+    EXPECT_EQ(records[0].toObject()["name"].toString(), QString::fromUtf8("caf\u00e9.mp3"));
     EXPECT_FALSE(QFileInfo::exists(staleStandIns));
-    EXPECT_EQ(records[0].toObject()["fileTitle"].toString(), "Before") << list.out.constData();
+    EXPECT_EQ(records[0].toObject()["title"].toString(), "Before") << list.out.constData();
 
     // The raw bytes reach the program as its last argument through the shell.
     const auto runWithRawFile = [&](const QString &storageFolder, const QString &commandLine,

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <span>
+
+namespace panes {
+class PaneEditState;
+}
+
+// One vocabulary of metadata fields for every container, and the edit a save carries: the
+// fields the user changed, the artwork dropped, the created date typed. The panes produce an
+// edit, the command line builds one from its options, and the save writes it into every
+// selected file in that file's own container form.
+namespace metadata {
+
+enum class MetadataField {
+    Title,
+    Subtitle,
+    Artist,
+    Album,
+    AlbumArtist,
+    Track,
+    Composer,
+    Director,
+    Actor,
+    Producer,
+    RecordingDate, // the audio pane's record date, the video pane's shoot date
+    ReleaseYear,
+    Publisher,
+    Copyright,
+    Keywords,
+    Description,
+    Band,
+    Comments,
+    Lyrics,
+    Latitude,
+    Longitude,
+    Altitude,
+};
+
+// The container forms a save writes; each selected file is written in one of them.
+enum class Container {
+    Id3,        // MP3 files: ID3v2.3 frames
+    Mpeg4Audio, // M4A, M4B, M4R: iTunes items
+    Vorbis,     // FLAC (and Ogg) Vorbis comments
+    RiffWave,   // WAV: RIFF INFO, the rest in an ID3 chunk
+    Aiff,       // AIFF: text chunks, the rest in an ID3 chunk
+    OtherAudio, // other audio kinds, through their own tag format
+    Video,      // MP4, MOV, M4V: the video pane's items
+    Mxf,        // MXF: a dated copy, no metadata
+};
+inline constexpr int kContainerCount = 8;
+
+// The facts of one field: how it is labelled, which pane field shows it, its plain name (the
+// command line's option "--<name>" in dashed form, and the JSON key of its record field), and
+// where each container keeps it; a null identifier is a field that container cannot hold.
+struct FieldFacts {
+    MetadataField field;
+    const char *label;                        // "Album Artist"
+    const char *name;                         // "albumArtist"
+    const char *option;                       // "--album-artist"
+    const char *audioOutlet;                  // the audio pane's text field, or null
+    const char *videoOutlet;                  // the video pane's text field, or null
+    const char *identifiers[kContainerCount]; // by Container
+};
+
+std::span<const FieldFacts> fieldTable();
+const FieldFacts &factsOf(MetadataField field);
+const FieldFacts *fieldOfOption(const QString &option);
+// Where `container` keeps the field ("TPE2", "aART" ...), or null when it cannot hold it.
+const char *identifierIn(MetadataField field, Container container);
+// "ID3", "RIFF INFO", ...: the container as a report names it.
+QString containerName(Container container);
+// The container form a file is written in, by its path (its extension, as the save routes it);
+// none for files no save writes.
+std::optional<Container> containerOf(const QString &path);
+
+// The artwork of an edit: the picture's own bytes (JPEG or PNG) and their MIME type.
+struct ArtworkEdit {
+    QByteArray bytes;
+    QString mimeType;
+};
+
+struct MetadataEdit {
+    // The changed fields and their new texts; an empty text clears the field.
+    QMap<MetadataField, QString> fields;
+    // The new front cover; none keeps each file's own artwork.
+    std::optional<ArtworkEdit> artwork;
+    // The created date typed: each output's creation and modification dates when it reads as a
+    // date; none (or an unreadable text) keeps each source's own dates.
+    std::optional<QString> createdDate;
+
+    bool isEmpty() const { return fields.isEmpty() && !artwork && !createdDate; }
+
+    // What the shown pane's edits amount to: its changed fields (the change rule of the
+    // panes), its location when typed, its created date when edited, and the dropped picture
+    // of `shown` (the item the pane shows, whose fileImagePath the drop set).
+    static MetadataEdit fromAudioPane(const panes::PaneEditState &pane, const IKImageItem *shown);
+    static MetadataEdit fromVideoPane(const panes::PaneEditState &pane, const IKImageItem *shown);
+};
+
+// The fields of `edit` that `container` cannot hold, by label, in table order.
+QStringList fieldsNotHeld(const MetadataEdit &edit, Container container);
+
+// What a save of the audio pane writes into `container`: each field the pane's change rule
+// writes and the container holds, in table order, with its place there and its text. Where two
+// fields share one place (ID3's TPE2 holds the album artist and the band) the album artist is
+// written.
+struct FieldWrite {
+    MetadataField field;
+    QString identifier;
+    QString text;
+};
+QList<FieldWrite> audioFieldWrites(const panes::PaneEditState &pane, Container container);
+
+} // namespace metadata
