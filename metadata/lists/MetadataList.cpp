@@ -14,8 +14,8 @@
 namespace metadatalist {
 namespace {
 
-// The audio entry's keys. "Track Number" is the field the audio pane's album-artist outlet holds,
-// which the audio writers store as the track number.
+// The audio entry's keys. "Track Number" is the track number (TRCK, trkn, TRACKNUMBER, ITRK);
+// "Album Artist" is the album artist, its own key beside it.
 const QList<TextKey> kAudioKeys = {
     {"Created Date", &IKImageItem::fileCreateDateStr, "createdDatelab"},
     {"Record Date", &IKImageItem::shootDateStr, "recordDatelab"},
@@ -27,7 +27,8 @@ const QList<TextKey> kAudioKeys = {
     {"Copyright", &IKImageItem::fileCopyright, "copyrightlab"},
     {"Keywords", &IKImageItem::fileKeyWords, nullptr}, // the audio pane has no keywords field
     {"Publisher", &IKImageItem::filePublisher, "publishlab"},
-    {"Track Number", &IKImageItem::fileAlbumArist, "ablumAristlab"},
+    {"Track Number", &IKImageItem::trackNumber, "trackNumberField"},
+    {"Album Artist", &IKImageItem::fileAlbumArist, "ablumAristlab"},
     {"Composer", &IKImageItem::fileComposer, "composerlab"},
     {"Band", &IKImageItem::fileBand, "bandlab"},
     {"Comments", &IKImageItem::fileComments, "commentslab"},

@@ -43,12 +43,14 @@ protected:
 TEST_F(Lists, AudioAndVideoEntriesTakeTheirKindsKeys) {
     const auto song = record(sources.path(), QStringLiteral("song.mp3"));
     song->setFileTitle(QStringLiteral("Song"));
-    song->setFileAlbumArist(QStringLiteral("7"));
+    song->setTrackNumber(QStringLiteral("7"));
+    song->setFileAlbumArist(QStringLiteral("Various Artists"));
     song->setFileComments(QString(QLatin1String(""))); // present though empty
     song->setFileDirector(QStringLiteral("not an audio key"));
     const QVariantMap audio = entryFor(*song);
     EXPECT_EQ(audio.value(QStringLiteral("Title")), QStringLiteral("Song"));
     EXPECT_EQ(audio.value(QStringLiteral("Track Number")), QStringLiteral("7"));
+    EXPECT_EQ(audio.value(QStringLiteral("Album Artist")), QStringLiteral("Various Artists"));
     EXPECT_TRUE(audio.contains(QStringLiteral("Comments")));
     EXPECT_FALSE(audio.contains(QStringLiteral("Director")));
     EXPECT_FALSE(audio.contains(QStringLiteral("Artist"))); // absent field, absent key
