@@ -185,11 +185,11 @@ ListExport exportList(const QList<IKImageItemPtr> &items, const QString &storage
         const QString source = item->filePath();
         const QVariantMap entry = entryFor(*item, fields);
         if (entry.isEmpty()) {
-            result.skipped.append(
-                {source, entryKindOf(item->fileName().isEmpty() ? source : item->fileName()) ==
-                                 EntryKind::None
-                             ? QStringLiteral("not an audio or video file")
-                             : QStringLiteral("none of the chosen fields")});
+            if (entryKindOf(item->fileName().isEmpty() ? source : item->fileName()) ==
+                EntryKind::None)
+                result.notMedia.append({source, QStringLiteral("not an audio or video file")});
+            else
+                result.skipped.append({source, QStringLiteral("none of the chosen fields")});
             continue;
         }
         const QString key = entryKeyOf(*item);
