@@ -53,6 +53,8 @@ const QList<TextKey> kVideoKeys = {
 
 const QList<TextKey> kNoKeys;
 
+constexpr qint64 kMaxListBytes = 512LL * 1024 * 1024;
+
 // The position keys in the order they are written.
 const QString *const kPositionKeys[] = {&kAltitudeKey, &kLatitudeKey, &kLongitudeKey};
 
@@ -214,7 +216,9 @@ ListExport exportList(const QList<IKImageItemPtr> &items, const QString &storage
 
 std::optional<QVariantMap> readList(const QString &path, QString *error) {
     QString why;
-    const std::optional<QVariant> root = plist::readFile(path, &why);
+    // The list carries the videos' artwork as TIFF data, so a list of a few hundred videos passes
+    // the general limit of property-list reads; the reload must read every list the export wrote.
+    const std::optional<QVariant> root = plist::readFile(path, &why, kMaxListBytes);
     if (!root) {
         if (error)
             *error = why;
