@@ -127,8 +127,9 @@ TEST_F(Lists, SameStemIsACollisionNotASilentReplacement) {
               u"song");
     ASSERT_EQ(result.collisions.size(), 1);
     EXPECT_EQ(result.collisions.first().source, clip->filePath());
-    ASSERT_EQ(result.skipped.size(), 1);
-    EXPECT_EQ(result.skipped.first().source, text->filePath());
+    ASSERT_EQ(result.notMedia.size(), 1);
+    EXPECT_EQ(result.notMedia.first().source, text->filePath());
+    EXPECT_TRUE(result.skipped.isEmpty());
 
     // A second export replaces our own list; a file the user put under the name stays.
     EXPECT_EQ(exportList({song}, storage.path(), {}, false).path, result.path);
