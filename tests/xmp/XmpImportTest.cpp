@@ -227,6 +227,26 @@ TEST(XmpImport, TwoSidecarsOfOneVideoWriteOneCopy) {
               written.sidecar.endsWith(u"xmp"_qs) ? u"Lower"_qs : u"Upper"_qs);
 }
 
+TEST(XmpImport, AVideoInTheStorageLocationItselfIsRefusedAndKept) {
+    if (!testsupport::haveTool(u"ffmpeg"_qs) || !testsupport::haveTool(u"exiftool"_qs))
+        GTEST_SKIP() << "needs ffmpeg and exiftool";
+    image::initialize();
+    QTemporaryDir storage;
+    const QString video = storage.path() + u"/clip.mp4"_qs;
+    ASSERT_TRUE(xmptest::clipAt(video));
+    ASSERT_TRUE(xmptest::exiftoolSidecar(storage.path() + u"/clip.xmp"_qs,
+                                         {u"-XMP-dc:Title=New"_qs}));
+    const QByteArray before = testsupport::fileHash(video);
+    const tools::XmpImportReport report = tools::ScnXmpPhotosItemThreader(
+        {storage.path()}, writers::WriterContext::standard(storage.path()));
+    ASSERT_EQ(report.results.size(), 1);
+    EXPECT_EQ(report.results[0].kind, tools::SidecarResult::Kind::Failed);
+    EXPECT_TRUE(report.results[0].reason.contains(u"replace the source"_qs))
+        << report.results[0].reason.toStdString();
+    EXPECT_EQ(testsupport::fileHash(video), before);
+    EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files).size(), 2);
+}
+
 TEST(XmpImportCli, PrintsOneLinePerSidecarAndRefusesAMissingFolder) {
     if (!testsupport::haveTool(u"ffmpeg"_qs) || !testsupport::haveTool(u"exiftool"_qs))
         GTEST_SKIP() << "needs ffmpeg and exiftool";
