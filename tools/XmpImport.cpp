@@ -193,11 +193,10 @@ XmpImportReport ScnXmpPhotosItemThreader(const QStringList &paths,
                    !item) {
             result.kind = Kind::Failed;
             const QString special = NativePath::specialFileKind(result.video);
-            result.reason = special.isEmpty()
-                                ? QStringLiteral("%1 cannot be read as a video")
-                                      .arg(NativePath::shown(result.video))
-                                : QStringLiteral("%1 is %2, not an ordinary file")
-                                      .arg(NativePath::shown(result.video), special);
+            result.reason = special.isEmpty() ? QStringLiteral("%1 cannot be read as a video")
+                                                    .arg(NativePath::shown(result.video))
+                                              : QStringLiteral("%1 is %2, not an ordinary file")
+                                                    .arg(NativePath::shown(result.video), special);
         } else {
             const QString folder =
                 mirroredFolder(base.storagelocation, root, QFileInfo(sidecar).path());

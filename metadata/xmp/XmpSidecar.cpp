@@ -113,8 +113,8 @@ SidecarValues valuesOf(const image::XmpPacket &packet) {
         const QString text = textOf(packet, kDateCreated);
         values.date = dateFromXmp(text);
         if (!values.date)
-            values.ignored << QStringLiteral("date \"%1\" has no time of day or reads as no date")
-                                  .arg(text);
+            values.ignored
+                << QStringLiteral("date \"%1\" has no time of day or reads as no date").arg(text);
     }
 
     if (has(packet, kLatitude) || has(packet, kLongitude)) {
