@@ -88,6 +88,14 @@ protected:
             xmptest::clipAt(in + u"/trip/day2/title.MOV"_qs) &&
             xmptest::exiftoolSidecar(in + u"/trip/day2/title.xmp"_qs,
                                      {u"-XMP-dc:Title=Only a title"_qs}) &&
+            // A QuickTime creation date of another zone than the sidecar's.
+            QDir().mkpath(in + u"/trip/day3"_qs) &&
+            writertest::makeMedia(in + u"/trip/day3/zone.mov"_qs,
+                                  {u"com.apple.quicktime.creationdate=2001-02-03T04:05:06+0100"_qs},
+                                  {u"-movflags"_qs, u"use_metadata_tags"_qs}) &&
+            xmptest::exiftoolSidecar(
+                in + u"/trip/day3/zone.xmp"_qs,
+                {u"-XMP-photoshop:DateCreated=2020:07:08 09:10:11-05:00"_qs}) &&
             // The attribute form with an entity, and a date without a time of day.
             xmptest::clipAt(in + u"/fish.mp4"_qs) &&
             xmptest::writeFile(in + u"/fish.XMP"_qs, xmptest::attributeFormSidecar(
@@ -134,9 +142,9 @@ TEST_F(XmpImportRun, EverySidecarHasOneLineAndTheBrokenOneFailsTheRun) {
     EXPECT_EQ(result_.exitCode, 1) << result_.err.toStdString();
     EXPECT_EQ(lines_.keys(), (QStringList{u"fish.XMP"_qs, u"mixed/bad.xmp"_qs, u"mixed/good.xmp"_qs,
                                           u"mixed/lonely.xmp"_qs, u"trip/day1/harbour.xmp"_qs,
-                                          u"trip/day2/title.xmp"_qs}))
+                                          u"trip/day2/title.xmp"_qs, u"trip/day3/zone.xmp"_qs}))
         << result_.out.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(result_.out).array().size(), 6);
+    EXPECT_EQ(QJsonDocument::fromJson(result_.out).array().size(), 7);
     EXPECT_EQ(lines_[u"mixed/bad.xmp"_qs][u"status"_qs].toString(), u"bad sidecar"_qs);
     EXPECT_TRUE(lines_[u"mixed/bad.xmp"_qs][u"failed"_qs].toBool());
     EXPECT_EQ(lines_[u"mixed/lonely.xmp"_qs][u"status"_qs].toString(), u"no video"_qs);
@@ -167,7 +175,8 @@ TEST_F(XmpImportRun, TheSouthernSidecarWritesEveryValueIntoACopyInTheMirroredFol
     EXPECT_EQ(probed.value(u"location"_qs), u"-33.8600-070.5000+10.000000/"_qs);
     EXPECT_EQ(probed.value(u"com.apple.quicktime.keywords"_qs), u"harbour,New York"_qs);
     EXPECT_EQ(probed.value(u"title"_qs), u"Harbour & Bridge"_qs);
-    // The file dates are the sidecar's wall-clock time.
+    // The date item keeps the sidecar's zone; the file dates are its wall-clock time.
+    EXPECT_EQ(textOf(tags, "UserData:DateTimeOriginal"), u"2019:05:06 10:11:12+02:00"_qs);
     const auto modified = FileDates::modificationDate(copy);
     ASSERT_TRUE(modified);
     EXPECT_EQ(modified->toString(u"yyyy:MM:dd HH:mm:ss"_qs), u"2019:05:06 10:11:12"_qs);
@@ -175,6 +184,17 @@ TEST_F(XmpImportRun, TheSouthernSidecarWritesEveryValueIntoACopyInTheMirroredFol
     EXPECT_EQ(testsupport::fileHash(source("/trip/day1/harbour.mp4")), sourceHashes_[0]);
     EXPECT_EQ(testsupport::fileHash(source("/trip/day2/title.MOV")), sourceHashes_[1]);
     EXPECT_EQ(testsupport::fileHash(source("/fish.mp4")), sourceHashes_[2]);
+}
+
+TEST_F(XmpImportRun, ADateReplacesTheVideosDateItemWithTheSidecarsZone) {
+    const QString copy = output("/trip/day3/zone.mov");
+    ASSERT_EQ(lines_[u"trip/day3/zone.xmp"_qs][u"output"_qs].toString(), copy);
+    const QJsonObject tags = exifTags(copy);
+    EXPECT_EQ(textOf(tags, "Keys:CreationDate"), u"2020:07:08 09:10:11-05:00"_qs)
+        << QJsonDocument(tags).toJson().toStdString();
+    const auto modified = FileDates::modificationDate(copy);
+    ASSERT_TRUE(modified);
+    EXPECT_EQ(modified->toString(u"yyyy:MM:dd HH:mm:ss"_qs), u"2020:07:08 09:10:11"_qs);
 }
 
 TEST_F(XmpImportRun, ATitleOnlySidecarChangesTheTitleAlone) {

@@ -94,6 +94,16 @@ TEST_F(XmpSidecar, DatesKeepTheirWallClockTimeAndNeedATimeOfDay) {
     }
 }
 
+TEST_F(XmpSidecar, TheZoneOfADateIsKeptApart) {
+    const std::pair<const char *, std::optional<int>> cases[] = {
+        {"2019-05-06T10:11:12+02:00", 7200},        {"2019-05-06T10:11:12Z", 0},
+        {"2019-05-06T10:11-05:00", -18000},         {"2019-05-06T10:11:12+0530", 19800},
+        {"2019-05-06T10:11:12", std::nullopt},      {"2019-05-06", std::nullopt},
+        {"2019-05-06T10:11:12+15:00", std::nullopt}};
+    for (const auto &[text, offset] : cases)
+        EXPECT_EQ(xmp::zoneOffsetFromXmp(QString::fromLatin1(text)), offset) << text;
+}
+
 TEST_F(XmpSidecar, ExiftoolSidecarGivesEveryValueSigned) {
     if (!testsupport::haveTool(u"exiftool"_qs))
         GTEST_SKIP() << "needs exiftool";
