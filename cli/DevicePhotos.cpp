@@ -1,5 +1,6 @@
 #include "cli/DevicePhotos.h"
 
+#include "platform/NativePath.h"
 #include "platform/SafeName.h"
 #include "platform/camera/CameraDownload.h"
 
@@ -12,6 +13,13 @@
 #include <algorithm>
 
 namespace cli {
+
+QString DeviceCopy::outputFor(const QString &path) const {
+    if (!earlierOutputs.contains(path))
+        return path;
+    return NativePath::freeName(path,
+                                [this](const QString &p) { return earlierOutputs.contains(p); });
+}
 
 bool takeCameraOptions(QStringList &arguments, CameraChoice &choice, QString *error) {
     QStringList rest;
@@ -107,6 +115,7 @@ int runOnDevice(Context &context, const CameraChoice &choice, const QStringList 
     }
     int code = AllDone;
     QJsonArray json;
+    QStringList written;
     for (const QString &path : items) {
         QString output;
         bool ok = false;
@@ -127,7 +136,10 @@ int runOnDevice(Context &context, const CameraChoice &choice, const QStringList 
                 if (!download.ok)
                     error = download.error;
                 else
-                    ok = write({download.path, SafeName::component(item->name)}, &output, &error);
+                    ok = write({download.path, SafeName::component(item->name), written},
+                               &output, &error);
+                if (ok)
+                    written << output;
             }
         }
         if (context.json) {

@@ -39,6 +39,11 @@ std::unique_ptr<camera::CameraSession> openCamera(const CameraChoice &choice, QS
 struct DeviceCopy {
     QString localPath;
     QString fileName;
+    // The outputs earlier items of the run wrote.
+    QStringList earlierOutputs;
+    // `path`, or a free name beside it when an earlier item of the run already wrote there
+    // (same-named photos of two camera folders): a run never replaces its own result.
+    QString outputFor(const QString &path) const;
 };
 
 // For each camera path in `items`: downloads the file privately and calls `write`, which returns

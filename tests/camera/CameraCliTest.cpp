@@ -227,6 +227,19 @@ TEST_F(CameraCli, DeviceModeWritesResultsIntoTheStorageLocation) {
     EXPECT_EQ(testsupport::fileHash(card.first), before);
     EXPECT_EQ(storageFiles(), (QStringList{QStringLiteral("IMG_0001.JPG"),
                                            QStringLiteral("NoGPS_IMG_0001.JPG")}));
+
+    // Two same-named camera files in one run: the second result takes a free name.
+    const auto both = cli({QStringLiteral("photo-strip"), QStringLiteral("--remove"),
+                           QStringLiteral("exif"), QStringLiteral("--device"),
+                           QStringLiteral("--port"), card.port,
+                           QStringLiteral("/DCIM/100ACME/IMG_0001.JPG"),
+                           QStringLiteral("/DCIM/101ACME/IMG_0001.JPG")});
+    ASSERT_EQ(both.exitCode, 0) << both.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(both.out).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QDir(storage).filePath(QStringLiteral("NoExif_IMG_0001.JPG")),
+                           QDir(storage).filePath(QStringLiteral("NoExif_IMG_0001 2.JPG"))}));
+    EXPECT_EQ(photofixtures::pictureDataHash(QDir(storage).filePath(QStringLiteral("NoExif_IMG_0001 2.JPG"))),
+              photofixtures::pictureDataHash(card.second));
     // A camera file that is not there fails that item.
     const auto missing = cli({QStringLiteral("photo-strip"), QStringLiteral("--remove"),
                               QStringLiteral("gps"), QStringLiteral("--device"),

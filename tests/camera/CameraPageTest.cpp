@@ -3,11 +3,13 @@
 // download to edit, delete with its alert, the properties of a downloaded photo, and the camera
 // going away.
 #include "app/BatchStatus.h"
+#include "app/GpsWindow.h"
 #include "app/PhotoBrowserModel.h"
 #include "platform/camera/DeviceBrowser.h"
 #include "platform/image/ImageSource.h"
 #include "tests/camera/CameraFixture.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/photo/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
@@ -185,6 +187,44 @@ TEST_F(CameraPage, DeleteAsksFirstAndRemovesOnlyWhatTheCameraDeleted) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.cameItemArray.size() == 2; }, kWaitMs));
     EXPECT_FALSE(QFileInfo::exists(card.second));
     EXPECT_EQ(d.cameItemArray[1]->fileName(), u"MVI_0002.MOV");
+}
+
+// Camera mode of the photo writers: the camera's files are downloaded privately and only the
+// results land in the storage location; the camera's files stay as they were.
+TEST_F(CameraPage, RemovalAndGpsInCameraModeWriteResultsFromPrivateDownloads) {
+    AppDelegate &d = openCard();
+    const QByteArray before = testsupport::fileHash(card.first);
+    select({0});
+    download("RemoveGPSDataFromPhoto");
+    EXPECT_EQ(storedFiles(), QStringList{QStringLiteral("NoGPS_IMG_0001.JPG")});
+    QJsonObject tags = photofixtures::exiftoolRead(
+        QDir(d.storagelocation).filePath(QStringLiteral("NoGPS_IMG_0001.JPG")));
+    EXPECT_FALSE(tags.contains(u"GPS:GPSLatitude"));
+    EXPECT_EQ(tags.value(u"IFD0:Make").toString(), u"Acme");
+
+    select({0, 1});
+    int shown = 0;
+    d.batchStatus()->outcomeShown = [&shown](const CommandOutcome &) { ++shown; };
+    d.hooks.runModal = [&](QDialog *window) {
+        auto &gps = *static_cast<GpsWindow *>(window);
+        gps.setTexts({QStringLiteral("-12.5"), QStringLiteral("130.25"), QStringLiteral("3"),
+                      QStringLiteral("2021:06:07"), QStringLiteral("08:09:10")});
+        gps.saveButton->click();
+    };
+    d.runCommand(QStringLiteral("AddGPSExifDataPhoto"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, kWaitMs));
+    d.batchStatus()->outcomeShown = nullptr;
+    // The second photo of the same name takes a free name: neither result is lost.
+    EXPECT_EQ(storedFiles(), (QStringList{QStringLiteral("IMG_0001 2.JPG"),
+                                          QStringLiteral("IMG_0001.JPG"),
+                                          QStringLiteral("NoGPS_IMG_0001.JPG")}));
+    EXPECT_EQ(photofixtures::pictureDataHash(
+                  QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001 2.JPG"))),
+              photofixtures::pictureDataHash(card.second));
+    tags = photofixtures::exiftoolRead(QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG")));
+    EXPECT_NEAR(tags.value(u"GPS:GPSLatitude").toDouble(), 12.5, 1e-6);
+    EXPECT_EQ(tags.value(u"GPS:GPSLatitudeRef").toString(), u"S");
+    EXPECT_EQ(testsupport::fileHash(card.first), before);
 }
 
 TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
