@@ -234,7 +234,7 @@ TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
     EXPECT_TRUE(d.cameItemArray.isEmpty());
     EXPECT_EQ(d.cameraPhotoModel->rowCount(), 0);
     EXPECT_TRUE(d.mCameras.isEmpty());
-    EXPECT_EQ(d.deviceNamelab->text(), u"No camera connected");
+    EXPECT_EQ(d.deviceNamelab->toolTip(), u"No camera connected");
 }
 
 } // namespace
