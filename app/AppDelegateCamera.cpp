@@ -20,11 +20,11 @@
 
 #include <QAction>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -34,7 +34,8 @@ constexpr int kCameraPollMs = 3000;
 // The device's name in the photo bar, shortened in the middle when long; whole in its tip.
 void showDeviceName(QLabel *label, const QString &name) {
     label->setToolTip(name);
-    label->setText(label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->maximumWidth() - 12));
+    label->setText(
+        label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->maximumWidth() - 12));
 }
 
 bool showNoSelection(AppDelegate &d) {
@@ -56,7 +57,8 @@ void AppDelegate::registerCameraCommands() {
         {"ViewExifData", &AppDelegate::ViewExifData},
     };
     for (const auto &[name, action] : commands)
-        registerCommand(QString::fromLatin1(name), [this, action](QAction *) { (this->*action)(); });
+        registerCommand(QString::fromLatin1(name),
+                        [this, action](QAction *) { (this->*action)(); });
 }
 
 void AppDelegate::bindCameraBrowser() {
@@ -134,8 +136,9 @@ void AppDelegate::deviceBrowserDidAddDevice(camera::CameraDevice *device, bool m
                 endProgress();
                 if (!error.isEmpty())
                     Log::line(error);
-                showStatus(tr("%1: %2 photos and movies").arg(device->name()).arg(
-                    qsizetype(device->items().size())));
+                showStatus(tr("%1: %2 photos and movies")
+                               .arg(device->name())
+                               .arg(qsizetype(device->items().size())));
             });
     connect(device, &camera::CameraDevice::didRemoveItem, this,
             [this](camera::CameraItem *item, const QString &error) {
@@ -213,8 +216,7 @@ void AppDelegate::OpenDeviceAction() {
         endProgress();
 }
 
-void AppDelegate::startDownloads(DownloadPurpose purpose, bool stopAtMovie,
-                                 const QString &folder) {
+void AppDelegate::startDownloads(DownloadPurpose purpose, bool stopAtMovie, const QString &folder) {
     const QList<int> rows = selectedCameraRows();
     if (rows.isEmpty() || !currentDevice) {
         showNoSelection(*this);
@@ -289,8 +291,8 @@ void AppDelegate::didDownloadFile(camera::CameraItem *item, const QString &path,
     } else if (downloadPurpose_ == DownloadPurpose::Process) {
         // The private copy is the source; only the result stays.
         QString output, reason;
-        if (deviceWrite_ && deviceWrite_(path, SafeName::component(item->info.name), &output,
-                                         &reason)) {
+        if (deviceWrite_ &&
+            deviceWrite_(path, SafeName::component(item->info.name), &output, &reason)) {
             downloadOutputs_ << output;
             downloadSources_ << item->info.path();
         } else {

@@ -66,7 +66,7 @@ bool takeDeviceOptions(Context &context, const QString &command, QStringList &ar
     }
     if (!device && (!choice.port.isEmpty() || !choice.model.isEmpty())) {
         code = usageError(context,
-                               QStringLiteral("%1: --port and --model go with --device").arg(command));
+                          QStringLiteral("%1: --port and --model go with --device").arg(command));
         return false;
     }
     return true;
@@ -128,16 +128,16 @@ int runOnDevice(Context &context, const CameraChoice &choice, const QStringList 
             // A private folder of this run's (mode 0700): nobody else sees or swaps the copy.
             QTemporaryDir scratch;
             if (!scratch.isValid()) {
-                error = QStringLiteral("cannot make a temporary folder: %1")
-                            .arg(scratch.errorString());
+                error =
+                    QStringLiteral("cannot make a temporary folder: %1").arg(scratch.errorString());
             } else {
                 const camera::DownloadResult download =
                     camera::downloadToFolder(*session, *item, scratch.path());
                 if (!download.ok)
                     error = download.error;
                 else
-                    ok = write({download.path, SafeName::component(item->name), written},
-                               &output, &error);
+                    ok = write({download.path, SafeName::component(item->name), written}, &output,
+                               &error);
                 if (ok)
                     written << output;
             }

@@ -50,8 +50,8 @@ struct DeviceCopy {
 // the output written or fails with its error; one line per item is printed as the file commands
 // print theirs. The exit code: AllDone, SomeFailed (an item failed), or SomeFailed when the camera
 // cannot be opened.
-int runOnDevice(Context &context, const CameraChoice &choice, const QStringList &items,
-                const std::function<bool(const DeviceCopy &copy, QString *output, QString *error)>
-                    &write);
+int runOnDevice(
+    Context &context, const CameraChoice &choice, const QStringList &items,
+    const std::function<bool(const DeviceCopy &copy, QString *output, QString *error)> &write);
 
 } // namespace cli

@@ -22,8 +22,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 namespace {
@@ -215,13 +215,14 @@ TEST_F(CameraPage, RemovalAndGpsInCameraModeWriteResultsFromPrivateDownloads) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, kWaitMs));
     d.batchStatus()->outcomeShown = nullptr;
     // The second photo of the same name takes a free name: neither result is lost.
-    EXPECT_EQ(storedFiles(), (QStringList{QStringLiteral("IMG_0001 2.JPG"),
-                                          QStringLiteral("IMG_0001.JPG"),
-                                          QStringLiteral("NoGPS_IMG_0001.JPG")}));
+    EXPECT_EQ(storedFiles(),
+              (QStringList{QStringLiteral("IMG_0001 2.JPG"), QStringLiteral("IMG_0001.JPG"),
+                           QStringLiteral("NoGPS_IMG_0001.JPG")}));
     EXPECT_EQ(photofixtures::pictureDataHash(
                   QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001 2.JPG"))),
               photofixtures::pictureDataHash(card.second));
-    tags = photofixtures::exiftoolRead(QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG")));
+    tags = photofixtures::exiftoolRead(
+        QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG")));
     EXPECT_NEAR(tags.value(u"GPS:GPSLatitude").toDouble(), 12.5, 1e-6);
     EXPECT_EQ(tags.value(u"GPS:GPSLatitudeRef").toString(), u"S");
     EXPECT_EQ(testsupport::fileHash(card.first), before);
