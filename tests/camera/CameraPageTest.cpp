@@ -15,6 +15,7 @@
 #include "ui/PRCustomeWindow.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -226,6 +227,35 @@ TEST_F(CameraPage, RemovalAndGpsInCameraModeWriteResultsFromPrivateDownloads) {
     EXPECT_NEAR(tags.value(u"GPS:GPSLatitude").toDouble(), 12.5, 1e-6);
     EXPECT_EQ(tags.value(u"GPS:GPSLatitudeRef").toString(), u"S");
     EXPECT_EQ(testsupport::fileHash(card.first), before);
+}
+
+TEST_F(CameraPage, PhotoDateInCameraModeWritesTheDatesFromAPrivateDownload) {
+    AppDelegate &d = openCard();
+    select({0});
+    d.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
+    auto *window = d.mainWindow->findChild<QDialog *>(QStringLiteral("changeDateWindow"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->findChild<QLineEdit *>(QStringLiteral("orignalDatelab"))
+        ->setText(QStringLiteral("2020:01:02 03:04:05"));
+    window->findChild<QLineEdit *>(QStringLiteral("diginalDatelab"))
+        ->setText(QStringLiteral("2020:01:02 03:04:06"));
+    int shown = 0;
+    d.batchStatus()->outcomeShown = [&shown](const CommandOutcome &) { ++shown; };
+    window->findChild<QPushButton *>(QStringLiteral("ClickDateChangedSaveAction"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, kWaitMs));
+    d.batchStatus()->outcomeShown = nullptr;
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(storedFiles(), QStringList{QStringLiteral("IMG_0001.JPG")});
+    const QJsonObject tags = photofixtures::exiftoolRead(
+        QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG")));
+    EXPECT_EQ(tags.value(u"ExifIFD:DateTimeOriginal").toString(), u"2020:01:02 03:04:05");
+    EXPECT_EQ(tags.value(u"ExifIFD:CreateDate").toString(), u"2020:01:02 03:04:06");
+    // The window opens again with the downloaded photo's dates once it was downloaded.
+    download("DownloadPhotoAction");
+    d.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
+    EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("orignalDatelab"))->text(),
+              u"2019:05:06 07:08:09");
 }
 
 TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
