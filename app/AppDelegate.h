@@ -289,6 +289,15 @@ public:
     void DeletePhotoAction();
     void ViewExifData();
     QList<int> selectedCameraRows() const;
+    // The photo tools in camera mode: each selected camera file is downloaded into a private
+    // temporary folder and `write` makes the result from that copy (its output path, or false
+    // with the reason); the outcome is shown once the last download has been handled.
+    using DeviceWrite = std::function<bool(const QString &copy, const QString &cameraFileName,
+                                           QString *output, QString *error)>;
+    void processCameraSelection(int kind, DeviceWrite write);
+    // `path`, or a free name beside it when an earlier item of the running camera command already
+    // wrote there (same-named photos of two camera folders).
+    QString cameraOutputFor(const QString &path) const;
     camera::DeviceBrowser *deviceBrowser = nullptr;
     camera::CameraDevice *currentDevice = nullptr;
     PhotoBrowserModel *cameraPhotoModel = nullptr;
@@ -594,13 +603,16 @@ private:
     void registerCameraCommands();
     void bindCameraBrowser();
     // The downloads of one camera command: what is still to come and what arrived.
-    enum class DownloadPurpose { Keep, Edit, ViewProperties };
-    void startDownloads(DownloadPurpose purpose, bool stopAtMovie);
+    enum class DownloadPurpose { Keep, Edit, ViewProperties, Process };
+    void startDownloads(DownloadPurpose purpose, bool stopAtMovie, const QString &folder = {});
+    DeviceWrite deviceWrite_;
+    int deviceOutcomeKind_ = 0;
+    std::shared_ptr<class QTemporaryDir> deviceScratch_;
     void finishDownloads();
     DownloadPurpose downloadPurpose_ = DownloadPurpose::Keep;
     int downloadsPending_ = 0;
     int downloadsAsked_ = 0;
-    QStringList downloadOutputs_;
+    QStringList downloadOutputs_, downloadSources_;
     QList<std::pair<QString, QString>> downloadFailures_; // camera path, reason
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
     void showPhotoMap(const std::optional<QPointF> &position);

@@ -15,11 +15,16 @@
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 
+#include "platform/NativePath.h"
+#include "platform/SafeName.h"
+
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -29,7 +34,8 @@ constexpr int kCameraPollMs = 3000;
 // The device's name in the photo bar, shortened in the middle when long; whole in its tip.
 void showDeviceName(QLabel *label, const QString &name) {
     label->setToolTip(name);
-    label->setText(label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->maximumWidth() - 12));
+    label->setText(
+        label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->maximumWidth() - 12));
 }
 
 bool showNoSelection(AppDelegate &d) {
@@ -51,7 +57,8 @@ void AppDelegate::registerCameraCommands() {
         {"ViewExifData", &AppDelegate::ViewExifData},
     };
     for (const auto &[name, action] : commands)
-        registerCommand(QString::fromLatin1(name), [this, action](QAction *) { (this->*action)(); });
+        registerCommand(QString::fromLatin1(name),
+                        [this, action](QAction *) { (this->*action)(); });
 }
 
 void AppDelegate::bindCameraBrowser() {
@@ -129,8 +136,9 @@ void AppDelegate::deviceBrowserDidAddDevice(camera::CameraDevice *device, bool m
                 endProgress();
                 if (!error.isEmpty())
                     Log::line(error);
-                showStatus(tr("%1: %2 photos and movies").arg(device->name()).arg(
-                    qsizetype(device->items().size())));
+                showStatus(tr("%1: %2 photos and movies")
+                               .arg(device->name())
+                               .arg(qsizetype(device->items().size())));
             });
     connect(device, &camera::CameraDevice::didRemoveItem, this,
             [this](camera::CameraItem *item, const QString &error) {
@@ -160,7 +168,11 @@ void AppDelegate::deviceBrowserDidRemoveDevice(camera::CameraDevice *device, boo
         // The records point into the device's items, which go with it.
         cameItemArray.clear();
         cameraPhotoModel->reload();
-        downloadsPending_ = 0;
+        // Downloads still to come never will: the command ends with what arrived.
+        if (downloadsPending_ > 0) {
+            downloadsPending_ = 0;
+            finishDownloads();
+        }
         endProgress();
     }
     if (mCameras.isEmpty()) {
@@ -204,15 +216,20 @@ void AppDelegate::OpenDeviceAction() {
         endProgress();
 }
 
-void AppDelegate::startDownloads(DownloadPurpose purpose, bool stopAtMovie) {
+void AppDelegate::startDownloads(DownloadPurpose purpose, bool stopAtMovie, const QString &folder) {
     const QList<int> rows = selectedCameraRows();
     if (rows.isEmpty() || !currentDevice) {
         showNoSelection(*this);
         return;
     }
+    if (downloadsPending_ > 0) {
+        showStatus(tr("The camera is still busy with the last command"));
+        return;
+    }
     startProgreess();
     downloadPurpose_ = purpose;
     downloadOutputs_.clear();
+    downloadSources_.clear();
     downloadFailures_.clear();
     downloadsAsked_ = 0;
     for (int row : rows) {
@@ -222,7 +239,8 @@ void AppDelegate::startDownloads(DownloadPurpose purpose, bool stopAtMovie) {
         if (stopAtMovie && record->fileName().endsWith(u"mov", Qt::CaseInsensitive))
             break;
         Preferences::createStorageFolder(storagelocation);
-        currentDevice->requestDownloadFile(record->cameraItem(), storagelocation);
+        currentDevice->requestDownloadFile(record->cameraItem(),
+                                           folder.isEmpty() ? storagelocation : folder);
         ++downloadsPending_;
         ++downloadsAsked_;
     }
@@ -270,8 +288,20 @@ void AppDelegate::didDownloadFile(camera::CameraItem *item, const QString &path,
         // A failed download adds no record and is counted in the outcome.
         Log::line(QStringLiteral("Download failed: %1").arg(error));
         downloadFailures_.append({item->info.path(), error});
+    } else if (downloadPurpose_ == DownloadPurpose::Process) {
+        // The private copy is the source; only the result stays.
+        QString output, reason;
+        if (deviceWrite_ &&
+            deviceWrite_(path, SafeName::component(item->info.name), &output, &reason)) {
+            downloadOutputs_ << output;
+            downloadSources_ << item->info.path();
+        } else {
+            downloadFailures_.append({item->info.path(), reason});
+        }
+        QFile::remove(path);
     } else {
         downloadOutputs_ << path;
+        downloadSources_ << item->info.path();
         // The camera record knows its local copy from now on.
         if (record)
             record->setFilePath(path);
@@ -295,13 +325,44 @@ void AppDelegate::finishDownloads() {
     previewProgressor->hide();
     bDownloadandimportToEdit = false;
     CommandOutcome outcome;
-    outcome.kind = CommandOutcome::Kind::Save;
+    outcome.kind = downloadPurpose_ == DownloadPurpose::Process
+                       ? CommandOutcome::Kind(deviceOutcomeKind_)
+                       : CommandOutcome::Kind::Save;
     outcome.total = downloadsAsked_;
     outcome.outputs = downloadOutputs_;
+    outcome.outputSources = downloadSources_;
+    deviceWrite_ = nullptr;
+    deviceScratch_.reset();
     outcome.storageFolder = storagelocation;
     for (const auto &[source, reason] : std::as_const(downloadFailures_))
         outcome.failures.append({source, reason});
     batchStatus()->showOutcome(outcome);
+}
+
+void AppDelegate::processCameraSelection(int kind, DeviceWrite write) {
+    if (selectedCameraRows().isEmpty() || !currentDevice)
+        return void(showNoSelection(*this));
+    if (downloadsPending_ > 0) {
+        showStatus(tr("The camera is still busy with the last command"));
+        return;
+    }
+    // A private folder (mode 0700) of this command's: nobody else sees or swaps the copies.
+    deviceScratch_ = std::make_shared<QTemporaryDir>();
+    if (!deviceScratch_->isValid()) {
+        showStatus(tr("No temporary folder can be made: %1").arg(deviceScratch_->errorString()));
+        deviceScratch_.reset();
+        return;
+    }
+    deviceWrite_ = std::move(write);
+    deviceOutcomeKind_ = kind;
+    startDownloads(DownloadPurpose::Process, false, deviceScratch_->path());
+}
+
+QString AppDelegate::cameraOutputFor(const QString &path) const {
+    if (!downloadOutputs_.contains(path))
+        return path;
+    return NativePath::freeName(path,
+                                [this](const QString &p) { return downloadOutputs_.contains(p); });
 }
 
 void AppDelegate::DeletePhotoAction() {

@@ -76,6 +76,21 @@ void AppDelegate::stripSelectedPhotos(const QString &action) {
     const QList<int> rows = selectedPhotoRows();
     if (!command)
         return;
+    if (!blocalMode()) {
+        // Camera mode: the copies of the camera's photos are named with the command's prefix.
+        Preferences::createStorageFolder(storagelocation);
+        processCameraSelection(int(CommandOutcome::Kind::Remove),
+                               [this, command](const QString &copy, const QString &name,
+                                               QString *output, QString *error) {
+                                   *output = cameraOutputFor(photo::stripTarget(
+                                       storagelocation, name, *command, true));
+                                   const photo::PhotoWriteResult r =
+                                       photo::writeStrippedPhoto(copy, *output, command->removal);
+                                   *error = r.error;
+                                   return r.ok;
+                               });
+        return;
+    }
     if (rows.isEmpty()) {
         hooks.runAlert(tr("No Item has been selected"), tr(" Ok "), QString(),
                        tr("Please select at least one item to process."));
@@ -107,7 +122,7 @@ void AppDelegate::AddGPSExifDataPhoto() {
 }
 
 void AppDelegate::openGpsWindow(bool editing) {
-    if (selectedPhotoRows().isEmpty()) {
+    if ((blocalMode() ? selectedPhotoRows() : selectedCameraRows()).isEmpty()) {
         hooks.runAlert(tr("No Item has been selected"), tr(" Ok "), QString(),
                        tr("Please select at least one item to process."));
         return;
@@ -122,7 +137,15 @@ void AppDelegate::openGpsWindow(bool editing) {
                 [this] { runCommand(QStringLiteral("ClickCancleSaveGPSAction")); });
     }
     GpsWindow &window = *changeGPSWindow;
-    const auto source = image::ImageSource::fromFile(currentChooseFilePath);
+    // In camera mode the fields start from the first selected photo's download, if it has one.
+    QString shown = currentChooseFilePath;
+    if (!blocalMode()) {
+        const QList<int> rows = selectedCameraRows();
+        shown = rows.first() < cameItemArray.size() ? cameItemArray.at(rows.first())->filePath()
+                                                    : QString();
+    }
+    const auto source =
+        shown.isEmpty() ? std::optional<image::ImageSource>() : image::ImageSource::fromFile(shown);
     if (source) {
         const QVariantMap properties = source->properties();
         const bool hasGps = !properties.value(QStringLiteral("{GPS}")).toMap().isEmpty();
@@ -199,6 +222,19 @@ void AppDelegate::ClickSaveChangeGPSAction() {
     }
     changeGPSWindow->accept();
     Preferences::createStorageFolder(storagelocation);
+    if (!blocalMode()) {
+        processCameraSelection(int(CommandOutcome::Kind::Save),
+                               [this, values = *values](const QString &copy, const QString &name,
+                                                        QString *output, QString *error) {
+                                   *output =
+                                       cameraOutputFor(QDir(storagelocation).filePath(name));
+                                   const photo::PhotoWriteResult r =
+                                       photo::writeGpsPhoto(copy, *output, values);
+                                   *error = r.error;
+                                   return r.ok;
+                               });
+        return;
+    }
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Save;
     outcome.storageFolder = storagelocation;

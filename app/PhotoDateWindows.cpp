@@ -1,8 +1,11 @@
 #include "app/PhotoDateWindows.h"
 
+#include "app/BatchStatus.h"
+
 #include "app/AppDelegate.h"
 #include "photo/PhotoEdit.h"
 #include "platform/FileDates.h"
+#include "platform/camera/DeviceBrowser.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
 #include "processing/NoSelectionAlert.h"
@@ -283,6 +286,33 @@ void PhotoDateWindows::finish(const QList<photo::PhotoOutcome> &outcomes, const 
 }
 
 void PhotoDateWindows::ChangeDateExifFromPhoto() {
+    if (!d_.blocalMode()) {
+        // Camera mode: the one-photo window for the camera browser's selection, filled from the
+        // first selected photo's download when there is one.
+        const QList<int> rows = d_.selectedCameraRows();
+        if (rows.isEmpty() || rows.first() >= d_.cameItemArray.size()) {
+            const processing::NoSelectionAlert alert = processing::noSelectionAlert();
+            d_.hooks.runAlert(alert.messageText, alert.defaultButton, QString(),
+                              alert.informativeText);
+            return;
+        }
+        const IKImageItemPtr &record = d_.cameItemArray.at(rows.first());
+        photo::ShownDates dates;
+        if (!record->filePath().isEmpty()) {
+            dates = photo::datesToShow(record->filePath());
+        } else if (record->cameraItem() && record->cameraItem()->info.modified.isValid()) {
+            // Not downloaded yet: the camera's date of the file, as the file dates are shown.
+            dates.original = dates.digitized =
+                record->cameraItem()->info.modified.toLocalTime().toString(
+                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        orignalDatelab->setText(dates.original);
+        diginalDatelab->setText(dates.digitized);
+        changeDateWindow->adjustSize();
+        changeDateWindow->show();
+        changeDateWindow->raise();
+        return;
+    }
     const QStringList photos = selectedPhotos(true);
     if (photos.isEmpty())
         return;
@@ -316,11 +346,28 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
     // Both dates are checked before anything is written; the window stays open on a bad one.
     if (!checkDates({originalText, digitizedText}))
         return;
+    const QDateTime original = *DateText::read(originalText);
+    const QDateTime digitized = *DateText::read(digitizedText);
+    if (!d_.blocalMode()) {
+        // Camera mode: each selected camera photo is downloaded privately and its copy with the
+        // new dates lands under its own name in the storage location.
+        changeDateWindow->hide();
+        d_.processCameraSelection(
+            int(CommandOutcome::Kind::Save),
+            [this, fileDatesOnly, original, digitized](const QString &copy, const QString &name,
+                                                       QString *output, QString *error) {
+                *output = d_.cameraOutputFor(QDir(d_.storagelocation).filePath(name));
+                const photo::PhotoWriteResult r =
+                    fileDatesOnly ? photo::copyWithFileDates(copy, *output, original, digitized)
+                                  : photo::writeCameraDates(copy, *output, original, digitized);
+                *error = r.error;
+                return r.ok;
+            });
+        return;
+    }
     const QStringList photos = selectedPhotos(true);
     if (photos.isEmpty())
         return;
-    const QDateTime original = *DateText::read(originalText);
-    const QDateTime digitized = *DateText::read(digitizedText);
     const auto outcomes = photo::writeEachPhoto(
         photos, d_.storagelocation, [&](const QString &source, const QString &output) {
             return fileDatesOnly ? photo::copyWithFileDates(source, output, original, digitized)

@@ -177,7 +177,7 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
     d.deviceNamelab = new QLabel(tr("No camera connected"), bar);
     d.deviceNamelab->setObjectName(QStringLiteral("deviceNamelab"));
     d.deviceNamelab->setStyleSheet(QStringLiteral("QLabel#deviceNamelab { color: #9da1aa; }"));
-    d.deviceNamelab->setMaximumWidth(240);
+    d.deviceNamelab->setFixedWidth(150);
     row->addSpacing(8);
     row->addWidget(d.deviceNamelab, 0, Qt::AlignVCenter);
     row->addSpacing(14);

@@ -43,9 +43,9 @@ int runList(cli::Context &context, camera::CameraSession &session) {
                 {u"kind"_qs, kindText(item.kind)},
                 {u"mimeType"_qs, item.mimeType},
                 {u"size"_qs, item.size},
-                {u"modified"_qs,
-                 item.modified.isValid() ? QJsonValue(item.modified.toString(Qt::ISODate))
-                                         : QJsonValue()},
+                {u"modified"_qs, item.modified.isValid()
+                                     ? QJsonValue(item.modified.toString(Qt::ISODate))
+                                     : QJsonValue()},
             });
         context.out << QJsonDocument(QJsonObject{{u"camera"_qs, session.device().displayName()},
                                                  {u"port"_qs, session.device().port},
@@ -107,9 +107,10 @@ int runDownload(cli::Context &context, camera::CameraSession &session, const QSt
                 o[u"output"_qs] = NativePath::shown(result.path);
                 // The record the photo list gets for the download.
                 if (toList)
-                    o[u"record"_qs] = QJsonObject{{u"fileType"_qs, kindText(item->kind)},
-                                                  {u"fileName"_qs, QFileInfo(result.path).fileName()},
-                                                  {u"filePath"_qs, NativePath::shown(result.path)}};
+                    o[u"record"_qs] =
+                        QJsonObject{{u"fileType"_qs, kindText(item->kind)},
+                                    {u"fileName"_qs, QFileInfo(result.path).fileName()},
+                                    {u"filePath"_qs, NativePath::shown(result.path)}};
             } else {
                 o[u"error"_qs] = result.error;
             }
@@ -147,9 +148,9 @@ int runDelete(cli::Context &context, camera::CameraSession &session, const QStri
             context.err << "clipharbor-cli: " << printable(path) << ": " << reason << "\n";
         }
         if (context.json)
-            array.append(ok ? QJsonObject{{u"source"_qs, path}, {u"ok"_qs, true}}
-                            : QJsonObject{{u"source"_qs, path}, {u"ok"_qs, false},
-                                          {u"error"_qs, reason}});
+            array.append(
+                ok ? QJsonObject{{u"source"_qs, path}, {u"ok"_qs, true}}
+                   : QJsonObject{{u"source"_qs, path}, {u"ok"_qs, false}, {u"error"_qs, reason}});
         else if (ok)
             context.out << "deleted " << printable(path) << "\n";
     }
@@ -175,21 +176,21 @@ int runCamera(cli::Context &context, const QStringList &arguments) {
         else if (a == u"--yes" && action == u"delete")
             confirmed = true;
         else if (a.startsWith(u"--"))
-            return cli::usageError(context, QStringLiteral("camera %1: unknown option %2")
-                                                .arg(action, a));
+            return cli::usageError(context,
+                                   QStringLiteral("camera %1: unknown option %2").arg(action, a));
         else
             paths << a;
     }
     if (action != u"list" && action != u"download" && action != u"delete")
-        return cli::usageError(context,
-                               QStringLiteral("camera: %1 is not list, download or delete")
-                                   .arg(action));
+        return cli::usageError(
+            context, QStringLiteral("camera: %1 is not list, download or delete").arg(action));
     if (action == u"list" && !paths.isEmpty())
         return cli::usageError(context, QStringLiteral("camera list takes no ITEM"));
     if (action != u"list" && paths.isEmpty())
-        return cli::usageError(context, QStringLiteral("camera %1 needs an ITEM "
-                                                       "(a path such as /DCIM/100CANON/IMG_0001.JPG)")
-                                            .arg(action));
+        return cli::usageError(context,
+                               QStringLiteral("camera %1 needs an ITEM "
+                                              "(a path such as /DCIM/100CANON/IMG_0001.JPG)")
+                                   .arg(action));
     // Deleting from a camera cannot be undone: the command asks for it in words.
     if (action == u"delete" && !confirmed)
         return cli::usageError(context,

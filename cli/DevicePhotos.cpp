@@ -1,5 +1,6 @@
 #include "cli/DevicePhotos.h"
 
+#include "platform/NativePath.h"
 #include "platform/SafeName.h"
 #include "platform/camera/CameraDownload.h"
 
@@ -12,6 +13,13 @@
 #include <algorithm>
 
 namespace cli {
+
+QString DeviceCopy::outputFor(const QString &path) const {
+    if (!earlierOutputs.contains(path))
+        return path;
+    return NativePath::freeName(path,
+                                [this](const QString &p) { return earlierOutputs.contains(p); });
+}
 
 bool takeCameraOptions(QStringList &arguments, CameraChoice &choice, QString *error) {
     QStringList rest;
@@ -58,7 +66,7 @@ bool takeDeviceOptions(Context &context, const QString &command, QStringList &ar
     }
     if (!device && (!choice.port.isEmpty() || !choice.model.isEmpty())) {
         code = usageError(context,
-                               QStringLiteral("%1: --port and --model go with --device").arg(command));
+                          QStringLiteral("%1: --port and --model go with --device").arg(command));
         return false;
     }
     return true;
@@ -107,6 +115,7 @@ int runOnDevice(Context &context, const CameraChoice &choice, const QStringList 
     }
     int code = AllDone;
     QJsonArray json;
+    QStringList written;
     for (const QString &path : items) {
         QString output;
         bool ok = false;
@@ -119,15 +128,18 @@ int runOnDevice(Context &context, const CameraChoice &choice, const QStringList 
             // A private folder of this run's (mode 0700): nobody else sees or swaps the copy.
             QTemporaryDir scratch;
             if (!scratch.isValid()) {
-                error = QStringLiteral("cannot make a temporary folder: %1")
-                            .arg(scratch.errorString());
+                error =
+                    QStringLiteral("cannot make a temporary folder: %1").arg(scratch.errorString());
             } else {
                 const camera::DownloadResult download =
                     camera::downloadToFolder(*session, *item, scratch.path());
                 if (!download.ok)
                     error = download.error;
                 else
-                    ok = write({download.path, SafeName::component(item->name)}, &output, &error);
+                    ok = write({download.path, SafeName::component(item->name), written}, &output,
+                               &error);
+                if (ok)
+                    written << output;
             }
         }
         if (context.json) {

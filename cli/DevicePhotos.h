@@ -39,14 +39,19 @@ std::unique_ptr<camera::CameraSession> openCamera(const CameraChoice &choice, QS
 struct DeviceCopy {
     QString localPath;
     QString fileName;
+    // The outputs earlier items of the run wrote.
+    QStringList earlierOutputs;
+    // `path`, or a free name beside it when an earlier item of the run already wrote there
+    // (same-named photos of two camera folders): a run never replaces its own result.
+    QString outputFor(const QString &path) const;
 };
 
 // For each camera path in `items`: downloads the file privately and calls `write`, which returns
 // the output written or fails with its error; one line per item is printed as the file commands
 // print theirs. The exit code: AllDone, SomeFailed (an item failed), or SomeFailed when the camera
 // cannot be opened.
-int runOnDevice(Context &context, const CameraChoice &choice, const QStringList &items,
-                const std::function<bool(const DeviceCopy &copy, QString *output, QString *error)>
-                    &write);
+int runOnDevice(
+    Context &context, const CameraChoice &choice, const QStringList &items,
+    const std::function<bool(const DeviceCopy &copy, QString *output, QString *error)> &write);
 
 } // namespace cli

@@ -112,7 +112,7 @@ int runDate(cli::Context &context, const QStringList &givenArguments) {
         return cli::runOnDevice(
             context, choice, paths,
             [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
-                *output = QDir(context.storage).filePath(copy.fileName);
+                *output = copy.outputFor(QDir(context.storage).filePath(copy.fileName));
                 const photo::PhotoWriteResult r =
                     fileDatesOnly
                         ? photo::copyWithFileDates(copy.localPath, *output, original, digitized)

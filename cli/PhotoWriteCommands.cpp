@@ -89,7 +89,8 @@ int runStrip(cli::Context &context, const QStringList &givenArguments) {
         return cli::runOnDevice(
             context, choice, paths,
             [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
-                *output = photo::stripTarget(context.storage, copy.fileName, *command, true);
+                *output = copy.outputFor(
+                    photo::stripTarget(context.storage, copy.fileName, *command, true));
                 const photo::PhotoWriteResult r =
                     photo::writeStrippedPhoto(copy.localPath, *output, command->removal);
                 *error = r.error;
@@ -154,7 +155,7 @@ int runGps(cli::Context &context, const QStringList &givenArguments) {
         return cli::runOnDevice(
             context, choice, paths,
             [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
-                *output = QDir(context.storage).filePath(copy.fileName);
+                *output = copy.outputFor(QDir(context.storage).filePath(copy.fileName));
                 const photo::PhotoWriteResult r =
                     photo::writeGpsPhoto(copy.localPath, *output, *values);
                 *error = r.error;

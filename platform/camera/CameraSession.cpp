@@ -48,15 +48,20 @@ using ContextPtr = std::unique_ptr<GPContext, ContextFree>;
 class DriverLoading {
 public:
 #if defined(__SANITIZE_ADDRESS__)
-    DriverLoading() { __lsan_disable(); }
-    ~DriverLoading() { __lsan_enable(); }
+    DriverLoading() {
+        __lsan_disable();
+    }
+    ~DriverLoading() {
+        __lsan_enable();
+    }
 #endif
 };
 using ListPtr = std::unique_ptr<CameraList, ListFree>;
 using FilePtr = std::unique_ptr<CameraFile, FileFree>;
 
 QString failure(const char *what, int code) {
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(gp_result_as_string(code)));
+    return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                        QString::fromUtf8(gp_result_as_string(code)));
 }
 
 ListPtr newList() {
@@ -113,12 +118,11 @@ std::optional<ItemKind> kindOf(const QString &mimeType, const QString &fileName)
     if (mime.startsWith(u"video/"))
         return ItemKind::Movie;
     // Drivers that do not know a type say "application/octet-stream"; the name then decides.
-    static const QStringList pictures = {u"jpg"_qs, u"jpeg"_qs, u"png"_qs, u"tif"_qs,
-                                         u"tiff"_qs, u"heic"_qs, u"heif"_qs, u"dng"_qs,
-                                         u"cr2"_qs, u"cr3"_qs, u"nef"_qs, u"arw"_qs,
-                                         u"orf"_qs, u"rw2"_qs, u"raf"_qs, u"pef"_qs};
-    static const QStringList movies = {u"mov"_qs, u"mp4"_qs, u"m4v"_qs, u"avi"_qs,
-                                       u"mts"_qs, u"3gp"_qs};
+    static const QStringList pictures = {
+        u"jpg"_qs, u"jpeg"_qs, u"png"_qs, u"tif"_qs, u"tiff"_qs, u"heic"_qs, u"heif"_qs, u"dng"_qs,
+        u"cr2"_qs, u"cr3"_qs,  u"nef"_qs, u"arw"_qs, u"orf"_qs,  u"rw2"_qs,  u"raf"_qs,  u"pef"_qs};
+    static const QStringList movies = {u"mov"_qs, u"mp4"_qs, u"m4v"_qs,
+                                       u"avi"_qs, u"mts"_qs, u"3gp"_qs};
     const QString extension = QFileInfo(fileName).suffix().toLower();
     if (pictures.contains(extension))
         return ItemKind::Picture;
@@ -218,7 +222,8 @@ std::unique_ptr<CameraSession> CameraSession::open(const DeviceId &device, QStri
         *error = failure("cannot load the camera drivers", result);
         return nullptr;
     }
-    const int modelIndex = gp_abilities_list_lookup_model(abilitiesList, model.toUtf8().constData());
+    const int modelIndex =
+        gp_abilities_list_lookup_model(abilitiesList, model.toUtf8().constData());
     if (modelIndex < GP_OK) {
         *error = QStringLiteral("no camera driver for the model \"%1\"").arg(model);
         return nullptr;
@@ -254,8 +259,8 @@ std::unique_ptr<CameraSession> CameraSession::open(const DeviceId &device, QStri
 
     result = gp_camera_init(camera, h.context.get());
     if (result < GP_OK) {
-        *error = failure(qPrintable(QStringLiteral("cannot open %1").arg(device.displayName())),
-                         result);
+        *error =
+            failure(qPrintable(QStringLiteral("cannot open %1").arg(device.displayName())), result);
         return nullptr;
     }
     h.initialised = true;
@@ -280,8 +285,8 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
                                                          files.get(), h.context.get())
                            : GP_ERROR_NO_MEMORY;
         if (result < GP_OK) {
-            *error = failure(qPrintable(QStringLiteral("cannot list %1").arg(current.folder)),
-                             result);
+            *error =
+                failure(qPrintable(QStringLiteral("cannot list %1").arg(current.folder)), result);
             return false;
         }
         QStringList names = namesOf(files.get());
@@ -320,8 +325,8 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
                                                          folders.get(), h.context.get())
                          : GP_ERROR_NO_MEMORY;
         if (result < GP_OK) {
-            *error = failure(qPrintable(QStringLiteral("cannot list %1").arg(current.folder)),
-                             result);
+            *error =
+                failure(qPrintable(QStringLiteral("cannot list %1").arg(current.folder)), result);
             return false;
         }
         QStringList children = namesOf(folders.get());
@@ -337,8 +342,8 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
 std::optional<ItemInfo> CameraSession::find(const QString &path, QString *error) {
     const qsizetype slash = path.lastIndexOf(u'/');
     if (!path.startsWith(u'/') || slash < 0 || slash == path.size() - 1) {
-        *error = QStringLiteral("%1 is not a camera path such as /DCIM/100CANON/IMG_0001.JPG")
-                     .arg(path);
+        *error =
+            QStringLiteral("%1 is not a camera path such as /DCIM/100CANON/IMG_0001.JPG").arg(path);
         return std::nullopt;
     }
     std::vector<ItemInfo> items;
@@ -361,10 +366,9 @@ QImage CameraSession::preview(const ItemInfo &item, QString *error) {
         return {};
     }
     const FilePtr owner(file);
-    const int result =
-        gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
-                           item.name.toUtf8().constData(), GP_FILE_TYPE_PREVIEW, file,
-                           h.context.get());
+    const int result = gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
+                                          item.name.toUtf8().constData(), GP_FILE_TYPE_PREVIEW,
+                                          file, h.context.get());
     if (result < GP_OK) {
         *error = failure("no preview", result);
         return {};
@@ -393,11 +397,10 @@ bool CameraSession::download(const ItemInfo &item, int fd, QString *error) {
     }
     const FilePtr owner(file);
     const int result = gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
-                                          item.name.toUtf8().constData(), GP_FILE_TYPE_NORMAL,
-                                          file, h.context.get());
+                                          item.name.toUtf8().constData(), GP_FILE_TYPE_NORMAL, file,
+                                          h.context.get());
     if (result < GP_OK) {
-        *error = failure(qPrintable(QStringLiteral("cannot download %1").arg(item.path())),
-                         result);
+        *error = failure(qPrintable(QStringLiteral("cannot download %1").arg(item.path())), result);
         return false;
     }
     return true;
@@ -405,9 +408,8 @@ bool CameraSession::download(const ItemInfo &item, int fd, QString *error) {
 
 bool CameraSession::remove(const ItemInfo &item, QString *error) {
     Handles &h = *handles_;
-    const int result =
-        gp_camera_file_delete(h.camera.get(), item.folder.toUtf8().constData(),
-                              item.name.toUtf8().constData(), h.context.get());
+    const int result = gp_camera_file_delete(h.camera.get(), item.folder.toUtf8().constData(),
+                                             item.name.toUtf8().constData(), h.context.get());
     if (result < GP_OK) {
         *error = failure(qPrintable(QStringLiteral("cannot delete %1").arg(item.path())), result);
         return false;

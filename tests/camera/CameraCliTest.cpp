@@ -100,9 +100,9 @@ TEST_F(CameraCli, SameNamedPhotosBothArriveAndNoFileIsReplaced) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("the user's own file"));
     // Nothing else is left in the storage location (no temporary files).
-    EXPECT_EQ(storageFiles(), (QStringList{QStringLiteral("IMG_0001 2.JPG"),
-                                           QStringLiteral("IMG_0001 3.JPG"),
-                                           QStringLiteral("IMG_0001.JPG")}));
+    EXPECT_EQ(storageFiles(),
+              (QStringList{QStringLiteral("IMG_0001 2.JPG"), QStringLiteral("IMG_0001 3.JPG"),
+                           QStringLiteral("IMG_0001.JPG")}));
 }
 
 TEST_F(CameraCli, DownloadToListGivesTheRecordsAndAMissingItemIsCounted) {
@@ -127,8 +127,12 @@ TEST_F(CameraCli, DownloadToListGivesTheRecordsAndAMissingItemIsCounted) {
 TEST_F(CameraCli, ADownloadIntoAReadOnlyStorageLocationFailsAndLeavesNothing) {
     ASSERT_TRUE(QDir().mkpath(storage));
     ASSERT_EQ(::chmod(QFile::encodeName(storage).constData(), 0555), 0);
-    QStringList arguments{QStringLiteral("--storage"), storage, QStringLiteral("camera"),
-                          QStringLiteral("--port"), card.port, QStringLiteral("download"),
+    QStringList arguments{QStringLiteral("--storage"),
+                          storage,
+                          QStringLiteral("camera"),
+                          QStringLiteral("--port"),
+                          card.port,
+                          QStringLiteral("download"),
                           QStringLiteral("/DCIM/100ACME/IMG_0001.JPG")};
     QString program = testsupport::cliPath();
     if (::geteuid() == 0) {
@@ -164,8 +168,8 @@ TEST_F(CameraCli, DeleteAsksForYesThenRemovesTheFileFromTheCamera) {
     EXPECT_EQ(list.out.count('\n'), 2);
     EXPECT_FALSE(list.out.contains("101ACME/IMG_0001.JPG"));
     // A file no longer there fails and is counted.
-    EXPECT_EQ(camera(QStringList{QStringLiteral("delete"), QStringLiteral("--yes")} + item).exitCode,
-              1);
+    EXPECT_EQ(
+        camera(QStringList{QStringLiteral("delete"), QStringLiteral("--yes")} + item).exitCode, 1);
 }
 
 TEST_F(CameraCli, UsageErrors) {
@@ -196,9 +200,9 @@ TEST_F(CameraCli, DeviceModeWritesResultsIntoTheStorageLocation) {
     const QStringList device{QStringLiteral("--device"), QStringLiteral("--port"), card.port,
                              QStringLiteral("/DCIM/100ACME/IMG_0001.JPG")};
 
-    const auto strip =
-        cli(QStringList{QStringLiteral("photo-strip"), QStringLiteral("--remove"), QStringLiteral("gps")} +
-            device);
+    const auto strip = cli(QStringList{QStringLiteral("photo-strip"), QStringLiteral("--remove"),
+                                       QStringLiteral("gps")} +
+                           device);
     ASSERT_EQ(strip.exitCode, 0) << strip.err.toStdString();
     const QString stripped = QDir(storage).filePath(QStringLiteral("NoGPS_IMG_0001.JPG"));
     EXPECT_EQ(QString::fromUtf8(strip.out).trimmed(), stripped);
@@ -225,12 +229,27 @@ TEST_F(CameraCli, DeviceModeWritesResultsIntoTheStorageLocation) {
     EXPECT_EQ(tags.value(u"ExifIFD:DateTimeOriginal").toString(), u"2020:01:02 03:04:05");
 
     EXPECT_EQ(testsupport::fileHash(card.first), before);
-    EXPECT_EQ(storageFiles(), (QStringList{QStringLiteral("IMG_0001.JPG"),
-                                           QStringLiteral("NoGPS_IMG_0001.JPG")}));
+    EXPECT_EQ(storageFiles(),
+              (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("NoGPS_IMG_0001.JPG")}));
+
+    // Two same-named camera files in one run: the second result takes a free name.
+    const auto both =
+        cli({QStringLiteral("photo-strip"), QStringLiteral("--remove"), QStringLiteral("exif"),
+             QStringLiteral("--device"), QStringLiteral("--port"), card.port,
+             QStringLiteral("/DCIM/100ACME/IMG_0001.JPG"),
+             QStringLiteral("/DCIM/101ACME/IMG_0001.JPG")});
+    ASSERT_EQ(both.exitCode, 0) << both.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(both.out).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QDir(storage).filePath(QStringLiteral("NoExif_IMG_0001.JPG")),
+                           QDir(storage).filePath(QStringLiteral("NoExif_IMG_0001 2.JPG"))}));
+    EXPECT_EQ(photofixtures::pictureDataHash(
+                  QDir(storage).filePath(QStringLiteral("NoExif_IMG_0001 2.JPG"))),
+              photofixtures::pictureDataHash(card.second));
     // A camera file that is not there fails that item.
-    const auto missing = cli({QStringLiteral("photo-strip"), QStringLiteral("--remove"),
-                              QStringLiteral("gps"), QStringLiteral("--device"),
-                              QStringLiteral("--port"), card.port, QStringLiteral("/DCIM/nope.JPG")});
+    const auto missing =
+        cli({QStringLiteral("photo-strip"), QStringLiteral("--remove"), QStringLiteral("gps"),
+             QStringLiteral("--device"), QStringLiteral("--port"), card.port,
+             QStringLiteral("/DCIM/nope.JPG")});
     EXPECT_EQ(missing.exitCode, 1);
 }
 

@@ -14,7 +14,8 @@ bool makeCard(const QString &parent, Card &card, QString *why) {
     card.root = QDir(parent).filePath(QStringLiteral("card"));
     card.port = QStringLiteral("disk:") + card.root;
     const QDir root(card.root);
-    if (!root.mkpath(QStringLiteral("DCIM/100ACME")) || !root.mkpath(QStringLiteral("DCIM/101ACME"))) {
+    if (!root.mkpath(QStringLiteral("DCIM/100ACME")) ||
+        !root.mkpath(QStringLiteral("DCIM/101ACME"))) {
         *why = QStringLiteral("cannot make the card's folders");
         return false;
     }

@@ -12,9 +12,9 @@
 namespace camerafixtures {
 
 struct Card {
-    QString root;   // the card's folder
-    QString port;   // "disk:" + root
-    QString first;  // local paths of the two photos and the movie
+    QString root;  // the card's folder
+    QString port;  // "disk:" + root
+    QString first; // local paths of the two photos and the movie
     QString second;
     QString movie;
 };

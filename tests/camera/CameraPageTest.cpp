@@ -3,16 +3,19 @@
 // download to edit, delete with its alert, the properties of a downloaded photo, and the camera
 // going away.
 #include "app/BatchStatus.h"
+#include "app/GpsWindow.h"
 #include "app/PhotoBrowserModel.h"
 #include "platform/camera/DeviceBrowser.h"
 #include "platform/image/ImageSource.h"
 #include "tests/camera/CameraFixture.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/photo/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -20,8 +23,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 namespace {
@@ -187,6 +190,74 @@ TEST_F(CameraPage, DeleteAsksFirstAndRemovesOnlyWhatTheCameraDeleted) {
     EXPECT_EQ(d.cameItemArray[1]->fileName(), u"MVI_0002.MOV");
 }
 
+// Camera mode of the photo writers: the camera's files are downloaded privately and only the
+// results land in the storage location; the camera's files stay as they were.
+TEST_F(CameraPage, RemovalAndGpsInCameraModeWriteResultsFromPrivateDownloads) {
+    AppDelegate &d = openCard();
+    const QByteArray before = testsupport::fileHash(card.first);
+    select({0});
+    download("RemoveGPSDataFromPhoto");
+    EXPECT_EQ(storedFiles(), QStringList{QStringLiteral("NoGPS_IMG_0001.JPG")});
+    QJsonObject tags = photofixtures::exiftoolRead(
+        QDir(d.storagelocation).filePath(QStringLiteral("NoGPS_IMG_0001.JPG")));
+    EXPECT_FALSE(tags.contains(u"GPS:GPSLatitude"));
+    EXPECT_EQ(tags.value(u"IFD0:Make").toString(), u"Acme");
+
+    select({0, 1});
+    int shown = 0;
+    d.batchStatus()->outcomeShown = [&shown](const CommandOutcome &) { ++shown; };
+    d.hooks.runModal = [&](QDialog *window) {
+        auto &gps = *static_cast<GpsWindow *>(window);
+        gps.setTexts({QStringLiteral("-12.5"), QStringLiteral("130.25"), QStringLiteral("3"),
+                      QStringLiteral("2021:06:07"), QStringLiteral("08:09:10")});
+        gps.saveButton->click();
+    };
+    d.runCommand(QStringLiteral("AddGPSExifDataPhoto"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, kWaitMs));
+    d.batchStatus()->outcomeShown = nullptr;
+    // The second photo of the same name takes a free name: neither result is lost.
+    EXPECT_EQ(storedFiles(),
+              (QStringList{QStringLiteral("IMG_0001 2.JPG"), QStringLiteral("IMG_0001.JPG"),
+                           QStringLiteral("NoGPS_IMG_0001.JPG")}));
+    EXPECT_EQ(photofixtures::pictureDataHash(
+                  QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001 2.JPG"))),
+              photofixtures::pictureDataHash(card.second));
+    tags = photofixtures::exiftoolRead(
+        QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG")));
+    EXPECT_NEAR(tags.value(u"GPS:GPSLatitude").toDouble(), 12.5, 1e-6);
+    EXPECT_EQ(tags.value(u"GPS:GPSLatitudeRef").toString(), u"S");
+    EXPECT_EQ(testsupport::fileHash(card.first), before);
+}
+
+TEST_F(CameraPage, PhotoDateInCameraModeWritesTheDatesFromAPrivateDownload) {
+    AppDelegate &d = openCard();
+    select({0});
+    d.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
+    auto *window = d.mainWindow->findChild<QDialog *>(QStringLiteral("changeDateWindow"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->findChild<QLineEdit *>(QStringLiteral("orignalDatelab"))
+        ->setText(QStringLiteral("2020:01:02 03:04:05"));
+    window->findChild<QLineEdit *>(QStringLiteral("diginalDatelab"))
+        ->setText(QStringLiteral("2020:01:02 03:04:06"));
+    int shown = 0;
+    d.batchStatus()->outcomeShown = [&shown](const CommandOutcome &) { ++shown; };
+    window->findChild<QPushButton *>(QStringLiteral("ClickDateChangedSaveAction"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, kWaitMs));
+    d.batchStatus()->outcomeShown = nullptr;
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(storedFiles(), QStringList{QStringLiteral("IMG_0001.JPG")});
+    const QJsonObject tags = photofixtures::exiftoolRead(
+        QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG")));
+    EXPECT_EQ(tags.value(u"ExifIFD:DateTimeOriginal").toString(), u"2020:01:02 03:04:05");
+    EXPECT_EQ(tags.value(u"ExifIFD:CreateDate").toString(), u"2020:01:02 03:04:06");
+    // The window opens again with the downloaded photo's dates once it was downloaded.
+    download("DownloadPhotoAction");
+    d.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
+    EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("orignalDatelab"))->text(),
+              u"2019:05:06 07:08:09");
+}
+
 TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
     AppDelegate &d = openCard();
     ASSERT_TRUE(QDir(card.root).removeRecursively());
@@ -194,7 +265,7 @@ TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
     EXPECT_TRUE(d.cameItemArray.isEmpty());
     EXPECT_EQ(d.cameraPhotoModel->rowCount(), 0);
     EXPECT_TRUE(d.mCameras.isEmpty());
-    EXPECT_EQ(d.deviceNamelab->text(), u"No camera connected");
+    EXPECT_EQ(d.deviceNamelab->toolTip(), u"No camera connected");
 }
 
 } // namespace

@@ -241,6 +241,24 @@ int main(int argc, char *argv[]) {
         delegate.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
         failures += !shoot(out, QStringLiteral("14-photos-dates-window"));
         delegate.runCommand(QStringLiteral("ClickDateChangedCancelAction"));
+        // A photo stamped with its date (in a size that reads on the 1200-pixel photo), shown
+        // large in the edit view.
+        delegate.currentFontSize = 44;
+        delegate.localImageBrowserView->setCurrentIndex(delegate.localPhotoModel->index(0, 0));
+        delegate.runCommand(QStringLiteral("AddDateOnPhotoAction"));
+        const auto reveals = workspace->reveals();
+        if (!reveals.isEmpty() && reveals.last().path.contains(u'_')) {
+            delegate.addLocalPhotos({reveals.last().path});
+            delegate.photoThumbnails->waitForDecodes();
+            delegate.localImageBrowserView->setCurrentIndex(
+                delegate.localPhotoModel->index(int(delegate.localPhotoItems.size()) - 1, 0));
+            delegate.photoThumbnails->waitForDecodes();
+            delegate.imageBrowserSelectionDidChange();
+            delegate.StartEditViewAction();
+            settle(800);
+            failures += !shoot(out, QStringLiteral("16-stamped-photo"));
+            delegate.HideEditViewAction();
+        }
         delegate.mediaModeBtn->click();
     }
     // The watermark dialogs over the main window, a row selected.
