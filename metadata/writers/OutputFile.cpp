@@ -36,7 +36,25 @@ bool applyDates(const QString &output, const ChosenDates &dates) {
     return ok;
 }
 
+std::optional<QString> mirroredOutputPath(const WriterContext &context, const IKImageItem &item) {
+    if (!context.bImportLocalFolder || context.bImportLocalPath.isEmpty())
+        return std::nullopt;
+    const QString root = QDir::cleanPath(context.bImportLocalPath);
+    const QString path = QDir::cleanPath(item.filePath());
+    // Only a file below the imported folder: "/AB/y.mov" is not below "/A".
+    if (!path.startsWith(root + u'/'))
+        return std::nullopt;
+    // Each component of the mirrored part stays one component under the storage.
+    QString mirrored = context.storagelocation;
+    for (const QString &part : path.mid(root.size() + 1).split(u'/', Qt::SkipEmptyParts))
+        mirrored = SafeName::inFolder(mirrored, part);
+    return mirrored;
+}
+
 QString outputPathFor(const WriterContext &context, const IKImageItem &item) {
+    if (context.mirrorImportedFolder)
+        if (const auto mirrored = mirroredOutputPath(context, item))
+            return keptFree(context, *mirrored);
     const QString name =
         item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
     return keptFree(context, NativePath::inFolderNamedLike(context.storagelocation,

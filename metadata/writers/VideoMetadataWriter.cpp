@@ -295,17 +295,8 @@ void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEd
 }
 
 QString removalOutputPath(const IKImageItem &item, const WriterContext &context) {
-    if (context.bImportLocalFolder && !context.bImportLocalPath.isEmpty()) {
-        const QString root = QDir::cleanPath(context.bImportLocalPath);
-        const QString path = QDir::cleanPath(item.filePath());
-        if (path.startsWith(root + u'/')) {
-            // Each component of the mirrored part stays one component under the storage.
-            QString mirrored = context.storagelocation;
-            for (const QString &part : path.mid(root.size() + 1).split(u'/', Qt::SkipEmptyParts))
-                mirrored = SafeName::inFolder(mirrored, part);
-            return keptFree(context, mirrored);
-        }
-    }
+    if (const auto mirrored = mirroredOutputPath(context, item))
+        return keptFree(context, *mirrored);
     return outputPathFor(context, item);
 }
 
