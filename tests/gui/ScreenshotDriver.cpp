@@ -266,8 +266,8 @@ int main(int argc, char *argv[]) {
     // pane's unsaved edit.)
     if (!media.isEmpty()) {
         delegate.runCommand(QStringLiteral("EditvideofileDateInfoAction"));
-        MediaDateWindow &dates = *delegate.mediaDateWindow;
-        dates.window->move(440, 200);
+        DateShiftFields &dates = delegate.mediaDateWindow->fields;
+        delegate.mediaDateWindow->window->move(440, 200);
         dates.mutSetDatelab->setText(QStringLiteral("2024:03:09 07:30:00"));
         dates.AddDateNumBtn->setChecked(true);
         dates.AddDateNumlab->setText(QStringLiteral("10"));
