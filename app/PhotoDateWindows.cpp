@@ -20,12 +20,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,10 +40,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &title) {
     auto *b = new QPushButton(title, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-int amount(const QLineEdit *field) {
-    return field->text().trimmed().toInt();
 }
 
 } // namespace
@@ -94,64 +88,20 @@ void PhotoDateWindows::buildSeveralPhotosWindow() {
     changeMutiDateWindow->setWindowTitle(tr("Change Dates of Selected Photos"));
     QDialog *w = changeMutiDateWindow;
     auto *column = new QVBoxLayout(w);
-    auto *setRow = new QFormLayout;
-    mutSetDatelab = dateField(w, "mutSetDatelab");
-    setRow->addRow(tr("Set date:"), mutSetDatelab);
-    column->addLayout(setRow);
-    auto *steps = new QHBoxLayout;
-    AddDateNumBtn = new QCheckBox(tr("Then one photo after another, every"), w);
-    AddDateNumBtn->setObjectName(QStringLiteral("AddDateNumBtn"));
-    AddDateNumlab = new QLineEdit(QStringLiteral("1"), w);
-    AddDateNumlab->setObjectName(QStringLiteral("AddDateNumlab"));
-    AddDateNumlab->setMaximumWidth(60);
-    AddDateUnitBtn = new QComboBox(w);
-    AddDateUnitBtn->setObjectName(QStringLiteral("AddDateUnitBtn"));
-    AddDateUnitBtn->addItems(
-        {QStringLiteral("Second"), QStringLiteral("Minute"), QStringLiteral("Hour")});
-    steps->addWidget(AddDateNumBtn);
-    steps->addWidget(AddDateNumlab);
-    steps->addWidget(AddDateUnitBtn);
-    steps->addStretch(1);
-    column->addLayout(steps);
-
-    auto *shiftCaption = new QLabel(tr("Or, with no date set, shift each photo's own date by:"), w);
-    column->addWidget(shiftCaption);
-    auto *toggles = new QHBoxLayout;
-    AddTimeBtn = new QRadioButton(tr("Add"), w);
-    AddTimeBtn->setObjectName(QStringLiteral("AddTimeBtn"));
-    RemoveTimeBtn = new QRadioButton(tr("Subtract"), w);
-    RemoveTimeBtn->setObjectName(QStringLiteral("RemoveTimeBtn"));
-    AddTimeBtn->setChecked(true);
-    toggles->addWidget(AddTimeBtn);
-    toggles->addWidget(RemoveTimeBtn);
-    toggles->addStretch(1);
-    column->addLayout(toggles);
-    auto *amounts = new QGridLayout;
-    struct Amount {
-        QLineEdit *PhotoDateWindows::*field;
-        const char *outlet;
-        const char *label;
-    };
-    const Amount rows[] = {
-        {&PhotoDateWindows::yearVaulab, "yearVaulab", "Years"},
-        {&PhotoDateWindows::monthVaulab, "monthVaulab", "Months"},
-        {&PhotoDateWindows::dayVaulab, "dayVaulab", "Days"},
-        {&PhotoDateWindows::hourVaulab, "hourVaulab", "Hours"},
-        {&PhotoDateWindows::minuVaulab, "minuVaulab", "Minutes"},
-        {&PhotoDateWindows::secVaulab, "secVaulab", "Seconds"},
-    };
-    int i = 0;
-    for (const Amount &a : rows) {
-        auto *field = new QLineEdit(w);
-        field->setObjectName(QString::fromLatin1(a.outlet));
-        field->setPlaceholderText(QStringLiteral("0"));
-        field->setMaximumWidth(70);
-        this->*a.field = field;
-        amounts->addWidget(new QLabel(tr(a.label), w), 0, i);
-        amounts->addWidget(field, 1, i);
-        ++i;
-    }
-    column->addLayout(amounts);
+    shiftFields_.build(w, column, tr("Then one photo after another, every"),
+                       tr("Or, with no date set, shift each photo's own date by:"));
+    mutSetDatelab = shiftFields_.mutSetDatelab;
+    AddDateNumBtn = shiftFields_.AddDateNumBtn;
+    AddDateNumlab = shiftFields_.AddDateNumlab;
+    AddDateUnitBtn = shiftFields_.AddDateUnitBtn;
+    AddTimeBtn = shiftFields_.AddTimeBtn;
+    RemoveTimeBtn = shiftFields_.RemoveTimeBtn;
+    yearVaulab = shiftFields_.yearVaulab;
+    monthVaulab = shiftFields_.monthVaulab;
+    dayVaulab = shiftFields_.dayVaulab;
+    hourVaulab = shiftFields_.hourVaulab;
+    minuVaulab = shiftFields_.minuVaulab;
+    secVaulab = shiftFields_.secVaulab;
 
     // Or the shift a reference photo's dates show: its dates now and as they should be.
     column->addWidget(new QLabel(
@@ -329,9 +279,7 @@ void PhotoDateWindows::ChangeDateExifFromPhoto() {
         return;
     }
     clearSeveralPhotosWindow();
-    AddDateNumBtn->setChecked(false);
-    AddDateNumlab->setText(QStringLiteral("1"));
-    AddDateUnitBtn->setCurrentText(QStringLiteral("Second"));
+    shiftFields_.resetSteps();
     // The first photo's date, in local time, as a hint of what to type.
     mutSetDatelab->setPlaceholderText(
         dates.original.isEmpty() ? QStringLiteral("YYYY:MM:DD HH:MM:SS") : dates.original);
@@ -450,27 +398,14 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
     const QString setText = mutSetDatelab->text().trimmed();
     // A typed date of five or more characters is set on every photo; otherwise the amounts
     // shift each photo's own date.
-    const bool setMode = setText.size() >= 5;
+    const bool setMode = shiftFields_.setMode();
     if (setMode && !checkDates({setText}))
         return;
     const QStringList photos = selectedPhotos(true);
     if (photos.isEmpty())
         return;
-    const QString unit = AddDateUnitBtn->currentText();
-    const qint64 unitSeconds = unit == u"Second"   ? 1
-                               : unit == u"Minute" ? 60
-                               : unit == u"Hour"   ? 3600
-                                                   : 0;
-    const qint64 step =
-        AddDateNumBtn->isChecked() ? AddDateNumlab->text().trimmed().toLongLong() * unitSeconds : 0;
-    photo::DateShift shift;
-    shift.add = AddTimeBtn->isChecked();
-    shift.years = amount(yearVaulab);
-    shift.months = amount(monthVaulab);
-    shift.days = amount(dayVaulab);
-    shift.hours = amount(hourVaulab);
-    shift.minutes = amount(minuVaulab);
-    shift.seconds = amount(secVaulab);
+    const qint64 step = shiftFields_.stepSeconds();
+    const photo::DateShift shift = shiftFields_.shift();
     int k = 0;
     const auto outcomes = photo::writeEachPhoto(
         photos, d_.storagelocation,
@@ -490,7 +425,8 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
                     return {false, QStringLiteral("the photo has no date to shift")};
                 date = photo::shiftedDate(*base, shift);
                 if (!date)
-                    return {false, QStringLiteral("the shifted date lies outside the years 0000 to 9999")};
+                    return {false, QStringLiteral("the shifted date lies outside the years 0000 "
+                                                  "to 9999")};
             }
             return cameraDates ? photo::writeCameraDates(source, output, *date, *date)
                                : photo::copyWithFileDates(source, output, date, date);

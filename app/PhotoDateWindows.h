@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DateShiftFields.h"
 #include "photo/PhotoDates.h"
 
 #include <QObject>
@@ -63,4 +64,5 @@ private:
     void ClickApplyChangeAction();
 
     AppDelegate &d_;
+    DateShiftFields shiftFields_;
 };

@@ -1,6 +1,7 @@
 #include "metadata/writers/OutputFile.h"
 
 #include "platform/FileDates.h"
+#include "platform/FolderMirror.h"
 #include "platform/Log.h"
 #include "platform/NativePath.h"
 #include "platform/SafeName.h"
@@ -36,7 +37,22 @@ bool applyDates(const QString &output, const ChosenDates &dates) {
     return ok;
 }
 
+std::optional<QString> mirroredOutputPath(const WriterContext &context, const IKImageItem &item) {
+    if (!context.bImportLocalFolder)
+        return std::nullopt;
+    // Only a file below the imported folder ("/AB/y.mov" is not below "/A"), each component of
+    // the mirrored part one component under the storage location.
+    const QString mirrored = FolderMirror::mirroredPath(item.filePath(), context.storagelocation,
+                                                        context.bImportLocalPath);
+    if (mirrored.isEmpty())
+        return std::nullopt;
+    return mirrored;
+}
+
 QString outputPathFor(const WriterContext &context, const IKImageItem &item) {
+    if (context.mirrorImportedFolder)
+        if (const auto mirrored = mirroredOutputPath(context, item))
+            return keptFree(context, *mirrored);
     const QString name =
         item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
     return keptFree(context, NativePath::inFolderNamedLike(context.storagelocation,

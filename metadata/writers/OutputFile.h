@@ -36,8 +36,13 @@ ChosenDates fileDateRule(const SourceDates &source, const QString &typedText,
 // Sets the output's dates; false when a date could not be set.
 bool applyDates(const QString &output, const ChosenDates &dates);
 
-// "storage/fileName", the name kept as one path component.
+// "storage/fileName", the name kept as one path component; with the context's
+// mirrorImportedFolder, the mirrored path below.
 QString outputPathFor(const WriterContext &context, const IKImageItem &item);
+// After a folder import, the item's path below the imported folder, under the storage location
+// ("storage/Trip/Day/x.mov"), each part one path component; none for an item that does not lie
+// below the imported folder, or without a folder import.
+std::optional<QString> mirroredOutputPath(const WriterContext &context, const IKImageItem &item);
 // `output`, or with the context's keepEarlierResults the first free "stem 2.ext" ... beside it
 // when a file or another item of the command already has that name.
 QString keptFree(const WriterContext &context, const QString &output);

@@ -5,8 +5,8 @@
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/MetadataEquivalents.h"
 #include "metadata/writers/OutputFile.h"
-#include "platform/FolderMirror.h"
 #include "platform/Log.h"
+#include "platform/SafeName.h"
 #include "platform/media/Identifiers.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/MetadataBoxes.h"
@@ -259,7 +259,7 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
         }
     }
 
-    if (const auto artwork = artworkToWrite(item, pane.video)) {
+    if (const auto artwork = artworkToWrite(item, pane.video.showsPlaceholderArtwork)) {
         auto picture =
             media::MetadataItem::fromIdentifier(QStringLiteral("common/artwork"), artwork->bytes);
         picture.dataType = artwork->dataType();
@@ -295,12 +295,8 @@ void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEd
 }
 
 QString removalOutputPath(const IKImageItem &item, const WriterContext &context) {
-    if (context.bImportLocalFolder) {
-        const QString mirrored = FolderMirror::mirroredPath(
-            item.filePath(), context.storagelocation, context.bImportLocalPath);
-        if (!mirrored.isEmpty())
-            return keptFree(context, mirrored);
-    }
+    if (const auto mirrored = mirroredOutputPath(context, item))
+        return keptFree(context, *mirrored);
     return outputPathFor(context, item);
 }
 

@@ -46,6 +46,8 @@ struct WriterContext {
     // Folder-import mirror: the remover reproduces the imported folder's structure.
     bool bImportLocalFolder = false;
     QString bImportLocalPath;
+    // Whether the writers' outputs reproduce it too (the caller makes the folders first).
+    bool mirrorImportedFolder = false;
 
     // The standard exporter, a fresh report and the shared workspace.
     static WriterContext standard(const QString &storage);

@@ -4,7 +4,10 @@
 #include "platform/FileDates.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
+#include "library/MediaImporter.h"
+#include "platform/Workspace.h"
 #include "tools/DateText.h"
+#include "tools/media/MediaDates.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,6 +208,47 @@ TEST_F(DateCli, FileNamesDateTheirCopies) {
     EXPECT_FALSE(QFileInfo::exists(stored("holiday.mp4")));
     EXPECT_TRUE(QString::fromUtf8(run.out).contains("holiday.mp4 failed: no date in file name"))
         << run.out.toStdString();
+}
+
+TEST_F(DateCli, AfterAFolderImportTheCopiesKeepItsStructure) {
+    // The folder sources/A/Trip was imported (its parent is the import path); sources/AB was not.
+    QDir().mkpath(source("A/Trip"));
+    QDir().mkpath(source("AB"));
+    const QString inTrip = make("A/Trip/VID_20190506_101112.mp4");
+    const QString beside = make("AB/VID_20200102_030405.mp4");
+    const QString undated = make("A/Trip/clip.mp4");
+    tools::MediaBatch batch;
+    for (const QString &path : {inTrip, beside, undated})
+        batch.items << library::importMediaFile(path, library::ImportSource::FolderScan);
+    batch.selectedRows = {0, 1, 2};
+    batch.context = writers::WriterContext::standard(storage);
+    batch.context.workspace = std::make_shared<RecordingWorkspace>();
+    batch.context.bImportLocalFolder = true;
+    batch.context.bImportLocalPath = source("A");
+    EXPECT_EQ(tools::setDatesFromFileNames(batch), 3);
+    batch.context.exporter->waitForAll();
+    const auto lines = batch.context.report->lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(tag(stored("Trip/VID_20190506_101112.mp4"), "UserData:DateTimeOriginal"),
+              "2019:05:06 10:11:12");
+    // "sources/AB" only begins like "sources/A": its file goes into the storage location itself.
+    EXPECT_EQ(tag(stored("VID_20200102_030405.mp4"), "UserData:DateTimeOriginal"),
+              "2020:01:02 03:04:05");
+    EXPECT_FALSE(QFileInfo::exists(stored("Trip/clip.mp4")));
+    int failed = 0;
+    for (const auto &line : lines)
+        failed += line.failed ? 1 : 0;
+    EXPECT_EQ(failed, 1);
+}
+
+TEST_F(DateCli, AFileWhoseDateDoesNotReadIsSkippedNotWrittenUnshifted) {
+    make("odd.mov", {"com.apple.quicktime.creationdate=sometime in spring"},
+         {"-movflags", "use_metadata_tags"});
+    const auto run = cli({"change-date", "--add", "--days", "1", source("odd.mov")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(run.out).contains("does not read as a date"))
+        << run.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stored("odd.mov")));
 }
 
 } // namespace

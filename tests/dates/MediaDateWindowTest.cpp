@@ -167,10 +167,12 @@ TEST_F(MediaDateWindowTest, DatesMenuRunsTheMediaCommandsAndThePhotoCopiesSitInT
     for (const char *command :
          {"ClickCopyModiyDateToCreateDateAction", "ClickCopyCreatedDateToModifyDateAction"})
         EXPECT_TRUE(inPhoto.contains(QString::fromLatin1(command))) << command;
-    for (QAction *a : d.mainWindow->findChildren<QAction *>())
+    for (QAction *a : d.mainWindow->findChildren<QAction *>()) {
         if (a->objectName() == u"CopyvideoTitletoFileNameAction" ||
-            a->objectName() == u"CopyvideofilenametoTitleAction")
+            a->objectName() == u"CopyvideofilenametoTitleAction") {
             EXPECT_TRUE(a->isEnabled());
+        }
+    }
 
     // File name to title over the selection: each copy titled after its own name.
     d.runCommand(u"CopyvideofilenametoTitleAction"_qs);

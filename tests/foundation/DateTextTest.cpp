@@ -75,6 +75,8 @@ TEST(DateShift, AddsByTheCalendar) {
         // Days keep the wall-clock time across the change to summer time; hours are elapsed.
         {"2021:03:27 12:00:00", 0, 0, 1, 0, 0, 0, "2021:03:28 12:00:00"},
         {"2021:03:28 01:30:00", 0, 0, 0, 1, 0, 0, "2021:03:28 03:30:00"},
+        // A wall-clock time the change skips moves on by the gap.
+        {"2021:03:27 02:30:00", 0, 0, 1, 0, 0, 0, "2021:03:28 03:30:00"},
     };
     for (const auto &c : kAdds) {
         const QString text = AddTimeIntwithDate(local(c.from), c.y, c.mo, c.d, c.h, c.mi, c.s);

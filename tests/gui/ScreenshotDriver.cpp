@@ -3,6 +3,7 @@
 //
 //   clipharbor_screenshots OUTPUT_DIR [MEDIA_PATH...]
 #include "app/AppDelegate.h"
+#include "app/MediaDateWindow.h"
 #include "app/BatchStatus.h"
 #include "app/GpsWindow.h"
 #include "app/PhotoBrowserModel.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -338,6 +340,26 @@ int main(int argc, char *argv[]) {
         failures += !shoot(out, QStringLiteral("15-camera-view"));
         delegate.runCommand(QStringLiteral("ChangeToImportComputerPhoto"));
         delegate.mediaModeBtn->click();
+    }
+    // The media list's date window: a date set in steps, then each file's own date shifted.
+    // (The row the watermark dialogs left selected: another selection would ask about the
+    // pane's unsaved edit.)
+    if (!media.isEmpty()) {
+        delegate.runCommand(QStringLiteral("EditvideofileDateInfoAction"));
+        DateShiftFields &dates = delegate.mediaDateWindow->fields;
+        delegate.mediaDateWindow->window->move(440, 200);
+        dates.mutSetDatelab->setText(QStringLiteral("2024:03:09 07:30:00"));
+        dates.AddDateNumBtn->setChecked(true);
+        dates.AddDateNumlab->setText(QStringLiteral("10"));
+        dates.AddDateUnitBtn->setCurrentText(QStringLiteral("Minute"));
+        failures += !shoot(out, QStringLiteral("15-media-dates-set"));
+        dates.mutSetDatelab->clear();
+        dates.AddDateNumBtn->setChecked(false);
+        dates.RemoveTimeBtn->click();
+        dates.dayVaulab->setText(QStringLiteral("1"));
+        dates.hourVaulab->setText(QStringLiteral("2"));
+        failures += !shoot(out, QStringLiteral("15-media-dates-shift"));
+        delegate.runCommand(QStringLiteral("ClickMutiDateChangedCancelAction"));
     }
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());

@@ -105,6 +105,8 @@ void saveWithOwnPane(const IKImageItem &item, const PaneChange &change,
             pane.typeInto(QStringLiteral("createdDatelab"), text);
         }
     }
+    if (context.mirrorImportedFolder)
+        QDir().mkpath(QFileInfo(writers::outputPathFor(context, item)).absolutePath());
     (*writer)(item, pane, context);
 }
 
@@ -144,6 +146,14 @@ std::optional<QDateTime> cameraDateOf(const IKImageItem &item) {
     if (date)
         Log::line(QStringLiteral("detectedDate==%1").arg(DateText::write(*date)));
     return date;
+}
+
+// The batch whose writers keep the imported folder's structure, as the copies of the file name
+// into the title and of the name's date do.
+MediaBatch mirrored(const MediaBatch &batch) {
+    MediaBatch copy = batch;
+    copy.context.mirrorImportedFolder = true;
+    return copy;
 }
 
 } // namespace
@@ -203,7 +213,7 @@ int copyTitleToFileName(const MediaBatch &batch) {
 }
 
 int copyFileNameToTitle(const MediaBatch &batch) {
-    return walkSelected(batch, [&](const IKImageItem &item, int, const WriterContext &c) {
+    return walkSelected(mirrored(batch), [&](const IKImageItem &item, int, const WriterContext &c) {
         saveWithOwnPane(item, {{{kTitle, stemOf(nameOf(item))}}, std::nullopt}, c,
                         *batch.writers);
     });
@@ -233,7 +243,7 @@ int copyCreatedDateToCameraDate(const MediaBatch &batch) {
 }
 
 int setDatesFromFileNames(const MediaBatch &batch) {
-    return walkSelected(batch, [&](const IKImageItem &item, int, const WriterContext &c) {
+    return walkSelected(mirrored(batch), [&](const IKImageItem &item, int, const WriterContext &c) {
         const NameDate found = dateFromFileName(nameOf(item));
         const QString text = found.date ? DateText::write(*found.date) : QString();
         if (!found.date || !DateText::read(text))
