@@ -6,7 +6,6 @@
 #include "metadata/writers/MetadataEquivalents.h"
 #include "metadata/writers/OutputFile.h"
 #include "platform/Log.h"
-#include "platform/SafeName.h"
 #include "platform/media/Identifiers.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/MetadataBoxes.h"
@@ -259,7 +258,7 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
         }
     }
 
-    if (const auto artwork = artworkToWrite(item, pane.video.showsPlaceholderArtwork)) {
+    if (const auto artwork = artworkToWrite(item, pane.video)) {
         auto picture =
             media::MetadataItem::fromIdentifier(QStringLiteral("common/artwork"), artwork->bytes);
         picture.dataType = artwork->dataType();
