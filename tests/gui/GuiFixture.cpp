@@ -1,7 +1,11 @@
 #include "tests/gui/GuiFixture.h"
 
+#include "library/MediaList.h"
+#include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
+
+#include <QTest>
 
 void GuiFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
@@ -49,4 +53,11 @@ AppDelegate &GuiFixture::start() {
 // process; they are not ours to free.
 extern "C" const char *__lsan_default_suppressions() {
     return "leak:libpulse\nleak:libgstreamer\nleak:libgst\nleak:libglib\nleak:libgobject\n";
+}
+
+void GuiFixture::waitForTable(AppDelegate &d) {
+    QTest::qWaitFor(
+        [&d] { return d.dragtableView->model()->rowCount() == d.localPhotoItemArray.size(); },
+        10000);
+    QTest::qWait(MediaList::RefreshIntervalMs + 100);
 }

@@ -26,6 +26,9 @@ protected:
 
     // A fresh controller over the same store (a new start of the program).
     AppDelegate &start();
+    // Waits until the media table shows every row of the list (its refresh runs on a timer,
+    // which a loaded machine may delay), then lets one more refresh interval pass.
+    static void waitForTable(AppDelegate &d);
     QString storePath() const { return dir.filePath(QStringLiteral("clipharbor.conf")); }
 
     QTemporaryDir dir;

@@ -46,7 +46,7 @@ protected:
         for (const IKImageItemPtr &item : items)
             d.localPhotoItemArray.append(item);
         d.localPhotoItemArray.LoadImportedMediasonMainThread();
-        QTest::qWait(MediaList::RefreshIntervalMs + 100);
+        waitForTable(d);
         d.mainWindow->show();
         return d;
     }

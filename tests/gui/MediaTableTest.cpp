@@ -58,7 +58,7 @@ protected:
         for (const IKImageItemPtr &item : items)
             d.localPhotoItemArray.append(item);
         d.localPhotoItemArray.LoadImportedMediasonMainThread();
-        QTest::qWait(MediaList::RefreshIntervalMs + 100);
+        waitForTable(d);
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(MediaTableTest, NameSortFirstDescendingThenAscendingWithPunctuationAndDig
     d.tableViewDidClickTableColumn(0);
     EXPECT_EQ(namesOf(d.localPhotoItemArray),
               (QStringList{"b.mp4", "a2.mp4", "A10.mp4", "_x.mp4"}));
-    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    waitForTable(d);
     EXPECT_EQ(rowsOf(d), namesOf(d.localPhotoItemArray));
     EXPECT_EQ(d.selectedRows(), QList<int>{0});
     d.tableViewDidClickTableColumn(0);
@@ -99,7 +99,7 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     AppDelegate &d = started();
     fill(d, {record("b.mp4"), record("c.mp4"), record("a.mp4")});
     d.tableViewDidClickTableColumn(0); // descending: c, b, a
-    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    waitForTable(d);
     d.dragtableView->clearSelection();
     d.dragtableView->selectRow(0);
     EXPECT_EQ(d.mediaController->index(0, 0).data().toString(), QStringLiteral("c.mp4"));
@@ -333,7 +333,7 @@ TEST_F(MediaTableTest, ImportedFolderFillsTheTableAndHidesTheHint) {
     EXPECT_TRUE(d.leftTipView->isVisible());
     d.importPaths({folder});
     d.localPhotoItemArray.waitForImports();
-    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    waitForTable(d);
     QStringList names = rowsOf(d);
     names.sort();
     EXPECT_EQ(names, (QStringList{"one.wav", "two.wav"}));
@@ -349,7 +349,7 @@ TEST_F(MediaTableTest, SavePressWritesTheEditedTitleIntoACopyInTheStorageLocatio
     writeWav(source);
     d.importPaths({source});
     d.localPhotoItemArray.waitForImports();
-    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    waitForTable(d);
     ASSERT_EQ(d.mediaController->rowCount(), 1);
     d.dragtableView->selectRow(0);
     ASSERT_TRUE(d.audioContentView->isVisible());

@@ -34,7 +34,7 @@ protected:
     void importOne(AppDelegate &d, const QString &path) {
         d.importPaths({path});
         d.localPhotoItemArray.waitForImports();
-        QTest::qWait(MediaList::RefreshIntervalMs + 100);
+        waitForTable(d);
         ASSERT_EQ(d.mediaController->rowCount(), 1);
         d.dragtableView->selectRow(0);
     }
@@ -219,7 +219,7 @@ TEST_F(OutcomeTest, BrokenFilesAreMarkedAndAFolderImportCountsWhatItFound) {
     AppDelegate &d = started(dir.filePath(QStringLiteral("out")));
     d.importPaths({folder});
     d.localPhotoItemArray.waitForImports();
-    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    waitForTable(d);
     EXPECT_TRUE(d.statuslab->text().startsWith(
         QStringLiteral("2 media files imported, 1 cannot be read, 1 photo to the Photos page, 1 "
                        "skipped (not media)")))

@@ -28,7 +28,7 @@ protected:
         item->setFilePath(dir.filePath(QStringLiteral("clip.mp4")));
         d.localPhotoItemArray.append(item);
         d.localPhotoItemArray.LoadImportedMediasonMainThread();
-        QTest::qWait(MediaList::RefreshIntervalMs + 100);
+        waitForTable(d);
         d.dragtableView->selectRow(0);
         return d;
     }
@@ -152,7 +152,7 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
     item->setFilePath(clip);
     d.localPhotoItemArray.append(item);
     d.localPhotoItemArray.LoadImportedMediasonMainThread();
-    QTest::qWait(MediaList::RefreshIntervalMs + 100);
+    waitForTable(d);
     d.dragtableView->selectRow(0);
 
     const QString picture = dir.filePath(QStringLiteral("mark.png"));
