@@ -296,6 +296,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     localPhotoItemArray.clear();
     bindMediaTable();
     bindPhotoBrowser();
+    bindCameraBrowser();
 
     localphotoView->move(0, 0);
     for (QWidget *view : {leftphotoScrView, leftTipView, leftTipCameraImageView})

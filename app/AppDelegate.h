@@ -37,6 +37,7 @@ class PRImageView;
 class NSDragImageBrowserView;
 class PSHeadTableCell;
 class MapView;
+class MediaDateWindow;
 class GpsWindow;
 class QDialog;
 class PlayerBar;
@@ -45,6 +46,11 @@ class PhotoBrowserModel;
 namespace photo {
 class ThumbnailCache;
 }
+namespace camera {
+class CameraDevice;
+class CameraItem;
+class DeviceBrowser;
+} // namespace camera
 class QPropertyAnimation;
 class QStandardItemModel;
 class QTreeView;
@@ -60,12 +66,14 @@ struct WindowHooks;
 namespace writers {
 class MediaExporter;
 class WriteReport;
+struct WriterContext;
 } // namespace writers
 namespace tools {
 struct RenameOptions;
 struct RenameOutcome;
 struct RenameReport;
 struct RenameRequest;
+struct XmpImportReport;
 } // namespace tools
 class QAbstractButton;
 class QAction;
@@ -122,10 +130,17 @@ public:
         // The property list an import applies (one file); empty on Cancel. Null shows the
         // open panel.
         std::function<QString(QWidget *parent)> chooseList;
+        // The fields "Export Chosen Metadata" writes, out of `keys`; none when cancelled. Null
+        // shows the field chooser.
+        std::function<std::optional<QStringList>(QWidget *parent, const QStringList &keys)>
+            chooseListFields;
         // The reference photo of the several-photo date window (empty: a file dialog).
         std::function<QString(QWidget *parent)> chooseReferencePhoto;
         // Asked before the pane's unsaved edits of the named file would be lost.
         std::function<UnsavedAnswer(const QString &fileName)> askToSaveChanges;
+        // The folder of the XMP import ("Choose a xmp folder to open."); empty on Cancel. Null
+        // shows the open panel.
+        std::function<QString(QWidget *parent)> chooseXmpFolder;
         // Runs a window modally (the GPS window); null runs it with exec().
         std::function<void(QDialog *window)> runModal;
         // Whether shown items get a media player (off in tests without a media back end).
@@ -161,6 +176,7 @@ public:
     Hooks hooks;
     DefaultsStore &defaults() const { return defaults_; }
     Workspace &workspace() const { return *workspace_; }
+    std::shared_ptr<Workspace> workspacePointer() const { return workspace_; }
 
     // Preferences window.
     void ShowPreferenceSetting();
@@ -255,9 +271,42 @@ public:
     void ShowMapAction();
     GpsWindow *changeGPSWindow = nullptr;
     QDialog *mapWindow = nullptr;
+    // Cameras (AppDelegateCamera.cpp): the device view switch, the device browser's and the
+    // camera's events, and the camera browser's commands.
+    void ChangeToImportComputerPhoto();
+    void ChangeToImportiOSDevicePhoto();
+    void deviceBrowserDidAddDevice(camera::CameraDevice *device, bool moreComing);
+    void deviceBrowserDidRemoveDevice(camera::CameraDevice *device, bool moreGoing);
+    void cameraDeviceDidAddItem(camera::CameraItem *item);
+    void OpenDeviceAction();
+    void DownloadPhotoAction();
+    void DownloadImportEditePhotoAction();
+    void didDownloadFile(camera::CameraItem *item, const QString &path, const QString &error);
+    void DeletePhotoAction();
+    void ViewExifData();
+    QList<int> selectedCameraRows() const;
+    camera::DeviceBrowser *deviceBrowser = nullptr;
+    camera::CameraDevice *currentDevice = nullptr;
+    PhotoBrowserModel *cameraPhotoModel = nullptr;
+    QLabel *deviceNamelab = nullptr;
     MapView *currentMapView = nullptr;
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
+
+    // The metadata list and artwork exports and the reload (AppDelegateMetadataExport.cpp). The
+    // reload asks for a list and writes each selected file that has an entry through the reload
+    // writer of its kind.
+    void ReloadMetaDataPlistAction();
+    // The list chooser's end: return code 1 with the chosen path.
+    void openPanelDidEnd16(int returnCode, const QStringList &paths);
+    void ReloadMp3MetadateItem(const IKImageItem &item, const QVariant &entry,
+                               const writers::WriterContext &context);
+    void ReloadChangedFlaCAuidoExifItem(const IKImageItem &item, const QVariant &entry,
+                                        const writers::WriterContext &context);
+    void ReloadChangedAuidoExifDateItem(const IKImageItem &item, const QVariant &entry,
+                                        const writers::WriterContext &context);
+    void ReloadChangedVideoExifDateAction(const IKImageItem &item, const QVariant &entry,
+                                          const writers::WriterContext &context);
 
     // The rename window (AppDelegateRename.cpp). The window always opens in custom-text mode.
     void ShowRenameWindowAction();
@@ -278,6 +327,16 @@ public:
     // The rename window's settings as they stand.
     tools::RenameOptions renameOptions() const;
     bool isRenaming() const { return renameWorker_.isRunning(); }
+
+    // The XMP sidecar import (AppDelegateXmp.cpp): the sheet, the folder chooser, the run on
+    // its worker and its end on the main thread.
+    void WriteXMPMetadataToPhotosAction();
+    void CanelXMPMetadataToPhotosAction();
+    void BatchWriteXMPFileToVideoAction();
+    // The folder chooser's end: return code 1 with the chosen paths starts a run.
+    void openPanelDidEnd9(int returnCode, const QStringList &paths);
+    void BatchScanXmpPhotosItemToMainThread(const tools::XmpImportReport &report);
+    bool isImportingXmp() const { return xmpWorker_.isRunning(); }
 
     // ---- State set up at start ----
     QString storagelocation;
@@ -313,7 +372,7 @@ public:
     MediaTableModel *mediaController = nullptr;
     // One direction flag per column, flipped by each header click.
     bool sortFlags[7] = {};
-    QList<QVariant> mCameras;
+    QList<camera::CameraDevice *> mCameras;
     QByteArray theImageData;
     QList<std::shared_ptr<IKImageItem>> cameItemArray;
     bool bNeedViewExif = false;
@@ -386,6 +445,9 @@ public:
     QProgressBar *previewProgressor = nullptr;
     QProgressBar *camerataskProgressor = nullptr;
     QProgressBar *writeXmpProcesser = nullptr;
+    // The XMP import sheet, and the line in it that shows writeXmplocation.
+    QWidget *writeXmpWindow = nullptr;
+    QLabel *writeXmpLocationLabel = nullptr;
     QProgressBar *applyVideoProcesser = nullptr;
     QLabel *statuslab = nullptr;
     // Over the pane's buttons: how many files an edit goes into, and where the last save of the
@@ -441,6 +503,8 @@ public:
     // 1 in custom-text mode, 0 in metadata mode.
     bool useCustomName = true;
     std::unique_ptr<QDialog> dateChangeWindow;
+    // The media list's several-files date window (AppDelegateDates.cpp).
+    MediaDateWindow *mediaDateWindow = nullptr;
     QAbstractButton *AddTimeBtn = nullptr, *RemoveTimeBtn = nullptr;
     QComboBox *AddDateUnitBtn = nullptr;
     std::unique_ptr<QWidget> addWaterMarkWindow;
@@ -516,11 +580,33 @@ private:
     void exportPhotoList(photo::ListGroup group);
     void importPhotoList(std::optional<photo::ListGroup> group);
     void openGpsWindow(bool editing);
+    // The media list's metadata list and artwork commands (AppDelegateMetadataExport.cpp).
+    void registerMetadataExportCommands();
+    QList<IKImageItemPtr> selectedItems() const;
+    void exportArtworkOf(const QList<IKImageItemPtr> &items);
+    void exportMetadataListOf(const QList<IKImageItemPtr> &items,
+                              const std::optional<QStringList> &fields);
     void bindPhotoBrowser();
+    void registerCameraCommands();
+    void bindCameraBrowser();
+    // The downloads of one camera command: what is still to come and what arrived.
+    enum class DownloadPurpose { Keep, Edit, ViewProperties };
+    void startDownloads(DownloadPurpose purpose, bool stopAtMovie);
+    void finishDownloads();
+    DownloadPurpose downloadPurpose_ = DownloadPurpose::Keep;
+    int downloadsPending_ = 0;
+    int downloadsAsked_ = 0;
+    QStringList downloadOutputs_;
+    QList<std::pair<QString, QString>> downloadFailures_; // camera path, reason
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
     void showPhotoMap(const std::optional<QPointF> &position);
 
+    void registerXmpCommands();
+    RenameWorker xmpWorker_;
+
     void registerRenameCommands();
+    // The media list's date commands and copies (AppDelegateDates.cpp).
+    void registerDateCommands();
     void showRenamePreview();
     RenameWorker renameWorker_;
     // The records of the running rename, by their place in its snapshot.

@@ -76,7 +76,7 @@ const Items kImportExport = {
     {"Add Folder\u2026", "ClickImportFolderAction"},
     {"Clear List and Add Media Files\u2026", "ClickClearandImportPhotosAction"},
     kSeparator,
-    {"Import XMP Sidecars\u2026", "BatchWriteXMPFileToVideoAction"},
+    {"Import XMP Sidecars\u2026", "WriteXMPMetadataToPhotosAction"},
     {"Reload Metadata from List\u2026", "ReloadMetaDataPlistAction"},
     kSeparator,
     {"Export All Metadata of Selected Items\u2026", "ExportSelectedItemAllmetadataAction"},

@@ -11,6 +11,7 @@
 #include "photo/ThumbnailCache.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/NativePath.h"
 #include "platform/image/ImageSource.h"
 #include "platform/media/Asset.h"
 #include "ui/DropTargets.h"
@@ -74,7 +75,7 @@ void AppDelegate::registerPhotoCommands() {
         QStringList paths;
         for (const QUrl &url : localImageBrowserView->geturlArray())
             if (url.isLocalFile())
-                paths << url.toLocalFile();
+                paths << NativePath::fromUrl(url);
         addLocalPhotos(paths);
         if (!localPhotoItems.isEmpty())
             localImageBrowserView->setCurrentIndex(localPhotoModel->index(0));

@@ -10,6 +10,7 @@
 #include "metadata/panes/ArtworkDrop.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "ui/DropTargets.h"
@@ -27,10 +28,14 @@ void AppDelegate::loadWindowDescription() {
     registerBuiltInCommands();
     registerMediaCommands();
     registerRenameCommands();
+    registerDateCommands();
     registerPhotoCommands();
     registerWatermarkCommands();
     registerPhotoWriteCommands();
     registerPhotoListCommands();
+    registerMetadataExportCommands();
+    registerXmpCommands();
+    registerCameraCommands();
     buildMenus();
 }
 
@@ -143,7 +148,7 @@ void AppDelegate::PRDragOperationMediaNoteHandle(const Notification &note) {
     QStringList paths;
     for (const QUrl &url : dragtableView->geturlArray())
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths << NativePath::fromUrl(url);
     importPaths(paths);
 }
 

@@ -167,9 +167,46 @@ void buildToolPanels(AppDelegate &d) {
     buildWatermarkDialogs(d);
 
     auto *xmp = new QWidget(d.mainWindow.get(), Qt::Dialog);
+    xmp->setObjectName(QStringLiteral("writeXmpWindow"));
     xmp->setWindowTitle(tr("Import XMP Sidecars"));
-    auto *xmpRow = new QHBoxLayout(xmp);
+    // A sheet: it keeps the main window until it is ended.
+    xmp->setWindowModality(Qt::WindowModal);
+    d.writeXmpWindow = xmp;
+    xmp->setAttribute(Qt::WA_StyledBackground);
+    xmp->setMinimumWidth(520);
+    xmp->setStyleSheet(QStringLiteral("#writeXmpWindow { background: black; }"
+                                      "#writeXmpWindow QLabel { color: white; }"
+                                      "#writeXmpHeading { font-weight: bold; }"
+                                      "#writeXmplocation { color: #b8b8b8; }"));
+    // The content over the sheet's background picture, both filling the sheet.
+    auto *xmpStack = new QGridLayout(xmp);
+    xmpStack->setContentsMargins(0, 0, 0, 0);
     d.writeXmpImgView = new PRImageView(xmp);
+    auto *xmpContent = new QWidget(xmp);
+    xmpStack->addWidget(d.writeXmpImgView, 0, 0);
+    xmpStack->addWidget(xmpContent, 0, 0);
+    xmpContent->raise();
+    auto *xmpColumn = new QVBoxLayout(xmpContent);
+    xmpColumn->setContentsMargins(22, 18, 22, 16);
+    xmpColumn->setSpacing(10);
+    auto *xmpHeading = new QLabel(tr("Import XMP sidecars into videos"), xmp);
+    xmpHeading->setObjectName(QStringLiteral("writeXmpHeading"));
+    xmpColumn->addWidget(xmpHeading);
+    auto *xmpText = new QLabel(
+        tr("Writes the title, date, position, description and keywords of XMP sidecars into "
+           "the videos of the same name beside them (clip.xmp into clip.mov or clip.mp4). The "
+           "videos stay as they are: the updated copies go into the storage location, in "
+           "folders named like the sidecars' folders."),
+        xmp);
+    xmpText->setWordWrap(true);
+    d.writeXmpLocationLabel = new QLabel(xmp);
+    d.writeXmpLocationLabel->setObjectName(QStringLiteral("writeXmplocation"));
+    d.writeXmpLocationLabel->setTextFormat(Qt::PlainText);
+    d.writeXmpLocationLabel->setWordWrap(true);
+    xmpColumn->addWidget(xmpText);
+    xmpColumn->addWidget(d.writeXmpLocationLabel);
+    auto *xmpRow = new QHBoxLayout;
+    xmpColumn->addLayout(xmpRow);
     d.writeXmpProcesser = new QProgressBar(xmp);
     d.writeXmpBtn = makePictureButton(xmp, "writeXmpBtn", "savechangenom.png", tr("Write XMP"));
     d.CancelXmpBtn = makePictureButton(xmp, "CancelXmpBtn", "quickactnom.png", tr("Cancel"));

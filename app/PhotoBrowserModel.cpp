@@ -32,6 +32,14 @@ QVariant PhotoBrowserModel::data(const QModelIndex &index, int role) const {
     case Qt::ToolTipRole:
         return role == Qt::ToolTipRole ? item->filePath() : item->fileName();
     case Qt::DecorationRole: {
+        // A record that brings its own picture (a camera's thumbnail) shows it.
+        if (!item->fileImage().isNull()) {
+            const QString key = QStringLiteral("\x01%1").arg(quintptr(item.get()));
+            const auto own = icons_.constFind(key);
+            if (own != icons_.cend())
+                return *own;
+            return *icons_.insert(key, QIcon(QPixmap::fromImage(item->fileImage())));
+        }
         const auto icon = icons_.constFind(item->filePath());
         if (icon != icons_.cend())
             return *icon;

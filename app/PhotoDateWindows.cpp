@@ -443,7 +443,7 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
                     return {false, QStringLiteral("the photo has no date to shift")};
                 date = photo::shiftedDate(*base, shift);
                 if (!date)
-                    return {false, QStringLiteral("the shifted date names no real day")};
+                    return {false, QStringLiteral("the shifted date lies outside the years 0000 to 9999")};
             }
             return cameraDates ? photo::writeCameraDates(source, output, *date, *date)
                                : photo::copyWithFileDates(source, output, date, date);

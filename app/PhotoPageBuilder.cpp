@@ -173,6 +173,13 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
         b->setFixedSize(36, 28);
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
+    // Which camera the camera view shows, or that none is connected.
+    d.deviceNamelab = new QLabel(tr("No camera connected"), bar);
+    d.deviceNamelab->setObjectName(QStringLiteral("deviceNamelab"));
+    d.deviceNamelab->setStyleSheet(QStringLiteral("QLabel#deviceNamelab { color: #9da1aa; }"));
+    d.deviceNamelab->setMaximumWidth(240);
+    row->addSpacing(8);
+    row->addWidget(d.deviceNamelab, 0, Qt::AlignVCenter);
     row->addSpacing(14);
     tool(d, &AppDelegate::opendeviceBtn, bar, "opendeviceBtn", "opendevice.png", "Open Device",
          row);

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "platform/DefaultsStore.h"
+#include "platform/NativePath.h"
 #include "platform/Version.h"
 #include "platform/Workspace.h"
 #include "platform/image/ImageSource.h"
@@ -61,9 +62,13 @@ int main(int argc, char *argv[]) {
     delegate.mainWindow->show();
 
     QStringList paths;
-    for (const QString &argument : QApplication::arguments().mid(1))
+    // The arguments as the file system's bytes (Qt has taken its own options out of argv by now),
+    // so that a name that is not UTF-8 gets a stand-in instead of turning into U+FFFD.
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = NativePath::fromNative(QByteArray(argv[i]));
         if (!argument.startsWith(QLatin1Char('-')) && QFileInfo::exists(argument))
             paths << QFileInfo(argument).absoluteFilePath();
+    }
     if (!paths.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, paths] { delegate.importPaths(paths); });
     return app.exec();

@@ -3,11 +3,13 @@
 // in the storage location; a bad value is a usage error and nothing is written.
 
 #include "cli/Command.h"
+#include "cli/DevicePhotos.h"
 
 #include "photo/PhotoDates.h"
 #include "photo/PhotoEdit.h"
 #include "tools/DateText.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,7 +81,13 @@ bool parseOptions(const QStringList &arguments, const QStringList &known, const 
     return true;
 }
 
-int runDate(cli::Context &context, const QStringList &arguments) {
+int runDate(cli::Context &context, const QStringList &givenArguments) {
+    QStringList arguments = givenArguments;
+    bool device = false;
+    cli::CameraChoice choice;
+    int code = cli::AllDone;
+    if (!cli::takeDeviceOptions(context, u"photo-date"_qs, arguments, device, choice, code))
+        return code;
     std::map<QString, QString> options;
     QStringList paths;
     QString error;
@@ -97,6 +105,22 @@ int runDate(cli::Context &context, const QStringList &arguments) {
     const QDateTime original = *DateText::read(originalText);
     const QDateTime digitized = *DateText::read(digitizedText);
     const bool fileDatesOnly = options.contains(u"file-dates-only"_qs);
+    if (device) {
+        // The camera's photo, downloaded privately, lands under its own name in the storage
+        // location; --file-dates-only sets only the file dates here too.
+        QDir().mkpath(context.storage);
+        return cli::runOnDevice(
+            context, choice, paths,
+            [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
+                *output = QDir(context.storage).filePath(copy.fileName);
+                const photo::PhotoWriteResult r =
+                    fileDatesOnly
+                        ? photo::copyWithFileDates(copy.localPath, *output, original, digitized)
+                        : photo::writeCameraDates(copy.localPath, *output, original, digitized);
+                *error = r.error;
+                return r.ok;
+            });
+    }
     return report(context,
                   photo::writeEachPhoto(
                       paths, context.storage, [&](const QString &source, const QString &output) {
@@ -186,7 +210,8 @@ int runCopy(cli::Context &context, const QStringList &arguments) {
 
 const cli::Registration dateCommand{{
     QStringLiteral("photo-date"),
-    QStringLiteral("photo-date --original T [--digitized T] [--file-dates-only] PATH..."),
+    QStringLiteral("photo-date --original T [--digitized T] [--file-dates-only] "
+                   "[--device [--port P] [--model M]] PATH..."),
     QStringLiteral("copies of photos with new camera dates (EXIF, TIFF, their XMP copies) and "
                    "file dates; --file-dates-only sets the file dates alone"),
     runDate,

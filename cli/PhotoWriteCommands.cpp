@@ -3,6 +3,7 @@
 // uses. The sources are never changed.
 
 #include "cli/Command.h"
+#include "cli/DevicePhotos.h"
 
 #include "photo/PhotoGps.h"
 #include "photo/PhotoStrip.h"
@@ -52,7 +53,13 @@ bool makeStorage(cli::Context &context) {
     return false;
 }
 
-int runStrip(cli::Context &context, const QStringList &arguments) {
+int runStrip(cli::Context &context, const QStringList &givenArguments) {
+    QStringList arguments = givenArguments;
+    bool device = false;
+    cli::CameraChoice choice;
+    int code = cli::AllDone;
+    if (!cli::takeDeviceOptions(context, u"photo-strip"_qs, arguments, device, choice, code))
+        return code;
     const photo::StripCommand *command = nullptr;
     QStringList paths;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -77,6 +84,17 @@ int runStrip(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, QStringLiteral("photo-strip needs a PATH"));
     if (!makeStorage(context))
         return cli::SomeFailed;
+    if (device)
+        // The copy of a camera's photo is named with the command's prefix ("NoGPS_IMG_0001.JPG").
+        return cli::runOnDevice(
+            context, choice, paths,
+            [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
+                *output = photo::stripTarget(context.storage, copy.fileName, *command, true);
+                const photo::PhotoWriteResult r =
+                    photo::writeStrippedPhoto(copy.localPath, *output, command->removal);
+                *error = r.error;
+                return r.ok;
+            });
     Outcomes outcomes(context);
     for (const QString &path : paths) {
         const QString output =
@@ -86,7 +104,13 @@ int runStrip(cli::Context &context, const QStringList &arguments) {
     return outcomes.finish();
 }
 
-int runGps(cli::Context &context, const QStringList &arguments) {
+int runGps(cli::Context &context, const QStringList &givenArguments) {
+    QStringList arguments = givenArguments;
+    bool device = false;
+    cli::CameraChoice choice;
+    int code = cli::AllDone;
+    if (!cli::takeDeviceOptions(context, u"photo-gps"_qs, arguments, device, choice, code))
+        return code;
     photo::GpsTexts texts;
     QStringList paths;
     const std::pair<const char *, QString photo::GpsTexts::*> options[] = {
@@ -126,6 +150,16 @@ int runGps(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, QStringLiteral("photo-gps needs a PATH"));
     if (!makeStorage(context))
         return cli::SomeFailed;
+    if (device)
+        return cli::runOnDevice(
+            context, choice, paths,
+            [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
+                *output = QDir(context.storage).filePath(copy.fileName);
+                const photo::PhotoWriteResult r =
+                    photo::writeGpsPhoto(copy.localPath, *output, *values);
+                *error = r.error;
+                return r.ok;
+            });
     Outcomes outcomes(context);
     for (const QString &path : paths) {
         const QString output = QDir(context.storage).filePath(QFileInfo(path).fileName());
@@ -136,14 +170,15 @@ int runGps(cli::Context &context, const QStringList &arguments) {
 
 const cli::Registration strip{{
     QStringLiteral("photo-strip"),
-    QStringLiteral("photo-strip --remove exif|gps|exif-gps|iptc|all PATH..."),
+    QStringLiteral("photo-strip --remove exif|gps|exif-gps|iptc|all [--device [--port P] "
+                   "[--model M]] PATH..."),
     QStringLiteral("copies of photos without their EXIF, GPS, IPTC or all metadata"),
     runStrip,
 }};
 const cli::Registration gps{{
     QStringLiteral("photo-gps"),
     QStringLiteral("photo-gps [--latitude D --longitude D] [--altitude M] [--date YYYY:MM:DD] "
-                   "[--time HH:MM:SS] PATH..."),
+                   "[--time HH:MM:SS] [--device [--port P] [--model M]] PATH..."),
     QStringLiteral("copies of photos with a new position (degrees, negative south and west), "
                    "altitude and GPS time (UTC)"),
     runGps,

@@ -5,6 +5,7 @@
 // reported on that file's line.
 
 #include "cli/Command.h"
+#include "cli/MediaRecords.h"
 
 #include "library/MediaImporter.h"
 #include "library/MediaKinds.h"
@@ -78,63 +79,13 @@ bool parse(const QStringList &arguments, bool withFields, Request *request, QStr
     return true;
 }
 
-// The record of each path as the import makes it; a file that is no media gets a bare record,
-// which the commands skip and this command reports.
-QList<IKImageItemPtr> recordsFor(const QStringList &paths) {
-    QList<IKImageItemPtr> items;
-    for (const QString &path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        IKImageItemPtr item =
-            NativePath::isRegularFile(absolute)
-                ? library::importMediaFile(absolute, library::ImportSource::ChosenFile)
-                : nullptr;
-        if (!item) {
-            item = std::make_shared<IKImageItem>();
-            item->setFilePath(absolute);
-            item->setFileName(QFileInfo(absolute).fileName());
-        }
-        items.append(item);
-    }
-    return items;
-}
-
-void print(cli::Context &context, const QList<IKImageItemPtr> &items,
-           QList<writers::OutputLine> lines) {
-    // One line per item in the order given; exports finish in any order.
-    const auto order = [&items](const writers::OutputLine &line) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            if (items[i]->filePath() == line.source)
-                return i;
-        return items.size();
-    };
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const auto &a, const auto &b) { return order(a) < order(b); });
-    if (context.json) {
-        QJsonArray array;
-        for (const auto &line : lines)
-            array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
-                                     {u"output"_qs, NativePath::shown(line.output)},
-                                     {u"failed"_qs, line.failed},
-                                     {u"reason"_qs, line.reason}});
-        context.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
-        return;
-    }
-    for (const auto &line : lines) {
-        const QString shown = NativePath::shown(line.output.isEmpty() ? line.source : line.output);
-        if (line.failed)
-            context.out << shown << " failed: " << line.reason << "\n";
-        else
-            context.out << shown << "\n";
-    }
-}
-
 int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     Request request;
     QString error;
     if (!parse(arguments, save, &request, &error))
         return cli::usageError(context, error);
 
-    const QList<IKImageItemPtr> items = recordsFor(request.paths);
+    const QList<IKImageItemPtr> items = cli::recordsFor(request.paths);
     QList<int> rows;
     for (qsizetype i = 0; i < items.size(); ++i)
         rows.append(static_cast<int>(i));
@@ -158,18 +109,7 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     writerContext.workspace = std::make_shared<RecordingWorkspace>();
     // Missing files and files of no media kind are reported here; the others are the rows the
     // command runs over.
-    QList<int> mediaRows;
-    for (int row : rows) {
-        const QString path = items[row]->filePath();
-        if (const QString kind = NativePath::specialFileKind(path); !kind.isEmpty())
-            writerContext.report->failed(path, QString(), kind + u", not an ordinary file"_qs);
-        else if (!NativePath::isRegularFile(path))
-            writerContext.report->failed(path, QString(), u"no such file"_qs);
-        else if (writers::containerKindOf(path) == writers::ContainerKind::None)
-            writerContext.report->failed(path, QString(), u"not an audio or video file"_qs);
-        else
-            mediaRows.append(row);
-    }
+    const QList<int> mediaRows = cli::mediaRows(items, *writerContext.report);
     if (save)
         writers::saveEdit(items, mediaRows, request.edit, writerContext);
     else
@@ -177,7 +117,7 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
                                                writerContext);
     writerContext.exporter->waitForAll();
 
-    print(context, items, writerContext.report->lines());
+    cli::printLines(context, items, writerContext.report->lines());
     context.out.flush();
     return writerContext.report->failureCount() > 0 ? cli::SomeFailed : cli::AllDone;
 }

@@ -1,5 +1,6 @@
 #include "library/MediaImporter.h"
 
+#include "library/FolderWalk.h"
 #include "library/MediaKinds.h"
 #include "metadata/aiff/AiffReading.h"
 #include "metadata/mp3/Mp3Reading.h"
@@ -10,11 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
-
-#include <dirent.h>
-
-#include <memory>
 
 namespace library {
 namespace {
@@ -40,32 +36,6 @@ IKImageItemPtr readAudio(const QString &path) {
         break;
     }
     return metadata::mp3::readSomeMp3AudioFileWithFilePath(path);
-}
-
-struct DirCloser {
-    void operator()(DIR *dir) const { closedir(dir); }
-};
-
-// The paths of the folder's entries in the order the file system keeps them (QDir sorts, which
-// is not the order the scan has always used). Names that are not UTF-8 get a stand-in path.
-QStringList entryPaths(const QString &folder) {
-    QStringList paths;
-    const QByteArray folderBytes = NativePath::toNative(folder);
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folderBytes.constData()));
-    if (!dir)
-        return paths;
-    while (const dirent *entry = readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        // Through a stand-in folder a UTF-8 name is reached as it is; any other path whose
-        // bytes are not all UTF-8 gets a stand-in of its own.
-        if (NativePath::isStandIn(folder) && NativePath::isUtf8(name))
-            paths.append(folder + u'/' + QString::fromUtf8(name));
-        else
-            paths.append(NativePath::fromNative(folderBytes + '/' + name));
-    }
-    return paths;
 }
 
 void importFile(const QString &path, ImportSource source, const ImportTarget &target) {
@@ -109,38 +79,16 @@ IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
 }
 
 void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &target) {
-    // Depth first with an explicit stack of pending entries, so that deep trees cannot exhaust
-    // the worker's stack; a folder reached again through a link cycle is not entered twice.
-    struct Pending {
-        QStringList paths;
-        QString folder;
-        qsizetype next = 0;
-    };
-    QSet<QString> entered;
-    entered.insert(QFileInfo(folder).canonicalFilePath());
-    QList<Pending> stack{{entryPaths(folder), folder, 0}};
-    while (!stack.isEmpty()) {
-        Pending &top = stack.last();
-        if (top.next >= top.paths.size()) {
-            stack.removeLast();
-            continue;
-        }
-        const QString path = top.paths[top.next++];
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            const QString canonical = info.canonicalFilePath();
-            if (!entered.contains(canonical)) {
-                entered.insert(canonical);
-                stack.append({entryPaths(path), path, 0});
-            }
-            continue;
-        }
+    // Depth first, in the order the file system lists the entries; a folder reached again
+    // through a link cycle is not entered twice.
+    walkFilesDepthFirst(folder, [&target](const QString &path) {
         if (target.foundPhoto && MediaKinds::isPicturePath(path))
             target.foundPhoto(path);
         else
             importFile(path, ImportSource::FolderScan, target);
         target.loadImported();
-    }
+        return true;
+    });
 }
 
 void importMediaItemsThreader(const QStringList &paths, const ImportTarget &target) {

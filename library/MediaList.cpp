@@ -2,6 +2,7 @@
 
 #include "library/MediaImporter.h"
 #include "library/MediaKinds.h"
+#include "platform/NativePath.h"
 #include "platform/index/MetadataIndex.h"
 
 #include <QCoreApplication>
@@ -136,7 +137,7 @@ void MediaList::flushRefresh() {
 
 void PRDragOperationMediaNoteHandle(const QList<QUrl> &droppedUrls, MediaList &list) {
     for (const QUrl &url : droppedUrls) {
-        const QString path = url.toLocalFile();
+        const QString path = NativePath::fromUrl(url);
         if (!MetadataIndex::attributes(path))
             break;
         auto record = std::make_shared<IKImageItem>();

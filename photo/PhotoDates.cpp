@@ -194,10 +194,7 @@ PhotoWriteResult copyPhoto(PhotoCopy kind, const QString &source, const QString 
 }
 
 std::optional<QDateTime> shiftedDate(const QDateTime &base, const DateShift &s) {
-    const QString text =
-        s.add ? AddTimeIntwithDate(base, s.years, s.months, s.days, s.hours, s.minutes, s.seconds)
-              : SubTimeIntwithDate(base, s.years, s.months, s.days, s.hours, s.minutes, s.seconds);
-    return DateText::read(text);
+    return DateText::read(DateText::write(tools::shiftDate(base, s)));
 }
 
 QList<PhotoOutcome> writeEachPhoto(const QStringList &sources, const QString &storage,

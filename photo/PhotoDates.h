@@ -1,6 +1,7 @@
 #pragma once
 
 #include "photo/PhotoWriter.h"
+#include "tools/DateShift.h"
 
 #include <QDateTime>
 #include <QString>
@@ -62,12 +63,9 @@ PhotoWriteResult copyPhoto(PhotoCopy kind, const QString &source, const QString 
 
 // The dates of the several-photo date window: one date set on every photo (spread in steps of
 // `stepSeconds`, the k-th photo getting date + k steps), or each photo's own date shifted by fixed
-// amounts (one carry per field, as the media date tools shift).
-struct DateShift {
-    int years = 0, months = 0, days = 0, hours = 0, minutes = 0, seconds = 0;
-    bool add = true;
-};
-// None when the shift names no real date (day 31 of a 30-day month).
+// amounts (calendar arithmetic, as the media date tools shift).
+using DateShift = tools::DateShift;
+// None when the shifted date cannot be written as a date text (a year past 9999).
 std::optional<QDateTime> shiftedDate(const QDateTime &base, const DateShift &shift);
 
 // One photo of a command run over several: where its output went, or why it failed.

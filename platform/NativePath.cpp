@@ -172,6 +172,18 @@ bool isUtf8(const QByteArray &bytes) {
     return isValidUtf8(bytes);
 }
 
+QString fromUrl(const QUrl &url) {
+    if (!url.isLocalFile())
+        return {};
+    // QUrl keeps percent-encoded bytes that are not UTF-8 as they are; toLocalFile would turn
+    // them into U+FFFD.
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!isValidUtf8(bytes))
+        return fromNative(bytes);
+    return url.toLocalFile();
+}
+
 QString fromNative(const QByteArray &bytes) {
     if (isValidUtf8(bytes))
         return QString::fromUtf8(bytes);

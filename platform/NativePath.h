@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -24,6 +25,10 @@ QByteArray toNative(const QString &path);
 // The path to show a user: a stand-in's real path with the bytes that are not UTF-8 read as
 // Latin-1; any other path as it is.
 QString shown(const QString &path);
+// The path of a local file's URL (a drop, a file manager's list) by its percent-encoded bytes, so
+// that a name that is not UTF-8 gets a stand-in as fromNative gives it; empty for a URL that is
+// not a local file.
+QString fromUrl(const QUrl &url);
 // True when `bytes` are valid UTF-8.
 bool isUtf8(const QByteArray &bytes);
 // True when `path` is a stand-in for a name that is not UTF-8.

@@ -52,6 +52,28 @@ if command -v convert >/dev/null && command -v exiftool >/dev/null; then
   convert -size 900x600 gradient:darkorange-midnightblue "$work/media/Holiday/dusk.png"
 fi
 
+# XMP sidecars beside the videos for the XMP import: one with a title, date and southern
+# position, one without a video.
+if command -v exiftool >/dev/null && [[ -f "$work/media/Holiday/harbour.mp4" ]]; then
+  exiftool -q -o "$work/media/Holiday/harbour.xmp" -XMP-dc:Title="Harbour at dawn, from the pier" \
+    -XMP-photoshop:DateCreated="2024:03:09 07:41:12-03:00" -XMP-exif:GPSLatitude=-33.0458 \
+    -XMP-exif:GPSLongitude=-71.6197 -XMP-dc:Subject=harbour -XMP-dc:Subject=boats
+  exiftool -q -o "$work/media/Holiday/lighthouse.xmp" -XMP-dc:Title="Lighthouse"
+fi
+# A memory card: a folder that libgphoto2's "Directory Browse" driver opens as a camera, named by
+# CLIPHARBOR_CAMERA_PORT (autodetection finds no folders).
+if command -v convert >/dev/null; then
+  mkdir -p "$work/card/DCIM/100LARK" "$work/card/DCIM/101LARK"
+  convert -size 640x480 plasma:seagreen-khaki "$work/card/DCIM/100LARK/IMG_0001.JPG"
+  convert -size 640x480 gradient:gold-firebrick "$work/card/DCIM/100LARK/IMG_0002.JPG"
+  convert -size 640x480 plasma:slateblue-wheat "$work/card/DCIM/101LARK/IMG_0001.JPG"
+  if command -v ffmpeg >/dev/null; then
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10 -t 1 \
+      -c:v libx264 -pix_fmt yuv420p "$work/card/DCIM/101LARK/MVI_0003.MOV"
+  fi
+  export CLIPHARBOR_CAMERA_PORT="disk:$work/card"
+fi
+
 # Xvfb picks a free display and writes its number, so that runs side by side never photograph
 # each other's windows.
 Xvfb -displayfd 3 -screen 0 1320x860x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &

@@ -1,5 +1,7 @@
 #include "tools/DateText.h"
 
+#include "tools/DateShift.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -25,27 +27,6 @@ std::optional<QDateTime> readWith(const QString &text, QChar dateSeparator) {
     if (!date.isValid())
         return std::nullopt;
     return date;
-}
-
-QString twoDigits(int value) {
-    return value < 10 ? QStringLiteral("0%1").arg(value) : QString::number(value);
-}
-
-QString shiftText(int year, int month, int day, int hour, int minute, int second) {
-    return QStringLiteral("%1:%2:%3 %4:%5:%6")
-        .arg(year)
-        .arg(twoDigits(month), twoDigits(day), twoDigits(hour), twoDigits(minute),
-             twoDigits(second));
-}
-
-struct Parts {
-    int year, month, day, hour, minute, second;
-};
-
-Parts partsOf(const QDateTime &date) {
-    const QDateTime local = date.toTimeZone(QTimeZone::systemTimeZone());
-    return {local.date().year(), local.date().month(),  local.date().day(),
-            local.time().hour(), local.time().minute(), local.time().second()};
 }
 
 } // namespace
@@ -111,70 +92,12 @@ bool CheckDateFormatWithDateString(const QString &text) { return DateText::read(
 
 QString AddTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
                            int minutes, int seconds) {
-    DateText::Parts p = DateText::partsOf(date);
-    p.second += seconds;
-    if (p.second > 59) {
-        p.second -= 60;
-        p.minute += 1;
-    }
-    p.minute += minutes;
-    if (p.minute > 59) {
-        p.minute -= 60;
-        p.hour += 1;
-    }
-    p.hour += hours;
-    if (p.hour > 23) {
-        p.hour -= 24;
-        p.day += 1;
-    }
-    p.day += days;
-    if (p.day > 31) {
-        p.day -= 31;
-        p.month += 1;
-    }
-    p.month += months;
-    if (p.month > 12) {
-        p.month -= 12;
-        p.year += 1;
-    }
-    p.year += years;
-    return DateText::shiftText(p.year, p.month, p.day, p.hour, p.minute, p.second);
+    return DateText::write(
+        tools::shiftDate(date, {years, months, days, hours, minutes, seconds, true}));
 }
 
 QString SubTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
                            int minutes, int seconds) {
-    DateText::Parts p = DateText::partsOf(date);
-    // Seconds, minutes and hours start at 0; days and months at 1, hence the two comparisons.
-    if (seconds > p.second) {
-        p.second = p.second - seconds + 60;
-        p.minute -= 1;
-    } else {
-        p.second -= seconds;
-    }
-    if (minutes > p.minute) {
-        p.minute = p.minute - minutes + 60;
-        p.hour -= 1;
-    } else {
-        p.minute -= minutes;
-    }
-    if (hours > p.hour) {
-        p.hour = p.hour - hours + 24;
-        p.day -= 1;
-    } else {
-        p.hour -= hours;
-    }
-    if (days >= p.day) {
-        p.day = p.day - days + 31;
-        p.month -= 1;
-    } else {
-        p.day -= days;
-    }
-    if (months >= p.month) {
-        p.month = p.month - months + 12;
-        p.year -= 1;
-    } else {
-        p.month -= months;
-    }
-    p.year -= years;
-    return DateText::shiftText(p.year, p.month, p.day, p.hour, p.minute, p.second);
+    return DateText::write(
+        tools::shiftDate(date, {years, months, days, hours, minutes, seconds, false}));
 }

@@ -52,9 +52,8 @@ MetadataDate readMetadataDate(const QString &value,
 // Yes when `text` reads as a date in the colon form or, failing that, the dash form.
 bool CheckDateFormatWithDateString(const QString &text);
 
-// Shift a date by fixed amounts, one carry (or borrow) per field, every month counted as 31 days;
-// the parts are written as computed ("%d:%@:%@ %@:%@:%@"), so the result can name no real date
-// (2020:04:31), which the reader then refuses.
+// A date shifted by fixed amounts (calendar arithmetic in local time, tools/DateShift.h), written
+// in the colon form. A result outside the four-digit years writes a text the reader refuses.
 QString AddTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
                            int minutes, int seconds);
 QString SubTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,

@@ -233,6 +233,13 @@ const ContainerWriters &ContainerWriters::standard() {
     return writers;
 }
 
+const ContainerWriters::Writer *saveWriterFor(ContainerKind kind, const ContainerWriters &writers) {
+    for (const auto &r : kRoutes)
+        if (r.kind == kind)
+            return writers.*r.save ? &(writers.*r.save) : nullptr;
+    return nullptr;
+}
+
 int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
                                const panes::PaneEditState &pane, const WriterContext &context,
                                const ContainerWriters &writers) {

@@ -45,6 +45,9 @@ struct ContainerWriters {
     static const ContainerWriters &standard();
 };
 
+// The writer a save of `kind` goes to (null for ContainerKind::None, or a writer not set).
+const ContainerWriters::Writer *saveWriterFor(ContainerKind kind, const ContainerWriters &writers);
+
 // Saves `edit` into every selected item (indexes into `items`), each in its own container's form
 // through its container's writer: the item's pane shows the item's own values, the edit's
 // fields are typed into the pane its kind uses, and that pane is saved. A field the container

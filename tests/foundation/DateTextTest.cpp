@@ -52,31 +52,41 @@ TEST(DateTextReading, MeansLocalTimeAndWritesBackUnchanged) {
     EXPECT_EQ(DateText::standardText(*date), QStringLiteral("2021-07-04 03:00:00 +0000"));
 }
 
-TEST(DateShift, AddsWithOneCarryPerField) {
+// The shifts are calendar arithmetic: every result names a real day.
+TEST(DateShift, AddsByTheCalendar) {
     ScopedTimeZone tz("Europe/Berlin");
     struct ShiftCase {
         const char *from;
         int y, mo, d, h, mi, s;
         const char *to;
-        bool reads;
     };
     constexpr ShiftCase kAdds[] = {
-        {"2020:12:15 10:00:00", 0, 0, 0, 1, 0, 0, "2020:12:15 11:00:00", true},
-        {"2020:01:31 10:00:00", 0, 0, 1, 0, 0, 0, "2020:02:01 10:00:00", true},
-        {"2020:04:30 10:00:00", 0, 0, 1, 0, 0, 0, "2020:04:31 10:00:00", false},
-        {"2021:07:04 09:05:03", 0, 0, 0, 0, 0, 0, "2021:07:04 09:05:03", true},
-        {"2020:12:31 23:59:59", 0, 0, 0, 0, 0, 1, "2021:01:01 00:00:00", true},
-        {"2020:05:10 10:00:45", 0, 0, 0, 0, 0, 90, "2020:05:10 10:01:75", false},
-        {"2019:11:20 08:00:00", 1, 2, 0, 0, 0, 0, "2021:01:20 08:00:00", true},
+        {"2020:12:15 10:00:00", 0, 0, 0, 1, 0, 0, "2020:12:15 11:00:00"},
+        {"2020:01:31 10:00:00", 0, 0, 1, 0, 0, 0, "2020:02:01 10:00:00"},
+        {"2020:04:30 10:00:00", 0, 0, 1, 0, 0, 0, "2020:05:01 10:00:00"},
+        {"2021:07:04 09:05:03", 0, 0, 0, 0, 0, 0, "2021:07:04 09:05:03"},
+        {"2020:12:31 23:59:59", 0, 0, 0, 0, 0, 1, "2021:01:01 00:00:00"},
+        {"2020:05:10 10:00:45", 0, 0, 0, 0, 0, 90, "2020:05:10 10:02:15"},
+        {"2019:11:20 08:00:00", 1, 2, 0, 0, 0, 0, "2021:01:20 08:00:00"},
+        {"2021:02:10 08:00:00", 0, 0, 45, 0, 0, 0, "2021:03:27 08:00:00"},
+        {"2021:01:31 08:00:00", 0, 1, 0, 0, 0, 0, "2021:02:28 08:00:00"},
+        {"2020:02:29 08:00:00", 1, 0, 0, 0, 0, 0, "2021:02:28 08:00:00"},
+        {"2021:05:01 00:00:00", 0, 0, 0, 50, 0, 0, "2021:05:03 02:00:00"},
+        // Days keep the wall-clock time across the change to summer time; hours are elapsed.
+        {"2021:03:27 12:00:00", 0, 0, 1, 0, 0, 0, "2021:03:28 12:00:00"},
+        {"2021:03:28 01:30:00", 0, 0, 0, 1, 0, 0, "2021:03:28 03:30:00"},
     };
     for (const auto &c : kAdds) {
         const QString text = AddTimeIntwithDate(local(c.from), c.y, c.mo, c.d, c.h, c.mi, c.s);
         EXPECT_EQ(text, QString::fromLatin1(c.to)) << c.from;
-        EXPECT_EQ(DateText::read(text).has_value(), c.reads) << c.to;
+        EXPECT_TRUE(DateText::read(text).has_value()) << c.to;
     }
+    // A year past 9999 writes no date text the reader takes.
+    EXPECT_FALSE(DateText::read(AddTimeIntwithDate(local("9999:12:31 23:00:00"), 0, 0, 1, 0, 0, 0))
+                     .has_value());
 }
 
-TEST(DateShift, SubtractsWithOneBorrowPerField) {
+TEST(DateShift, SubtractsByTheCalendar) {
     ScopedTimeZone tz("Asia/Kolkata");
     struct ShiftCase {
         const char *from;
@@ -85,10 +95,12 @@ TEST(DateShift, SubtractsWithOneBorrowPerField) {
     };
     constexpr ShiftCase kSubs[] = {
         {"2020:05:10 10:30:00", 0, 0, 0, 0, 0, 0, "2020:05:10 10:30:00"},
-        {"2020:03:01 00:00:00", 0, 0, 0, 0, 0, 1, "2020:02:31 23:59:59"},
+        {"2020:03:01 00:00:00", 0, 0, 0, 0, 0, 1, "2020:02:29 23:59:59"},
         {"2021:01:15 08:00:00", 0, 1, 0, 0, 0, 0, "2020:12:15 08:00:00"},
-        {"2021:03:10 08:00:00", 0, 0, 10, 0, 0, 0, "2021:02:31 08:00:00"},
+        {"2021:03:10 08:00:00", 0, 0, 10, 0, 0, 0, "2021:02:28 08:00:00"},
         {"2021:03:10 08:20:30", 1, 0, 0, 9, 30, 40, "2020:03:09 22:49:50"},
+        {"2021:03:31 08:00:00", 0, 1, 0, 0, 0, 0, "2021:02:28 08:00:00"},
+        {"2021:01:01 00:00:00", 0, 0, 0, 0, 0, 1, "2020:12:31 23:59:59"},
     };
     for (const auto &c : kSubs)
         EXPECT_EQ(SubTimeIntwithDate(local(c.from), c.y, c.mo, c.d, c.h, c.mi, c.s),

@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "platform/image/ImageSource.h"
+#include "platform/plist/PropertyList.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
@@ -258,6 +259,67 @@ int main(int argc, char *argv[]) {
         delegate.addImgWaterMarkWindow->move(440, 230);
         failures += !shoot(out, QStringLiteral("13-image-watermark"));
         delegate.CancelImgWaterMarktoVideoFileAction();
+    }
+    // A metadata list exported from every listed file, its tide entry edited and the foghorn's
+    // left out, reloaded: the status line counts the written and failed copies; the field
+    // chooser of the chosen-fields export photographed while open.
+    if (!media.isEmpty()) {
+        delegate.hooks.askToSaveChanges = [](const QString &) {
+            return AppDelegate::UnsavedAnswer::Discard;
+        };
+        delegate.dragtableView->selectAll();
+        settle(300);
+        QTimer::singleShot(700, [&] {
+            failures += !shoot(out, QStringLiteral("15-export-fields"));
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        delegate.runCommand(QStringLiteral("ExportSelectedItemSelectedmetadataAction"));
+        delegate.runCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"));
+        QVariantMap list =
+            plist::readFile(
+                QDir(delegate.storagelocation).filePath(QStringLiteral("metadata.plist")))
+                .value_or(QVariant())
+                .toMap();
+        QVariantMap tide = list.value(QStringLiteral("tide")).toMap();
+        tide.insert(QStringLiteral("Title"), QStringLiteral("Tide song (reloaded)"));
+        list.insert(QStringLiteral("tide"), tide);
+        list.remove(QStringLiteral("foghorn"));
+        const QString edited = QDir::temp().filePath(QStringLiteral("clipharbor-reload.plist"));
+        plist::writeXmlFile(edited, list);
+        delegate.hooks.chooseList = [edited](QWidget *) { return edited; };
+        delegate.runCommand(QStringLiteral("ReloadMetaDataPlistAction"));
+        settle(4000);
+        failures += !shoot(out, QStringLiteral("15-reload-status"));
+        delegate.hooks.chooseList = nullptr;
+    }
+    // The XMP import sheet, then a run over the imported folder's sidecars and its outcome.
+    delegate.WriteXMPMetadataToPhotosAction();
+    delegate.writeXmpWindow->move(420, 240);
+    failures += !shoot(out, QStringLiteral("15-xmp-sheet"));
+    if (!media.isEmpty()) {
+        delegate.hooks.chooseXmpFolder = [&media](QWidget *) { return media.first(); };
+        delegate.BatchWriteXMPFileToVideoAction();
+        for (int i = 0; i < 100 && delegate.isImportingXmp(); ++i)
+            settle(100);
+        failures += !shoot(out, QStringLiteral("15-xmp-done"));
+    } else {
+        delegate.CanelXMPMetadataToPhotosAction();
+    }
+    // The camera view with a memory card's photos and movies listed, the first one selected.
+    if (!qEnvironmentVariableIsEmpty("CLIPHARBOR_CAMERA_PORT")) {
+        delegate.photoModeBtn->click();
+        for (int i = 0; i < 100 && !delegate.currentDevice; ++i)
+            settle(100);
+        delegate.runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"));
+        delegate.runCommand(QStringLiteral("OpenDeviceAction"));
+        for (int i = 0; i < 100 && delegate.cameItemArray.size() < 4; ++i)
+            settle(100);
+        if (!delegate.cameItemArray.isEmpty())
+            delegate.imageBrowserView->setCurrentIndex(delegate.cameraPhotoModel->index(0, 0));
+        failures += !shoot(out, QStringLiteral("15-camera-view"));
+        delegate.runCommand(QStringLiteral("ChangeToImportComputerPhoto"));
+        delegate.mediaModeBtn->click();
     }
     // The smallest window the program allows.
     delegate.mainWindow->resize(delegate.mainWindow->minimumSize());

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -678,6 +679,30 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
     const RunResult convert = runWithRawFile(converted, "convert --to mov", "mp4");
     ASSERT_EQ(convert.exitCode, 0) << convert.out.constData() << convert.err.constData();
     EXPECT_EQ(rawEntries(converted), QList<QByteArray>{QByteArray("caf\xe9.mov")});
+}
+
+// A dropped file's URL carries a name that is not UTF-8 as percent-encoded bytes; the path made of
+// it leads to that file, as an argument's stand-in does.
+TEST_F(WriteSafety, DroppedUrlsOfNamesThatAreNotUtf8LeadToTheFile) {
+    const QByteArray rawPath = QFile::encodeName(at("dropped")) + "/caf\xe9 one.mp3";
+    QDir().mkpath(at("dropped"));
+    const int fd = ::open(rawPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "bytes", 5), 5);
+    ::close(fd);
+
+    const QUrl url = QUrl::fromEncoded("file://" + rawPath.toPercentEncoding("/"));
+    const QString path = NativePath::fromUrl(url);
+    EXPECT_TRUE(NativePath::isStandIn(path)) << path.toStdString();
+    QFile opened(path);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(opened.readAll(), QByteArray("bytes"));
+    EXPECT_EQ(NativePath::toNative(path), rawPath);
+
+    // A UTF-8 name is the URL's own path; a URL that is no local file gives none.
+    EXPECT_EQ(NativePath::fromUrl(QUrl::fromLocalFile(QString::fromUtf8("/tmp/caf\u00e9.mp3"))),
+              QString::fromUtf8("/tmp/caf\u00e9.mp3"));
+    EXPECT_TRUE(NativePath::fromUrl(QUrl(QStringLiteral("https://example.org/a.mp3"))).isEmpty());
 }
 
 } // namespace

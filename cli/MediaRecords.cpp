@@ -1,0 +1,79 @@
+#include "cli/MediaRecords.h"
+
+#include "library/MediaImporter.h"
+#include "metadata/writers/SaveDispatcher.h"
+#include "platform/NativePath.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace cli {
+
+QList<IKImageItemPtr> recordsFor(const QStringList &paths) {
+    QList<IKImageItemPtr> items;
+    for (const QString &path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        IKImageItemPtr item =
+            NativePath::isRegularFile(absolute)
+                ? library::importMediaFile(absolute, library::ImportSource::ChosenFile)
+                : nullptr;
+        if (!item) {
+            item = std::make_shared<IKImageItem>();
+            item->setFilePath(absolute);
+            item->setFileName(QFileInfo(absolute).fileName());
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &report) {
+    QList<int> rows;
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        const QString path = items[row]->filePath();
+        if (const QString kind = NativePath::specialFileKind(path); !kind.isEmpty())
+            report.failed(path, QString(), kind + u", not an ordinary file"_qs);
+        else if (!NativePath::isRegularFile(path))
+            report.failed(path, QString(), u"no such file"_qs);
+        else if (writers::containerKindOf(path) == writers::ContainerKind::None)
+            report.failed(path, QString(), u"not an audio or video file"_qs);
+        else
+            rows.append(static_cast<int>(row));
+    }
+    return rows;
+}
+
+void printLines(Context &context, const QList<IKImageItemPtr> &items,
+                QList<writers::OutputLine> lines) {
+    const auto order = [&items](const writers::OutputLine &line) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items[i]->filePath() == line.source)
+                return i;
+        return items.size();
+    };
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const auto &a, const auto &b) { return order(a) < order(b); });
+    if (context.json) {
+        QJsonArray array;
+        for (const auto &line : lines)
+            array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
+                                     {u"output"_qs, NativePath::shown(line.output)},
+                                     {u"failed"_qs, line.failed},
+                                     {u"reason"_qs, line.reason}});
+        context.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        return;
+    }
+    for (const auto &line : lines) {
+        const QString shown = NativePath::shown(line.output.isEmpty() ? line.source : line.output);
+        if (line.failed)
+            context.out << shown << " failed: " << line.reason << "\n";
+        else
+            context.out << shown << "\n";
+    }
+}
+
+} // namespace cli

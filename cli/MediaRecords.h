@@ -1,0 +1,27 @@
+#pragma once
+
+#include "cli/Command.h"
+#include "library/IKImageItem.h"
+#include "metadata/writers/WriteReport.h"
+
+#include <QList>
+#include <QStringList>
+
+// What the media commands of the command line share: the records of the files given, as the
+// import makes them, the files they cannot run over, and the printing of the report.
+namespace cli {
+
+// The record of each path as the import makes it; a file that is no media gets a bare record,
+// which the commands skip and report.
+QList<IKImageItemPtr> recordsFor(const QStringList &paths);
+
+// The rows (indexes into items) of ordinary media files; every other one is reported as failed
+// (a missing file, a FIFO or device, a file of no media kind).
+QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &report);
+
+// One line per item in the order given (exports finish in any order): the output, or
+// "... failed: reason"; with --json an array of {source, output, failed, reason}.
+void printLines(Context &context, const QList<IKImageItemPtr> &items,
+                QList<writers::OutputLine> lines);
+
+} // namespace cli

@@ -1,0 +1,262 @@
+// clipharbor-cli export-metadata, export-artwork and reload-metadata: the metadata list
+// ("metadata.plist", one entry per file keyed by its name without extension), the artwork
+// pictures ("clip.mp4.jpg") and the reload of a list into copies of the files, by the same code
+// as the window's export and reload commands. The sources are never changed.
+
+#include "cli/Command.h"
+#include "cli/MediaRecords.h"
+
+#include "metadata/lists/ArtworkExport.h"
+#include "metadata/lists/MetadataList.h"
+#include "metadata/lists/MetadataReload.h"
+#include "metadata/writers/SaveDispatcher.h"
+#include "platform/NativePath.h"
+#include "platform/Workspace.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+QJsonObject refusalJson(const QString &source, const QString &reason) {
+    return QJsonObject{{QStringLiteral("source"), NativePath::shown(source)},
+                       {QStringLiteral("reason"), reason}};
+}
+
+// Files that are missing or not ordinary files; each is reported and left out.
+QStringList missingFiles(const QStringList &paths) {
+    QStringList missing;
+    for (const QString &path : paths)
+        if (!NativePath::isRegularFile(path))
+            missing << path;
+    return missing;
+}
+
+QString missingReason(const QString &path) {
+    const QString kind = NativePath::specialFileKind(path);
+    return kind.isEmpty() ? QStringLiteral("no such file") : kind + u", not an ordinary file"_qs;
+}
+
+int runExportMetadata(cli::Context &context, const QStringList &arguments) {
+    std::optional<QStringList> fields;
+    QStringList paths;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if ((a == u"--fields" && i + 1 < arguments.size()) || a.startsWith(u"--fields=")) {
+            const QString list = a == u"--fields" ? arguments[++i] : a.mid(9);
+            QString unknown;
+            fields = metadatalist::checkedKeys(list.split(u','), &unknown);
+            if (!fields)
+                return cli::usageError(
+                    context, QStringLiteral("export-metadata: unknown field \"%1\"; the fields "
+                                            "are: %2")
+                                 .arg(unknown, metadatalist::exportKeys().join(u", "_qs)));
+            if (fields->isEmpty())
+                return cli::usageError(context,
+                                       QStringLiteral("export-metadata: --fields names no field"));
+        } else if (a.startsWith(u"--")) {
+            return cli::usageError(context,
+                                   QStringLiteral("export-metadata: unknown option %1").arg(a));
+        } else {
+            paths << a;
+        }
+    }
+    if (paths.isEmpty())
+        return cli::usageError(context, QStringLiteral("export-metadata needs a PATH"));
+    const QStringList missing = missingFiles(paths);
+    QStringList present;
+    for (const QString &path : paths)
+        if (!missing.contains(path))
+            present << path;
+
+    const metadatalist::ListExport result =
+        metadatalist::exportList(cli::recordsFor(present), context.storage, fields, false);
+    QList<metadatalist::Refusal> failed;
+    for (const QString &path : missing)
+        failed.append({path, missingReason(path)});
+    failed += result.collisions;
+    QList<metadatalist::Refusal> skipped;
+    for (const auto &s : result.skipped)
+        (s.reason.startsWith(u"not an") ? failed : skipped).append(s);
+
+    if (context.json) {
+        QJsonArray failures, skips;
+        for (const auto &f : failed)
+            failures.append(refusalJson(f.source, f.reason));
+        for (const auto &s : skipped)
+            skips.append(refusalJson(s.source, s.reason));
+        QJsonObject json{{QStringLiteral("output"), NativePath::shown(result.path)},
+                         {QStringLiteral("entries"), result.entries},
+                         {QStringLiteral("failed"), failures},
+                         {QStringLiteral("skipped"), skips}};
+        if (!result.ok)
+            json[QStringLiteral("error")] = result.error;
+        context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
+    } else {
+        for (const auto &f : failed)
+            context.err << "clipharbor-cli: " << NativePath::shown(f.source) << ": " << f.reason
+                        << "\n";
+        for (const auto &s : skipped)
+            context.err << "clipharbor-cli: " << NativePath::shown(s.source)
+                        << ": skipped: " << s.reason << "\n";
+        if (result.ok)
+            context.out << NativePath::shown(result.path) << "\n";
+        else
+            context.err << "clipharbor-cli: " << NativePath::shown(result.path) << ": "
+                        << result.error << "\n";
+    }
+    return !result.ok || !failed.isEmpty() ? cli::SomeFailed : cli::AllDone;
+}
+
+int runExportArtwork(cli::Context &context, const QStringList &arguments) {
+    QStringList paths;
+    for (const QString &a : arguments) {
+        if (a.startsWith(u"--"))
+            return cli::usageError(context,
+                                   QStringLiteral("export-artwork: unknown option %1").arg(a));
+        paths << a;
+    }
+    if (paths.isEmpty())
+        return cli::usageError(context, QStringLiteral("export-artwork needs a PATH"));
+    const QStringList missing = missingFiles(paths);
+    QStringList present;
+    for (const QString &path : paths)
+        if (!missing.contains(path))
+            present << path;
+    const metadatalist::ArtworkExport result =
+        metadatalist::exportArtwork(cli::recordsFor(present), context.storage, false, nullptr);
+    QList<metadatalist::Refusal> failed;
+    for (const QString &path : missing)
+        failed.append({path, missingReason(path)});
+    failed += result.failures;
+
+    if (context.json) {
+        QJsonArray written, failures, without;
+        for (const auto &w : result.written)
+            written.append(QJsonObject{{QStringLiteral("source"), NativePath::shown(w.source)},
+                                       {QStringLiteral("output"), NativePath::shown(w.output)}});
+        for (const auto &f : failed)
+            failures.append(refusalJson(f.source, f.reason));
+        for (const QString &s : result.withoutArtwork)
+            without.append(NativePath::shown(s));
+        context.out << QJsonDocument(QJsonObject{{QStringLiteral("written"), written},
+                                                 {QStringLiteral("failed"), failures},
+                                                 {QStringLiteral("withoutArtwork"), without}})
+                           .toJson(QJsonDocument::Indented);
+    } else {
+        for (const auto &w : result.written)
+            context.out << NativePath::shown(w.output) << "\n";
+        for (const QString &s : result.withoutArtwork)
+            context.out << NativePath::shown(s) << " skipped: no artwork\n";
+        for (const auto &f : failed)
+            context.out << NativePath::shown(f.source) << " failed: " << f.reason << "\n";
+        context.out << "artwork: " << result.written.size() << " written, "
+                    << result.withoutArtwork.size() << " without artwork, " << failed.size()
+                    << " failed\n";
+    }
+    return failed.isEmpty() ? cli::AllDone : cli::SomeFailed;
+}
+
+int runReload(cli::Context &context, const QStringList &arguments) {
+    QStringList paths;
+    for (const QString &a : arguments) {
+        if (a.startsWith(u"--"))
+            return cli::usageError(context,
+                                   QStringLiteral("reload-metadata: unknown option %1").arg(a));
+        paths << a;
+    }
+    if (paths.size() < 2)
+        return cli::usageError(context, QStringLiteral("reload-metadata needs a LIST and a PATH"));
+    const QString listPath = paths.takeFirst();
+    QString error;
+    const std::optional<QVariantMap> list = metadatalist::readList(listPath, &error);
+    if (!list) {
+        if (context.json)
+            context.out << QJsonDocument(
+                               QJsonObject{{QStringLiteral("list"), NativePath::shown(listPath)},
+                                           {QStringLiteral("error"), error}})
+                               .toJson(QJsonDocument::Indented);
+        context.err << "clipharbor-cli: " << NativePath::shown(listPath) << ": " << error << "\n";
+        return cli::SomeFailed;
+    }
+
+    const QList<IKImageItemPtr> items = cli::recordsFor(paths);
+    writers::WriterContext writerContext = writers::WriterContext::standard(context.storage);
+    // Nothing is revealed from the command line; the outputs are printed instead.
+    writerContext.workspace = std::make_shared<RecordingWorkspace>();
+    QList<int> rows;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString path = items[i]->filePath();
+        if (!NativePath::isRegularFile(path))
+            writerContext.report->failed(path, QString(), missingReason(path));
+        else if (writers::containerKindOf(path) == writers::ContainerKind::None)
+            writerContext.report->failed(path, QString(), u"not an audio or video file"_qs);
+        else
+            rows << int(i);
+    }
+    metadatalist::reloadFromList(items, rows, *list, writerContext);
+    writerContext.exporter->waitForAll();
+
+    // One line per file in the order given; exports finish in any order.
+    QList<writers::OutputLine> lines = writerContext.report->lines();
+    const auto order = [&items](const writers::OutputLine &line) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items[i]->filePath() == line.source)
+                return i;
+        return items.size();
+    };
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const auto &a, const auto &b) { return order(a) < order(b); });
+    const int failed = writerContext.report->failureCount();
+    const int written = int(lines.size()) - failed;
+    if (context.json) {
+        QJsonArray array;
+        for (const auto &line : lines)
+            array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
+                                     {u"output"_qs, NativePath::shown(line.output)},
+                                     {u"failed"_qs, line.failed},
+                                     {u"reason"_qs, line.reason}});
+        context.out << QJsonDocument(QJsonObject{{u"files"_qs, array},
+                                                 {u"written"_qs, written},
+                                                 {u"failed"_qs, failed}})
+                           .toJson(QJsonDocument::Indented);
+    } else {
+        for (const auto &line : lines) {
+            const QString shown =
+                NativePath::shown(line.output.isEmpty() ? line.source : line.output);
+            if (line.failed)
+                context.out << NativePath::shown(line.source) << " failed: " << line.reason << "\n";
+            else
+                context.out << shown << "\n";
+        }
+        context.out << "reloaded: " << written << " written, " << failed << " failed\n";
+    }
+    context.out.flush();
+    return failed > 0 ? cli::SomeFailed : cli::AllDone;
+}
+
+const cli::Registration exportMetadataCommand{{
+    QStringLiteral("export-metadata"),
+    QStringLiteral("export-metadata [--fields LIST] PATH..."),
+    QStringLiteral("the files' metadata (or the fields in LIST, comma-separated: Title,Artist,...) "
+                   "as metadata.plist in the storage location, keyed by name without extension"),
+    runExportMetadata,
+}};
+const cli::Registration exportArtworkCommand{{
+    QStringLiteral("export-artwork"),
+    QStringLiteral("export-artwork PATH..."),
+    QStringLiteral("each file's artwork as a JPEG picture \"NAME.jpg\" in the storage location"),
+    runExportArtwork,
+}};
+const cli::Registration reloadCommand{{
+    QStringLiteral("reload-metadata"),
+    QStringLiteral("reload-metadata LIST PATH..."),
+    QStringLiteral("copies of the files with the changed values of their entries in a metadata "
+                   "list, each written as a save writes it"),
+    runReload,
+}};
+
+} // namespace

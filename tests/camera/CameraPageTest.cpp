@@ -1,0 +1,200 @@
+// The Photos page's camera view on the offscreen platform, with a folder named by
+// CLIPHARBOR_CAMERA_PORT as the camera: the device arriving, the listed items, the downloads,
+// download to edit, delete with its alert, the properties of a downloaded photo, and the camera
+// going away.
+#include "app/BatchStatus.h"
+#include "app/PhotoBrowserModel.h"
+#include "platform/camera/DeviceBrowser.h"
+#include "platform/image/ImageSource.h"
+#include "tests/camera/CameraFixture.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/support/TestSupport.h"
+#include "ui/DropTargets.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 20000; // an upper bound for the event, never a pause
+
+class CameraPage : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        image::initialize();
+        QString why;
+        if (!camerafixtures::makeCard(dir.path(), card, &why))
+            GTEST_SKIP() << why.toStdString();
+        qputenv("CLIPHARBOR_CAMERA_PORT", card.port.toUtf8());
+    }
+    void TearDown() override {
+        GuiFixture::TearDown();
+        qunsetenv("CLIPHARBOR_CAMERA_PORT");
+    }
+    // The window on the Photos page in camera mode with the card's items listed.
+    AppDelegate &openCard() {
+        AppDelegate &d = start();
+        d.storagelocation = dir.filePath(QStringLiteral("store"));
+        d.mainWindow->show();
+        d.photoModeBtn->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.currentDevice != nullptr; }, kWaitMs));
+        d.runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"));
+        d.runCommand(QStringLiteral("OpenDeviceAction"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.cameItemArray.size() == 3; }, kWaitMs));
+        return d;
+    }
+    void select(const QList<int> &rows) {
+        auto *selection = delegate->imageBrowserView->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(delegate->cameraPhotoModel->index(row), QItemSelectionModel::Select);
+    }
+    // Runs a download command and waits for its outcome in the status line.
+    void download(const char *command) {
+        int shown = 0;
+        delegate->batchStatus()->outcomeShown = [&shown](const CommandOutcome &) { ++shown; };
+        delegate->runCommand(QLatin1String(command));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, kWaitMs));
+        delegate->batchStatus()->outcomeShown = nullptr;
+    }
+    QStringList storedFiles() const {
+        return QDir(delegate->storagelocation).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    camerafixtures::Card card;
+};
+
+TEST_F(CameraPage, TheCameraArrivesAndItsItemsAreListedWithPictures) {
+    AppDelegate &d = openCard();
+    EXPECT_FALSE(d.blocalMode());
+    EXPECT_TRUE(d.imageBrowserView->isVisible());
+    EXPECT_FALSE(d.localImageBrowserView->isVisible());
+    EXPECT_TRUE(d.deviceNamelab->toolTip().startsWith(QStringLiteral("Directory Browse")));
+    EXPECT_TRUE(d.deviceNamelab->toolTip().contains(QDir::toNativeSeparators(card.root)));
+    EXPECT_TRUE(d.changtoiOSmodemenu->isEnabled());
+    EXPECT_EQ(d.mCameras.size(), 1);
+    ASSERT_EQ(d.cameItemArray.size(), 3);
+    const char *names[] = {"IMG_0001.JPG", "IMG_0001.JPG", "MVI_0002.MOV"};
+    const char *kinds[] = {"Image", "Image", "Movie"};
+    for (int i = 0; i < 3; ++i) {
+        const IKImageItemPtr &record = d.cameItemArray[i];
+        EXPECT_EQ(record->fileName(), QLatin1String(names[i]));
+        EXPECT_EQ(record->fileType(), QLatin1String(kinds[i]));
+        EXPECT_FALSE(record->fileImage().isNull());
+        // No thumbnail file anywhere: the record has no path until it is downloaded.
+        EXPECT_TRUE(record->filePath().isEmpty());
+        EXPECT_FALSE(
+            d.cameraPhotoModel->data(d.cameraPhotoModel->index(i), Qt::DecorationRole).isNull());
+    }
+    EXPECT_FALSE(d.camerataskProgressor->isVisible());
+
+    // Back to the computer's photos.
+    d.runCommand(QStringLiteral("ChangeToImportComputerPhoto"));
+    EXPECT_TRUE(d.blocalMode());
+    EXPECT_TRUE(d.localImageBrowserView->isVisible());
+    EXPECT_FALSE(d.imageBrowserView->isVisible());
+}
+
+TEST_F(CameraPage, DownloadsOfSameNamedPhotosBothArriveAndAreCounted) {
+    AppDelegate &d = openCard();
+    d.runCommand(QStringLiteral("DownloadPhotoAction"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, u"No Item has been selected");
+
+    select({0, 1});
+    download("DownloadPhotoAction");
+    EXPECT_EQ(storedFiles(),
+              (QStringList{QStringLiteral("IMG_0001 2.JPG"), QStringLiteral("IMG_0001.JPG")}));
+    const QString first = QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG"));
+    const QString second = QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001 2.JPG"));
+    EXPECT_EQ(testsupport::fileHash(first), testsupport::fileHash(card.first));
+    EXPECT_EQ(testsupport::fileHash(second), testsupport::fileHash(card.second));
+    EXPECT_TRUE(d.localPhotoItems.isEmpty()); // plain downloads do not join the photo list
+    EXPECT_TRUE(d.batchStatus()->failures().isEmpty());
+    EXPECT_FALSE(d.camerataskProgressor->isVisible());
+
+    // The same photo again: a third name, the earlier download stays.
+    select({0});
+    download("DownloadPhotoAction");
+    EXPECT_EQ(storedFiles().size(), 3);
+    EXPECT_EQ(testsupport::fileHash(first), testsupport::fileHash(card.first));
+}
+
+TEST_F(CameraPage, AFailedDownloadIsCountedAndAddsNoRecord) {
+    AppDelegate &d = openCard();
+    // The storage location cannot be made: a file is in its place.
+    ASSERT_TRUE(QDir(d.storagelocation).removeRecursively());
+    QFile blocker(d.storagelocation);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    select({0});
+    download("DownloadImportEditePhotoAction");
+    EXPECT_EQ(d.batchStatus()->failures().size(), 1);
+    EXPECT_TRUE(d.localPhotoItems.isEmpty());
+    EXPECT_TRUE(d.blocalMode());
+}
+
+TEST_F(CameraPage, DownloadToEditJoinsThePhotoListInLocalMode) {
+    AppDelegate &d = openCard();
+    select({1, 2});
+    download("DownloadImportEditePhotoAction");
+    EXPECT_TRUE(d.blocalMode());
+    EXPECT_TRUE(d.localImageBrowserView->isVisible());
+    ASSERT_EQ(d.localPhotoItems.size(), 2);
+    EXPECT_EQ(d.localPhotoItems[0]->fileName(), u"IMG_0001.JPG");
+    EXPECT_EQ(d.localPhotoItems[1]->fileType(), u"Movie");
+    EXPECT_EQ(testsupport::fileHash(d.localPhotoItems[0]->filePath()),
+              testsupport::fileHash(card.second));
+    EXPECT_FALSE(workspace->reveals().isEmpty());
+}
+
+TEST_F(CameraPage, ViewExifDataShowsTheDownloadedPhotoAndStopsAtAMovie) {
+    AppDelegate &d = openCard();
+    select({0, 2}); // a photo, then the movie: only the photo is downloaded
+    download("ViewExifData");
+    EXPECT_EQ(storedFiles(), QStringList{QStringLiteral("IMG_0001.JPG")});
+    EXPECT_EQ(d.currentFileName, u"IMG_0001.JPG");
+    EXPECT_EQ(d.photoFieldOutlets.value(QStringLiteral("cameraMakelab"))->text(), u"Acme");
+    EXPECT_GT(d.localTreeController->rowCount(), 0);
+}
+
+TEST_F(CameraPage, DeleteAsksFirstAndRemovesOnlyWhatTheCameraDeleted) {
+    AppDelegate &d = openCard();
+    select({1});
+    alertAnswer = false; // Cancel
+    d.runCommand(QStringLiteral("DeletePhotoAction"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, u"Are you sure you want to delete the selected photo ?");
+    EXPECT_EQ(alerts[0].defaultButton, u" Delete ");
+    EXPECT_EQ(alerts[0].alternateButton, u"Cancel");
+    EXPECT_TRUE(QFileInfo::exists(card.second));
+    EXPECT_EQ(d.cameItemArray.size(), 3);
+
+    alertAnswer = true;
+    d.runCommand(QStringLiteral("DeletePhotoAction"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.cameItemArray.size() == 2; }, kWaitMs));
+    EXPECT_FALSE(QFileInfo::exists(card.second));
+    EXPECT_EQ(d.cameItemArray[1]->fileName(), u"MVI_0002.MOV");
+}
+
+TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
+    AppDelegate &d = openCard();
+    ASSERT_TRUE(QDir(card.root).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.currentDevice == nullptr; }, kWaitMs));
+    EXPECT_TRUE(d.cameItemArray.isEmpty());
+    EXPECT_EQ(d.cameraPhotoModel->rowCount(), 0);
+    EXPECT_TRUE(d.mCameras.isEmpty());
+    EXPECT_EQ(d.deviceNamelab->text(), u"No camera connected");
+}
+
+} // namespace

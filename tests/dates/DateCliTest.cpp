@@ -1,0 +1,210 @@
+// clipharbor-cli change-date, copy and date-from-name on media made by ffmpeg, read back by
+// exiftool and stat. Each test runs in three time zones: a typed date is local time, so the
+// file's date text and its modification time both say what was typed.
+#include "platform/FileDates.h"
+#include "tests/support/TestSupport.h"
+#include "tests/writers/WriterTestSupport.h"
+#include "tools/DateText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DateCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char *tool : {"ffmpeg", "exiftool", "stat"})
+            if (!testsupport::haveTool(QString::fromLatin1(tool)))
+                GTEST_SKIP() << "needs " << tool;
+        ASSERT_TRUE(dir.isValid());
+        storage = QDir(dir.path()).filePath("storage");
+        sources = QDir(dir.path()).filePath("sources");
+        QDir().mkpath(storage);
+        QDir().mkpath(sources);
+    }
+    QString source(const QString &name) const { return QDir(sources).filePath(name); }
+    QString stored(const QString &name) const { return QDir(storage).filePath(name); }
+    testsupport::RunResult cli(const QStringList &arguments) const {
+        return testsupport::run(testsupport::cliPath(),
+                                QStringList{"--storage", storage} + arguments);
+    }
+    // A one-second clip, tone or song with the given metadata.
+    QString make(const QString &name, const QStringList &metadata = {},
+                 const QStringList &options = {}) const {
+        const QString path = source(name);
+        EXPECT_TRUE(writertest::makeMedia(path, metadata, options)) << name.toStdString();
+        return path;
+    }
+    static QString tag(const QString &path, const char *key) {
+        return writertest::exifTags(path).value(QLatin1String(key)).toString();
+    }
+    // The modification time as stat reads it, in seconds since the epoch.
+    static qint64 statModified(const QString &path) {
+        const auto result = testsupport::run(QStringLiteral("stat"), {"-c", "%Y", path});
+        return QString::fromLatin1(result.out).trimmed().toLongLong();
+    }
+    static qint64 local(const char *text) {
+        const auto date = DateText::read(QString::fromLatin1(text));
+        EXPECT_TRUE(date.has_value()) << text;
+        return date ? date->toSecsSinceEpoch() : 0;
+    }
+    static void expectFileDates(const QString &path, const char *text) {
+        EXPECT_EQ(statModified(path), local(text)) << path.toStdString();
+        const auto created = FileDates::creationDate(path);
+        ASSERT_TRUE(created.has_value()) << path.toStdString();
+        EXPECT_EQ(DateText::write(*created), QString::fromLatin1(text)) << path.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString storage;
+    QString sources;
+};
+
+TEST_F(DateCli, SetDateInStepsGoesIntoEachContainerOnly) {
+    make("a.mp4", {"title=My Clip", "artist=Someone"});
+    make("b.mp3", {"title=Song", "artist=Art"});
+    make("c.flac", {"title=Fl", "date=2019"});
+    const auto run = cli({"change-date", "--set", "2021:06:01 12:00:00", "--step", "10", "--unit",
+                          "minute", source("a.mp4"), source("b.mp3"), source("c.flac")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+
+    EXPECT_EQ(tag(stored("a.mp4"), "UserData:DateTimeOriginal"), "2021:06:01 12:00:00");
+    EXPECT_EQ(tag(stored("b.mp3"), "ID3v2_3:RecordingDates"), "2021:06:01 12:10:00");
+    EXPECT_EQ(tag(stored("c.flac"), "Vorbis:Date"), "2021:06:01 12:20:00");
+    expectFileDates(stored("a.mp4"), "2021:06:01 12:00:00");
+    expectFileDates(stored("b.mp3"), "2021:06:01 12:10:00");
+    expectFileDates(stored("c.flac"), "2021:06:01 12:20:00");
+    // Every other field stays as each file had it.
+    EXPECT_EQ(tag(stored("a.mp4"), "ItemList:Title"), "My Clip");
+    EXPECT_EQ(tag(stored("a.mp4"), "ItemList:Artist"), "Someone");
+    EXPECT_EQ(tag(stored("b.mp3"), "ID3v2_3:Title"), "Song");
+    EXPECT_EQ(tag(stored("b.mp3"), "ID3v2_3:Artist"), "Art");
+    EXPECT_EQ(tag(stored("c.flac"), "Vorbis:Title"), "Fl");
+    EXPECT_EQ(writertest::streamHashes(stored("a.mp4")), writertest::streamHashes(source("a.mp4")));
+}
+
+TEST_F(DateCli, ShiftReplacesTheDateItemWhereItIs) {
+    // A QuickTime keys creation date with its zone, and a song dated only by its file.
+    make("k.mov", {"com.apple.quicktime.creationdate=2020-01-31T08:00:00+0100", "title=Keep"},
+         {"-movflags", "use_metadata_tags"});
+    make("s.mp3", {"title=Song"});
+    ASSERT_TRUE(FileDates::setCreationDate(source("s.mp3"),
+                                           *DateText::read(u"2021:02:10 08:00:00"_qs)));
+    const auto run = cli({"--json", "change-date", "--add", "--days", "45", "--hours", "1",
+                          source("k.mov"), source("s.mp3")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonArray lines = QJsonDocument::fromJson(run.out).array();
+    ASSERT_EQ(lines.size(), 2);
+
+    const QJsonObject movie = writertest::exifTags(stored("k.mov"));
+    EXPECT_EQ(movie.value("Keys:CreationDate").toString(), "2020:03:16 09:00:00+01:00");
+    EXPECT_FALSE(movie.contains("UserData:DateTimeOriginal")) << "no second date item";
+    EXPECT_EQ(movie.value("Keys:Title").toString(), "Keep");
+    expectFileDates(stored("k.mov"), "2020:03:16 09:00:00");
+    // 2021:02:10 plus 45 days is 27 March, not the "24 March" of a 31-day month.
+    EXPECT_EQ(tag(stored("s.mp3"), "ID3v2_3:RecordingDates"), "2021:03:27 09:00:00");
+    expectFileDates(stored("s.mp3"), "2021:03:27 09:00:00");
+}
+
+TEST_F(DateCli, BadInputIsAUsageErrorAndWritesNothing) {
+    make("a.mp4");
+    for (const QStringList &arguments :
+         {QStringList{"change-date", "--set", "2021:06:01", source("a.mp4")},
+          QStringList{"change-date", "--set", "2021:04:31 10:00:00", source("a.mp4")},
+          QStringList{"change-date", "--add", "--days", "x", source("a.mp4")},
+          QStringList{"change-date", "--add", "--set", "2021:06:01 10:00:00", source("a.mp4")},
+          QStringList{"change-date", "--set", "2021:06:01 10:00:00", "--step", "1", "--unit",
+                      "day", source("a.mp4")},
+          QStringList{"copy", "title-to-nowhere", source("a.mp4")}}) {
+        const auto run = cli(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+    }
+    EXPECT_TRUE(QDir(storage).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DateCli, TitleBecomesOneSafeNameInTheStorage) {
+    make("a.mp4", {"title=../escape"});
+    make("b.mp4", {"title=Holiday"});
+    make("c.mp4");
+    ASSERT_TRUE(FileDates::setModificationDate(source("b.mp4"),
+                                               *DateText::read(u"2018:03:04 05:06:07"_qs)));
+    const auto run =
+        cli({"copy", "title-to-name", source("a.mp4"), source("b.mp4"), source("c.mp4")});
+    EXPECT_EQ(run.exitCode, 1) << "the untitled file is reported";
+    EXPECT_TRUE(QFileInfo::exists(stored(".._escape.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("escape.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(stored("Holiday.mp4")));
+    EXPECT_EQ(statModified(stored("Holiday.mp4")), local("2018:03:04 05:06:07"));
+    EXPECT_EQ(testsupport::fileHash(stored("Holiday.mp4")), testsupport::fileHash(source("b.mp4")));
+    EXPECT_TRUE(QString::fromUtf8(run.out).contains("c.mp4 failed: it has no title"))
+        << run.out.toStdString();
+    EXPECT_EQ(QDir(storage).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(DateCli, FileNameBecomesTheTitle) {
+    make("clip one.mp4", {"title=Old", "artist=Kept"});
+    make("tune.mp3", {"title=Old", "artist=Kept"});
+    const auto run = cli({"copy", "name-to-title", source("clip one.mp4"), source("tune.mp3")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(tag(stored("clip one.mp4"), "ItemList:Title"), "clip one");
+    EXPECT_EQ(tag(stored("clip one.mp4"), "ItemList:Artist"), "Kept");
+    EXPECT_EQ(tag(stored("tune.mp3"), "ID3v2_3:Title"), "tune");
+    EXPECT_EQ(tag(stored("tune.mp3"), "ID3v2_3:Artist"), "Kept");
+}
+
+TEST_F(DateCli, DatesMoveBetweenCameraAndFile) {
+    make("k.mov", {"com.apple.quicktime.creationdate=2019-05-06T07:08:09Z"},
+         {"-movflags", "use_metadata_tags"});
+    make("plain.mp4");
+    ASSERT_TRUE(FileDates::setCreationDate(source("plain.mp4"),
+                                           *DateText::read(u"2017:08:09 10:11:12"_qs)));
+    // Camera date to file dates: the bytes are the source's, the dates the camera's.
+    auto run = cli({"copy", "camera-date-to-file-dates", source("k.mov"), source("plain.mp4")});
+    EXPECT_EQ(run.exitCode, 1) << "the file without a camera date is reported";
+    EXPECT_EQ(testsupport::fileHash(stored("k.mov")), testsupport::fileHash(source("k.mov")));
+    expectFileDates(stored("k.mov"), "2019:05:06 07:08:09");
+    EXPECT_FALSE(QFileInfo::exists(stored("plain.mp4")));
+    EXPECT_TRUE(QString::fromUtf8(run.out).contains("no camera date")) << run.out.toStdString();
+
+    // Creation date to camera date: the date item says the creation date, the file dates stay.
+    const qint64 sourceModified = statModified(source("plain.mp4"));
+    run = cli({"copy", "created-date-to-camera-date", source("plain.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(tag(stored("plain.mp4"), "UserData:DateTimeOriginal"), "2017:08:09 10:11:12");
+    EXPECT_EQ(statModified(stored("plain.mp4")), sourceModified);
+}
+
+TEST_F(DateCli, FileNamesDateTheirCopies) {
+    make("VID_20190506_101112.mp4", {"title=T"});
+    make("2019 0506.mp3");
+    make("holiday.mp4");
+    const auto dry = cli({"date-from-name", "--dry-run", source("VID_20190506_101112.mp4"),
+                          source("2019 0506.mp3"), source("holiday.mp4")});
+    EXPECT_EQ(dry.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(dry.out).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"VID_20190506_101112.mp4\t20190506_101112\t2019:05:06 10:11:12",
+                           "2019 0506.mp3\t2019 0506\t2019:05:06 00:00:00",
+                           "holiday.mp4\t\tno date in file name"}));
+    EXPECT_TRUE(QDir(storage).entryList(QDir::Files).isEmpty()) << "a dry run writes nothing";
+
+    const auto run = cli({"date-from-name", source("VID_20190506_101112.mp4"),
+                          source("2019 0506.mp3"), source("holiday.mp4")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(tag(stored("VID_20190506_101112.mp4"), "UserData:DateTimeOriginal"),
+              "2019:05:06 10:11:12");
+    EXPECT_EQ(tag(stored("VID_20190506_101112.mp4"), "ItemList:Title"), "T");
+    expectFileDates(stored("VID_20190506_101112.mp4"), "2019:05:06 10:11:12");
+    EXPECT_EQ(tag(stored("2019 0506.mp3"), "ID3v2_3:RecordingDates"), "2019:05:06 00:00:00");
+    EXPECT_FALSE(QFileInfo::exists(stored("holiday.mp4")));
+    EXPECT_TRUE(QString::fromUtf8(run.out).contains("holiday.mp4 failed: no date in file name"))
+        << run.out.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "tools/media/MediaDates.h"
+
+#include "metadata/panes/PaneEditState.h"
+#include "metadata/writers/OutputFile.h"
+#include "metadata/writers/VideoMetadataWriter.h"
+#include "platform/FileDates.h"
+#include "platform/Log.h"
+#include "platform/NativePath.h"
+#include "platform/SafeName.h"
+#include "tools/DateDetector.h"
+#include "tools/DateText.h"
+#include "tools/FileNameDate.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+
+namespace tools {
+namespace {
+
+using writers::ContainerKind;
+using writers::WriterContext;
+
+// What one command does with one item, given the run's context (claims and listed sources set).
+using ItemStep = std::function<void(const IKImageItem &item, int handled, const WriterContext &)>;
+
+// Walks the selected items in list order. Each run claims its outputs afresh, and no output may
+// replace any listed file, selected or not.
+int walkSelected(const MediaBatch &batch, const ItemStep &step) {
+    WriterContext run = batch.context;
+    run.claims = std::make_shared<writers::OutputClaims>();
+    auto sources = std::make_shared<NativePath::PlaceSet>();
+    for (const auto &item : batch.items)
+        if (item)
+            sources->add(item->filePath());
+    run.listedSources = std::move(sources);
+    int handled = 0;
+    for (int i = 0; i < batch.items.size(); ++i) {
+        if (!batch.selectedRows.contains(i) || !batch.items[i])
+            continue;
+        step(*batch.items[i], handled, run);
+        ++handled;
+    }
+    return handled;
+}
+
+void skip(const WriterContext &context, const IKImageItem &item, const QString &why) {
+    if (context.report)
+        context.report->failed(item.filePath(), QString(), why);
+}
+
+QString nameOf(const IKImageItem &item) {
+    return item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
+}
+
+QString stemOf(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// The fields a command changes, by pane: the outlet of the audio pane and of the video pane.
+struct Field {
+    const char *audioOutlet;
+    const char *videoOutlet;
+};
+constexpr Field kCameraDate{"recordDatelab", "mediaShootDate"};
+constexpr Field kTitle{"titlelab", "mediaTitle"};
+
+// The change of one item: fields and their texts, and the file dates to give the output (none:
+// the source's own).
+struct PaneChange {
+    QList<std::pair<Field, QString>> fields;
+    std::optional<QDateTime> fileDates;
+};
+
+// Saves `change` into a copy of `item` through its container's writer. The pane shows the item's
+// own values first, so the writer finds every other field unchanged and writes only these.
+void saveWithOwnPane(const IKImageItem &item, const PaneChange &change,
+                     const WriterContext &context, const writers::ContainerWriters &writers) {
+    const writers::Routing routing = writers::routingOf(item.filePath());
+    if (!routing.refusal.isEmpty())
+        return skip(context, item, routing.refusal);
+    const writers::ContainerWriters::Writer *writer = writers::saveWriterFor(routing.kind, writers);
+    if (!writer)
+        return skip(context, item, QStringLiteral("not an audio or video file"));
+    const bool video = routing.kind == ContainerKind::Video || routing.kind == ContainerKind::Mxf;
+    panes::PaneEditState pane;
+    if (video)
+        pane.ShowVideoViewWithItem(item);
+    else
+        pane.ShowAudioViewWithItem(item);
+    for (const auto &[field, text] : change.fields)
+        pane.typeInto(QLatin1String(video ? field.videoOutlet : field.audioOutlet), text);
+    if (change.fileDates) {
+        // The created-date field gives the output both file dates; with its remembered value
+        // cleared the date is given even when it equals the shown one.
+        const QString text = DateText::write(*change.fileDates);
+        if (video) {
+            pane.oldMovieCreatedDate.clear();
+            pane.typeInto(QStringLiteral("mediaCreatedDate"), text);
+        } else {
+            pane.oldCreateDateStr.clear();
+            pane.typeInto(QStringLiteral("createdDatelab"), text);
+        }
+    }
+    (*writer)(item, pane, context);
+}
+
+// A byte copy of the item at `output` with `dates`: staged, renamed into place, then dated.
+void copyWithDates(const IKImageItem &item, const QString &output, const writers::ChosenDates &dates,
+                   const WriterContext &context) {
+    if (!writers::reserveOutput(context, item, output))
+        return;
+    if (!QDir().mkpath(QFileInfo(output).absolutePath()))
+        return skip(context, item,
+                    QStringLiteral("the folder of %1 cannot be made").arg(NativePath::shown(output)));
+    writers::StagedCopy copy(item.filePath(), output);
+    QString error;
+    if (!copy.create(&error) || !copy.commit(&error)) {
+        context.report->failed(item.filePath(), output, error);
+        return;
+    }
+    if (!writers::applyDates(output, dates)) {
+        context.report->failed(item.filePath(), output,
+                               QStringLiteral("the copy was written but its file dates could "
+                                              "not be set"));
+        return;
+    }
+    writers::finishOutput(context, item, output, dates);
+}
+
+// The camera date of an item: its date, or the last date the detector finds in its text with
+// every "Z" taken out.
+std::optional<QDateTime> cameraDateOf(const IKImageItem &item) {
+    if (item.shootDate().isValid())
+        return item.shootDate();
+    if (item.shootDateStr().isEmpty())
+        return std::nullopt;
+    QString text = item.shootDateStr();
+    text.remove(u'Z');
+    const auto date = detectDate(text);
+    if (date)
+        Log::line(QStringLiteral("detectedDate==%1").arg(DateText::write(*date)));
+    return date;
+}
+
+} // namespace
+
+std::optional<QDateTime> baseDateOf(const IKImageItem &item) {
+    if (!item.shootDateStr().isEmpty()) {
+        if (const auto date = DateText::read(item.shootDateStr()))
+            return date;
+        if (const auto date = detectDate(item.shootDateStr()))
+            return date;
+        if (item.shootDate().isValid())
+            return item.shootDate();
+        return std::nullopt;
+    }
+    if (item.fileCreateDate().isValid())
+        return item.fileCreateDate();
+    return FileDates::creationDate(item.filePath());
+}
+
+int changeMediaDates(const MediaBatch &batch, const DateChange &change) {
+    return walkSelected(batch, [&](const IKImageItem &item, int handled, const WriterContext &c) {
+        QDateTime date;
+        if (change.setDate) {
+            date = change.setDate->addSecs(change.stepSeconds * handled);
+        } else {
+            const auto base = baseDateOf(item);
+            if (!base)
+                return skip(c, item,
+                            item.shootDateStr().isEmpty()
+                                ? QStringLiteral("the file has no date to shift")
+                                : QStringLiteral("its date %1 does not read as a date")
+                                      .arg(item.shootDateStr()));
+            date = shiftDate(*base, change.shift);
+        }
+        // Only a date the strict reader takes back is written (a year past 9999 is not).
+        const QString text = DateText::write(date);
+        if (!DateText::read(text))
+            return skip(c, item, QStringLiteral("the new date lies outside the years 0000 to 9999"));
+        saveWithOwnPane(item, {{{kCameraDate, text}}, date}, c, *batch.writers);
+    });
+}
+
+int copyTitleToFileName(const MediaBatch &batch) {
+    return walkSelected(batch, [&](const IKImageItem &item, int, const WriterContext &c) {
+        const QString title = item.fileTitle().trimmed();
+        if (title.isEmpty())
+            return skip(c, item, QStringLiteral("it has no title to name the copy after"));
+        const QString suffix = QFileInfo(nameOf(item)).suffix();
+        // The folder the copy goes to (the imported folder's structure after a folder import);
+        // the title becomes one name in it, never a path.
+        const QString folder = QFileInfo(writers::removalOutputPath(item, c)).absolutePath();
+        const QString name = suffix.isEmpty() ? title : title + u'.' + suffix;
+        const QString output = writers::keptFree(c, SafeName::inFolder(folder, name));
+        const writers::SourceDates dates = writers::readSourceDates(item.filePath());
+        copyWithDates(item, output, {dates.created, dates.modified}, c);
+    });
+}
+
+int copyFileNameToTitle(const MediaBatch &batch) {
+    return walkSelected(batch, [&](const IKImageItem &item, int, const WriterContext &c) {
+        saveWithOwnPane(item, {{{kTitle, stemOf(nameOf(item))}}, std::nullopt}, c,
+                        *batch.writers);
+    });
+}
+
+int copyCameraDateToFileDates(const MediaBatch &batch) {
+    return walkSelected(batch, [&](const IKImageItem &item, int, const WriterContext &c) {
+        const auto date = cameraDateOf(item);
+        if (!date)
+            return skip(c, item,
+                        item.shootDateStr().isEmpty()
+                            ? QStringLiteral("it has no camera date")
+                            : QStringLiteral("its camera date %1 does not read as a date")
+                                  .arg(item.shootDateStr()));
+        copyWithDates(item, writers::removalOutputPath(item, c), {*date, *date}, c);
+    });
+}
+
+int copyCreatedDateToCameraDate(const MediaBatch &batch) {
+    return walkSelected(batch, [&](const IKImageItem &item, int, const WriterContext &c) {
+        const auto created = FileDates::creationDate(item.filePath());
+        if (!created)
+            return skip(c, item, QStringLiteral("it has no creation date"));
+        saveWithOwnPane(item, {{{kCameraDate, DateText::write(*created)}}, std::nullopt}, c,
+                        *batch.writers);
+    });
+}
+
+int setDatesFromFileNames(const MediaBatch &batch) {
+    return walkSelected(batch, [&](const IKImageItem &item, int, const WriterContext &c) {
+        const NameDate found = dateFromFileName(nameOf(item));
+        const QString text = found.date ? DateText::write(*found.date) : QString();
+        if (!found.date || !DateText::read(text))
+            return skip(c, item, QStringLiteral("no date in file name"));
+        saveWithOwnPane(item, {{{kCameraDate, text}}, *found.date}, c, *batch.writers);
+    });
+}
+
+} // namespace tools
