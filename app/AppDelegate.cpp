@@ -42,6 +42,8 @@ AppDelegate::AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> wor
 }
 
 AppDelegate::~AppDelegate() {
+    // Before any member goes: the batches' last calls to the main thread still find the window.
+    stopBackgroundWork();
     NotificationCenter::defaultCenter().removeObserver(this);
     // The player outlives the window's widgets (it is the controller's child): detach its view.
     if (player_)

@@ -166,6 +166,10 @@ public:
     static QString getMediaDuration(int seconds);
 
     void launch();
+    // Quitting: stops the running imports and batches after their current file, interrupts the
+    // running exports (their temporary files are removed) and waits for all of them to end.
+    // The destructor calls it; calling it again does nothing more.
+    void stopBackgroundWork();
     void init();
     void loadWindowDescription();
     void awakeFromNib();

@@ -9,6 +9,7 @@
 #include "metadata/writers/WriteReport.h"
 #include "metadata/writers/WriterContext.h"
 #include "platform/Localization.h"
+#include "platform/media/ExportSession.h"
 #include "processing/BatchJobFrame.h"
 #include "processing/BatchRun.h"
 #include "processing/PictureJobs.h"
@@ -18,13 +19,17 @@
 #include "ui/PRCustomeWindow.h"
 
 #include <QAction>
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QThread>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -56,7 +61,10 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
         batchTimer_->setInterval(400);
         connect(batchTimer_, &QTimer::timeout, this, [this] {
             std::erase_if(runningBatches_, [](const auto &r) {
-                return r->isWorkerFinished() && r->outstandingExports() == 0;
+                if (!r->isWorkerFinished() || r->outstandingExports() != 0)
+                    return false;
+                r->joinWorker(); // its walk is over: the thread is ending, and ends here
+                return true;
             });
             if (runningBatches_.empty()) {
                 batchTimer_->stop();
@@ -81,6 +89,34 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
         });
     }
     batchTimer_->start();
+}
+
+void AppDelegate::stopBackgroundWork() {
+    localPhotoItemArray.cancelImports();
+    renameWorker_.stop();
+    if (batchTimer_)
+        batchTimer_->stop();
+    const std::vector<std::shared_ptr<processing::BatchRun>> runs =
+        std::exchange(runningBatches_, {});
+    for (const auto &run : runs)
+        run->cancel();
+    media::ExportSession::cancelAllExports();
+    // The events are answered while waiting: a worker ends its walk with a blocking call to the
+    // main thread.
+    const auto waitWhile = [](const auto &busy) {
+        while (busy()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+    };
+    for (const auto &run : runs) {
+        waitWhile([&run] { return !run->isWorkerFinished(); });
+        run->joinWorker();
+    }
+    // Exports a worker started just before it saw the cancel, and the writers' own exports.
+    media::ExportSession::cancelAllExports();
+    waitWhile([] { return media::ExportSession::outstandingExports() > 0; });
+    localPhotoItemArray.waitForImports();
 }
 
 void AppDelegate::registerMediaCommands() {
@@ -213,15 +249,23 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
     input.storagelocation = storagelocation;
     input.folderImport = {bImportLocalFolder(), bImportLocalPath()};
     processing::WindowHooks windowHooks;
-    windowHooks.showAlert = [this](const processing::NoSelectionAlert &alert) {
-        hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
-    };
-    windowHooks.startProgress = [this] {
-        applyVideoProcesser->show();
-        showStatus(tr("Processing\u2026"));
-    };
-    windowHooks.endProgress = [this] { applyVideoProcesser->hide(); };
+    // The worker calls these on the main thread; the window may be gone by then.
     QPointer<AppDelegate> self(this);
+    windowHooks.showAlert = [self](const processing::NoSelectionAlert &alert) {
+        if (self)
+            self->hooks.runAlert(alert.messageText, alert.defaultButton, QString(),
+                                 alert.informativeText);
+    };
+    windowHooks.startProgress = [self] {
+        if (!self)
+            return;
+        self->applyVideoProcesser->show();
+        self->showStatus(tr("Processing\u2026"));
+    };
+    windowHooks.endProgress = [self] {
+        if (self)
+            self->applyVideoProcesser->hide();
+    };
     const QString storage = storagelocation;
     windowHooks.batchFinished = [self, storage](const processing::BatchReport &report) {
         QMetaObject::invokeMethod(qApp, [self, report, storage] {

@@ -132,8 +132,9 @@ void AppDelegate::exportMetadataListOf(const QList<IKImageItemPtr> &items,
     }
     for (const metadatalist::Refusal &c : result.collisions)
         outcome.failures.append({c.source, c.reason});
-    for (const metadatalist::Refusal &s : result.skipped)
-        outcome.skipped.append({s.source, s.reason});
+    for (const QList<metadatalist::Refusal> *list : {&result.notMedia, &result.skipped})
+        for (const metadatalist::Refusal &s : *list)
+            outcome.skipped.append({s.source, s.reason});
     batchStatus()->showOutcome(outcome);
 }
 

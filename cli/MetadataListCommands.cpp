@@ -77,10 +77,9 @@ int runExportMetadata(cli::Context &context, const QStringList &arguments) {
     QList<metadatalist::Refusal> failed;
     for (const QString &path : missing)
         failed.append({path, missingReason(path)});
+    failed += result.notMedia;
     failed += result.collisions;
-    QList<metadatalist::Refusal> skipped;
-    for (const auto &s : result.skipped)
-        (s.reason.startsWith(u"not an") ? failed : skipped).append(s);
+    const QList<metadatalist::Refusal> &skipped = result.skipped;
 
     if (context.json) {
         QJsonArray failures, skips;

@@ -82,6 +82,8 @@ void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &targe
     // Depth first, in the order the file system lists the entries; a folder reached again
     // through a link cycle is not entered twice.
     walkFilesDepthFirst(folder, [&target](const QString &path) {
+        if (target.cancelled && target.cancelled())
+            return false;
         if (target.foundPhoto && MediaKinds::isPicturePath(path))
             target.foundPhoto(path);
         else
@@ -93,6 +95,8 @@ void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &targe
 
 void importMediaItemsThreader(const QStringList &paths, const ImportTarget &target) {
     for (const QString &path : paths) {
+        if (target.cancelled && target.cancelled())
+            return;
         const QFileInfo info(path);
         if (info.isDir()) {
             // Scanned under its absolute, clean path, so that every record's path starts with

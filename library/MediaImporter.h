@@ -22,6 +22,8 @@ struct ImportTarget {
     std::function<void(const QString &path)> foundPhoto;
     // A file left out: not media, or no ordinary file (may be empty).
     std::function<void(const QString &path)> skipped;
+    // True when the import should stop: no file after the current one is read (may be empty).
+    std::function<bool()> cancelled;
 };
 
 // Which reader an audio file goes to, by its extension (any letter case).
@@ -29,7 +31,7 @@ enum class AudioReader { Wav, Aiff, General };
 AudioReader audioReaderFor(const QString &path);
 
 // Imports the paths in order: a folder through the folder scan, a file by its kind; other files
-// are skipped.
+// are skipped. Stops between two files once the target's `cancelled` says so.
 void importMediaItemsThreader(const QStringList &paths, const ImportTarget &target);
 
 // Imports the contents of `folder` depth first, to any depth, in the order the file system

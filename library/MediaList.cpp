@@ -18,6 +18,7 @@ MediaList::MediaList(QObject *parent) : QObject(parent) {
 }
 
 MediaList::~MediaList() {
+    cancelImports();
     for (const QPointer<QThread> &worker : std::as_const(workers_)) {
         if (worker)
             worker->wait();
@@ -64,6 +65,7 @@ void MediaList::startImport(const QStringList &paths) {
             },
             Qt::QueuedConnection);
     };
+    target.cancelled = [cancel = cancel_] { return cancel->load(); };
     target.loadImported = [this] {
         QMetaObject::invokeMethod(this, [this] { LoadImportedMediasonMainThread(); },
                                   Qt::QueuedConnection);
@@ -83,6 +85,11 @@ void MediaList::startImport(const QStringList &paths) {
     }, Qt::QueuedConnection);
     workers_.append(worker);
     worker->start();
+}
+
+void MediaList::cancelImports() {
+    *cancel_ = true;
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
 }
 
 void MediaList::importEnded() {

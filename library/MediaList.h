@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+#include <memory>
+
 // The media list: the ordered records that the media table shows row for row, owned and changed
 // on the main thread only. Imports run on workers of their own; each new record reaches the list
 // by a queued call, so the list grows while a folder is read, and the table's refreshes are
@@ -19,7 +22,8 @@ class MediaList : public QObject {
 
 public:
     explicit MediaList(QObject *parent = nullptr);
-    // Waits for the imports still running; their undelivered records are dropped.
+    // Stops the imports still running after their current file and waits for them; their
+    // undelivered records are dropped.
     ~MediaList() override;
 
     const QList<IKImageItemPtr> &localPhotoItemArray() const { return items_; }
@@ -37,6 +41,9 @@ public:
     // and their records interleave. Nothing happens for an empty list.
     void startImport(const QStringList &paths);
     int runningImports() const { return running_; }
+    // Asks every running import to stop after its current file (the program quits); what they
+    // read so far still reaches the list.
+    void cancelImports();
     // What the imports since the list was last idle found: media files listed, pictures handed to
     // the photo browser, files left out (not media).
     struct ImportCounts {
@@ -80,6 +87,8 @@ private:
     qsizetype shownRows_ = 0; // rows already announced by rowsAppended
     QTimer refreshTimer_;
     QList<QPointer<QThread>> workers_;
+    // The stop flag of the imports started since the last cancelImports.
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     ImportCounts counts_;
 };
 

@@ -7,8 +7,6 @@
 #include <QSet>
 #include <QThread>
 
-#include <thread>
-
 namespace processing {
 
 namespace {
@@ -33,6 +31,14 @@ BatchContext::BatchContext(const BatchInput &input, VideoExporter &exporter, Bat
 
 void BatchContext::startExport(const ExportRequest &request, VideoExporter::Completion onEnd) {
     const int index = run_.exportStarted(request.sourcePath, request.outputPath);
+    if (run_.isCancelled()) {
+        const ExportResult cancelled{media::ExportStatus::Cancelled,
+                                     QStringLiteral("the batch was cancelled")};
+        run_.exportFinished(index, cancelled);
+        if (onEnd)
+            onEnd(cancelled);
+        return;
+    }
     // The completion holds the run, so that it outlives its exports even when nobody else
     // follows the batch.
     std::shared_ptr<BatchRun> run = run_.shared_from_this();
@@ -106,7 +112,13 @@ void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExpo
         if (!selected.contains(i))
             continue;
         const IKImageItemPtr &item = input.localPhotoItemArray.at(i);
-        if (item && job(*item, context))
+        if (!item)
+            continue;
+        if (run.isCancelled()) {
+            run.skipped(item->filePath(), QStringLiteral("the batch was cancelled"));
+            continue;
+        }
+        if (job(*item, context))
             run.itemProcessed();
     }
     onMainThreadAndWait(hooks, [&hooks] { BatchVideosItemCompleteToMainThread(hooks); });
@@ -128,10 +140,11 @@ std::shared_ptr<BatchRun> runProcessingAction(const BatchInput &input, const Win
         runBatchWorker(input, hooks, *exporter, *run, job);
         return run;
     }
-    // The worker keeps its own copies of everything it reads; it ends with its walk.
-    std::thread([input, hooks, exporter = std::move(exporter), run, job = std::move(job)] {
+    // The worker keeps its own copies of everything it reads and holds the run until its walk
+    // is over; the run joins the thread when its last holder lets it go.
+    run->startWorker([input, hooks, exporter = std::move(exporter), run, job = std::move(job)] {
         runBatchWorker(input, hooks, *exporter, *run, job);
-    }).detach();
+    });
     return run;
 }
 

@@ -63,9 +63,13 @@ public:
     const QString &storagelocation() const { return input_.storagelocation; }
     // Items processed before the current one (the reveal rules key on the first).
     int processedCount() const { return run_.processedCount(); }
+    // Set when the batch is asked to stop (the program quits): work a job does on the worker
+    // itself reads it between pictures.
+    const std::atomic<bool> *cancelFlag() const { return run_.cancelFlag(); }
 
     // Starts an export the batch counts as outstanding until it ends; `onEnd` runs after the
-    // batch has recorded the result (the job's own log line goes there).
+    // batch has recorded the result (the job's own log line goes there). A cancelled batch
+    // starts none: the export ends at once as cancelled.
     void startExport(const ExportRequest &request, VideoExporter::Completion onEnd);
     // Work a job does on the worker itself (the GIF and frame pictures): followed and counted
     // like an export. `progress` reads 0 to 1 while it runs; finishWork records how it ended.
@@ -98,14 +102,17 @@ using BatchJob = std::function<bool(const IKImageItem &item, BatchContext &conte
 
 // The processing action. Without a selected row it shows the no-selection alert and returns
 // null; otherwise it shows the progress indicator, starts the batch worker and returns at once
-// with the batch's run (the caller may drop it).
+// with the batch's run. The run owns the worker thread (BatchRun::cancel stops it after its
+// current item, BatchRun::joinWorker waits for it); a caller that drops the run lets the worker
+// hold it until the walk is over.
 std::shared_ptr<BatchRun> runProcessingAction(const BatchInput &input, const WindowHooks &hooks,
                                               std::shared_ptr<VideoExporter> exporter, BatchJob job,
                                               WorkerMode mode = WorkerMode::Thread);
 
 // The batch worker loop: reads the selection once, walks the list from 0 in list order running
 // the job on each selected item, then calls BatchVideosItemCompleteToMainThread on the main
-// thread and waits for it.
+// thread and waits for it. Once the run is cancelled no further item's job runs; those items
+// are recorded as skipped.
 void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExporter &exporter,
                     BatchRun &run, const BatchJob &job);
 

@@ -4,6 +4,37 @@ namespace processing {
 
 BatchRun::BatchRun(Finished whenAllDone) : whenAllDone_(std::move(whenAllDone)) {}
 
+BatchRun::~BatchRun() {
+    std::lock_guard lock(workerMutex_);
+    if (!worker_.joinable())
+        return;
+    // The worker holds the run while it walks; when it is the last holder, the run goes as the
+    // thread ends, and a thread cannot join itself.
+    if (worker_.get_id() == std::this_thread::get_id())
+        worker_.detach();
+    else
+        worker_.join();
+}
+
+void BatchRun::startWorker(std::function<void()> walk) {
+    std::lock_guard lock(workerMutex_);
+    if (worker_.joinable())
+        return; // one worker per run
+    worker_ = std::thread(std::move(walk));
+}
+
+void BatchRun::joinWorker() {
+    std::lock_guard lock(workerMutex_);
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
+        worker_.join();
+}
+
+void BatchRun::cancel() {
+    cancelled_ = true;
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
 void BatchRun::itemProcessed() {
     std::lock_guard lock(mutex_);
     ++report_.processed;

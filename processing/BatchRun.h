@@ -5,11 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace processing {
 
@@ -55,6 +57,24 @@ public:
     using Finished = std::function<void(const BatchReport &)>;
 
     explicit BatchRun(Finished whenAllDone = {});
+    // Joins the worker thread (see startWorker) unless it is the worker itself that lets the run
+    // go, at the very end of its walk.
+    ~BatchRun();
+    BatchRun(const BatchRun &) = delete;
+    BatchRun &operator=(const BatchRun &) = delete;
+
+    // Runs `walk` on the run's own worker thread, which the run owns and joins.
+    void startWorker(std::function<void()> walk);
+    // Waits for the worker thread to end; at once when there is none or it has been joined.
+    void joinWorker();
+
+    // Asks the batch to stop: the worker starts no job after the current one, and the work a job
+    // does on the worker itself (the GIF and the frame pictures) stops at its next picture. The
+    // exports already started end on their own, or by media::ExportSession::cancelAllExports.
+    void cancel();
+    bool isCancelled() const { return cancelled_.load(); }
+    // The flag the worker's own work reads.
+    const std::atomic<bool> *cancelFlag() const { return &cancelled_; }
 
     // The worker: an item's job ran, an export started or ended, the item was refused, the walk
     // is over.
@@ -84,6 +104,9 @@ public:
 private:
     void finishIfDone(std::unique_lock<std::mutex> &lock);
 
+    std::thread worker_;
+    std::mutex workerMutex_;
+    std::atomic<bool> cancelled_{false};
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     Finished whenAllDone_;

@@ -1,6 +1,7 @@
 #include "processing/OutputPaths.h"
 
 #include "library/IKImageItem.h"
+#include "platform/FolderMirror.h"
 #include "platform/NativePath.h"
 #include "platform/StagedFile.h"
 #include "platform/media/ExportTypes.h"
@@ -52,27 +53,6 @@ constexpr ExtensionType kFileTypes[] = {
     {"mov", media::AVFileTypeQuickTimeMovie},
 };
 
-} // namespace
-
-QString mirroredPath(const QString &filePath, const QString &storage, const QString &importPath) {
-    // Only the leading import path is taken off: a folder of the same name deeper in the tree
-    // stays, and an import path of "/" keeps the whole path below the storage location.
-    QString parent = QDir::cleanPath(importPath);
-    if (parent.isEmpty() || parent == u"." )
-        return {};
-    if (!parent.endsWith(u'/'))
-        parent += u'/';
-    const QString source = QDir::cleanPath(filePath);
-    if (!source.startsWith(parent))
-        return {};
-    const QString remainder = source.mid(parent.size());
-    if (remainder.isEmpty() || remainder == u".." || remainder.startsWith(u"../"))
-        return {};
-    return QDir::cleanPath(storage) + u'/' + remainder;
-}
-
-namespace {
-
 // Containers a compressed video can be written in under its own extension; any other source
 // (an MPEG program stream, FLV, WMV ...) is compressed into an MP4 file of its stem.
 bool keepsItsContainer(const QString &path) {
@@ -87,7 +67,8 @@ bool keepsItsContainer(const QString &path) {
 QString compressOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror) {
     const bool sameContainer = keepsItsContainer(item.filePath());
     if (mirror.bImportLocalFolder) {
-        const QString mirrored = mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+        const QString mirrored =
+            FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
         if (!mirrored.isEmpty())
             return sameContainer ? mirrored
                                  : NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(),
@@ -102,7 +83,8 @@ QString convertOutputPath(const IKImageItem &item, const QString &storage, const
                           const QString &newExtension) {
     const QString name = stemOf(item) + u'.' + newExtension;
     if (mirror.bImportLocalFolder) {
-        const QString mirrored = mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+        const QString mirrored =
+            FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
         if (!mirrored.isEmpty())
             return NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(), name,
                                                  item.filePath());

@@ -19,13 +19,7 @@ struct FolderImport {
     QString bImportLocalPath;
 };
 
-// The source's path below the imported folder's parent, appended to the storage location:
-// /A/Trips/Day/x.mov with import path /A gives storage/Trips/Day/x.mov. Empty when the file does
-// not lie below the import path (an item listed by an earlier import), so that the caller writes
-// into the storage location itself.
-QString mirroredPath(const QString &filePath, const QString &storage, const QString &importPath);
-
-// Compress: storage/fileName, or the mirrored path after a folder import.
+// Compress: storage/fileName, or the mirrored path (FolderMirror) after a folder import.
 QString compressOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror);
 // Convert: storage/stem.newExtension, in the mirrored folder after a folder import.
 QString convertOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror,

@@ -138,7 +138,7 @@ BatchJob gifJob() {
             return false;
         }
         media::GifJob job{item.filePath(), temporary, [&progress](double f) { progress.set(f); },
-                          nullptr};
+                          context.cancelFlag()};
         const media::GifOutcome outcome = media::writeAnimatedGif(job);
         // An earlier GIF of the same name goes only once the new one is whole.
         if (outcome.ok && (QFileInfo::exists(output) || QFileInfo(output).isSymLink()))
@@ -172,6 +172,7 @@ BatchJob extractFramesJob(const QString &menuItemTitle) {
         QString error;
         double duration = 0;
         media::ImageGenerator generator(item.filePath());
+        generator.setCancelFlag(context.cancelFlag());
         // Every name the item will take is checked before the first picture is written.
         generator.setOpened([&](const media::VideoPictureFacts &facts) {
             duration = facts.duration;

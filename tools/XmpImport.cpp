@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -52,6 +53,19 @@ QString coordinateText(double value) {
     return QString::asprintf("%.6f", value);
 }
 
+// The date items' text. A sidecar date that names its zone keeps it, in the form QuickTime
+// keeps dates ("2019-05-06T10:11:12+0200"): the video writer would otherwise give the sidecar's
+// time of day the zone of the item it replaces, another moment. A date without a zone is the
+// colon form of local time, which the writer puts in the form of each item it replaces.
+QString shootDateText(const xmp::SidecarValues &values) {
+    if (!values.zoneOffsetSeconds)
+        return DateText::write(*values.date);
+    const int offset = *values.zoneOffsetSeconds;
+    const int minutes = std::abs(offset) / 60;
+    return values.date->toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+           QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+}
+
 // The pane as it shows the video, with each value the sidecar has typed into its field: the
 // video writer then writes exactly those fields (and only where they differ from the video's
 // own), and keeps everything else of the file.
@@ -66,9 +80,10 @@ panes::PaneEditState paneFor(const IKImageItem &video, const xmp::SidecarValues 
         pane.typeInto(QStringLiteral("mediakeywords"), values.keywords->join(u','));
     if (values.date) {
         // The shoot date goes into the date items; the created date gives the copy its file
-        // dates. Without a readable date both stay as the video has them.
+        // dates, the sidecar's time of day read as local time. Without a readable date both
+        // stay as the video has them.
         const QString text = DateText::write(*values.date);
-        pane.typeInto(QStringLiteral("mediaShootDate"), text);
+        pane.typeInto(QStringLiteral("mediaShootDate"), shootDateText(values));
         pane.typeInto(QStringLiteral("mediaCreatedDate"), text);
     }
     if (values.located()) {
@@ -193,11 +208,10 @@ XmpImportReport ScnXmpPhotosItemThreader(const QStringList &paths,
                    !item) {
             result.kind = Kind::Failed;
             const QString special = NativePath::specialFileKind(result.video);
-            result.reason = special.isEmpty()
-                                ? QStringLiteral("%1 cannot be read as a video")
-                                      .arg(NativePath::shown(result.video))
-                                : QStringLiteral("%1 is %2, not an ordinary file")
-                                      .arg(NativePath::shown(result.video), special);
+            result.reason = special.isEmpty() ? QStringLiteral("%1 cannot be read as a video")
+                                                    .arg(NativePath::shown(result.video))
+                                              : QStringLiteral("%1 is %2, not an ordinary file")
+                                                    .arg(NativePath::shown(result.video), special);
         } else {
             const QString folder =
                 mirroredFolder(base.storagelocation, root, QFileInfo(sidecar).path());

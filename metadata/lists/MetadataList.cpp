@@ -14,8 +14,8 @@
 namespace metadatalist {
 namespace {
 
-// The audio entry's keys. "Track Number" is the track number (TRCK, trkn, TRACKNUMBER) and
-// "Album Artist" the album artist, each its own field.
+// The audio entry's keys. "Track Number" is the track number (TRCK, trkn, TRACKNUMBER, ITRK);
+// "Album Artist" is the album artist, its own key beside it.
 const QList<TextKey> kAudioKeys = {
     {"Created Date", &IKImageItem::fileCreateDateStr, "createdDatelab"},
     {"Record Date", &IKImageItem::shootDateStr, "recordDatelab"},
@@ -53,6 +53,8 @@ const QList<TextKey> kVideoKeys = {
 };
 
 const QList<TextKey> kNoKeys;
+
+constexpr qint64 kMaxListBytes = 512LL * 1024 * 1024;
 
 // The position keys in the order they are written.
 const QString *const kPositionKeys[] = {&kAltitudeKey, &kLatitudeKey, &kLongitudeKey};
@@ -186,11 +188,11 @@ ListExport exportList(const QList<IKImageItemPtr> &items, const QString &storage
         const QString source = item->filePath();
         const QVariantMap entry = entryFor(*item, fields);
         if (entry.isEmpty()) {
-            result.skipped.append(
-                {source, entryKindOf(item->fileName().isEmpty() ? source : item->fileName()) ==
-                                 EntryKind::None
-                             ? QStringLiteral("not an audio or video file")
-                             : QStringLiteral("none of the chosen fields")});
+            if (entryKindOf(item->fileName().isEmpty() ? source : item->fileName()) ==
+                EntryKind::None)
+                result.notMedia.append({source, QStringLiteral("not an audio or video file")});
+            else
+                result.skipped.append({source, QStringLiteral("none of the chosen fields")});
             continue;
         }
         const QString key = entryKeyOf(*item);
@@ -215,7 +217,9 @@ ListExport exportList(const QList<IKImageItemPtr> &items, const QString &storage
 
 std::optional<QVariantMap> readList(const QString &path, QString *error) {
     QString why;
-    const std::optional<QVariant> root = plist::readFile(path, &why);
+    // The list carries the videos' artwork as TIFF data, so a list of a few hundred videos passes
+    // the general limit of property-list reads; the reload must read every list the export wrote.
+    const std::optional<QVariant> root = plist::readFile(path, &why, kMaxListBytes);
     if (!root) {
         if (error)
             *error = why;

@@ -60,7 +60,9 @@ struct ListExport {
     int entries = 0;
     // Later files whose entry key an earlier file of the export already took; not written.
     QList<Refusal> collisions;
-    // Files of neither kind, or without any of the chosen fields.
+    // Files of neither kind.
+    QList<Refusal> notMedia;
+    // Files without any of the chosen fields.
     QList<Refusal> skipped;
 };
 // Writes the list of `items` into `storage` (made when missing), an empty root when none has an

@@ -5,8 +5,8 @@
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/MetadataEquivalents.h"
 #include "metadata/writers/OutputFile.h"
+#include "platform/FolderMirror.h"
 #include "platform/Log.h"
-#include "platform/SafeName.h"
 #include "platform/media/Identifiers.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/MetadataBoxes.h"
@@ -295,16 +295,11 @@ void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEd
 }
 
 QString removalOutputPath(const IKImageItem &item, const WriterContext &context) {
-    if (context.bImportLocalFolder && !context.bImportLocalPath.isEmpty()) {
-        const QString root = QDir::cleanPath(context.bImportLocalPath);
-        const QString path = QDir::cleanPath(item.filePath());
-        if (path.startsWith(root + u'/')) {
-            // Each component of the mirrored part stays one component under the storage.
-            QString mirrored = context.storagelocation;
-            for (const QString &part : path.mid(root.size() + 1).split(u'/', Qt::SkipEmptyParts))
-                mirrored = SafeName::inFolder(mirrored, part);
+    if (context.bImportLocalFolder) {
+        const QString mirrored = FolderMirror::mirroredPath(
+            item.filePath(), context.storagelocation, context.bImportLocalPath);
+        if (!mirrored.isEmpty())
             return keptFree(context, mirrored);
-        }
     }
     return outputPathFor(context, item);
 }

@@ -80,12 +80,21 @@ std::optional<double> coordinateFromXmp(const QString &text, const QString &refe
     return degrees;
 }
 
-std::optional<QDateTime> dateFromXmp(const QString &text) {
-    // XMP dates: YYYY[-MM[-DD[Thh:mm[:ss[.s+]][TZD]]]]; the colon form of EXIF is taken too.
+namespace {
+
+// XMP dates: YYYY[-MM[-DD[Thh:mm[:ss[.s+]][TZD]]]]; the colon form of EXIF is taken too. Only the
+// forms with a time of day match.
+QRegularExpressionMatch matchDate(const QString &text) {
     static const QRegularExpression form(QStringLiteral(
         R"(^\s*(\d{4})[-:](\d{2})[-:](\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,]\d+)?)?)"
-        R"(\s*(?:Z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
-    const QRegularExpressionMatch m = form.match(text);
+        R"(\s*(Z|([+-])(\d{2})(?::?(\d{2}))?)?\s*$)"));
+    return form.match(text);
+}
+
+} // namespace
+
+std::optional<QDateTime> dateFromXmp(const QString &text) {
+    const QRegularExpressionMatch m = matchDate(text);
     if (!m.hasMatch())
         return std::nullopt;
     const QString seconds = m.captured(6).isEmpty() ? QStringLiteral("00") : m.captured(6);
@@ -94,6 +103,20 @@ std::optional<QDateTime> dateFromXmp(const QString &text) {
     return DateText::read(QStringLiteral("%1:%2:%3 %4:%5:%6")
                               .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4),
                                    m.captured(5), seconds));
+}
+
+std::optional<int> zoneOffsetFromXmp(const QString &text) {
+    const QRegularExpressionMatch m = matchDate(text);
+    if (!m.hasMatch() || m.captured(7).isEmpty())
+        return std::nullopt;
+    if (m.captured(7) == u"Z")
+        return 0;
+    const int hours = m.captured(9).toInt();
+    const int minutes = m.captured(10).toInt();
+    if (hours > 14 || minutes > 59)
+        return std::nullopt;
+    const int seconds = hours * 3600 + minutes * 60;
+    return m.captured(8) == u"-" ? -seconds : seconds;
 }
 
 SidecarValues valuesOf(const image::XmpPacket &packet) {
@@ -112,9 +135,11 @@ SidecarValues valuesOf(const image::XmpPacket &packet) {
     if (has(packet, kDateCreated)) {
         const QString text = textOf(packet, kDateCreated);
         values.date = dateFromXmp(text);
-        if (!values.date)
-            values.ignored << QStringLiteral("date \"%1\" has no time of day or reads as no date")
-                                  .arg(text);
+        if (values.date)
+            values.zoneOffsetSeconds = zoneOffsetFromXmp(text);
+        else
+            values.ignored
+                << QStringLiteral("date \"%1\" has no time of day or reads as no date").arg(text);
     }
 
     if (has(packet, kLatitude) || has(packet, kLongitude)) {

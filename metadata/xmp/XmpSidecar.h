@@ -16,8 +16,10 @@ class XmpPacket;
 namespace xmp {
 
 struct SidecarValues {
-    std::optional<QString> title;        // Xmp.dc.title, x-default
-    std::optional<QDateTime> date;       // Xmp.photoshop.DateCreated, local wall-clock time
+    std::optional<QString> title;  // Xmp.dc.title, x-default
+    std::optional<QDateTime> date; // Xmp.photoshop.DateCreated, local wall-clock time
+    // The zone the date was given in ("+02:00" is 7200 seconds), when it names one.
+    std::optional<int> zoneOffsetSeconds;
     std::optional<double> latitude;      // signed decimal degrees, south negative
     std::optional<double> longitude;     // west negative
     std::optional<double> altitude;      // metres, below sea level negative
@@ -54,5 +56,8 @@ std::optional<double> rationalFromXmp(const QString &text);
 // is not applied, as cameras record the time of day where the picture was taken. None for a date
 // without a time ("2019-05-06"), text in no date form, or a date that does not exist.
 std::optional<QDateTime> dateFromXmp(const QString &text);
+// The zone designator of such a date in seconds east of UTC ("Z" is 0, "-05:00" is -18000); none
+// when the date names no zone or is no date with a time of day.
+std::optional<int> zoneOffsetFromXmp(const QString &text);
 
 } // namespace xmp

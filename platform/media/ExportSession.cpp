@@ -23,6 +23,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace media {
 namespace {
@@ -54,6 +55,8 @@ QThreadPool &reencodingPool() {
 std::mutex gOutstandingMutex;
 std::condition_variable gOutstandingChanged;
 int gOutstanding = 0;
+// The cancel flags of the outstanding exports, for cancelAllExports (under gOutstandingMutex).
+std::vector<std::atomic<bool> *> gOutstandingFlags;
 
 // The file type an output path names when the caller set none; empty for an extension ClipHarbor
 // cannot write (an MPEG-4 file named .wmv would mislead every other program).
@@ -190,6 +193,12 @@ int ExportSession::outstandingExports() {
     return gOutstanding;
 }
 
+void ExportSession::cancelAllExports() {
+    std::lock_guard lock(gOutstandingMutex);
+    for (std::atomic<bool> *flag : gOutstandingFlags)
+        *flag = true;
+}
+
 void ExportSession::waitForAllExports() {
     std::unique_lock lock(gOutstandingMutex);
     gOutstandingChanged.wait(lock, [] { return gOutstanding == 0; });
@@ -213,6 +222,7 @@ void ExportSession::exportAsynchronously(Completion completion) {
     {
         std::lock_guard lock(gOutstandingMutex);
         ++gOutstanding;
+        gOutstandingFlags.push_back(&state_->cancelled);
     }
     state_->status = int(ExportStatus::Waiting);
 
@@ -393,6 +403,7 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
     s.finishedChanged.notify_all();
     {
         std::lock_guard lock(gOutstandingMutex);
+        std::erase(gOutstandingFlags, &s.cancelled);
         --gOutstanding;
     }
     gOutstandingChanged.notify_all();

@@ -64,6 +64,10 @@ public:
     static int outstandingExports();
     // Blocks until no export is outstanding.
     static void waitForAllExports();
+    // Asks every outstanding export (running or still queued) to stop, as cancelExport() does:
+    // a running encode ends at its next packet, its temporary files are removed and its
+    // completion reports it cancelled. Used when the program quits.
+    static void cancelAllExports();
 
 private:
     ExportSession(std::shared_ptr<const Asset> asset, const QString &presetName);

@@ -5,7 +5,7 @@
 #include "metadata/video/VideoReading.h"
 #include "metadata/wav/WavReading.h"
 #include "platform/Log.h"
-#include "tests/import/ImportFixtures.h"
+#include "tests/support/MediaFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using importfixtures::makeClip;
+using testsupport::makeClip;
 
 namespace {
 
@@ -237,7 +237,7 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
                           QStringLiteral("-metadata"), QStringLiteral("track=7")}));
     // ID3v2.3 with UTF-16 text and a front cover, as FFmpeg writes it (read through id3lib).
     const QString cover = dir.filePath(QStringLiteral("cover.png"));
-    ASSERT_TRUE(importfixtures::makePicture(cover));
+    ASSERT_TRUE(testsupport::makePicture(cover));
     ASSERT_TRUE(testsupport::ffmpeg(
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1"),
          QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),

@@ -7,7 +7,7 @@
 #include "platform/id3/Id3Tag.h"
 #include "platform/index/MetadataIndex.h"
 #include "platform/media/FallbackReaders.h"
-#include "tests/import/ImportFixtures.h"
+#include "tests/support/MediaFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-using importfixtures::makeClip;
-using importfixtures::makePicture;
+using testsupport::makeClip;
+using testsupport::makePicture;
 
 namespace {
 

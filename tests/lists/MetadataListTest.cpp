@@ -44,14 +44,13 @@ TEST_F(Lists, AudioAndVideoEntriesTakeTheirKindsKeys) {
     const auto song = record(sources.path(), QStringLiteral("song.mp3"));
     song->setFileTitle(QStringLiteral("Song"));
     song->setTrackNumber(QStringLiteral("7"));
-    song->setFileAlbumArist(QStringLiteral("Various"));
+    song->setFileAlbumArist(QStringLiteral("Various Artists"));
     song->setFileComments(QString(QLatin1String(""))); // present though empty
     song->setFileDirector(QStringLiteral("not an audio key"));
     const QVariantMap audio = entryFor(*song);
     EXPECT_EQ(audio.value(QStringLiteral("Title")), QStringLiteral("Song"));
-    // The track number and the album artist are two keys, each with its own field.
     EXPECT_EQ(audio.value(QStringLiteral("Track Number")), QStringLiteral("7"));
-    EXPECT_EQ(audio.value(QStringLiteral("Album Artist")), QStringLiteral("Various"));
+    EXPECT_EQ(audio.value(QStringLiteral("Album Artist")), QStringLiteral("Various Artists"));
     EXPECT_TRUE(audio.contains(QStringLiteral("Comments")));
     EXPECT_FALSE(audio.contains(QStringLiteral("Director")));
     EXPECT_FALSE(audio.contains(QStringLiteral("Artist"))); // absent field, absent key
@@ -128,8 +127,9 @@ TEST_F(Lists, SameStemIsACollisionNotASilentReplacement) {
               u"song");
     ASSERT_EQ(result.collisions.size(), 1);
     EXPECT_EQ(result.collisions.first().source, clip->filePath());
-    ASSERT_EQ(result.skipped.size(), 1);
-    EXPECT_EQ(result.skipped.first().source, text->filePath());
+    ASSERT_EQ(result.notMedia.size(), 1);
+    EXPECT_EQ(result.notMedia.first().source, text->filePath());
+    EXPECT_TRUE(result.skipped.isEmpty());
 
     // A second export replaces our own list; a file the user put under the name stays.
     EXPECT_EQ(exportList({song}, storage.path(), {}, false).path, result.path);

@@ -27,11 +27,12 @@ protected:
 };
 
 TEST_F(AssetReading, ItunesItemsWrittenByFfmpeg) {
-    const QString clip = makeClip(dir.path(), QStringLiteral("tags.mp4"),
-                                  {QStringLiteral("-metadata"), QStringLiteral("title=Harbour at dawn"),
-                                   QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind"),
-                                   QStringLiteral("-metadata"), QStringLiteral("album=Coast"),
-                                   QStringLiteral("-metadata"), QStringLiteral("track=3/12")});
+    const QString clip = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("tags.mp4"),
+        {QStringLiteral("-metadata"), QStringLiteral("title=Harbour at dawn"),
+         QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind"),
+         QStringLiteral("-metadata"), QStringLiteral("album=Coast"), QStringLiteral("-metadata"),
+         QStringLiteral("track=3/12")});
     ASSERT_FALSE(clip.isEmpty());
     QString error;
     const auto asset = media::Asset::open(clip, &error);
@@ -48,8 +49,8 @@ TEST_F(AssetReading, ItunesItemsWrittenByFfmpeg) {
 }
 
 TEST_F(AssetReading, QuickTimeKeysUserDataAndCoverWrittenByExiftool) {
-    const QString clip = makeClip(dir.path(), QStringLiteral("keys.mov"));
-    const QString picture = makePicture(dir.path(), QStringLiteral("cover.jpg"));
+    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("keys.mov"));
+    const QString picture = testsupport::makePictureIn(dir.path(), QStringLiteral("cover.jpg"));
     ASSERT_FALSE(clip.isEmpty());
     ASSERT_TRUE(exiftoolWrite(clip, {QStringLiteral("-Keys:CreationDate=2019:05:12 10:20:30+02:00"),
                                      QStringLiteral("-Keys:GPSCoordinates=37.3318, -122.0312, 10"),
@@ -73,11 +74,12 @@ TEST_F(AssetReading, QuickTimeKeysUserDataAndCoverWrittenByExiftool) {
 }
 
 TEST_F(AssetReading, ThreeGppBoxesAndLocationText) {
-    const QString clip = makeClip(dir.path(), QStringLiteral("phone.3gp"),
-                                  {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-metadata"),
-                                   QStringLiteral("title=Ferry"), QStringLiteral("-metadata"),
-                                   QStringLiteral("location=+37.3318-122.0312+010.000/"), QStringLiteral("-metadata"),
-                                   QStringLiteral("date=2019")});
+    const QString clip = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("phone.3gp"),
+        {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-metadata"),
+         QStringLiteral("title=Ferry"), QStringLiteral("-metadata"),
+         QStringLiteral("location=+37.3318-122.0312+010.000/"), QStringLiteral("-metadata"),
+         QStringLiteral("date=2019")});
     ASSERT_FALSE(clip.isEmpty());
     QString error;
     const auto asset = media::Asset::open(clip, &error);
@@ -94,7 +96,7 @@ TEST_F(AssetReading, ThreeGppBoxesAndLocationText) {
 }
 
 TEST_F(AssetReading, TracksDurationSizeAndTransform) {
-    const QString plain = makeClip(dir.path(), QStringLiteral("plain.mp4"));
+    const QString plain = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("plain.mp4"));
     ASSERT_FALSE(plain.isEmpty());
     const QString rotated = QDir(dir.path()).filePath(QStringLiteral("rotated.mov"));
     ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),

@@ -169,9 +169,9 @@ protected:
         if (!haveTools())
             GTEST_SKIP() << "ffmpeg, ffprobe and exiftool are needed";
         ASSERT_TRUE(dir.isValid());
-        clip = makeClip(dir.path(), QStringLiteral("base.mp4"),
-                        {QStringLiteral("-movflags"), QStringLiteral("+faststart"), QStringLiteral("-metadata"),
-                         QStringLiteral("title=Base")});
+        clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("base.mp4"),
+                                       {QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                                        QStringLiteral("-metadata"), QStringLiteral("title=Base")});
         ASSERT_FALSE(clip.isEmpty());
         ASSERT_TRUE(loadClip(clip, &source));
     }

@@ -27,7 +27,8 @@ protected:
     void SetUp() override {
         if (!haveTools())
             GTEST_SKIP() << "ffmpeg, ffprobe and exiftool are needed";
-        clip = makeClip(dir.path(), u"clip.mp4"_qs, {u"-metadata"_qs, u"title=Old"_qs});
+        clip = testsupport::makeClipIn(kClip, dir.path(), u"clip.mp4"_qs,
+                                       {u"-metadata"_qs, u"title=Old"_qs});
         ASSERT_FALSE(clip.isEmpty());
     }
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
@@ -164,8 +165,8 @@ TEST_F(ExportCheck, FlacInMpeg4ShowsTheStreamInfoRate) {
 TEST_F(ExportCheck, AFailedSaveLeavesItsCopyAndAFailedRemovalNothing) {
     QTemporaryDir storage;
     // A fragmented movie: the pass-through export refuses it.
-    const QString fragmented = makeClip(
-        dir.path(), u"fragmented.mp4"_qs,
+    const QString fragmented = testsupport::makeClipIn(
+        kClip, dir.path(), u"fragmented.mp4"_qs,
         {u"-metadata"_qs, u"title=Old"_qs, u"-movflags"_qs, u"frag_keyframe+empty_moov"_qs});
     ASSERT_FALSE(fragmented.isEmpty());
     const QString output = QDir(storage.path()).filePath(u"fragmented.mp4"_qs);

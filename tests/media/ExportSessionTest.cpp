@@ -78,11 +78,12 @@ protected:
     // A clip tagged the way cameras and tools tag them: iTunes items by ffmpeg, QuickTime keys,
     // user data location and cover art by exiftool.
     QString taggedClip(const QString &name) {
-        const QString clip = makeClip(dir.path(), name,
-                                      {QStringLiteral("-metadata"), QStringLiteral("title=Harbour"),
-                                       QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind"),
-                                       QStringLiteral("-metadata"), QStringLiteral("album=Coast")});
-        const QString picture = makePicture(dir.path(), QStringLiteral("cover.jpg"));
+        const QString clip =
+            testsupport::makeClipIn(kClip, dir.path(), name,
+                                    {QStringLiteral("-metadata"), QStringLiteral("title=Harbour"),
+                                     QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind"),
+                                     QStringLiteral("-metadata"), QStringLiteral("album=Coast")});
+        const QString picture = testsupport::makePictureIn(dir.path(), QStringLiteral("cover.jpg"));
         if (clip.isEmpty() || picture.isEmpty() ||
             !exiftoolWrite(clip, {QStringLiteral("-Keys:CreationDate=2019:05:12 10:20:30+02:00"),
                                   QStringLiteral("-Keys:GPSCoordinates=37.3318, -122.0312, 10"),
@@ -128,8 +129,9 @@ TEST_F(ExportSessionTest, ChangingOneItemKeepsEveryOtherItemAndThePackets) {
 
 TEST_F(ExportSessionTest, MovieAfterTheMediaDataMovesFirstWhenOptimizedForNetworkUse) {
     // ffmpeg writes moov after mdat unless asked for faststart.
-    const QString clip = makeClip(dir.path(), QStringLiteral("late.mov"),
-                                  {QStringLiteral("-metadata"), QStringLiteral("title=Late")});
+    const QString clip =
+        testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("late.mov"),
+                                {QStringLiteral("-metadata"), QStringLiteral("title=Late")});
     ASSERT_FALSE(clip.isEmpty());
     const auto before = topLevelTypes(clip);
     ASSERT_GT(indexOf(before, "moov"), indexOf(before, "mdat"));
@@ -179,10 +181,10 @@ TEST_F(ExportSessionTest, WithoutAListTheSourcesMetadataStay) {
 }
 
 TEST_F(ExportSessionTest, CommonItemsAreFoundWhereTheReadersLook) {
-    const QString clip = makeClip(dir.path(), QStringLiteral("common.mov"));
+    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("common.mov"));
     ASSERT_FALSE(clip.isEmpty());
     const auto asset = media::Asset::open(clip);
-    const QString picture = makePicture(dir.path(), QStringLiteral("art.jpg"));
+    const QString picture = testsupport::makePictureIn(dir.path(), QStringLiteral("art.jpg"));
     const media::MetadataItemList items = {
         media::MetadataItem::fromIdentifier(QLatin1String(media::AVMetadataCommonIdentifierPublisher), QStringLiteral("Larkspan")),
         media::MetadataItem::fromIdentifier(QLatin1String(media::AVMetadataCommonIdentifierCopyrights), QStringLiteral("2024 A. Lind")),
@@ -215,7 +217,7 @@ TEST_F(ExportSessionTest, CommonItemsAreFoundWhereTheReadersLook) {
 }
 
 TEST_F(ExportSessionTest, RefusedOutputsFailOnceWithAnError) {
-    const QString clip = makeClip(dir.path(), QStringLiteral("refused.mp4"));
+    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("refused.mp4"));
     ASSERT_FALSE(clip.isEmpty());
     const auto asset = media::Asset::open(clip);
     const QByteArray sourceHash = testsupport::fileHash(clip);
@@ -250,8 +252,9 @@ TEST_F(ExportSessionTest, RefusedOutputsFailOnceWithAnError) {
 }
 
 TEST_F(ExportSessionTest, FragmentedMoviesFailCleanly) {
-    const QString clip = makeClip(dir.path(), QStringLiteral("fragments.mp4"),
-                                  {QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov")});
+    const QString clip = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("fragments.mp4"),
+        {QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov")});
     ASSERT_FALSE(clip.isEmpty());
     const auto asset = media::Asset::open(clip);
     ASSERT_TRUE(asset);
@@ -263,8 +266,9 @@ TEST_F(ExportSessionTest, FragmentedMoviesFailCleanly) {
 }
 
 TEST_F(ExportSessionTest, OtherContainersGoThroughStreamCopyThenGetTheItemList) {
-    const QString clip = makeClip(dir.path(), QStringLiteral("source.mkv"),
-                                  {QStringLiteral("-metadata"), QStringLiteral("title=From Matroska")});
+    const QString clip = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("source.mkv"),
+        {QStringLiteral("-metadata"), QStringLiteral("title=From Matroska")});
     ASSERT_FALSE(clip.isEmpty());
     QString error;
     const auto asset = media::Asset::open(clip, &error);
@@ -288,7 +292,7 @@ TEST_F(ExportSessionTest, OtherContainersGoThroughStreamCopyThenGetTheItemList) 
 }
 
 TEST_F(ExportSessionTest, ManyExportsAtOnceAllComplete) {
-    const QString clip = makeClip(dir.path(), QStringLiteral("many.mp4"));
+    const QString clip = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("many.mp4"));
     ASSERT_FALSE(clip.isEmpty());
     const auto asset = media::Asset::open(clip);
     std::atomic<int> completed{0};

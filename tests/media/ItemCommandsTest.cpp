@@ -23,11 +23,12 @@ protected:
         if (!haveTools())
             GTEST_SKIP() << "ffmpeg, ffprobe and exiftool are needed";
         ASSERT_TRUE(dir.isValid());
-        clip = makeClip(dir.path(), QStringLiteral("clip.mp4"),
-                        {QStringLiteral("-metadata"), QStringLiteral("title=Harbour"), QStringLiteral("-metadata"),
-                         QStringLiteral("artist=Ana Lind")});
+        clip = testsupport::makeClipIn(
+            kClip, dir.path(), QStringLiteral("clip.mp4"),
+            {QStringLiteral("-metadata"), QStringLiteral("title=Harbour"),
+             QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind")});
         ASSERT_FALSE(clip.isEmpty());
-        picture = makePicture(dir.path(), QStringLiteral("cover.jpg"));
+        picture = testsupport::makePictureIn(dir.path(), QStringLiteral("cover.jpg"));
         ASSERT_TRUE(exiftoolWrite(clip, {QStringLiteral("-Keys:CreationDate=2019:05:12 10:20:30+02:00")}));
     }
     QString path(const char *name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }

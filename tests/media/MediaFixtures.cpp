@@ -12,26 +12,6 @@ bool haveTools() {
            testsupport::haveTool(QStringLiteral("exiftool"));
 }
 
-QString makeClip(const QString &folder, const QString &name, const QStringList &extra) {
-    const QString path = QDir(folder).filePath(name);
-    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("testsrc=size=160x120:rate=10"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
-                     QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                     QStringLiteral("-c:a"), QStringLiteral("aac")};
-    args += extra;
-    args << path;
-    return testsupport::ffmpeg(args) ? path : QString();
-}
-
-QString makePicture(const QString &folder, const QString &name) {
-    const QString path = QDir(folder).filePath(name);
-    const bool ok = testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                         QStringLiteral("testsrc=size=64x48"), QStringLiteral("-frames:v"),
-                                         QStringLiteral("1"), path});
-    return ok ? path : QString();
-}
-
 bool exiftoolWrite(const QString &file, const QStringList &assignments) {
     QStringList args{QStringLiteral("-q"), QStringLiteral("-overwrite_original")};
     args += assignments;

@@ -6,6 +6,7 @@
 #include "platform/media/Asset.h"
 
 #include "platform/media/MetadataItem.h"
+#include "tests/support/MediaFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,11 +28,9 @@ namespace mediatest {
 // True when ffmpeg, ffprobe and exiftool are all there (the tests that need them skip otherwise).
 bool haveTools();
 
-// A one-second 160x120 H.264 + AAC clip; `extra` goes before the output name (tags, -movflags,
-// -f 3gp ...). Empty on failure.
-QString makeClip(const QString &folder, const QString &name, const QStringList &extra = {});
-// A small JPEG picture.
-QString makePicture(const QString &folder, const QString &name);
+// The media engine's clips (testsupport::makeClipIn): one second of 160x120 H.264 with AAC at
+// 44.1 kHz.
+inline const testsupport::ClipShape kClip{.size = QStringLiteral("160x120"), .sampleRate = 44100};
 // Runs exiftool with -overwrite_original on a file; true on success.
 bool exiftoolWrite(const QString &file, const QStringList &assignments);
 // `exiftool -s3 -TAG FILE`: the tag's printed value.

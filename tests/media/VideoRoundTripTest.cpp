@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         if (!haveTools())
             GTEST_SKIP() << "ffmpeg, ffprobe and exiftool are needed";
-        cover = makePicture(sources.path(), u"cover.jpg"_qs);
+        cover = testsupport::makePictureIn(sources.path(), u"cover.jpg"_qs);
         ASSERT_FALSE(cover.isEmpty());
     }
     testsupport::RunResult cli(const QStringList &arguments) {
@@ -82,7 +82,7 @@ protected:
     // A clip tagged everywhere a file of its kind keeps tags.
     QString richFixture(const QString &name, const QStringList &ffmpegOptions,
                         const QStringList &exiftoolTags) {
-        const QString path = makeClip(sources.path(), name, ffmpegOptions);
+        const QString path = testsupport::makeClipIn(kClip, sources.path(), name, ffmpegOptions);
         if (path.isEmpty() ||
             !exiftoolWrite(path, exiftoolTags + QStringList{u"-ItemList:CoverArt<="_qs + cover}))
             return {};
@@ -202,7 +202,8 @@ TEST_F(VideoRoundTrip, ClipsSavedTogetherKeepTheirOwnLocations) {
         QStringList options{u"-metadata"_qs, u"title=Old"_qs};
         if (c.position)
             options << u"-metadata"_qs << u"location="_qs + QLatin1String(c.position);
-        const QString path = makeClip(sources.path(), QString::fromLatin1(c.name), options);
+        const QString path =
+            testsupport::makeClipIn(kClip, sources.path(), QString::fromLatin1(c.name), options);
         ASSERT_FALSE(path.isEmpty());
         if (c.gps) {
             ASSERT_TRUE(
@@ -245,8 +246,8 @@ TEST_F(VideoRoundTrip, RemoveLeavesNoMetadataAnywhereAndTheSamePackets) {
         ASSERT_FALSE(paths.last().isEmpty()) << c.name;
     }
     // An item list under a handler other than "mdir", which no reader shows, goes too.
-    const QString odd =
-        makeClip(sources.path(), u"odd-handler.mp4"_qs, {u"-metadata"_qs, u"title=Hidden"_qs});
+    const QString odd = testsupport::makeClipIn(kClip, sources.path(), u"odd-handler.mp4"_qs,
+                                                {u"-metadata"_qs, u"title=Hidden"_qs});
     QByteArray bytes = readAll(odd);
     const qsizetype handler = bytes.indexOf("mdirappl");
     ASSERT_GE(handler, 0);
@@ -276,8 +277,8 @@ TEST_F(VideoRoundTrip, RemoveLeavesNoMetadataAnywhereAndTheSamePackets) {
 }
 
 TEST_F(VideoRoundTrip, AMatroskaFileIsRefusedAndLeftAlone) {
-    const QString mkv =
-        makeClip(sources.path(), u"clip.mkv"_qs, {u"-metadata"_qs, u"title=Old"_qs});
+    const QString mkv = testsupport::makeClipIn(kClip, sources.path(), u"clip.mkv"_qs,
+                                                {u"-metadata"_qs, u"title=Old"_qs});
     ASSERT_FALSE(mkv.isEmpty());
     const QByteArray hash = testsupport::fileHash(mkv);
     for (const QStringList &command :
@@ -306,10 +307,10 @@ TEST_F(VideoRoundTrip, MovieTitlesKeptOnlyInUserDataOrKeysAreShown) {
     };
     for (const auto &m : kMovies) {
         SCOPED_TRACE(m.name);
-        const QString movie =
-            makeClip(sources.path(), QString::fromLatin1(m.name),
-                     m.options + QStringList{u"-metadata"_qs, u"title=Harbour"_qs, u"-metadata"_qs,
-                                             u"artist=Ann"_qs, u"-metadata"_qs, u"album=Coast"_qs});
+        const QString movie = testsupport::makeClipIn(
+            kClip, sources.path(), QString::fromLatin1(m.name),
+            m.options + QStringList{u"-metadata"_qs, u"title=Harbour"_qs, u"-metadata"_qs,
+                                    u"artist=Ann"_qs, u"-metadata"_qs, u"album=Coast"_qs});
         ASSERT_FALSE(movie.isEmpty());
         const auto listed = cli({u"--json"_qs, u"list"_qs, movie});
         ASSERT_EQ(listed.exitCode, 0) << listed.err.constData();
@@ -321,7 +322,7 @@ TEST_F(VideoRoundTrip, MovieTitlesKeptOnlyInUserDataOrKeysAreShown) {
 }
 
 TEST_F(VideoRoundTrip, AnEditedShootDateKeepsTheKeysTimeZone) {
-    const QString movie = makeClip(sources.path(), u"zoned.mov"_qs);
+    const QString movie = testsupport::makeClipIn(kClip, sources.path(), u"zoned.mov"_qs);
     ASSERT_FALSE(movie.isEmpty());
     ASSERT_TRUE(exiftoolWrite(movie, {u"-Keys:CreationDate=2022:01:02 03:04:05+02:00"_qs}));
     const auto saved = cli({u"save"_qs, u"--shoot-date"_qs, u"2023-03-04 05:06:07"_qs, movie});

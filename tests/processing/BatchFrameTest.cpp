@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <sys/xattr.h>
 
@@ -177,6 +178,64 @@ TEST_F(BatchFrameTest, ThreeVideosAtMediumQualityKeepTheirNamesAndEndTheBatchBef
     EXPECT_TRUE(reports[0].failures.isEmpty());
 }
 
+// Holds the worker in its first export's start until the test opens the gate.
+class GateExporter : public VideoExporter {
+public:
+    ProgressReader start(const ExportRequest &request, Completion completion) override {
+        std::unique_lock lock(mutex_);
+        started_ << request.sourcePath;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        lock.unlock();
+        completion({media::ExportStatus::Completed, {}});
+        return [] { return 1.0; };
+    }
+    void waitForStart() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !started_.isEmpty(); });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    QStringList started() {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    QStringList started_;
+    bool open_ = false;
+};
+
+TEST_F(BatchFrameTest, ACancelledBatchRunsNoFurtherItemAndItsWorkerIsJoined) {
+    auto gate = std::make_shared<GateExporter>();
+    const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4")),
+                                      item(source("c.mp4"))};
+    const auto run =
+        CompressSelectedMediaFileAction(input(items, {0, 1, 2}), "Low video quality", hooks, gate);
+    ASSERT_TRUE(run);
+    gate->waitForStart();
+    run->cancel();
+    gate->open();
+    waitForWorker(run);
+    run->joinWorker();
+    run->waitUntilDone();
+
+    // The item under way ended as it would have; the two after it were never started.
+    EXPECT_EQ(gate->started(), QStringList{items[0]->filePath()});
+    const BatchReport report = run->report();
+    EXPECT_EQ(report.exportsCompleted, 1);
+    ASSERT_EQ(report.skipped.size(), 2);
+    EXPECT_EQ(report.skipped[0].sourcePath, items[1]->filePath());
+    EXPECT_EQ(report.skipped[1].reason, QStringLiteral("the batch was cancelled"));
+    EXPECT_EQ(progressEnded, 1);
+    ASSERT_EQ(reports.size(), 1u);
+}
+
 TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopyOnceItIsWritten) {
     exporter = std::make_shared<RecordingExporter>(true);
     const QList<IKImageItemPtr> items{item(source("song.mp3")), item(source("clip.MOV"))};
@@ -274,27 +333,6 @@ TEST_F(BatchFrameTest, FolderImportRebuildsTheTreeForCompressAndConvertOnly) {
     }
 }
 
-TEST_F(BatchFrameTest, MirroredPathTakesOffOnlyTheLeadingImportPath) {
-    struct Case {
-        const char *file;
-        const char *importPath;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {"/A/Trips/Day/x.mov", "/A", "/S/Trips/Day/x.mov"},
-        {"/A/Trips/Day/x.mov", "/A/", "/S/Trips/Day/x.mov"},
-        // A folder named like the import path deeper down stays in the mirror.
-        {"/A/Trips/A/x.mov", "/A", "/S/Trips/A/x.mov"},
-        // A folder imported from the root: the whole tree goes below the storage location.
-        {"/Trips/x.mov", "/", "/S/Trips/x.mov"},
-        // Not below the import path (listed by an earlier import): no mirror.
-        {"/B/x.mov", "/A", ""},
-        {"/AB/x.mov", "/A", ""},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(mirroredPath(c.file, "/S", c.importPath), QString(c.expected)) << c.file << " " << c.importPath;
-}
-
 TEST_F(BatchFrameTest, ItemsRunInListOrderNotSelectionOrder) {
     exporter = std::make_shared<RecordingExporter>();
     const QList<IKImageItemPtr> items{item(source("first.mp4")), item(source("second.mp4")),
@@ -366,7 +404,7 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
     const QStringList names{"a.mov", "b.mkv", "c.mp4"};
     QList<IKImageItemPtr> items;
     for (const QString &name : names) {
-        ASSERT_TRUE(probe::makeClip(source(name), 1, "160x120"));
+        ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120"), source(name)));
         auto record = std::make_shared<IKImageItem>();
         record->setFilePath(source(name));
         record->setFileName(name);

@@ -117,17 +117,15 @@ QStringList topLevelBoxes(const QString &path) {
     return boxes;
 }
 
-bool makeClip(const QString &path, double seconds, const QString &size,
-              const QStringList &codecArguments, const QStringList &extra) {
-    const QString duration = QString::number(seconds);
-    QStringList arguments{"-f", "lavfi", "-i",
-                          QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size, duration),
-                          "-f", "lavfi", "-i",
-                          QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration)};
-    arguments += codecArguments;
-    arguments += extra;
-    arguments << path;
-    return testsupport::ffmpeg(arguments);
+testsupport::ClipShape clip(double seconds, const QString &size, const QStringList &codecs) {
+    testsupport::ClipShape shape;
+    shape.seconds = seconds;
+    shape.size = size;
+    shape.frameRate = 25;
+    shape.detailed = true;
+    shape.sampleRate = 48000;
+    shape.codecs = codecs;
+    return shape;
 }
 
 bool setRotation(const QString &path, int degrees) {

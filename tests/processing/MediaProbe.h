@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "tests/support/MediaFiles.h"
+
 // What ffprobe reports about a file, and the small clips the processing tests are made of.
 namespace probe {
 
@@ -44,11 +46,9 @@ FileFacts inspect(const QString &path, bool packets = false);
 // The top-level box types of an ISO file in order ("ftyp", "moov", "mdat" ...).
 QStringList topLevelBoxes(const QString &path);
 
-// Makes a clip with the ffmpeg tool: `seconds` of a test picture of `size` at 25 fps with a
-// tone, in the container the path's extension names, with the given codec arguments.
-bool makeClip(const QString &path, double seconds, const QString &size,
-              const QStringList &codecArguments = {"-c:v", "libx264", "-c:a", "aac"},
-              const QStringList &extra = {});
+// The processing tests' clips (testsupport::makeClip): `seconds` of a detailed test picture of
+// `size` at 25 fps with a tone at 48 kHz; `codecs` replaces H.264 and AAC.
+testsupport::ClipShape clip(double seconds, const QString &size, const QStringList &codecs = {});
 // Sets the video track's display rotation of an ISO file (exiftool).
 bool setRotation(const QString &path, int degrees);
 

@@ -19,7 +19,7 @@ using PictureCliTest = ProcessingCliFixture;
 
 TEST_F(PictureCliTest, GifAndFramesPrintEveryFileWritten) {
     const QString clip = source("walk.mp4");
-    ASSERT_TRUE(probe::makeClip(clip, 2.1, "160x120"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(2.1, "160x120"), clip));
     const QString notes = source("notes.txt");
     QFile(notes).open(QIODevice::WriteOnly);
 

@@ -18,7 +18,7 @@ TEST_F(ProcessingCliTest, CompressAtMediumWritesEveryVideoUnderItsOwnName) {
     const QStringList names{"a.mov", "b.mp4", "c.m4v"};
     QStringList paths;
     for (const QString &name : names) {
-        ASSERT_TRUE(probe::makeClip(source(name), 1, "320x240"));
+        ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "320x240"), source(name)));
         paths << source(name);
     }
     const auto result = cli(QStringList{"compress", "--quality", "medium"} + paths);
@@ -43,7 +43,7 @@ TEST_F(ProcessingCliTest, CompressAtMediumWritesEveryVideoUnderItsOwnName) {
 }
 
 TEST_F(ProcessingCliTest, ConvertCopiesTheStreamsIntoMpeg4AndSkipsAudio) {
-    ASSERT_TRUE(probe::makeClip(source("clip.MOV"), 1, "320x240"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "320x240"), source("clip.MOV")));
     ASSERT_TRUE(probe::setRotation(source("clip.MOV"), 90));
     ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", source("song.mp3")}));
     const auto result = cli({"convert", "--to", "mp4", source("song.mp3"), source("clip.MOV")});
@@ -63,8 +63,9 @@ TEST_F(ProcessingCliTest, ConvertCopiesTheStreamsIntoMpeg4AndSkipsAudio) {
 }
 
 TEST_F(ProcessingCliTest, ConvertOutOfMatroskaCopiesOrFailsClearly) {
-    ASSERT_TRUE(probe::makeClip(source("fits.mkv"), 1, "160x120"));
-    ASSERT_TRUE(probe::makeClip(source("pcm.mkv"), 1, "160x120", {"-c:v", "libx264", "-c:a", "pcm_s16le"}));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120"), source("fits.mkv")));
+    ASSERT_TRUE(testsupport::makeClip(
+        probe::clip(1, "160x120", {"-c:v", "libx264", "-c:a", "pcm_s16le"}), source("pcm.mkv")));
     const auto result = cli({"convert", "--to", "mov", source("fits.mkv"), source("pcm.mkv")});
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
     const QStringList out = lines(result.out);
@@ -83,7 +84,7 @@ TEST_F(ProcessingCliTest, ConvertOutOfMatroskaCopiesOrFailsClearly) {
 }
 
 TEST_F(ProcessingCliTest, ExtractAudioWritesM4AAndLeavesTheStoredVideoAlone) {
-    ASSERT_TRUE(probe::makeClip(source("holiday.mp4"), 2, "320x240"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(2, "320x240"), source("holiday.mp4")));
     QFile earlier(stored("holiday.mp4"));
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("an earlier, unrelated file");

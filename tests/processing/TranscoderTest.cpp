@@ -56,8 +56,8 @@ constexpr PresetCase kPresets[] = {
 
 TEST_F(TranscoderTest, QualityPresetsWriteH264AndAacKeepingRotationMetadataAndDuration) {
     const QString source = path("phone.mov");
-    ASSERT_TRUE(probe::makeClip(source, 2, "960x540", {"-c:v", "libx264", "-c:a", "aac"},
-                                {"-metadata", "title=Harbour walk"}));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(2, "960x540"), source,
+                                      {"-metadata", "title=Harbour walk"}));
     ASSERT_TRUE(probe::setRotation(source, 90));
     const probe::FileFacts input = probe::inspect(source);
     ASSERT_NE(input.first("video"), nullptr);
@@ -106,7 +106,7 @@ TEST_F(TranscoderTest, QualityPresetsWriteH264AndAacKeepingRotationMetadataAndDu
 
 TEST_F(TranscoderTest, PortraitPicturesFitThePresetBoxTheOtherWayRound) {
     const QString source = path("portrait.mp4");
-    ASSERT_TRUE(probe::makeClip(source, 1, "540x960"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "540x960"), source));
     const QString output = path("portrait-low.mp4");
     const TranscodeOutcome outcome =
         transcode(job(source, output, AVAssetExportPresetLowQuality, AVFileTypeMPEG4));
@@ -119,7 +119,7 @@ TEST_F(TranscoderTest, PortraitPicturesFitThePresetBoxTheOtherWayRound) {
 
 TEST_F(TranscoderTest, AppleM4AWritesAacAudioOnly) {
     const QString source = path("holiday.mp4");
-    ASSERT_TRUE(probe::makeClip(source, 2, "320x240"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(2, "320x240"), source));
     const QString output = path("holiday.m4a");
     const TranscodeOutcome outcome =
         transcode(job(source, output, AVAssetExportPresetAppleM4A, AVFileTypeAppleM4A));
@@ -158,7 +158,7 @@ constexpr ContainerCase kContainers[] = {
 
 TEST_F(TranscoderTest, OutputFileTypeChoosesTheContainerAndItsBrand) {
     const QString source = path("clip.mkv");
-    ASSERT_TRUE(probe::makeClip(source, 1, "320x240"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "320x240"), source));
     for (const ContainerCase &c : kContainers) {
         SCOPED_TRACE(c.fileType);
         const QString output = path(QStringLiteral("clip.%1").arg(c.extension));
@@ -173,7 +173,7 @@ TEST_F(TranscoderTest, OutputFileTypeChoosesTheContainerAndItsBrand) {
 
 TEST_F(TranscoderTest, TimeRangeExportsThatSpanOnly) {
     const QString source = path("long.mp4");
-    ASSERT_TRUE(probe::makeClip(source, 2, "320x240"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(2, "320x240"), source));
     const QString output = path("part.mp4");
     TranscodeJob j = job(source, output, AVAssetExportPresetLowQuality, AVFileTypeMPEG4);
     j.timeRange = TimeRange{0.6, 0.8};
@@ -186,7 +186,7 @@ TEST_F(TranscoderTest, TimeRangeExportsThatSpanOnly) {
 
 TEST_F(TranscoderTest, CancelledExportLeavesNoFile) {
     const QString source = path("clip.mp4");
-    ASSERT_TRUE(probe::makeClip(source, 2, "320x240"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(2, "320x240"), source));
     const QString output = path("cancelled.mp4");
     std::atomic<bool> cancelled{false};
     TranscodeJob j = job(source, output, AVAssetExportPresetMediumQuality, AVFileTypeMPEG4);
@@ -212,7 +212,7 @@ TEST_F(TranscoderTest, CancelledExportLeavesNoFile) {
 
 TEST_F(TranscoderTest, OutputOverItsSourceIsRefused) {
     const QString source = path("clip.mp4");
-    ASSERT_TRUE(probe::makeClip(source, 1, "160x120"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120"), source));
     const QByteArray before = testsupport::fileHash(source);
     const QString sameFile = QDir(dir.path()).filePath("./clip.mp4");
     EXPECT_FALSE(transcode(job(source, sameFile, AVAssetExportPresetLowQuality, AVFileTypeMPEG4)).ok);
@@ -247,7 +247,7 @@ TEST_F(TranscoderTest, RemuxCopiesStreamsThatFitAndRefusesOthers) {
     for (const RemuxCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = path(c.source);
-        ASSERT_TRUE(probe::makeClip(source, 1, "160x120", c.codecs));
+        ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120", c.codecs), source));
         const QString output = path(c.output);
         const TranscodeOutcome outcome =
             remux(job(source, output, AVAssetExportPresetPassthrough, c.fileType));
@@ -284,8 +284,8 @@ TEST_F(TranscoderTest, RemuxCopiesStreamsThatFitAndRefusesOthers) {
 
 TEST_F(TranscoderTest, RemuxKeepsRotationAndMetadata) {
     const QString source = path("phone.mov");
-    ASSERT_TRUE(probe::makeClip(source, 1, "320x240", {"-c:v", "libx264", "-c:a", "aac"},
-                                {"-metadata", "title=Quay"}));
+    ASSERT_TRUE(
+        testsupport::makeClip(probe::clip(1, "320x240"), source, {"-metadata", "title=Quay"}));
     ASSERT_TRUE(probe::setRotation(source, 270));
     const QString output = path("phone.mp4");
     const TranscodeOutcome outcome = remux(job(source, output, AVAssetExportPresetPassthrough, AVFileTypeMPEG4));

@@ -16,7 +16,7 @@ using VideoEditCliTest = ProcessingCliFixture;
 
 TEST_F(VideoEditCliTest, EachEditWritesItsOutputAndPrintsItsPath) {
     const QString clip = source("walk.mp4");
-    ASSERT_TRUE(probe::makeClip(clip, 1, "160x120"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120"), clip));
     struct Case {
         QStringList arguments;
         QString output;
@@ -63,7 +63,7 @@ TEST_F(VideoEditCliTest, BadChoicesAreUsageErrors) {
 
 TEST_F(VideoEditCliTest, SkippedAndFailedItemsAreReportedAndCounted) {
     const QString clip = source("good.mov");
-    ASSERT_TRUE(probe::makeClip(clip, 1, "160x120"));
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120"), clip));
     const QString song = source("tune.mp3");
     ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", song}));
     const QString broken = source("broken.mp4");

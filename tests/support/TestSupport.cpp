@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 RunResult run(const QString &program, const QStringList &arguments, int timeoutMs) {
@@ -35,7 +37,16 @@ RunResult run(const QString &program, const QStringList &arguments, int timeoutM
     return result;
 }
 
-bool haveTool(const QString &tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
+bool haveTool(const QString &tool) {
+    const bool found = !QStandardPaths::findExecutable(tool).isEmpty();
+#ifdef CLIPHARBOR_REQUIRE_TEST_TOOLS
+    // The oracles of the strongest round trips: their absence must not pass for a green run.
+    if (!found && (tool == u"ffmpeg" || tool == u"ffprobe" || tool == u"exiftool"))
+        ADD_FAILURE() << tool.toStdString()
+                      << " is not installed; this build's tests need it (scripts/packages.txt)";
+#endif
+    return found;
+}
 
 bool ffmpeg(const QStringList &arguments) {
     QStringList all{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),

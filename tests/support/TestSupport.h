@@ -17,7 +17,9 @@ struct RunResult {
 };
 RunResult run(const QString &program, const QStringList &arguments, int timeoutMs = 120000);
 
-// True when the tool is on PATH (ffmpeg, ffprobe, exiftool).
+// True when the tool is on PATH (ffmpeg, ffprobe, exiftool). Tests skip what needs a missing
+// tool; in a build configured with CLIPHARBOR_REQUIRE_TEST_TOOLS (the test preset) a missing
+// ffmpeg, ffprobe or exiftool also fails the test that asked.
 bool haveTool(const QString &tool);
 
 // Runs the ffmpeg tool quietly with `arguments`; true on success.

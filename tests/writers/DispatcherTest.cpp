@@ -324,6 +324,21 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
     const QString expected = storage.path() + u"/trip/day1/a.mp4"_qs;
     EXPECT_EQ(exporter->exports().value(0).output, expected);
     EXPECT_TRUE(QFile::exists(expected));
+
+    // A folder imported from the root mirrors the whole path; a parent that is only a string
+    // prefix of the source's path is no parent, and the output goes to the storage location.
+    const struct {
+        QString importParent;
+        QString expected;
+    } cases[] = {
+        {u"/"_qs, storage.path() + a},
+        {sources.path().chopped(1), storage.path() + u"/a.mp4"_qs},
+    };
+    for (const auto &c : cases) {
+        context.bImportLocalPath = c.importParent;
+        EXPECT_EQ(removalOutputPath(*itemFor(a), context), c.expected)
+            << c.importParent.toStdString();
+    }
 }
 
 TEST(EveryWriter, RefusesToWriteOverItsSource) {

@@ -1,6 +1,7 @@
 #include "tests/writers/WriterTestSupport.h"
 
 #include "platform/FileDates.h"
+#include "tests/support/MediaFiles.h"
 #include "tests/support/TestSupport.h"
 #include "tools/DateText.h"
 
@@ -61,32 +62,22 @@ QByteArray streamHashes(const QString &path) {
 
 bool makeMedia(const QString &path, const QStringList &metadata, const QStringList &extraOptions) {
     const QString kind = QFileInfo(path).suffix().toLower();
-    QStringList args;
-    const bool video = kind == u"mp4" || kind == u"mov" || kind == u"m4v" || kind == u"mxf";
-    if (video)
-        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("testsrc=size=64x48:rate=10:duration=1");
-    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-         << QStringLiteral("sine=frequency=440:duration=1:sample_rate=22050");
-    if (video)
-        args << QStringLiteral("-c:v")
-             << (kind == u"mxf" ? QStringLiteral("mpeg2video") : QStringLiteral("libx264"))
-             << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    if (kind == u"mp4" || kind == u"mov" || kind == u"m4a" || kind == u"m4v")
-        args << QStringLiteral("-c:a") << QStringLiteral("aac");
+    testsupport::ClipShape shape;
+    shape.sampleRate = 22050;
+    QStringList options;
+    if (kind == u"mp4" || kind == u"mov" || kind == u"m4v" || kind == u"mxf")
+        options << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    if (kind == u"m4a")
+        options << QStringLiteral("-c:a") << QStringLiteral("aac");
     else if (kind == u"mp3")
-        args << QStringLiteral("-c:a") << QStringLiteral("libmp3lame");
+        options << QStringLiteral("-c:a") << QStringLiteral("libmp3lame");
     else if (kind == u"ogg")
-        args << QStringLiteral("-c:a") << QStringLiteral("libvorbis");
-    else if (kind == u"mxf")
-        args << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << QStringLiteral("-ar")
-             << QStringLiteral("48000");
-    if (kind == u"aiff" || kind == u"aif")
-        args << QStringLiteral("-write_id3v2") << QStringLiteral("1");
+        options << QStringLiteral("-c:a") << QStringLiteral("libvorbis");
+    else if (kind == u"aiff" || kind == u"aif")
+        options << QStringLiteral("-write_id3v2") << QStringLiteral("1");
     for (const QString &m : metadata)
-        args << QStringLiteral("-metadata") << m;
-    args << extraOptions << path;
-    return testsupport::ffmpeg(args);
+        options << QStringLiteral("-metadata") << m;
+    return testsupport::makeClip(shape, path, options + extraOptions);
 }
 
 std::optional<media::MetadataItemList> RecordingExporter::metadataOf(const QString &path,

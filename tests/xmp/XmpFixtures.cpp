@@ -37,19 +37,18 @@ bool clipAt(const QString &path) {
 
 QByteArray attributeFormSidecar(const QString &date, const QString &latitude,
                                 const QString &longitude, const QString &escapedTitle) {
-    return QStringLiteral(
-               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-               " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-               "  <rdf:Description rdf:about=\"\"\n"
-               "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-               "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
-               "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
-               "    photoshop:DateCreated=\"%1\"\n"
-               "    exif:GPSLatitude=\"%2\"\n"
-               "    exif:GPSLongitude=\"%3\"\n"
-               "    dc:title=\"%4\"/>\n"
-               " </rdf:RDF>\n"
-               "</x:xmpmeta>\n")
+    return QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                          " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                          "  <rdf:Description rdf:about=\"\"\n"
+                          "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+                          "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
+                          "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
+                          "    photoshop:DateCreated=\"%1\"\n"
+                          "    exif:GPSLatitude=\"%2\"\n"
+                          "    exif:GPSLongitude=\"%3\"\n"
+                          "    dc:title=\"%4\"/>\n"
+                          " </rdf:RDF>\n"
+                          "</x:xmpmeta>\n")
         .arg(date, latitude, longitude, escapedTitle)
         .toUtf8();
 }

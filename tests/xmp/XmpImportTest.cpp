@@ -2,12 +2,12 @@
 // beside clips made by ffmpeg, a broken sidecar next to a good one, a sidecar without a video,
 // and a link that loops back; the copies read back with exiftool.
 
+#include "tools/XmpImport.h"
 #include "platform/FileDates.h"
 #include "platform/image/ImageSource.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 #include "tests/xmp/XmpFixtures.h"
-#include "tools/XmpImport.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,18 +88,24 @@ protected:
             xmptest::clipAt(in + u"/trip/day2/title.MOV"_qs) &&
             xmptest::exiftoolSidecar(in + u"/trip/day2/title.xmp"_qs,
                                      {u"-XMP-dc:Title=Only a title"_qs}) &&
+            // A QuickTime creation date of another zone than the sidecar's.
+            QDir().mkpath(in + u"/trip/day3"_qs) &&
+            writertest::makeMedia(in + u"/trip/day3/zone.mov"_qs,
+                                  {u"com.apple.quicktime.creationdate=2001-02-03T04:05:06+0100"_qs},
+                                  {u"-movflags"_qs, u"use_metadata_tags"_qs}) &&
+            xmptest::exiftoolSidecar(
+                in + u"/trip/day3/zone.xmp"_qs,
+                {u"-XMP-photoshop:DateCreated=2020:07:08 09:10:11-05:00"_qs}) &&
             // The attribute form with an entity, and a date without a time of day.
             xmptest::clipAt(in + u"/fish.mp4"_qs) &&
-            xmptest::writeFile(in + u"/fish.XMP"_qs,
-                               xmptest::attributeFormSidecar(u"2019-05-06"_qs, u"51,30.0N"_qs,
-                                                             u"0,7.5W"_qs,
-                                                             u"Fish &amp; Chips"_qs)) &&
+            xmptest::writeFile(in + u"/fish.XMP"_qs, xmptest::attributeFormSidecar(
+                                                         u"2019-05-06"_qs, u"51,30.0N"_qs,
+                                                         u"0,7.5W"_qs, u"Fish &amp; Chips"_qs)) &&
             // A broken sidecar next to a good one.
             xmptest::clipAt(in + u"/mixed/bad.mp4"_qs) &&
             xmptest::writeFile(in + u"/mixed/bad.xmp"_qs, "<x:xmpmeta><rdf:RDF><rdf:Descr") &&
             xmptest::clipAt(in + u"/mixed/good.mp4"_qs) &&
-            xmptest::exiftoolSidecar(in + u"/mixed/good.xmp"_qs,
-                                     {u"-XMP-dc:Title=Good"_qs}) &&
+            xmptest::exiftoolSidecar(in + u"/mixed/good.xmp"_qs, {u"-XMP-dc:Title=Good"_qs}) &&
             // No video of its stem, and a link back to the top.
             xmptest::exiftoolSidecar(in + u"/mixed/lonely.xmp"_qs, {u"-XMP-dc:Title=Alone"_qs}) &&
             symlink("..", QFile::encodeName(in + u"/mixed/loop"_qs).constData()) == 0;
@@ -107,9 +113,8 @@ protected:
             return;
         for (const char *name : {"/trip/day1/harbour.mp4", "/trip/day2/title.MOV", "/fish.mp4"})
             sourceHashes_.append(testsupport::fileHash(in + QLatin1String(name)));
-        result_ = testsupport::run(
-            testsupport::cliPath(),
-            {u"--storage"_qs, storage_->path(), u"--json"_qs, u"import-xmp"_qs, in});
+        result_ = testsupport::run(testsupport::cliPath(), {u"--storage"_qs, storage_->path(),
+                                                            u"--json"_qs, u"import-xmp"_qs, in});
         for (const QJsonValue &line : QJsonDocument::fromJson(result_.out).array())
             lines_[QDir(in).relativeFilePath(line[u"sidecar"_qs].toString())] = line.toObject();
     }
@@ -135,11 +140,11 @@ protected:
 
 TEST_F(XmpImportRun, EverySidecarHasOneLineAndTheBrokenOneFailsTheRun) {
     EXPECT_EQ(result_.exitCode, 1) << result_.err.toStdString();
-    EXPECT_EQ(lines_.keys(), (QStringList{u"fish.XMP"_qs, u"mixed/bad.xmp"_qs,
-                                          u"mixed/good.xmp"_qs, u"mixed/lonely.xmp"_qs,
-                                          u"trip/day1/harbour.xmp"_qs, u"trip/day2/title.xmp"_qs}))
+    EXPECT_EQ(lines_.keys(), (QStringList{u"fish.XMP"_qs, u"mixed/bad.xmp"_qs, u"mixed/good.xmp"_qs,
+                                          u"mixed/lonely.xmp"_qs, u"trip/day1/harbour.xmp"_qs,
+                                          u"trip/day2/title.xmp"_qs, u"trip/day3/zone.xmp"_qs}))
         << result_.out.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(result_.out).array().size(), 6);
+    EXPECT_EQ(QJsonDocument::fromJson(result_.out).array().size(), 7);
     EXPECT_EQ(lines_[u"mixed/bad.xmp"_qs][u"status"_qs].toString(), u"bad sidecar"_qs);
     EXPECT_TRUE(lines_[u"mixed/bad.xmp"_qs][u"failed"_qs].toBool());
     EXPECT_EQ(lines_[u"mixed/lonely.xmp"_qs][u"status"_qs].toString(), u"no video"_qs);
@@ -151,12 +156,14 @@ TEST_F(XmpImportRun, EverySidecarHasOneLineAndTheBrokenOneFailsTheRun) {
 
 TEST_F(XmpImportRun, TheSouthernSidecarWritesEveryValueIntoACopyInTheMirroredFolder) {
     const QJsonObject line = lines_[u"trip/day1/harbour.xmp"_qs];
-    EXPECT_EQ(line[u"status"_qs].toString(), u"written"_qs) << line[u"reason"_qs].toString().toStdString();
+    EXPECT_EQ(line[u"status"_qs].toString(), u"written"_qs)
+        << line[u"reason"_qs].toString().toStdString();
     const QString copy = output("/trip/day1/harbour.mp4");
     EXPECT_EQ(line[u"output"_qs].toString(), copy);
     const QJsonObject tags = exifTags(copy);
     EXPECT_EQ(textOf(tags, "ItemList:Title"), u"Harbour & Bridge"_qs);
-    EXPECT_EQ(textOf(tags, "ItemList:Description"), u"At dusk"_qs) << QJsonDocument(tags).toJson().toStdString();
+    EXPECT_EQ(textOf(tags, "ItemList:Description"), u"At dusk"_qs)
+        << QJsonDocument(tags).toJson().toStdString();
     EXPECT_TRUE(QJsonDocument(tags).toJson().contains("harbour,New York"))
         << QJsonDocument(tags).toJson().toStdString();
     // The position is signed: south and west.
@@ -168,7 +175,8 @@ TEST_F(XmpImportRun, TheSouthernSidecarWritesEveryValueIntoACopyInTheMirroredFol
     EXPECT_EQ(probed.value(u"location"_qs), u"-33.8600-070.5000+10.000000/"_qs);
     EXPECT_EQ(probed.value(u"com.apple.quicktime.keywords"_qs), u"harbour,New York"_qs);
     EXPECT_EQ(probed.value(u"title"_qs), u"Harbour & Bridge"_qs);
-    // The file dates are the sidecar's wall-clock time.
+    // The date item keeps the sidecar's zone; the file dates are its wall-clock time.
+    EXPECT_EQ(textOf(tags, "UserData:DateTimeOriginal"), u"2019:05:06 10:11:12+02:00"_qs);
     const auto modified = FileDates::modificationDate(copy);
     ASSERT_TRUE(modified);
     EXPECT_EQ(modified->toString(u"yyyy:MM:dd HH:mm:ss"_qs), u"2019:05:06 10:11:12"_qs);
@@ -178,18 +186,30 @@ TEST_F(XmpImportRun, TheSouthernSidecarWritesEveryValueIntoACopyInTheMirroredFol
     EXPECT_EQ(testsupport::fileHash(source("/fish.mp4")), sourceHashes_[2]);
 }
 
+TEST_F(XmpImportRun, ADateReplacesTheVideosDateItemWithTheSidecarsZone) {
+    const QString copy = output("/trip/day3/zone.mov");
+    ASSERT_EQ(lines_[u"trip/day3/zone.xmp"_qs][u"output"_qs].toString(), copy);
+    const QJsonObject tags = exifTags(copy);
+    EXPECT_EQ(textOf(tags, "Keys:CreationDate"), u"2020:07:08 09:10:11-05:00"_qs)
+        << QJsonDocument(tags).toJson().toStdString();
+    const auto modified = FileDates::modificationDate(copy);
+    ASSERT_TRUE(modified);
+    EXPECT_EQ(modified->toString(u"yyyy:MM:dd HH:mm:ss"_qs), u"2020:07:08 09:10:11"_qs);
+}
+
 TEST_F(XmpImportRun, ATitleOnlySidecarChangesTheTitleAlone) {
     const QString copy = output("/trip/day2/title.MOV");
     ASSERT_EQ(lines_[u"trip/day2/title.xmp"_qs][u"output"_qs].toString(), copy);
     QJsonObject before = exifTags(source("/trip/day2/title.MOV"));
     QJsonObject after = exifTags(copy);
     EXPECT_EQ(textOf(after, "ItemList:Title"), u"Only a title"_qs);
-    for (const char *key : {"Track1:TrackCreateDate", "Track1:MediaCreateDate",
-                            "ItemList:Encoder", "Track1:ImageWidth"})
+    for (const char *key : {"Track1:TrackCreateDate", "Track1:MediaCreateDate", "ItemList:Encoder",
+                            "Track1:ImageWidth"})
         EXPECT_EQ(textOf(after, key), textOf(before, key)) << key;
     EXPECT_FALSE(after.contains(u"UserData:LocationInformation"_qs));
     // No date in the sidecar: the copy keeps the video's own file dates.
-    EXPECT_EQ(FileDates::modificationDate(copy), FileDates::modificationDate(source("/trip/day2/title.MOV")));
+    EXPECT_EQ(FileDates::modificationDate(copy),
+              FileDates::modificationDate(source("/trip/day2/title.MOV")));
 }
 
 TEST_F(XmpImportRun, TheAttributeFormIsReadAndADayWithoutTimeLeavesTheDatesAlone) {
@@ -214,8 +234,8 @@ TEST(XmpImport, TwoSidecarsOfOneVideoWriteOneCopy) {
     ASSERT_TRUE(xmptest::clipAt(in + u"/clip.mov"_qs));
     ASSERT_TRUE(xmptest::exiftoolSidecar(in + u"/clip.xmp"_qs, {u"-XMP-dc:Title=Lower"_qs}));
     ASSERT_TRUE(xmptest::exiftoolSidecar(in + u"/clip.XMP"_qs, {u"-XMP-dc:Title=Upper"_qs}));
-    const tools::XmpImportReport report = tools::ScnXmpPhotosItemThreader(
-        {in}, writers::WriterContext::standard(storage.path()));
+    const tools::XmpImportReport report =
+        tools::ScnXmpPhotosItemThreader({in}, writers::WriterContext::standard(storage.path()));
     ASSERT_EQ(report.results.size(), 2);
     EXPECT_EQ(report.count(tools::SidecarResult::Kind::Written), 1);
     EXPECT_EQ(report.count(tools::SidecarResult::Kind::Failed), 1);
@@ -225,6 +245,26 @@ TEST(XmpImport, TwoSidecarsOfOneVideoWriteOneCopy) {
     EXPECT_EQ(written.output, storage.path() + u"/clip.mov"_qs);
     EXPECT_EQ(textOf(exifTags(written.output), "ItemList:Title"),
               written.sidecar.endsWith(u"xmp"_qs) ? u"Lower"_qs : u"Upper"_qs);
+}
+
+TEST(XmpImport, AVideoInTheStorageLocationItselfIsRefusedAndKept) {
+    if (!testsupport::haveTool(u"ffmpeg"_qs) || !testsupport::haveTool(u"exiftool"_qs))
+        GTEST_SKIP() << "needs ffmpeg and exiftool";
+    image::initialize();
+    QTemporaryDir storage;
+    const QString video = storage.path() + u"/clip.mp4"_qs;
+    ASSERT_TRUE(xmptest::clipAt(video));
+    ASSERT_TRUE(
+        xmptest::exiftoolSidecar(storage.path() + u"/clip.xmp"_qs, {u"-XMP-dc:Title=New"_qs}));
+    const QByteArray before = testsupport::fileHash(video);
+    const tools::XmpImportReport report = tools::ScnXmpPhotosItemThreader(
+        {storage.path()}, writers::WriterContext::standard(storage.path()));
+    ASSERT_EQ(report.results.size(), 1);
+    EXPECT_EQ(report.results[0].kind, tools::SidecarResult::Kind::Failed);
+    EXPECT_TRUE(report.results[0].reason.contains(u"replace the source"_qs))
+        << report.results[0].reason.toStdString();
+    EXPECT_EQ(testsupport::fileHash(video), before);
+    EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files).size(), 2);
 }
 
 TEST(XmpImportCli, PrintsOneLinePerSidecarAndRefusesAMissingFolder) {
@@ -242,9 +282,8 @@ TEST(XmpImportCli, PrintsOneLinePerSidecarAndRefusesAMissingFolder) {
     lines.sort();
     EXPECT_EQ(lines, (QStringList{in + u"/a.xmp -> "_qs + storage.path() + u"/a.mp4"_qs,
                                   in + u"/b.xmp: skipped: no video"_qs}));
-    result = testsupport::run(testsupport::cliPath(),
-                              {u"--storage"_qs, storage.path(), u"import-xmp"_qs,
-                               in + u"/missing"_qs});
+    result = testsupport::run(testsupport::cliPath(), {u"--storage"_qs, storage.path(),
+                                                       u"import-xmp"_qs, in + u"/missing"_qs});
     EXPECT_EQ(result.exitCode, 2);
 }
 

@@ -35,7 +35,7 @@ const CoordinateCase kCoordinates[] = {
     {"0,30.0W", "", 180, -0.5},
     {"33,51.6s", "", 90, -33.86},
     {"-33.86", "", 90, -33.86},
-    {"33.86", "S", 90, -33.86}, // a reference of its own applies to a bare number
+    {"33.86", "S", 90, -33.86},   // a reference of its own applies to a bare number
     {"33,51.6N", "S", 90, 33.86}, // the letter in the value wins
     {"0,0.0N", "", 90, 0.0},
     {"91,0.0N", "", 90, std::nullopt},
@@ -59,7 +59,7 @@ TEST_F(XmpSidecar, CoordinatesBecomeSignedDecimalDegrees) {
 
 TEST_F(XmpSidecar, RationalsAndDecimalsAreRead) {
     const std::pair<const char *, std::optional<double>> cases[] = {
-        {"10/1", 10.0}, {"-25/2", -12.5}, {"10.5", 10.5}, {"1234/100", 12.34},
+        {"10/1", 10.0},        {"-25/2", -12.5},      {"10.5", 10.5},    {"1234/100", 12.34},
         {"1/0", std::nullopt}, {"ten", std::nullopt}, {"", std::nullopt}};
     for (const auto &[text, value] : cases) {
         const auto read = xmp::rationalFromXmp(QString::fromLatin1(text));
@@ -92,6 +92,16 @@ TEST_F(XmpSidecar, DatesKeepTheirWallClockTimeAndNeedATimeOfDay) {
                 << text;
         }
     }
+}
+
+TEST_F(XmpSidecar, TheZoneOfADateIsKeptApart) {
+    const std::pair<const char *, std::optional<int>> cases[] = {
+        {"2019-05-06T10:11:12+02:00", 7200},        {"2019-05-06T10:11:12Z", 0},
+        {"2019-05-06T10:11-05:00", -18000},         {"2019-05-06T10:11:12+0530", 19800},
+        {"2019-05-06T10:11:12", std::nullopt},      {"2019-05-06", std::nullopt},
+        {"2019-05-06T10:11:12+15:00", std::nullopt}};
+    for (const auto &[text, offset] : cases)
+        EXPECT_EQ(xmp::zoneOffsetFromXmp(QString::fromLatin1(text)), offset) << text;
 }
 
 TEST_F(XmpSidecar, ExiftoolSidecarGivesEveryValueSigned) {

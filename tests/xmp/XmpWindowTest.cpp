@@ -72,8 +72,8 @@ TEST_F(XmpWindow, ARunShowsItsProgressThenRestoresTheWindowAndShowsTheLastCopy) 
     AppDelegate &d = open();
     xmpFolder = dir.filePath(u"sidecars"_qs);
     ASSERT_TRUE(xmptest::clipAt(xmpFolder + u"/day/clip.mp4"_qs));
-    ASSERT_TRUE(xmptest::exiftoolSidecar(xmpFolder + u"/day/clip.xmp"_qs,
-                                         {u"-XMP-dc:Title=Harbour"_qs}));
+    ASSERT_TRUE(
+        xmptest::exiftoolSidecar(xmpFolder + u"/day/clip.xmp"_qs, {u"-XMP-dc:Title=Harbour"_qs}));
     ASSERT_TRUE(xmptest::writeFile(xmpFolder + u"/broken.xmp"_qs, "<rdf:RDF"));
 
     d.runCommand(u"WriteXMPMetadataToPhotosAction"_qs);

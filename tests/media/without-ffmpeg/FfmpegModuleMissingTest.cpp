@@ -35,7 +35,8 @@ protected:
 };
 
 TEST_F(FfmpegModuleMissing, ExportsFailWithTheLoadError) {
-    const QString clip = mediatest::makeClip(dir.path(), QStringLiteral("clip.mp4"));
+    const QString clip =
+        testsupport::makeClipIn(mediatest::kClip, dir.path(), QStringLiteral("clip.mp4"));
     ASSERT_FALSE(clip.isEmpty());
     media::TranscodeJob job;
     job.sourcePath = clip;
@@ -54,8 +55,9 @@ TEST_F(FfmpegModuleMissing, ExportsFailWithTheLoadError) {
 
 TEST_F(FfmpegModuleMissing, OwnReadersKeepWorking) {
     // ISO base media: our own box reader.
-    const QString clip = mediatest::makeClip(dir.path(), QStringLiteral("tagged.mp4"),
-                                             {QStringLiteral("-metadata"), QStringLiteral("title=Harbour")});
+    const QString clip =
+        testsupport::makeClipIn(mediatest::kClip, dir.path(), QStringLiteral("tagged.mp4"),
+                                {QStringLiteral("-metadata"), QStringLiteral("title=Harbour")});
     ASSERT_FALSE(clip.isEmpty());
     QString error;
     const auto asset = media::Asset::open(clip, &error);
