@@ -215,14 +215,9 @@ int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
             }
             itemContext.report = reportNaming(run.report, note);
         }
-        for (const auto &r : kRoutes) {
-            if (r.kind != routing.kind)
-                continue;
-            if (const auto &writer = writers.*(r.save)) {
-                writer(item, pane, itemContext);
-                ++routed;
-            }
-            break;
+        if (const ContainerWriters::Writer *writer = saveWriterFor(routing.kind, writers)) {
+            (*writer)(item, pane, itemContext);
+            ++routed;
         }
     }
     return routed;
