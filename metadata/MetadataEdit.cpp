@@ -1,9 +1,8 @@
 #include "metadata/MetadataEdit.h"
 
-#include "library/MediaKinds.h"
 #include "metadata/panes/PaneEditState.h"
 #include "metadata/writers/ArtworkBytes.h"
-#include "metadata/writers/M4aAudioWriter.h"
+#include "metadata/writers/SaveDispatcher.h"
 
 #include <QFileInfo>
 
@@ -226,23 +225,31 @@ QString containerName(Container container) {
 }
 
 std::optional<Container> containerOf(const QString &path) {
-    const QString extension = QFileInfo(path).suffix().toLower();
-    // Audio first, then video, as the save routes them.
-    if (MediaKinds::GetAudioType(extension) >= 0) {
-        if (extension == u"mp3")
-            return Container::Id3;
-        if (extension == u"flac" || extension == u"ogg" || extension == u"opus")
-            return Container::Vorbis;
-        if (writers::isMpeg4AudioExtension(extension))
-            return Container::Mpeg4Audio;
+    // The save's own routing decides; of the kinds written in their own tag format, WAV and
+    // AIFF are named apart (their text chunks, and an ID3 chunk for the rest).
+    using writers::ContainerKind;
+    switch (writers::extensionKindOf(path)) {
+    case ContainerKind::Mp3:
+        return Container::Id3;
+    case ContainerKind::Flac:
+        return Container::Vorbis;
+    case ContainerKind::Mpeg4Audio:
+        return Container::Mpeg4Audio;
+    case ContainerKind::OtherAudio: {
+        const QString extension = QFileInfo(path).suffix().toLower();
         if (extension == u"wav")
             return Container::RiffWave;
         if (extension == u"aif" || extension == u"aiff")
             return Container::Aiff;
         return Container::OtherAudio;
     }
-    if (MediaKinds::GetViedoType(extension) >= 0)
-        return extension == u"mxf" ? Container::Mxf : Container::Video;
+    case ContainerKind::Mxf:
+        return Container::Mxf;
+    case ContainerKind::Video:
+        return Container::Video;
+    case ContainerKind::None:
+        break;
+    }
     return std::nullopt;
 }
 

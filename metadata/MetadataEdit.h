@@ -49,10 +49,10 @@ enum class MetadataField {
 enum class Container {
     Id3,        // MP3 files: ID3v2.3 frames
     Mpeg4Audio, // M4A, M4B, M4R: iTunes items
-    Vorbis,     // FLAC (and Ogg) Vorbis comments
+    Vorbis,     // FLAC: the Vorbis comment
     RiffWave,   // WAV: RIFF INFO, the rest in an ID3 chunk
     Aiff,       // AIFF: text chunks, the rest in an ID3 chunk
-    OtherAudio, // other audio kinds, through their own tag format
+    OtherAudio, // Ogg and the other audio kinds, in their own tag format through TagLib
     Video,      // MP4, MOV, M4V: the video pane's items
     Mxf,        // MXF: a dated copy, no metadata
 };

@@ -94,8 +94,12 @@ panes::PaneEditState paneFor(const IKImageItem &item, bool audio,
         }
         pane.typeInto(QLatin1String(outlet), it.value());
     }
-    if (edit.createdDate)
+    if (edit.createdDate) {
+        // The typed date dates every output, also one whose file was created at that moment:
+        // what the pane remembered for this file does not decide it.
+        (audio ? pane.oldCreateDateStr : pane.oldMovieCreatedDate).clear();
         pane.typeInto(audio ? u"createdDatelab"_qs : u"mediaCreatedDate"_qs, *edit.createdDate);
+    }
     // Only an edit's artwork is written; each file otherwise keeps its own.
     auto setArtwork = [&edit](auto &view) {
         view.showsPlaceholderArtwork = !edit.artwork;
@@ -211,14 +215,9 @@ int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
             }
             itemContext.report = reportNaming(run.report, note);
         }
-        for (const auto &r : kRoutes) {
-            if (r.kind != routing.kind)
-                continue;
-            if (const auto &writer = writers.*(r.save)) {
-                writer(item, pane, itemContext);
-                ++routed;
-            }
-            break;
+        if (const ContainerWriters::Writer *writer = saveWriterFor(routing.kind, writers)) {
+            (*writer)(item, pane, itemContext);
+            ++routed;
         }
     }
     return routed;

@@ -148,6 +148,15 @@ TEST_F(ReloadRoundTrip, Mp3KeepsItsTrackNumberAndPicture) {
     EXPECT_EQ(tags.value(u"ID3v2_3:Title").toString(), u"Tune");
     EXPECT_EQ(tags.value(u"ID3v2_3:Track").toVariant().toString(), u"7");
     EXPECT_TRUE(tags.contains(u"ID3v2_3:Picture")) << QJsonDocument(tags).toJson().constData();
+
+    // "Track Number" and "Album Artist" go back each into its own frame.
+    QFile::remove(output(QStringLiteral("tune.mp3")));
+    edit(QStringLiteral("tune"),
+         {QStringLiteral("Track Number=8/9"), QStringLiteral("Album Artist=Various")}, edited);
+    ASSERT_EQ(cli({u"reload-metadata"_qs, edited, path}).exitCode, 0);
+    const QJsonObject both = exifTags(output(QStringLiteral("tune.mp3")));
+    EXPECT_EQ(both.value(u"ID3v2_3:Track").toVariant().toString(), u"8/9");
+    EXPECT_EQ(both.value(u"ID3v2_3:Band").toString(), u"Various");
 }
 
 TEST_F(ReloadRoundTrip, SouthernPositionsTravelSignedAndArtworkIsExported) {

@@ -111,6 +111,9 @@ TEST(Dispatcher, AnEditReachesEveryKindThroughThePaneItsKindUses) {
     const auto clip = itemFor(u"/m/clip.mp4"_qs);
     clip->setFileArist(u"Cleo"_qs);
     const auto tape = itemFor(u"/m/tape.mxf"_qs);
+    const QDateTime created(QDate(2020, 1, 2), QTime(3, 4, 5));
+    song->setFileCreateDate(created);
+    song->setFileCreateDateStr(u"2020:01:02 03:04:05"_qs);
     metadata::MetadataEdit edit;
     edit.fields = {{metadata::MetadataField::Title, u"New"_qs},
                    {metadata::MetadataField::Track, u"3"_qs}};
@@ -145,6 +148,14 @@ TEST(Dispatcher, AnEditReachesEveryKindThroughThePaneItsKindUses) {
     EXPECT_TRUE(lines[2].failed);
     EXPECT_TRUE(lines[2].output.isEmpty());
     EXPECT_EQ(lines[2].reason, u"no title or track field in MXF; the file was not written");
+
+    // A typed created date dates every output, the file created at that very moment too.
+    edit.createdDate = u"2020:01:02 03:04:05"_qs;
+    bool dated = false;
+    writers.saveMp3 = [&dated](const IKImageItem &, const panes::PaneEditState &pane,
+                               const WriterContext &) { dated = pane.audioCreatedDateEdited(); };
+    saveEdit({song}, {0}, edit, context, writers);
+    EXPECT_TRUE(dated);
 }
 
 TEST(FileDateRule, SourceDatesUnlessAReadableDateWasTyped) {
