@@ -1,5 +1,6 @@
 #include "platform/index/MetadataIndex.h"
 
+#include "platform/index/AudioIndexProbe.h"
 #include "platform/index/IsoIndexProbe.h"
 #include "platform/media/FfmpegModule.h"
 
@@ -21,11 +22,11 @@ std::optional<QVariantMap> attributes(const QString &path) {
     const QString kind = mime.isDefault() ? QString() : mime.comment();
     if (!kind.isEmpty())
         attributes.insert(QLatin1String(Kind), kind);
-    // ISO base media files are read by our own box reader; the other containers' attributes come
-    // from the FFmpeg module, loaded only for them (loading it costs more than reading a small
-    // file). Without the module the index knows only what the file system and the MIME database
-    // tell.
-    if (probeIsoAttributes(attributes, path))
+    // ISO base media, PCM WAV and FLAC files are read by our own readers; the other containers'
+    // attributes come from the FFmpeg module, loaded only for them (loading it costs more than
+    // reading a small file). Without the module the index knows only what the file system and
+    // the MIME database tell.
+    if (probeIsoAttributes(attributes, path) || probeWavOrFlacAttributes(attributes, path))
         return attributes;
     if (const media::ffmpeg::ModuleTable *module = media::ffmpeg::module())
         module->probeIndexAttributes(attributes, path, info.size());

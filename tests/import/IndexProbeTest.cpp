@@ -1,8 +1,10 @@
-// The index's own ISO base media probe against libavformat's: for each kind of file the two must
-// give the same attributes, so that a record does not change with the reader that made it.
+// The index's own probes (ISO base media, WAV, FLAC) against libavformat's: for each kind of file
+// the two must give the same attributes, so that a record does not change with the reader that
+// made it.
 
 #include "tests/support/TestSupport.h"
 
+#include "platform/index/AudioIndexProbe.h"
 #include "platform/index/IsoIndexProbe.h"
 #include "platform/media/FfmpegModule.h"
 
@@ -41,11 +43,18 @@ const ProbeCase kCases[] = {
      true},
     {"mp3.mp4", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a libmp3lame", false},
     {"pcm.mov", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a pcm_s16le", false},
+    {"tone.wav", "-f lavfi -i sine=sample_rate=44100 -t 1.5 -metadata album=Tapes -metadata date=1999-01-02", true},
+    {"stereo24.wav", "-f lavfi -i sine=sample_rate=96000 -t 0.7 -ac 2 -c:a pcm_s24le", true},
+    {"float.wav", "-f lavfi -i sine=sample_rate=48000 -t 1 -ac 6 -c:a pcm_f32le", true},
+    {"unsigned8.wav", "-f lavfi -i sine=sample_rate=8000 -t 1 -c:a pcm_u8", true},
+    {"adpcm.wav", "-f lavfi -i sine=sample_rate=22050 -t 1 -c:a adpcm_ms", false},
+    {"song.flac", "-f lavfi -i sine=sample_rate=44100 -t 2 -metadata album=Lossless -metadata date=2003", true},
+    {"hires.flac", "-f lavfi -i sine=sample_rate=192000 -t 0.5 -ac 2 -sample_fmt s32", true},
 };
 
 } // namespace
 
-TEST(IsoIndexProbe, GivesWhatLibavformatGives) {
+TEST(IndexProbes, GivesWhatLibavformatGives) {
     if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "ffmpeg missing";
     const media::ffmpeg::ModuleTable *module = media::ffmpeg::module();
@@ -55,7 +64,11 @@ TEST(IsoIndexProbe, GivesWhatLibavformatGives) {
         const QString path = QDir(dir.path()).filePath(QLatin1String(c.name));
         ASSERT_TRUE(testsupport::ffmpeg(split(c.arguments) << path)) << c.name;
         QVariantMap own;
-        ASSERT_EQ(MetadataIndex::probeIsoAttributes(own, path), c.ownProbe) << c.name;
+        const bool iso = !QString::fromLatin1(c.name).endsWith(u".wav") && !QString::fromLatin1(c.name).endsWith(u".flac");
+        ASSERT_EQ(iso ? MetadataIndex::probeIsoAttributes(own, path)
+                      : MetadataIndex::probeWavOrFlacAttributes(own, path),
+                  c.ownProbe)
+            << c.name;
         if (!c.ownProbe) {
             EXPECT_TRUE(own.isEmpty()) << c.name;
             continue;
@@ -74,7 +87,7 @@ TEST(IsoIndexProbe, GivesWhatLibavformatGives) {
     }
 }
 
-TEST(IsoIndexProbe, LeavesOtherAndBrokenFilesToLibavformat) {
+TEST(IndexProbes, LeavesOtherAndBrokenFilesToLibavformat) {
     QTemporaryDir dir;
     const QString text = QDir(dir.path()).filePath(QStringLiteral("notes.mp4"));
     QFile file(text);
@@ -88,5 +101,16 @@ TEST(IsoIndexProbe, LeavesOtherAndBrokenFilesToLibavformat) {
     file.write(QByteArray("\x00\x00\x00\x10" "ftypisom\x00\x00\x02\x00" "\x00\x00\x10\x00moov", 24));
     file.close();
     EXPECT_FALSE(MetadataIndex::probeIsoAttributes(attributes, text));
+    // A WAV file whose data chunk runs past the end, and a FLAC file cut in its STREAMINFO.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00"
+                          "\x88\x58\x01\x00\x02\x00\x10\x00" "data\x00\x10\x00\x00\x00\x00",
+                          46));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeWavOrFlacAttributes(attributes, text));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("fLaC\x80\x00\x00\x22\x10\x00", 10));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeWavOrFlacAttributes(attributes, text));
     EXPECT_TRUE(attributes.isEmpty());
 }
