@@ -9,8 +9,8 @@
 #include <optional>
 
 // WAV: the RIFF and WAVE format chunks (Microsoft's Multimedia Programming Interface and Data
-// Specifications 1.0, WAVEFORMATEXTENSIBLE); FLAC: the metadata blocks of the FLAC format
-// (STREAMINFO, VORBIS_COMMENT). Where the headers leave a choice, the values are those
+// Specifications 1.0, WAVEFORMATEXTENSIBLE); AIFF: Apple's Audio Interchange File Format 1.3 and
+// AIFF-C; FLAC: the metadata blocks of the FLAC format (STREAMINFO, VORBIS_COMMENT). Where the headers leave a choice, the values are those
 // libavformat's demuxers take.
 namespace MetadataIndex {
 namespace {
@@ -23,6 +23,14 @@ std::uint32_t le32(const char *p) {
 std::uint16_t le16(const char *p) {
     const auto *b = reinterpret_cast<const std::uint8_t *>(p);
     return std::uint16_t(b[0] | (b[1] << 8));
+}
+std::uint32_t be32(const char *p) {
+    const auto *b = reinterpret_cast<const std::uint8_t *>(p);
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+std::uint16_t be16(const char *p) {
+    const auto *b = reinterpret_cast<const std::uint8_t *>(p);
+    return std::uint16_t((b[0] << 8) | b[1]);
 }
 std::uint32_t be24(const char *p) {
     const auto *b = reinterpret_cast<const std::uint8_t *>(p);
@@ -250,9 +258,75 @@ bool probeFlac(QFile &file, QVariantMap &found) {
     return true;
 }
 
+// AIFF and AIFF-C with uncompressed samples: the COMM chunk (channels, frames, bits, an 80-bit
+// rate). Album and year would come from an ID3 chunk; files with one go to libavformat.
+bool probeAiff(QFile &file, bool compressedForm, QVariantMap &found) {
+    const qint64 fileSize = file.size();
+    qint64 position = 12;
+    std::optional<QByteArray> comm;
+    bool sound = false;
+    while (position + 8 <= fileSize) {
+        if (!file.seek(position))
+            return false;
+        const QByteArray header = file.read(8);
+        if (header.size() != 8)
+            return false;
+        const QByteArray id = header.first(4);
+        const std::uint32_t size = be32(header.constData() + 4);
+        if (id == "COMM") {
+            if (size < 18 || size > 1024 || comm)
+                return false;
+            comm = file.read(size);
+            if (comm->size() != qsizetype(size))
+                return false;
+        } else if (id == "SSND") {
+            sound = true;
+        } else if (id == "ID3 " || id == "id3 " || id == "wave" || id == "CHAN") {
+            return false;
+        }
+        position += 8 + qint64(size) + (size & 1);
+    }
+    if (!comm || !sound)
+        return false;
+    const char *c = comm->constData();
+    const int channels = be16(c);
+    const std::uint32_t frames = be32(c + 2);
+    const int bits = be16(c + 6);
+    const int exponent = int(be16(c + 8)) - 16383 - 63;
+    const std::uint64_t mantissa = (std::uint64_t(be32(c + 10)) << 32) | be32(c + 14);
+    if (exponent < -63 || exponent > 63 || channels <= 0)
+        return false;
+    const std::uint64_t rate = exponent >= 0 ? mantissa << exponent
+                                             : (mantissa + (1ull << (-exponent - 1))) >> -exponent;
+    if (rate == 0 || rate > 0x7fffffff)
+        return false;
+    // The sample format: the bit depth for AIFF and AIFF-C's NONE and twos; 16-bit little-endian
+    // for sowt; 32- and 64-bit floats for fl32 and fl64.
+    int sampleBits = 0;
+    const QByteArray compression = compressedForm && comm->size() >= 22 ? comm->sliced(18, 4) : QByteArray("NONE");
+    if (compression == "NONE" || compression == "twos") {
+        sampleBits = bits <= 8 ? 8 : bits <= 16 ? 16 : bits <= 24 ? 24 : bits <= 32 ? 32 : 0;
+    } else if (compression == "sowt") {
+        sampleBits = 16;
+    } else if (compression == "fl32" || compression == "FL32") {
+        sampleBits = 32;
+    } else if (compression == "fl64" || compression == "FL64") {
+        sampleBits = 64;
+    }
+    if (sampleBits == 0 || bits <= 0)
+        return false;
+    const qint64 blockAlign = qint64(sampleBits) * channels / 8;
+    found.insert(QLatin1String(AudioBitRate), qint64(rate) * blockAlign * 8);
+    found.insert(QLatin1String(AudioSampleRate), qint64(rate));
+    found.insert(QLatin1String(AudioChannelCount), channels);
+    if (frames > 0)
+        found.insert(QLatin1String(DurationSeconds), double(frames) * (1.0 / double(rate)));
+    return true;
+}
+
 } // namespace
 
-bool probeWavOrFlacAttributes(QVariantMap &attributes, const QString &path) {
+bool probeAudioAttributes(QVariantMap &attributes, const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -263,6 +337,8 @@ bool probeWavOrFlacAttributes(QVariantMap &attributes, const QString &path) {
         ok = probeWav(file, found);
     else if (start.startsWith("fLaC"))
         ok = probeFlac(file, found);
+    else if (start.size() == 12 && start.startsWith("FORM") && (start.sliced(8) == "AIFF" || start.sliced(8) == "AIFC"))
+        ok = probeAiff(file, start.sliced(8) == "AIFC", found);
     if (!ok)
         return false;
     for (auto it = found.cbegin(); it != found.cend(); ++it)

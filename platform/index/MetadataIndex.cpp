@@ -22,11 +22,11 @@ std::optional<QVariantMap> attributes(const QString &path) {
     const QString kind = mime.isDefault() ? QString() : mime.comment();
     if (!kind.isEmpty())
         attributes.insert(QLatin1String(Kind), kind);
-    // ISO base media, PCM WAV and FLAC files are read by our own readers; the other containers'
+    // ISO base media, uncompressed WAV and AIFF, and FLAC files are read by our own readers; the other containers'
     // attributes come from the FFmpeg module, loaded only for them (loading it costs more than
     // reading a small file). Without the module the index knows only what the file system and
     // the MIME database tell.
-    if (probeIsoAttributes(attributes, path) || probeWavOrFlacAttributes(attributes, path))
+    if (probeIsoAttributes(attributes, path) || probeAudioAttributes(attributes, path))
         return attributes;
     if (const media::ffmpeg::ModuleTable *module = media::ffmpeg::module())
         module->probeIndexAttributes(attributes, path, info.size());

@@ -48,6 +48,8 @@ const ProbeCase kCases[] = {
     {"float.wav", "-f lavfi -i sine=sample_rate=48000 -t 1 -ac 6 -c:a pcm_f32le", true},
     {"unsigned8.wav", "-f lavfi -i sine=sample_rate=8000 -t 1 -c:a pcm_u8", true},
     {"adpcm.wav", "-f lavfi -i sine=sample_rate=22050 -t 1 -c:a adpcm_ms", false},
+    {"tone.aiff", "-f lavfi -i sine=sample_rate=44100 -t 1.2 -ac 2", true},
+    {"deep.aiff", "-f lavfi -i sine=sample_rate=48000 -t 0.6 -c:a pcm_s24be", true},
     {"song.flac", "-f lavfi -i sine=sample_rate=44100 -t 2 -metadata album=Lossless -metadata date=2003", true},
     {"hires.flac", "-f lavfi -i sine=sample_rate=192000 -t 0.5 -ac 2 -sample_fmt s32", true},
 };
@@ -64,9 +66,10 @@ TEST(IndexProbes, GivesWhatLibavformatGives) {
         const QString path = QDir(dir.path()).filePath(QLatin1String(c.name));
         ASSERT_TRUE(testsupport::ffmpeg(split(c.arguments) << path)) << c.name;
         QVariantMap own;
-        const bool iso = !QString::fromLatin1(c.name).endsWith(u".wav") && !QString::fromLatin1(c.name).endsWith(u".flac");
+        const QString suffix = QFileInfo(QLatin1String(c.name)).suffix();
+        const bool iso = suffix != u"wav" && suffix != u"flac" && suffix != u"aiff";
         ASSERT_EQ(iso ? MetadataIndex::probeIsoAttributes(own, path)
-                      : MetadataIndex::probeWavOrFlacAttributes(own, path),
+                      : MetadataIndex::probeAudioAttributes(own, path),
                   c.ownProbe)
             << c.name;
         if (!c.ownProbe) {
@@ -107,10 +110,10 @@ TEST(IndexProbes, LeavesOtherAndBrokenFilesToLibavformat) {
                           "\x88\x58\x01\x00\x02\x00\x10\x00" "data\x00\x10\x00\x00\x00\x00",
                           46));
     file.close();
-    EXPECT_FALSE(MetadataIndex::probeWavOrFlacAttributes(attributes, text));
+    EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("fLaC\x80\x00\x00\x22\x10\x00", 10));
     file.close();
-    EXPECT_FALSE(MetadataIndex::probeWavOrFlacAttributes(attributes, text));
+    EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     EXPECT_TRUE(attributes.isEmpty());
 }
