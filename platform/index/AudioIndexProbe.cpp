@@ -1,11 +1,13 @@
 #include "platform/index/AudioIndexProbe.h"
 
 #include "platform/index/MetadataIndex.h"
+#include "platform/media/ByteSource.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // WAV: the RIFF and WAVE format chunks (Microsoft's Multimedia Programming Interface and Data
@@ -35,6 +37,15 @@ std::uint16_t be16(const char *p) {
 std::uint32_t be24(const char *p) {
     const auto *b = reinterpret_cast<const std::uint8_t *>(p);
     return (std::uint32_t(b[0]) << 16) | (std::uint32_t(b[1]) << 8) | b[2];
+}
+
+// Up to `length` bytes at `offset` (fewer at the end of the source).
+QByteArray readSome(const media::ByteSource &source, qint64 offset, qint64 length) {
+    if (offset < 0 || std::uint64_t(offset) >= source.size() || length <= 0)
+        return QByteArray();
+    const std::uint64_t available = std::min<std::uint64_t>(std::uint64_t(length), source.size() - std::uint64_t(offset));
+    bool ok = false;
+    return source.read(std::uint64_t(offset), available, &ok);
 }
 
 // The container tags the index uses, as libavformat names them.
@@ -78,8 +89,8 @@ int pcmBits(std::uint16_t format, int bits) {
     return stored == 8 || stored == 16 || stored == 24 || stored == 32 || stored == 64 ? stored : 0;
 }
 
-bool probeWav(QFile &file, QVariantMap &found) {
-    const qint64 fileSize = file.size();
+bool probeWav(const media::ByteSource &file, QVariantMap &found) {
+    const qint64 fileSize = qint64(file.size());
     qint64 position = 12;
     std::optional<std::uint16_t> format;
     int channels = 0, bits = 0;
@@ -89,9 +100,7 @@ bool probeWav(QFile &file, QVariantMap &found) {
     Tags tags;
     bool album = false, date = false;
     while (position + 8 <= fileSize) {
-        if (!file.seek(position))
-            return false;
-        const QByteArray header = file.read(8);
+        const QByteArray header = readSome(file, position, 8);
         if (header.size() != 8)
             return false;
         const QByteArray id = header.first(4);
@@ -100,7 +109,7 @@ bool probeWav(QFile &file, QVariantMap &found) {
         if (id == "fmt ") {
             if (size < 16 || size > 4096)
                 return false;
-            const QByteArray fmt = file.read(size);
+            const QByteArray fmt = readSome(file, payload, size);
             if (fmt.size() != qsizetype(size))
                 return false;
             std::uint16_t tag = le16(fmt.constData());
@@ -124,7 +133,7 @@ bool probeWav(QFile &file, QVariantMap &found) {
         } else if (id == "LIST") {
             if (size < 4 || size > (1u << 20))
                 return false;
-            const QByteArray list = file.read(size);
+            const QByteArray list = readSome(file, payload, size);
             if (list.size() != qsizetype(size))
                 return false;
             if (list.startsWith("INFO")) {
@@ -173,16 +182,14 @@ bool probeWav(QFile &file, QVariantMap &found) {
     return true;
 }
 
-bool probeFlac(QFile &file, QVariantMap &found) {
-    const qint64 fileSize = file.size();
+bool probeFlac(const media::ByteSource &file, QVariantMap &found) {
+    const qint64 fileSize = qint64(file.size());
     qint64 position = 4;
     std::optional<QByteArray> info;
     Tags tags;
     bool album = false, date = false, year = false;
     for (bool last = false; !last;) {
-        if (!file.seek(position))
-            return false;
-        const QByteArray header = file.read(4);
+        const QByteArray header = readSome(file, position, 4);
         if (header.size() != 4)
             return false;
         last = header[0] & 0x80;
@@ -193,9 +200,9 @@ bool probeFlac(QFile &file, QVariantMap &found) {
         if (type == 0) {
             if (length != 34 || info)
                 return false;
-            info = file.read(34);
+            info = readSome(file, position + 4, 34);
         } else if (type == 4) {
-            const QByteArray block = file.read(length);
+            const QByteArray block = readSome(file, position + 4, length);
             if (block.size() != qsizetype(length) || block.size() < 8)
                 return false;
             qsizetype at = 0;
@@ -260,15 +267,13 @@ bool probeFlac(QFile &file, QVariantMap &found) {
 
 // AIFF and AIFF-C with uncompressed samples: the COMM chunk (channels, frames, bits, an 80-bit
 // rate). Album and year would come from an ID3 chunk; files with one go to libavformat.
-bool probeAiff(QFile &file, bool compressedForm, QVariantMap &found) {
-    const qint64 fileSize = file.size();
+bool probeAiff(const media::ByteSource &file, bool compressedForm, QVariantMap &found) {
+    const qint64 fileSize = qint64(file.size());
     qint64 position = 12;
     std::optional<QByteArray> comm;
     bool sound = false;
     while (position + 8 <= fileSize) {
-        if (!file.seek(position))
-            return false;
-        const QByteArray header = file.read(8);
+        const QByteArray header = readSome(file, position, 8);
         if (header.size() != 8)
             return false;
         const QByteArray id = header.first(4);
@@ -276,7 +281,7 @@ bool probeAiff(QFile &file, bool compressedForm, QVariantMap &found) {
         if (id == "COMM") {
             if (size < 18 || size > 1024 || comm)
                 return false;
-            comm = file.read(size);
+            comm = readSome(file, position + 8, size);
             if (comm->size() != qsizetype(size))
                 return false;
         } else if (id == "SSND") {
@@ -326,24 +331,27 @@ bool probeAiff(QFile &file, bool compressedForm, QVariantMap &found) {
 
 } // namespace
 
-bool probeAudioAttributes(QVariantMap &attributes, const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray start = file.read(12);
+bool probeAudioAttributes(QVariantMap &attributes, const media::ByteSource &source) {
+    const QByteArray start = readSome(source, 0, 12);
     QVariantMap found;
     bool ok = false;
     if (start.size() == 12 && start.startsWith("RIFF") && start.sliced(8) == "WAVE")
-        ok = probeWav(file, found);
+        ok = probeWav(source, found);
     else if (start.startsWith("fLaC"))
-        ok = probeFlac(file, found);
+        ok = probeFlac(source, found);
     else if (start.size() == 12 && start.startsWith("FORM") && (start.sliced(8) == "AIFF" || start.sliced(8) == "AIFC"))
-        ok = probeAiff(file, start.sliced(8) == "AIFC", found);
+        ok = probeAiff(source, start.sliced(8) == "AIFC", found);
     if (!ok)
         return false;
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         attributes.insert(it.key(), it.value());
     return true;
+}
+
+bool probeAudioAttributes(QVariantMap &attributes, const QString &path) {
+    QString error;
+    const std::unique_ptr<media::FileByteSource> source = media::FileByteSource::open(path, &error);
+    return source && probeAudioAttributes(attributes, *source);
 }
 
 } // namespace MetadataIndex

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace media {
+class ByteSource;
+}
+
 // The file-metadata index's container attributes of uncompressed WAV and AIFF files and of FLAC
 // files from their own headers (the fmt and data chunks and the INFO list; the COMM chunk;
 // STREAMINFO and the Vorbis comment), with the values a libavformat probe of the headers gives.
@@ -13,5 +17,7 @@ namespace MetadataIndex {
 // libavformat (a compressed codec, a bext or ID3 chunk, a leading ID3 tag, an unknown length, a
 // repeated album or date comment).
 bool probeAudioAttributes(QVariantMap &attributes, const QString &path);
+// The same on the bytes of a source (the fuzz target's buffers).
+bool probeAudioAttributes(QVariantMap &attributes, const media::ByteSource &source);
 
 } // namespace MetadataIndex

@@ -366,10 +366,15 @@ struct Track {
 bool probeIsoAttributes(QVariantMap &attributes, const QString &path) {
     QString error;
     const std::unique_ptr<media::FileByteSource> source = media::FileByteSource::open(path, &error);
-    if (!source || !media::looksLikeIsoMedia(*source))
+    return source && probeIsoAttributes(attributes, *source);
+}
+
+bool probeIsoAttributes(QVariantMap &attributes, const media::ByteSource &source) {
+    QString error;
+    if (!media::looksLikeIsoMedia(source))
         return false;
     media::IsoLayout layout;
-    if (!media::readIsoLayout(*source, &layout, &error) || layout.fragmented)
+    if (!media::readIsoLayout(source, &layout, &error) || layout.fragmented)
         return false;
     media::AssetContents contents;
     if (!media::readIsoContents(layout, &contents, &error))
