@@ -1,9 +1,11 @@
 // clipharbor-cli list PATH...: imports the paths as the window's import does and prints the
-// media table, or with --json one object per record.
+// media table, or with --json one object per record. Records are printed (JSON) or cut down to
+// their table row (table) as the import hands them over and then dropped, so that the memory of
+// a listing does not grow with the records.
 
 #include "cli/Command.h"
 
-#include "library/MediaList.h"
+#include "library/MediaImporter.h"
 #include "library/RecordJson.h"
 #include "platform/NativePath.h"
 
@@ -12,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <optional>
 
 namespace {
 
@@ -39,30 +43,53 @@ QString printable(QString text) {
     return text;
 }
 
-void printTable(QTextStream &out, const QList<IKImageItemPtr> &records) {
-    QList<QStringList> rows;
+QStringList tableRow(const IKImageItem &record) {
+    QStringList row;
+    row.reserve(qsizetype(std::size(kColumns)));
+    for (const Column &c : kColumns)
+        row.append(printable(c.text(record)));
+    return row;
+}
+
+void printTable(QTextStream &out, const QList<QStringList> &records) {
     QStringList header;
     for (const Column &c : kColumns)
         header.append(QLatin1String(c.title));
-    rows.append(header);
-    for (const IKImageItemPtr &record : records) {
-        QStringList row;
-        for (const Column &c : kColumns)
-            row.append(printable(c.text(*record)));
-        rows.append(row);
-    }
-    QList<qsizetype> widths(std::size(kColumns), 0);
-    for (const QStringList &row : rows) {
+    QList<qsizetype> widths;
+    for (const QString &title : header)
+        widths.append(title.size());
+    for (const QStringList &row : records) {
         for (qsizetype i = 0; i < row.size(); ++i)
             widths[i] = std::max(widths[i], row[i].size());
     }
-    for (const QStringList &row : rows) {
+    auto print = [&](const QStringList &row) {
         QString line;
         for (qsizetype i = 0; i < row.size(); ++i)
             line += i + 1 < row.size() ? row[i].leftJustified(widths[i] + 2) : row[i];
         out << line.trimmed() << "\n";
-    }
+    };
+    print(header);
+    for (const QStringList &row : records)
+        print(row);
 }
+
+// A JSON array written one element at a time, laid out as QJsonDocument's indented form.
+class JsonArrayWriter {
+public:
+    explicit JsonArrayWriter(QTextStream &out) : out_(out) { out_ << "[\n"; }
+    void append(const QJsonObject &object) {
+        QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+        text.chop(1); // the document's closing newline
+        text.replace("\n", "\n    ");
+        out_ << (first_ ? "    " : ",\n    ") << text;
+        first_ = false;
+    }
+    void close() { out_ << (first_ ? "]\n" : "\n]\n"); }
+
+private:
+    QTextStream &out_;
+    bool first_ = true;
+};
 
 int runList(cli::Context &context, const QStringList &arguments) {
     if (arguments.isEmpty())
@@ -85,24 +112,35 @@ int runList(cli::Context &context, const QStringList &arguments) {
         paths.append(NativePath::isStandIn(argument) ? argument
                                                      : QDir::cleanPath(info.absoluteFilePath()));
     }
-    MediaList list;
-    list.setBlocalMode(true);
-    list.startImport(paths);
-    list.waitForImports();
-
-    if (context.json) {
-        QJsonArray array;
-        for (const IKImageItemPtr &record : list.localPhotoItemArray()) {
-            QJsonObject object = library::recordToJson(*record);
-            object[u"location"_qs] = NativePath::shown(record->filePath());
-            array.append(object);
+    std::optional<JsonArrayWriter> json;
+    if (context.json)
+        json.emplace(context.out);
+    QList<QStringList> rows;
+    library::ImportTarget target;
+    target.append = [&](const QList<IKImageItemPtr> &records) {
+        for (const IKImageItemPtr &record : records) {
+            if (json) {
+                QJsonObject object = library::recordToJson(*record);
+                object[u"location"_qs] = NativePath::shown(record->filePath());
+                json->append(object);
+            } else {
+                rows.append(tableRow(*record));
+            }
         }
+        if (json)
+            context.out.flush();
+    };
+    target.setFolderImport = [](bool, const QString &) {};
+    target.loadImported = [] {};
+    library::importMediaItemsThreader(paths, target);
+
+    if (json) {
         // Paths that could not be listed close the array, each with its error.
-        for (const auto &entry : missing)
-            array.append(entry);
-        context.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        for (const auto &entry : std::as_const(missing))
+            json->append(entry.toObject());
+        json->close();
     } else {
-        printTable(context.out, list.localPhotoItemArray());
+        printTable(context.out, rows);
     }
     context.err.flush();
     return failures == 0 ? cli::AllDone : cli::SomeFailed;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace cli {
 
@@ -63,13 +65,35 @@ void printHelp(QTextStream &out) {
     out << "\nExit status: 0 all done, 1 some item failed, 2 usage error.\n";
 }
 
+// Commands that neither draw nor measure text run on a core application: a GUI application sets
+// up the font configuration when it ends (some 20 ms), which a one-file save would feel.
+constexpr const char *kCoreCommands[] = {"list", "save", "remove", "rewrite", "items", "rename"};
+
+// The command word of the command line: the first argument after the global options.
+bool runsWithoutFonts(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--storage") == 0) {
+            ++i;
+            continue;
+        }
+        if (std::strncmp(a, "--", 2) == 0)
+            continue;
+        return std::any_of(std::begin(kCoreCommands), std::end(kCoreCommands),
+                           [a](const char *name) { return std::strcmp(a, name) == 0; });
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     // The commands draw pictures and text but show no window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = runsWithoutFonts(argc, argv)
+                                                      ? std::make_unique<QCoreApplication>(argc, argv)
+                                                      : std::make_unique<QGuiApplication>(argc, argv);
     image::initialize();
     QGuiApplication::setApplicationName(QStringLiteral("clipharbor-cli"));
     QGuiApplication::setOrganizationName(QStringLiteral("Larkspan"));

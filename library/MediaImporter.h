@@ -6,19 +6,22 @@
 
 #include <functional>
 
-// Import: files and folders into media item records, one file at a time, on a worker thread.
-// The worker never touches the media list; it hands every record and every change of the
-// folder-import mirror to the list's owner through an ImportTarget.
+// Import: files and folders into media item records. A worker thread walks the paths in order
+// and has the files read on a bounded pool of reader threads; the records are handed over in
+// batches, in the order of the walk. The worker never touches the media list; it hands every
+// record and every change of the folder-import mirror to the list's owner through an
+// ImportTarget.
 namespace library {
 
 struct ImportTarget {
-    // A new record, in import order.
-    std::function<void(IKImageItemPtr)> append;
+    // New records, in import order; a batch holds what was read since the last one (a few
+    // hundred records at most, or what a tenth of a second gave).
+    std::function<void(QList<IKImageItemPtr>)> append;
     // The folder-import mirror: true and the folder's parent after a folder, false after a file.
     std::function<void(bool folder, const QString &parentPath)> setFolderImport;
-    // After each file: the table should show the list as it now is.
+    // After each batch: the table should show the list as it now is.
     std::function<void()> loadImported;
-    // A picture found by a folder scan, for the photo browser (may be empty).
+    // A picture found by a folder scan, for the photo browser (may be empty), in walk order.
     std::function<void(const QString &path)> foundPhoto;
     // A file left out: not media, or no ordinary file (may be empty).
     std::function<void(const QString &path)> skipped;

@@ -5,7 +5,6 @@
 #include "platform/NativePath.h"
 #include "platform/index/MetadataIndex.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 
@@ -33,14 +32,16 @@ void MediaList::startImport(const QStringList &paths) {
     // Every hand-over is a queued call to this object on the main thread: the worker never
     // touches the list, and the calls arrive in the order the worker made them.
     library::ImportTarget target;
-    target.append = [this](IKImageItemPtr record) {
+    target.append = [this](QList<IKImageItemPtr> records) {
         QMetaObject::invokeMethod(
             this,
-            [this, record] {
-                ++counts_.media;
-                if (!record->readError().isEmpty())
-                    ++counts_.unreadable;
-                append(record);
+            [this, records = std::move(records)] {
+                for (const IKImageItemPtr &record : records) {
+                    ++counts_.media;
+                    if (!record->readError().isEmpty())
+                        ++counts_.unreadable;
+                    append(record);
+                }
             },
             Qt::QueuedConnection);
     };
@@ -100,8 +101,12 @@ void MediaList::importEnded() {
 }
 
 void MediaList::waitForImports() {
-    while (running_ > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Sleeps until the next hand-over arrives; the last import's end quits the loop.
+    if (running_ == 0)
+        return;
+    QEventLoop loop;
+    connect(this, &MediaList::importsFinished, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void MediaList::append(IKImageItemPtr record) {

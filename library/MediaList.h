@@ -14,9 +14,9 @@
 #include <memory>
 
 // The media list: the ordered records that the media table shows row for row, owned and changed
-// on the main thread only. Imports run on workers of their own; each new record reaches the list
-// by a queued call, so the list grows while a folder is read, and the table's refreshes are
-// coalesced to a few per second.
+// on the main thread only. Imports run on workers of their own (the files read on a shared pool);
+// the new records reach the list in batches by queued calls, so the list grows while a folder is
+// read, and the table's refreshes are coalesced to a few per second.
 class MediaList : public QObject {
     Q_OBJECT
 

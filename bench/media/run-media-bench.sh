@@ -50,6 +50,7 @@ for ((i = 0; i < runs; i++)); do
   time_one cp-again cp "$big" "$work/out-cp.mp4"
   time_one rewrite-readwrite env CLIPHARBOR_COPY_STRATEGY=readwrite "$cli" rewrite "$big" "$work/out-rw.mp4" --set 'itsk/%A9nam=X'
   time_one rewrite-copyrange env CLIPHARBOR_COPY_STRATEGY=copyrange "$cli" rewrite "$big" "$work/out-cr.mp4" --set 'itsk/%A9nam=X'
+  time_one rewrite-unaligned env CLIPHARBOR_COPY_STRATEGY=copyrange-unaligned "$cli" rewrite "$big" "$work/out-cu.mp4" --set 'itsk/%A9nam=X'
   time_one ffmpeg ffmpeg -hide_banner -loglevel error -y -i "$big" -map 0 -c copy -metadata title=X "$work/out-ff.mp4"
   time_one exiftool exiftool -q -Title=X -o "$work/out-et.mp4" "$big"
 done
@@ -57,7 +58,7 @@ median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[i
 cpm=$(echo "${total[cp]} ${total[cp-again]}" | median)
 echo
 echo "changing the title of a 1 GB MP4 (median of $runs runs, seconds, ratio to cp):"
-for name in cp rewrite rewrite-in-process cli-start-up rewrite-readwrite rewrite-copyrange ffmpeg exiftool; do
+for name in cp rewrite rewrite-in-process cli-start-up rewrite-readwrite rewrite-copyrange rewrite-unaligned ffmpeg exiftool; do
   m=$(echo "${total[$name]}" | median)
   printf "  %-18s %7.3f s  %5.2fx\n" "$name" "$m" "$(echo "$m / $cpm" | bc -l)"
 done

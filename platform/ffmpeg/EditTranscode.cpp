@@ -107,7 +107,7 @@ TranscodeOutcome editOneFile(const TranscodeJob &job) {
         return failed(error);
     output->copyMetadata(input.get());
 
-    EncodeSlot slot;
+    EncodeSlot slot(job);
     std::vector<std::unique_ptr<StreamTranscoder>> transcoders;
     std::vector<CopiedStream> copies;
     const auto encodeStream = [&](int index, const QString &filters, AVRational frameRate) {
@@ -321,7 +321,7 @@ TranscodeOutcome mergeFiles(const TranscodeJob &job) {
     std::unique_ptr<OutputFile> output = OutputFile::create(job, &error);
     if (!output)
         return failed(error);
-    EncodeSlot slot;
+    EncodeSlot slot(job);
     StreamTranscoder::Settings settings;
     settings.preset = preset;
     settings.encoderThreads = slot.encoderThreads();

@@ -92,27 +92,38 @@ inline void seekToRange(AVFormatContext *input, const std::optional<TimeRange> &
 }
 
 // Several exports may encode at once (the export queue is as wide as the machine's cores). One
-// encoder alone gets libx264's own thread count, as the ffmpeg tool would give it; when others
-// run beside it each takes its share of the cores, so a batch does not multiply threads (and
-// their frame buffers) by the number of exports.
+// encoder alone gets libx264's own thread count, as the ffmpeg tool would give it. In a batch
+// every encoder takes an even share of the cores from the number of encodes queued or running
+// when it starts (not only those already running, which would give the first all the cores and
+// the last two), so equal clips end together; one that starts later, when others have ended,
+// gets the larger share that leaves. A share is half as many threads again as its cores, as
+// libx264 sizes its own pool, so that an encoder's stalls do not leave its cores idle.
 inline std::atomic<int> runningEncodes{0};
 
 class EncodeSlot {
 public:
-    EncodeSlot() : running_(++runningEncodes) {}
+    explicit EncodeSlot(const TranscodeJob &job) : running_(++runningEncodes) {
+        if (job.encodesOutstanding)
+            sharing_ = std::max(running_, job.encodesOutstanding->load());
+        else
+            sharing_ = running_;
+    }
     ~EncodeSlot() { --runningEncodes; }
     EncodeSlot(const EncodeSlot &) = delete;
     EncodeSlot &operator=(const EncodeSlot &) = delete;
 
-    int encoderThreads() const {
-        if (running_ <= 1)
+    int encoderThreads() const { return threadsFor(sharing_, int(std::max(1u, std::thread::hardware_concurrency()))); }
+
+    // The threads of one of `sharing` encoders on `cores` cores; 0 is libx264's own choice.
+    static int threadsFor(int sharing, int cores) {
+        if (sharing <= 1)
             return 0;
-        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-        return std::max(2, cores / running_);
+        return std::max(2, (3 * cores + 2 * sharing - 1) / (2 * sharing));
     }
 
 private:
     int running_;
+    int sharing_;
 };
 
 } // namespace media::ffmpeg

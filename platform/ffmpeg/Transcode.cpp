@@ -65,7 +65,7 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job) {
         return failed(error);
     output->copyMetadata(input.get());
 
-    EncodeSlot slot;
+    EncodeSlot slot(job);
     std::vector<std::unique_ptr<StreamTranscoder>> streams;
     for (const int index : {videoIndex, audioIndex}) {
         if (index < 0)

@@ -1,5 +1,7 @@
 #include "platform/index/MetadataIndex.h"
 
+#include "platform/index/AudioIndexProbe.h"
+#include "platform/index/IsoIndexProbe.h"
 #include "platform/media/FfmpegModule.h"
 
 #include <QFileInfo>
@@ -20,8 +22,12 @@ std::optional<QVariantMap> attributes(const QString &path) {
     const QString kind = mime.isDefault() ? QString() : mime.comment();
     if (!kind.isEmpty())
         attributes.insert(QLatin1String(Kind), kind);
-    // The container's attributes come from the FFmpeg module; without it the index knows only
-    // what the file system and the MIME database tell.
+    // ISO base media, uncompressed WAV and AIFF, and FLAC files are read by our own readers; the other containers'
+    // attributes come from the FFmpeg module, loaded only for them (loading it costs more than
+    // reading a small file). Without the module the index knows only what the file system and
+    // the MIME database tell.
+    if (probeIsoAttributes(attributes, path) || probeAudioAttributes(attributes, path))
+        return attributes;
     if (const media::ffmpeg::ModuleTable *module = media::ffmpeg::module())
         module->probeIndexAttributes(attributes, path, info.size());
     return attributes;

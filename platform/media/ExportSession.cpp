@@ -57,6 +57,9 @@ std::condition_variable gOutstandingChanged;
 int gOutstanding = 0;
 // The cancel flags of the outstanding exports, for cancelAllExports (under gOutstandingMutex).
 std::vector<std::atomic<bool> *> gOutstandingFlags;
+// The exports that encode (every one on the re-encoding queue but a plain stream copy), queued
+// or running: the encoders share the cores by it.
+std::atomic<int> gEncodesOutstanding{0};
 
 // The file type an output path names when the caller set none; empty for an extension ClipHarbor
 // cannot write (an MPEG-4 file named .wmv would mislead every other program).
@@ -240,7 +243,14 @@ void ExportSession::exportAsynchronously(Completion completion) {
     const bool ownWriter = passthrough && wholeAsset && !s.edit && s.asset && isIsoSource(s.asset->path());
     std::shared_ptr<ExportSession> self = shared_from_this();
     QThreadPool &pool = ownWriter ? passthroughPool() : reencodingPool();
-    pool.start([self, ownWriter, passthrough, wholeAsset] { self->run(ownWriter, passthrough, wholeAsset); });
+    const bool encodes = !ownWriter && !(passthrough && !s.edit);
+    if (encodes)
+        ++gEncodesOutstanding;
+    pool.start([self, ownWriter, passthrough, wholeAsset, encodes] {
+        self->run(ownWriter, passthrough, wholeAsset);
+        if (encodes)
+            --gEncodesOutstanding;
+    });
 }
 
 void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
@@ -343,6 +353,7 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             job.progress = progress;
             job.cancelled = &s.cancelled;
             job.edit = s.edit;
+            job.encodesOutstanding = &gEncodesOutstanding;
             const TranscodeOutcome outcome = passthrough ? remux(job) : transcode(job);
             if (outcome.cancelled || s.cancelled)
                 return ExportStatus::Cancelled;

@@ -26,7 +26,7 @@ struct AssetProbe {
 };
 
 struct ModuleTable {
-    static constexpr int kAbiVersion = 3;
+    static constexpr int kAbiVersion = 4;
     int abiVersion = kAbiVersion;
     TranscodeOutcome (*transcode)(const TranscodeJob &job) = nullptr;
     TranscodeOutcome (*remux)(const TranscodeJob &job) = nullptr;

@@ -27,15 +27,22 @@ constexpr std::uint32_t kStco = fourcc("stco");
 constexpr std::uint32_t kCo64 = fourcc("co64");
 
 constexpr std::uint64_t kBlock = 4096;
+// The page cache keeps a file's data in folios of up to this size, each at a multiple of its
+// size; a copy_file_range whose output starts inside one runs about 1.4x slower on ext4 than one
+// that starts on a boundary (measured by bench/media/run-media-bench.sh).
+constexpr std::uint64_t kFolio = 64 * 1024;
 constexpr std::uint64_t kCopyChunk = 64ull << 20; // progress and cancellation between chunks
 
-// The benchmark compares the strategies through CLIPHARBOR_COPY_STRATEGY (readwrite, copyrange).
+// The benchmark compares the strategies through CLIPHARBOR_COPY_STRATEGY (readwrite, copyrange,
+// copyrange-unaligned).
 CopyStrategy strategyFromEnvironment() {
     const QByteArray name = qgetenv("CLIPHARBOR_COPY_STRATEGY");
     if (name == "readwrite")
         return CopyStrategy::ReadWrite;
     if (name == "copyrange")
         return CopyStrategy::CopyFileRange;
+    if (name == "copyrange-unaligned")
+        return CopyStrategy::CopyFileRangeUnaligned;
     return CopyStrategy::Automatic;
 }
 
@@ -324,15 +331,8 @@ bool readWriteCopy(int in, std::uint64_t inOffset, int out, std::uint64_t outOff
     return true;
 }
 
-// copy_file_range at block-matching offsets lets the file system copy or share whole blocks; at
-// shifted offsets a plain read/write loop is faster (measured on ext4). Falls back to the loop
-// where the kernel cannot copy between the two files.
-bool copyRange(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset, std::uint64_t length,
-               QString *error) {
-    const CopyStrategy strategy = gStrategy.load();
-    const bool aligned = (inOffset % kBlock) == (outOffset % kBlock);
-    if (strategy == CopyStrategy::ReadWrite || (strategy == CopyStrategy::Automatic && !aligned))
-        return readWriteCopy(in, inOffset, out, outOffset, length, error);
+bool kernelCopy(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset, std::uint64_t length,
+                QString *error) {
     while (length > 0) {
         loff_t from = loff_t(inOffset), to = loff_t(outOffset);
         const ssize_t n = ::copy_file_range(in, &from, out, &to, length, 0);
@@ -345,6 +345,27 @@ bool copyRange(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset,
         length -= std::uint64_t(n);
     }
     return true;
+}
+
+// copy_file_range at block-matching offsets lets the file system copy or share whole blocks; at
+// shifted offsets a plain read/write loop is faster (measured on ext4). The kernel copy starts
+// with the bytes up to the output's next folio boundary, so that the bulk of it runs from one.
+// Falls back to the loop where the kernel cannot copy between the two files.
+bool copyRange(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset, std::uint64_t length,
+               QString *error) {
+    const CopyStrategy strategy = gStrategy.load();
+    const bool aligned = (inOffset % kBlock) == (outOffset % kBlock);
+    if (strategy == CopyStrategy::ReadWrite || (strategy == CopyStrategy::Automatic && !aligned))
+        return readWriteCopy(in, inOffset, out, outOffset, length, error);
+    if (strategy != CopyStrategy::CopyFileRangeUnaligned) {
+        const std::uint64_t head = std::min(length, (kFolio - outOffset % kFolio) % kFolio);
+        if (head > 0 && !kernelCopy(in, inOffset, out, outOffset, head, error))
+            return false;
+        inOffset += head;
+        outOffset += head;
+        length -= head;
+    }
+    return kernelCopy(in, inOffset, out, outOffset, length, error);
 }
 
 struct Placement {

@@ -43,7 +43,9 @@ struct PassthroughOutcome {
 PassthroughOutcome writePassthrough(const PassthroughJob &job);
 
 // How the media data are copied; the benchmark measures each.
-enum class CopyStrategy { Automatic, ReadWrite, CopyFileRange };
+// CopyFileRangeUnaligned is the kernel copy without the head that brings the output to a folio
+// boundary, kept for the benchmark.
+enum class CopyStrategy { Automatic, ReadWrite, CopyFileRange, CopyFileRangeUnaligned };
 void setCopyStrategyForTesting(CopyStrategy strategy);
 
 } // namespace media

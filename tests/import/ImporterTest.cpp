@@ -9,13 +9,17 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using testsupport::makeClip;
 
@@ -114,6 +118,50 @@ TEST(Importer, FolderThenFileAndKindsByExtension) {
         next = last + 1;
     }
     EXPECT_EQ(next, list.size());
+}
+
+TEST(Importer, ManyFilesReadSideBySideArriveInScanOrder) {
+    // More files than one batch and than the readers' window, of kinds that read at different
+    // speeds, with pictures and other files among them: the list and the photo browser get them
+    // in the order the folder scan found them, each once.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    const QString clip = dir.filePath(QStringLiteral("seed.mp4"));
+    const QString song = dir.filePath(QStringLiteral("seed.mp3"));
+    const QString picture = dir.filePath(QStringLiteral("seed.jpg"));
+    ASSERT_TRUE(makeClip(clip));
+    ASSERT_TRUE(makeClip(song));
+    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("color=size=16x16"), QStringLiteral("-frames:v"),
+                                     QStringLiteral("1"), picture}));
+    constexpr int kFiles = 1200;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("%1/f%2").arg(folder).arg(i);
+        switch (i % 5) {
+        case 0: ASSERT_EQ(::link(QFile::encodeName(song), QFile::encodeName(name + QStringLiteral(".mp3"))), 0); break;
+        case 1: ASSERT_EQ(::link(QFile::encodeName(picture), QFile::encodeName(name + QStringLiteral(".jpg"))), 0); break;
+        case 2: touch(name + QStringLiteral(".txt")); break;
+        default: ASSERT_EQ(::link(QFile::encodeName(clip), QFile::encodeName(name + QStringLiteral(".mp4"))), 0); break;
+        }
+    }
+    // The order the file system lists the folder in, as the scan reads it.
+    QStringList media, photos;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(u".jpg"))
+            photos.append(path);
+        else if (!path.endsWith(u".txt"))
+            media.append(QFileInfo(path).fileName());
+    }
+    MediaList list;
+    QStringList found;
+    QObject::connect(&list, &MediaList::photoFound, [&found](const QString &path) { found.append(path); });
+    import(list, {folder});
+    EXPECT_EQ(names(list), media);
+    EXPECT_EQ(found, photos);
+    EXPECT_EQ(list.importCounts().skipped, kFiles / 5);
 }
 
 TEST(Importer, AudioReaderByExtension) {

@@ -9,9 +9,11 @@
 #include "platform/media/BoxWriter.h"
 #include "platform/media/ExportSession.h"
 #include "platform/media/IsoFile.h"
+#include "platform/media/PassthroughWriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -217,6 +219,35 @@ TEST_F(BoxLayouts, UnusualLayoutsExportWithTheSamePackets) {
         const QString output = QDir(dir.path()).filePath(QLatin1String(c.name));
         EXPECT_EQ(streamHashes(output), reference) << c.name;
         EXPECT_EQ(exiftoolRead(output, QStringLiteral("ItemList:Title")), QStringLiteral("Base")) << c.name;
+    }
+}
+
+TEST_F(BoxLayouts, EveryCopyStrategyKeepsThePackets) {
+    // A clip of several folios, so that the kernel copy has a head up to the output's next 64 KiB
+    // boundary and a bulk after it; the comment shifts the media data off their old offsets.
+    const QString big = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("big.mp4"),
+                                 {QStringLiteral("-s"), QStringLiteral("640x480"), QStringLiteral("-qp"),
+                                  QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("1"),
+                                  QStringLiteral("-movflags"), QStringLiteral("+faststart")});
+    ASSERT_FALSE(big.isEmpty());
+    ASSERT_GT(QFileInfo(big).size(), 3 * 64 * 1024);
+    const QStringList reference = streamHashes(big);
+    const struct {
+        media::CopyStrategy strategy;
+        const char *name;
+    } kCases[] = {
+        {media::CopyStrategy::Automatic, "automatic.mp4"},
+        {media::CopyStrategy::ReadWrite, "readwrite.mp4"},
+        {media::CopyStrategy::CopyFileRange, "copyrange.mp4"},
+        {media::CopyStrategy::CopyFileRangeUnaligned, "copyrange-unaligned.mp4"},
+    };
+    for (const auto &c : kCases) {
+        media::setCopyStrategyForTesting(c.strategy);
+        QString error;
+        const media::ExportStatus status = rewrite(big, QLatin1String(c.name), &error);
+        media::setCopyStrategyForTesting(media::CopyStrategy::Automatic);
+        ASSERT_EQ(status, media::ExportStatus::Completed) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(streamHashes(QDir(dir.path()).filePath(QLatin1String(c.name))), reference) << c.name;
     }
 }
 

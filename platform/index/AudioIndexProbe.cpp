@@ -1,0 +1,357 @@
+#include "platform/index/AudioIndexProbe.h"
+
+#include "platform/index/MetadataIndex.h"
+#include "platform/media/ByteSource.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// WAV: the RIFF and WAVE format chunks (Microsoft's Multimedia Programming Interface and Data
+// Specifications 1.0, WAVEFORMATEXTENSIBLE); AIFF: Apple's Audio Interchange File Format 1.3 and
+// AIFF-C; FLAC: the metadata blocks of the FLAC format (STREAMINFO, VORBIS_COMMENT). Where the headers leave a choice, the values are those
+// libavformat's demuxers take.
+namespace MetadataIndex {
+namespace {
+
+std::uint32_t le32(const char *p) {
+    const auto *b = reinterpret_cast<const std::uint8_t *>(p);
+    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+           (std::uint32_t(b[3]) << 24);
+}
+std::uint16_t le16(const char *p) {
+    const auto *b = reinterpret_cast<const std::uint8_t *>(p);
+    return std::uint16_t(b[0] | (b[1] << 8));
+}
+std::uint32_t be32(const char *p) {
+    const auto *b = reinterpret_cast<const std::uint8_t *>(p);
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+std::uint16_t be16(const char *p) {
+    const auto *b = reinterpret_cast<const std::uint8_t *>(p);
+    return std::uint16_t((b[0] << 8) | b[1]);
+}
+std::uint32_t be24(const char *p) {
+    const auto *b = reinterpret_cast<const std::uint8_t *>(p);
+    return (std::uint32_t(b[0]) << 16) | (std::uint32_t(b[1]) << 8) | b[2];
+}
+
+// Up to `length` bytes at `offset` (fewer at the end of the source).
+QByteArray readSome(const media::ByteSource &source, qint64 offset, qint64 length) {
+    if (offset < 0 || std::uint64_t(offset) >= source.size() || length <= 0)
+        return QByteArray();
+    const std::uint64_t available = std::min<std::uint64_t>(std::uint64_t(length), source.size() - std::uint64_t(offset));
+    bool ok = false;
+    return source.read(std::uint64_t(offset), available, &ok);
+}
+
+// The container tags the index uses, as libavformat names them.
+struct Tags {
+    QString album, date, year;
+};
+
+void insertCommon(QVariantMap &found, const Tags &tags) {
+    if (!tags.album.isEmpty())
+        found.insert(QLatin1String(Album), tags.album);
+    static const QRegularExpression leadingYear(QStringLiteral("^([0-9]{4})"));
+    for (const QString &text : {tags.date, tags.year}) {
+        const QRegularExpressionMatch m = leadingYear.match(text);
+        if (m.hasMatch()) {
+            found.insert(QLatin1String(RecordingYear), m.captured(1).toInt());
+            break;
+        }
+    }
+}
+
+// Text up to its first NUL, without the surrounding blanks.
+QString text(QByteArrayView bytes) {
+    const qsizetype nul = bytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? bytes : bytes.first(nul)).trimmed();
+}
+
+// PCM and IEEE float sample formats: WAVE_FORMAT_PCM, WAVE_FORMAT_IEEE_FLOAT and
+// WAVE_FORMAT_EXTENSIBLE with either subformat.
+constexpr std::uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xfffe;
+// The tail the subformat GUIDs share (KSDATAFORMAT_SUBTYPE_PCM and _IEEE_FLOAT).
+constexpr char kGuidTail[14] = {'\x00', '\x00', '\x00', '\x00', '\x10', '\x00', '\x80',
+                                '\x00', '\x00', '\xaa', '\x00', '\x38', '\x9b', '\x71'};
+
+// The bits a sample of the codec libavformat picks takes; 0 for a layout it does not take as
+// plain PCM.
+int pcmBits(std::uint16_t format, int bits) {
+    if (format == kFloat)
+        return bits == 32 || bits == 64 ? bits : 0;
+    // Sizes between byte multiples are stored in the next whole byte.
+    const int stored = (bits + 7) / 8 * 8;
+    return stored == 8 || stored == 16 || stored == 24 || stored == 32 || stored == 64 ? stored : 0;
+}
+
+bool probeWav(const media::ByteSource &file, QVariantMap &found) {
+    const qint64 fileSize = qint64(file.size());
+    qint64 position = 12;
+    std::optional<std::uint16_t> format;
+    int channels = 0, bits = 0;
+    std::uint32_t sampleRate = 0, byteRate = 0;
+    std::optional<std::uint64_t> dataSize;
+    qint64 dataEnd = 0;
+    Tags tags;
+    bool album = false, date = false;
+    while (position + 8 <= fileSize) {
+        const QByteArray header = readSome(file, position, 8);
+        if (header.size() != 8)
+            return false;
+        const QByteArray id = header.first(4);
+        const std::uint32_t size = le32(header.constData() + 4);
+        const qint64 payload = position + 8;
+        if (id == "fmt ") {
+            if (size < 16 || size > 4096)
+                return false;
+            const QByteArray fmt = readSome(file, payload, size);
+            if (fmt.size() != qsizetype(size))
+                return false;
+            std::uint16_t tag = le16(fmt.constData());
+            channels = le16(fmt.constData() + 2);
+            sampleRate = le32(fmt.constData() + 4);
+            byteRate = le32(fmt.constData() + 8);
+            bits = le16(fmt.constData() + 14);
+            if (tag == kExtensible) {
+                if (size < 40 || le16(fmt.constData() + 16) < 22 ||
+                    QByteArrayView(fmt.constData() + 26, 14) != QByteArrayView(kGuidTail, 14))
+                    return false;
+                tag = le16(fmt.constData() + 24);
+            }
+            format = tag;
+        } else if (id == "data") {
+            // A length of 0 or all ones is a stream's unknown length.
+            if (size == 0 || size == 0xffffffffu || dataSize)
+                return false;
+            dataSize = size;
+            dataEnd = payload + qint64(size);
+        } else if (id == "LIST") {
+            if (size < 4 || size > (1u << 20))
+                return false;
+            const QByteArray list = readSome(file, payload, size);
+            if (list.size() != qsizetype(size))
+                return false;
+            if (list.startsWith("INFO")) {
+                for (qsizetype at = 4; at + 8 <= list.size();) {
+                    const QByteArrayView key(list.constData() + at, 4);
+                    const std::uint32_t length = le32(list.constData() + at + 4);
+                    if (length > std::uint32_t(list.size() - at - 8))
+                        break;
+                    const QByteArrayView value(list.constData() + at + 8, length);
+                    if (key == "IPRD") {
+                        tags.album = text(value);
+                        if (std::exchange(album, true))
+                            return false;
+                    } else if (key == "ICRD") {
+                        tags.date = text(value);
+                        if (std::exchange(date, true))
+                            return false;
+                    }
+                    at += 8 + length + (length & 1);
+                }
+            }
+        } else if (id == "bext" || id == "id3 " || id == "ID3 " || id == "SMV0" || id == "axml" ||
+                   id == "iXML" || id == "cue " || id == "smpl") {
+            // Chunks that give libavformat tags or a layout of its own.
+            return false;
+        }
+        position = payload + qint64(size) + (size & 1);
+    }
+    if (!format || (*format != kPcm && *format != kFloat) || !dataSize || channels <= 0 || sampleRate == 0 ||
+        byteRate == 0 || dataEnd > fileSize)
+        return false;
+    const int sampleBits = pcmBits(*format, bits);
+    if (sampleBits == 0)
+        return false;
+    const std::uint64_t samples = (*dataSize * 8) / (std::uint64_t(channels) * std::uint64_t(sampleBits));
+    if (samples == 0)
+        return false;
+    // libavformat drops a bit rate past the range of an int.
+    if (qint64(byteRate) * 8 <= 0x7fffffff)
+        found.insert(QLatin1String(AudioBitRate), qint64(byteRate) * 8);
+    found.insert(QLatin1String(AudioSampleRate), qint64(sampleRate));
+    found.insert(QLatin1String(AudioChannelCount), channels);
+    // Samples times the time base, as libavformat computes the length.
+    found.insert(QLatin1String(DurationSeconds), double(samples) * (1.0 / double(sampleRate)));
+    insertCommon(found, tags);
+    return true;
+}
+
+bool probeFlac(const media::ByteSource &file, QVariantMap &found) {
+    const qint64 fileSize = qint64(file.size());
+    qint64 position = 4;
+    std::optional<QByteArray> info;
+    Tags tags;
+    bool album = false, date = false, year = false;
+    for (bool last = false; !last;) {
+        const QByteArray header = readSome(file, position, 4);
+        if (header.size() != 4)
+            return false;
+        last = header[0] & 0x80;
+        const int type = header[0] & 0x7f;
+        const std::uint32_t length = be24(header.constData() + 1);
+        if (position + 4 + qint64(length) > fileSize)
+            return false;
+        if (type == 0) {
+            if (length != 34 || info)
+                return false;
+            info = readSome(file, position + 4, 34);
+        } else if (type == 4) {
+            const QByteArray block = readSome(file, position + 4, length);
+            if (block.size() != qsizetype(length) || block.size() < 8)
+                return false;
+            qsizetype at = 0;
+            const auto take32 = [&](std::uint32_t *value) {
+                if (at + 4 > block.size())
+                    return false;
+                *value = le32(block.constData() + at);
+                at += 4;
+                return true;
+            };
+            std::uint32_t vendor = 0, count = 0;
+            if (!take32(&vendor) || vendor > std::uint32_t(block.size() - at))
+                return false;
+            at += vendor;
+            if (!take32(&count))
+                return false;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::uint32_t size = 0;
+                if (!take32(&size) || size > std::uint32_t(block.size() - at))
+                    return false;
+                const QByteArrayView comment(block.constData() + at, size);
+                at += size;
+                const qsizetype equals = comment.indexOf('=');
+                if (equals <= 0)
+                    continue;
+                const QByteArray key = comment.first(equals).toByteArray().toUpper();
+                const QString value = QString::fromUtf8(comment.sliced(equals + 1)).trimmed();
+                // libavformat joins repeated comments; those files go to it.
+                if (key == "ALBUM") {
+                    tags.album = value;
+                    if (std::exchange(album, true))
+                        return false;
+                } else if (key == "DATE") {
+                    tags.date = value;
+                    if (std::exchange(date, true))
+                        return false;
+                } else if (key == "YEAR") {
+                    tags.year = value;
+                    if (std::exchange(year, true))
+                        return false;
+                }
+            }
+        }
+        position += 4 + qint64(length);
+    }
+    if (!info || info->size() != 34)
+        return false;
+    const auto *b = reinterpret_cast<const std::uint8_t *>(info->constData());
+    const qint64 rate = (qint64(b[10]) << 12) | (qint64(b[11]) << 4) | (b[12] >> 4);
+    const int channels = ((b[12] >> 1) & 0x07) + 1;
+    const std::uint64_t samples = (std::uint64_t(b[13] & 0x0f) << 32) | (std::uint64_t(b[14]) << 24) |
+                                  (std::uint64_t(b[15]) << 16) | (std::uint64_t(b[16]) << 8) | b[17];
+    // Without a sample count libavformat estimates the length from the frames.
+    if (rate <= 0 || samples == 0)
+        return false;
+    found.insert(QLatin1String(AudioSampleRate), rate);
+    found.insert(QLatin1String(AudioChannelCount), channels);
+    found.insert(QLatin1String(DurationSeconds), double(samples) * (1.0 / double(rate)));
+    insertCommon(found, tags);
+    return true;
+}
+
+// AIFF and AIFF-C with uncompressed samples: the COMM chunk (channels, frames, bits, an 80-bit
+// rate). Album and year would come from an ID3 chunk; files with one go to libavformat.
+bool probeAiff(const media::ByteSource &file, bool compressedForm, QVariantMap &found) {
+    const qint64 fileSize = qint64(file.size());
+    qint64 position = 12;
+    std::optional<QByteArray> comm;
+    bool sound = false;
+    while (position + 8 <= fileSize) {
+        const QByteArray header = readSome(file, position, 8);
+        if (header.size() != 8)
+            return false;
+        const QByteArray id = header.first(4);
+        const std::uint32_t size = be32(header.constData() + 4);
+        if (id == "COMM") {
+            if (size < 18 || size > 1024 || comm)
+                return false;
+            comm = readSome(file, position + 8, size);
+            if (comm->size() != qsizetype(size))
+                return false;
+        } else if (id == "SSND") {
+            sound = true;
+        } else if (id == "ID3 " || id == "id3 " || id == "wave" || id == "CHAN") {
+            return false;
+        }
+        position += 8 + qint64(size) + (size & 1);
+    }
+    if (!comm || !sound)
+        return false;
+    const char *c = comm->constData();
+    const int channels = be16(c);
+    const std::uint32_t frames = be32(c + 2);
+    const int bits = be16(c + 6);
+    const int exponent = int(be16(c + 8)) - 16383 - 63;
+    const std::uint64_t mantissa = (std::uint64_t(be32(c + 10)) << 32) | be32(c + 14);
+    if (exponent < -63 || exponent > 63 || channels <= 0)
+        return false;
+    const std::uint64_t rate = exponent >= 0 ? mantissa << exponent
+                                             : (mantissa + (1ull << (-exponent - 1))) >> -exponent;
+    if (rate == 0 || rate > 0x7fffffff)
+        return false;
+    // The sample format: the bit depth for AIFF and AIFF-C's NONE and twos; 16-bit little-endian
+    // for sowt; 32- and 64-bit floats for fl32 and fl64.
+    int sampleBits = 0;
+    const QByteArray compression = compressedForm && comm->size() >= 22 ? comm->sliced(18, 4) : QByteArray("NONE");
+    if (compression == "NONE" || compression == "twos") {
+        sampleBits = bits <= 8 ? 8 : bits <= 16 ? 16 : bits <= 24 ? 24 : bits <= 32 ? 32 : 0;
+    } else if (compression == "sowt") {
+        sampleBits = 16;
+    } else if (compression == "fl32" || compression == "FL32") {
+        sampleBits = 32;
+    } else if (compression == "fl64" || compression == "FL64") {
+        sampleBits = 64;
+    }
+    if (sampleBits == 0 || bits <= 0)
+        return false;
+    const qint64 blockAlign = qint64(sampleBits) * channels / 8;
+    found.insert(QLatin1String(AudioBitRate), qint64(rate) * blockAlign * 8);
+    found.insert(QLatin1String(AudioSampleRate), qint64(rate));
+    found.insert(QLatin1String(AudioChannelCount), channels);
+    if (frames > 0)
+        found.insert(QLatin1String(DurationSeconds), double(frames) * (1.0 / double(rate)));
+    return true;
+}
+
+} // namespace
+
+bool probeAudioAttributes(QVariantMap &attributes, const media::ByteSource &source) {
+    const QByteArray start = readSome(source, 0, 12);
+    QVariantMap found;
+    bool ok = false;
+    if (start.size() == 12 && start.startsWith("RIFF") && start.sliced(8) == "WAVE")
+        ok = probeWav(source, found);
+    else if (start.startsWith("fLaC"))
+        ok = probeFlac(source, found);
+    else if (start.size() == 12 && start.startsWith("FORM") && (start.sliced(8) == "AIFF" || start.sliced(8) == "AIFC"))
+        ok = probeAiff(source, start.sliced(8) == "AIFC", found);
+    if (!ok)
+        return false;
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        attributes.insert(it.key(), it.value());
+    return true;
+}
+
+bool probeAudioAttributes(QVariantMap &attributes, const QString &path) {
+    QString error;
+    const std::unique_ptr<media::FileByteSource> source = media::FileByteSource::open(path, &error);
+    return source && probeAudioAttributes(attributes, *source);
+}
+
+} // namespace MetadataIndex

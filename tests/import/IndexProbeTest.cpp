@@ -1,0 +1,119 @@
+// The index's own probes (ISO base media, WAV, FLAC) against libavformat's: for each kind of file
+// the two must give the same attributes, so that a record does not change with the reader that
+// made it.
+
+#include "tests/support/TestSupport.h"
+
+#include "platform/index/AudioIndexProbe.h"
+#include "platform/index/IsoIndexProbe.h"
+#include "platform/media/FfmpegModule.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList split(const char *text) { return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts); }
+
+struct ProbeCase {
+    const char *name;
+    const char *arguments; // ffmpeg's, before the output name
+    bool ownProbe;         // false: a codec the index leaves to libavformat
+};
+
+const ProbeCase kCases[] = {
+    {"clip.mp4",
+     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=8000 -t 1 -c:v libx264 -c:a aac "
+     "-metadata album=Holiday -metadata date=2017",
+     true},
+    {"clip.mov",
+     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=8000 -t 1 -c:v libx264 -c:a aac "
+     "-metadata creation_time=2019-05-12T08:20:30Z",
+     true},
+    {"video-only.mp4", "-f lavfi -i testsrc=size=96x64:rate=10 -t 1.3 -c:v libx264 -metadata creation_time=2020-01-02T03:04:05Z", true},
+    {"song.m4a", "-f lavfi -i sine=sample_rate=44100 -t 2 -c:a aac -metadata album=A -metadata date=2011-03-04", true},
+    {"lossless.m4a", "-f lavfi -i sine=sample_rate=44100 -t 2 -ac 2 -c:a alac", true},
+    {"flac.mp4", "-f lavfi -i sine=sample_rate=96000 -t 1 -c:a flac -strict -2", true},
+    {"surround.m4v",
+     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=48000 -t 2 -c:v libx264 -c:a aac -ac 6",
+     true},
+    {"mp3.mp4", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a libmp3lame", false},
+    {"pcm.mov", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a pcm_s16le", false},
+    {"tone.wav", "-f lavfi -i sine=sample_rate=44100 -t 1.5 -metadata album=Tapes -metadata date=1999-01-02", true},
+    {"stereo24.wav", "-f lavfi -i sine=sample_rate=96000 -t 0.7 -ac 2 -c:a pcm_s24le", true},
+    {"float.wav", "-f lavfi -i sine=sample_rate=48000 -t 1 -ac 6 -c:a pcm_f32le", true},
+    {"unsigned8.wav", "-f lavfi -i sine=sample_rate=8000 -t 1 -c:a pcm_u8", true},
+    {"adpcm.wav", "-f lavfi -i sine=sample_rate=22050 -t 1 -c:a adpcm_ms", false},
+    {"tone.aiff", "-f lavfi -i sine=sample_rate=44100 -t 1.2 -ac 2", true},
+    {"deep.aiff", "-f lavfi -i sine=sample_rate=48000 -t 0.6 -c:a pcm_s24be", true},
+    {"song.flac", "-f lavfi -i sine=sample_rate=44100 -t 2 -metadata album=Lossless -metadata date=2003", true},
+    {"hires.flac", "-f lavfi -i sine=sample_rate=192000 -t 0.5 -ac 2 -sample_fmt s32", true},
+};
+
+} // namespace
+
+TEST(IndexProbes, GivesWhatLibavformatGives) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg missing";
+    const media::ffmpeg::ModuleTable *module = media::ffmpeg::module();
+    ASSERT_NE(module, nullptr);
+    QTemporaryDir dir;
+    for (const ProbeCase &c : kCases) {
+        const QString path = QDir(dir.path()).filePath(QLatin1String(c.name));
+        ASSERT_TRUE(testsupport::ffmpeg(split(c.arguments) << path)) << c.name;
+        QVariantMap own;
+        const QString suffix = QFileInfo(QLatin1String(c.name)).suffix();
+        const bool iso = suffix != u"wav" && suffix != u"flac" && suffix != u"aiff";
+        ASSERT_EQ(iso ? MetadataIndex::probeIsoAttributes(own, path)
+                      : MetadataIndex::probeAudioAttributes(own, path),
+                  c.ownProbe)
+            << c.name;
+        if (!c.ownProbe) {
+            EXPECT_TRUE(own.isEmpty()) << c.name;
+            continue;
+        }
+        QVariantMap probed;
+        module->probeIndexAttributes(probed, path, QFileInfo(path).size());
+        EXPECT_EQ(own.keys(), probed.keys()) << c.name;
+        for (auto it = probed.cbegin(); it != probed.cend(); ++it) {
+            if (it.value().typeId() == QMetaType::Double)
+                EXPECT_NEAR(own.value(it.key()).toDouble(), it.value().toDouble(), 1e-6) << c.name << " " << it.key().toStdString();
+            else
+                EXPECT_EQ(own.value(it.key()), it.value()) << c.name << " " << it.key().toStdString() << ": "
+                                                           << own.value(it.key()).toString().toStdString() << " against "
+                                                           << it.value().toString().toStdString();
+        }
+    }
+}
+
+TEST(IndexProbes, LeavesOtherAndBrokenFilesToLibavformat) {
+    QTemporaryDir dir;
+    const QString text = QDir(dir.path()).filePath(QStringLiteral("notes.mp4"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a movie at all");
+    file.close();
+    QVariantMap attributes;
+    EXPECT_FALSE(MetadataIndex::probeIsoAttributes(attributes, text));
+    // An ftyp box and a movie box that runs past the end of the file.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x00\x00\x00\x10" "ftypisom\x00\x00\x02\x00" "\x00\x00\x10\x00moov", 24));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeIsoAttributes(attributes, text));
+    // A WAV file whose data chunk runs past the end, and a FLAC file cut in its STREAMINFO.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00"
+                          "\x88\x58\x01\x00\x02\x00\x10\x00" "data\x00\x10\x00\x00\x00\x00",
+                          46));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("fLaC\x80\x00\x00\x22\x10\x00", 10));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
+    EXPECT_TRUE(attributes.isEmpty());
+}
