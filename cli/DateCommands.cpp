@@ -4,6 +4,7 @@
 
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
+#include "cli/Options.h"
 
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
@@ -19,53 +20,6 @@
 #include <map>
 
 namespace {
-
-// "--name value", "--name=value" and bare flags into `options`, the rest into `paths`; false
-// with `error` for an unknown option or one without its value.
-bool parseOptions(const QStringList &arguments, const QStringList &withValue,
-                  const QStringList &flags, std::map<QString, QString> &options, QStringList &paths,
-                  QString *error) {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString a = arguments[i];
-        if (a == u"--") {
-            paths += arguments.mid(i + 1);
-            break;
-        }
-        if (!a.startsWith(u"--")) {
-            paths << a;
-            continue;
-        }
-        QString value;
-        bool inlineValue = false;
-        if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
-            value = a.mid(eq + 1);
-            a = a.left(eq);
-            inlineValue = true;
-        }
-        const QString name = a.mid(2);
-        if (flags.contains(name) && !inlineValue) {
-            options[name] = QString();
-            continue;
-        }
-        if (!withValue.contains(name)) {
-            *error = QStringLiteral("unknown option %1").arg(a);
-            return false;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size()) {
-                *error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            value = arguments[++i];
-        }
-        options[name] = value;
-    }
-    if (paths.isEmpty()) {
-        *error = QStringLiteral("no PATH given");
-        return false;
-    }
-    return true;
-}
 
 // Runs a media command over the files given as if they were the selected rows, waits for every
 // export and prints one line per file.
@@ -101,7 +55,7 @@ int runChangeDate(cli::Context &context, const QStringList &arguments) {
     std::map<QString, QString> options;
     QStringList paths;
     QString error;
-    if (!parseOptions(arguments, withValue, {u"add"_qs, u"subtract"_qs}, options, paths, &error))
+    if (!cli::parseOptions(arguments, withValue, {u"add"_qs, u"subtract"_qs}, options, paths, &error))
         return cli::usageError(context, QStringLiteral("change-date: %1").arg(error));
     const bool set = options.contains(u"set"_qs);
     const bool add = options.contains(u"add"_qs);
@@ -181,7 +135,7 @@ int runCopy(cli::Context &context, const QStringList &arguments) {
     std::map<QString, QString> options;
     QStringList paths;
     QString error;
-    if (!parseOptions(arguments.mid(1), {}, {}, options, paths, &error))
+    if (!cli::parseOptions(arguments.mid(1), {}, {}, options, paths, &error))
         return cli::usageError(context, QStringLiteral("copy: %1").arg(error));
     return runOverFiles(context, paths,
                         [chosen](const tools::MediaBatch &batch) { chosen->run(batch); });
@@ -214,7 +168,7 @@ int runDateFromName(cli::Context &context, const QStringList &arguments) {
     std::map<QString, QString> options;
     QStringList paths;
     QString error;
-    if (!parseOptions(arguments, {}, {u"dry-run"_qs}, options, paths, &error))
+    if (!cli::parseOptions(arguments, {}, {u"dry-run"_qs}, options, paths, &error))
         return cli::usageError(context, QStringLiteral("date-from-name: %1").arg(error));
     if (options.contains(u"dry-run"_qs))
         return printNameDates(context, paths);

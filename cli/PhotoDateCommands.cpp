@@ -4,6 +4,7 @@
 
 #include "cli/Command.h"
 #include "cli/DevicePhotos.h"
+#include "cli/Options.h"
 
 #include "photo/PhotoDates.h"
 #include "photo/PhotoEdit.h"
@@ -39,48 +40,6 @@ int report(cli::Context &context, const QList<photo::PhotoOutcome> &outcomes) {
     return failed ? cli::SomeFailed : cli::AllDone;
 }
 
-// "--name value" or "--name=value" into `options`, the rest into `paths`; false with `error` for
-// an option not in `known` or one without its value.
-bool parseOptions(const QStringList &arguments, const QStringList &known, const QStringList &flags,
-                  std::map<QString, QString> &options, QStringList &paths, QString *error) {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString a = arguments[i];
-        if (!a.startsWith(u"--")) {
-            paths << a;
-            continue;
-        }
-        QString value;
-        bool inlineValue = false;
-        if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
-            value = a.mid(eq + 1);
-            a = a.left(eq);
-            inlineValue = true;
-        }
-        const QString name = a.mid(2);
-        if (flags.contains(name) && !inlineValue) {
-            options[name] = QString();
-            continue;
-        }
-        if (!known.contains(name)) {
-            *error = QStringLiteral("unknown option %1").arg(a);
-            return false;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size()) {
-                *error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            value = arguments[++i];
-        }
-        options[name] = value;
-    }
-    if (paths.isEmpty()) {
-        *error = QStringLiteral("no PATH given");
-        return false;
-    }
-    return true;
-}
-
 int runDate(cli::Context &context, const QStringList &givenArguments) {
     QStringList arguments = givenArguments;
     bool device = false;
@@ -91,7 +50,7 @@ int runDate(cli::Context &context, const QStringList &givenArguments) {
     std::map<QString, QString> options;
     QStringList paths;
     QString error;
-    if (!parseOptions(arguments, {u"original"_qs, u"digitized"_qs}, {u"file-dates-only"_qs},
+    if (!cli::parseOptions(arguments, {u"original"_qs, u"digitized"_qs}, {u"file-dates-only"_qs},
                       options, paths, &error))
         return cli::usageError(context, QStringLiteral("photo-date: %1").arg(error));
     if (!options.contains(u"original"_qs))
@@ -154,7 +113,7 @@ int runEdit(cli::Context &context, const QStringList &arguments) {
     std::map<QString, QString> options;
     QStringList paths;
     QString error;
-    if (!parseOptions(arguments, known, {}, options, paths, &error))
+    if (!cli::parseOptions(arguments, known, {}, options, paths, &error))
         return cli::usageError(context, QStringLiteral("photo-edit: %1").arg(error));
     photo::PhotoEditFields fields;
     for (const EditOption &o : kEditOptions)
@@ -189,7 +148,7 @@ int runCopy(cli::Context &context, const QStringList &arguments) {
     std::map<QString, QString> options;
     QStringList paths;
     QString error;
-    if (!parseOptions(arguments, {u"copy"_qs}, {}, options, paths, &error))
+    if (!cli::parseOptions(arguments, {u"copy"_qs}, {}, options, paths, &error))
         return cli::usageError(context, QStringLiteral("photo-copy: %1").arg(error));
     const CopyKind *chosen = nullptr;
     for (const CopyKind &c : kCopies)

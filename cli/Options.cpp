@@ -1,0 +1,50 @@
+#include "cli/Options.h"
+
+namespace cli {
+
+bool parseOptions(const QStringList &arguments, const QStringList &withValue,
+                  const QStringList &flags, std::map<QString, QString> &options, QStringList &paths,
+                  QString *error) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString a = arguments[i];
+        if (a == u"--") {
+            paths += arguments.mid(i + 1);
+            break;
+        }
+        if (!a.startsWith(u"--")) {
+            paths << a;
+            continue;
+        }
+        QString value;
+        bool inlineValue = false;
+        if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
+            value = a.mid(eq + 1);
+            a = a.left(eq);
+            inlineValue = true;
+        }
+        const QString name = a.mid(2);
+        if (flags.contains(name) && !inlineValue) {
+            options[name] = QString();
+            continue;
+        }
+        if (!withValue.contains(name)) {
+            *error = QStringLiteral("unknown option %1").arg(a);
+            return false;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= arguments.size()) {
+                *error = QStringLiteral("%1 needs a value").arg(a);
+                return false;
+            }
+            value = arguments[++i];
+        }
+        options[name] = value;
+    }
+    if (paths.isEmpty()) {
+        *error = QStringLiteral("no PATH given");
+        return false;
+    }
+    return true;
+}
+
+} // namespace cli
