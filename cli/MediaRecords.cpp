@@ -47,8 +47,8 @@ QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &r
     return rows;
 }
 
-void printLines(Context &context, const QList<IKImageItemPtr> &items,
-                QList<writers::OutputLine> lines) {
+QList<writers::OutputLine> inGivenOrder(const QList<IKImageItemPtr> &items,
+                                        QList<writers::OutputLine> lines) {
     const auto order = [&items](const writers::OutputLine &line) {
         for (qsizetype i = 0; i < items.size(); ++i)
             if (items[i]->filePath() == line.source)
@@ -57,14 +57,24 @@ void printLines(Context &context, const QList<IKImageItemPtr> &items,
     };
     std::stable_sort(lines.begin(), lines.end(),
                      [&](const auto &a, const auto &b) { return order(a) < order(b); });
+    return lines;
+}
+
+QJsonArray linesToJson(const QList<writers::OutputLine> &lines) {
+    QJsonArray array;
+    for (const auto &line : lines)
+        array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
+                                 {u"output"_qs, NativePath::shown(line.output)},
+                                 {u"failed"_qs, line.failed},
+                                 {u"reason"_qs, line.reason}});
+    return array;
+}
+
+void printLines(Context &context, const QList<IKImageItemPtr> &items,
+                QList<writers::OutputLine> lines) {
+    lines = inGivenOrder(items, std::move(lines));
     if (context.json) {
-        QJsonArray array;
-        for (const auto &line : lines)
-            array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
-                                     {u"output"_qs, NativePath::shown(line.output)},
-                                     {u"failed"_qs, line.failed},
-                                     {u"reason"_qs, line.reason}});
-        context.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        context.out << QJsonDocument(linesToJson(lines)).toJson(QJsonDocument::Indented);
         return;
     }
     for (const auto &line : lines) {

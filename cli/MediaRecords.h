@@ -4,6 +4,7 @@
 #include "library/IKImageItem.h"
 #include "metadata/writers/WriteReport.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QStringList>
 
@@ -18,6 +19,12 @@ QList<IKImageItemPtr> recordsFor(const QStringList &paths);
 // The rows (indexes into items) of ordinary media files; every other one is reported as failed
 // (a missing file, a FIFO or device, a file of no media kind).
 QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &report);
+
+// The report's lines in the order of `items` (exports finish in any order).
+QList<writers::OutputLine> inGivenOrder(const QList<IKImageItemPtr> &items,
+                                        QList<writers::OutputLine> lines);
+// The lines as a JSON array of {source, output, failed, reason}.
+QJsonArray linesToJson(const QList<writers::OutputLine> &lines);
 
 // One line per item in the order given (exports finish in any order): the output, or
 // "... failed: reason"; with --json an array of {source, output, failed, reason}.

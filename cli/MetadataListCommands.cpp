@@ -200,24 +200,12 @@ int runReload(cli::Context &context, const QStringList &arguments) {
     writerContext.exporter->waitForAll();
 
     // One line per file in the order given; exports finish in any order.
-    QList<writers::OutputLine> lines = writerContext.report->lines();
-    const auto order = [&items](const writers::OutputLine &line) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            if (items[i]->filePath() == line.source)
-                return i;
-        return items.size();
-    };
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const auto &a, const auto &b) { return order(a) < order(b); });
+    const QList<writers::OutputLine> lines =
+        cli::inGivenOrder(items, writerContext.report->lines());
     const int failed = writerContext.report->failureCount();
     const int written = int(lines.size()) - failed;
     if (context.json) {
-        QJsonArray array;
-        for (const auto &line : lines)
-            array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
-                                     {u"output"_qs, NativePath::shown(line.output)},
-                                     {u"failed"_qs, line.failed},
-                                     {u"reason"_qs, line.reason}});
+        const QJsonArray array = cli::linesToJson(lines);
         context.out << QJsonDocument(QJsonObject{{u"files"_qs, array},
                                                  {u"written"_qs, written},
                                                  {u"failed"_qs, failed}})
