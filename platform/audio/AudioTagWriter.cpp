@@ -505,6 +505,15 @@ void editXiph(TagLib::Ogg::XiphComment *xiph, const TagUpdate &update) {
             xiph->removeFields(toTag(entry.property));
         else
             xiph->addField(toTag(entry.property), toTag(entry.value), true);
+        // A track number with its total ("4/10"): a total field the comment already holds
+        // takes the new total, so that no field is left naming the old one.
+        const qsizetype slash = entry.value.indexOf(u'/');
+        if (entry.property == u"TRACKNUMBER" && slash >= 0) {
+            const QString total = entry.value.mid(slash + 1).trimmed();
+            for (const char *key : {"TRACKTOTAL", "TOTALTRACKS"})
+                if (!total.isEmpty() && xiph->contains(key))
+                    xiph->addField(key, toTag(total), true);
+        }
     }
 }
 

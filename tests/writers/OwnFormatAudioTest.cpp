@@ -189,6 +189,12 @@ const QList<SaveCase> kSaveCases = {
     {"flac", "a.flac", "titlelab", "New Title", {{"tags/title", "New Title"}}},
     {"flac", "various.flac", "ablumAristlab", "Various", {{"tags/albumartist", "Various"}}},
     {"flac", "track.flac", "trackNumberField", "4", {{"tags/tracknumber", "4"}}},
+    // A track with its total: the file's own total field takes the new total too.
+    {"flac",
+     "total.flac",
+     "trackNumberField",
+     "4/10",
+     {{"tags/tracknumber", "4/10"}, {"tags/tracktotal", "10"}}},
     {"ogg", "a.ogg", "titlelab", "New Title", {{"tags/title", "New Title"}}},
     {"opus", "a.opus", "ablumAristlab", "Various", {{"tags/albumartist", "Various"}}},
 };

@@ -131,7 +131,7 @@ def picture():
 
 
 VORBIS_TAGS = {"title": "Old Title", "artist": "An Artist", "album": "An Album",
-               "tracknumber": "3", "date": "2021-05-06", "genre": "Folk",
+               "tracknumber": "3", "tracktotal": "9", "date": "2021-05-06", "genre": "Folk",
                "comment": "a comment", "customfield": "kept"}
 
 
