@@ -1,6 +1,7 @@
 #include "metadata/lists/MetadataReload.h"
 
 #include "metadata/lists/MetadataList.h"
+#include "metadata/writers/M4aAudioWriter.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
 
@@ -169,6 +170,19 @@ std::optional<panes::PaneEditState> paneForEntry(const IKImageItem &item, const 
         const QString text = values.value(key).toString();
         if (const QString *shown = pane.fieldText(outlet); shown && *shown != text)
             pane.typeInto(outlet, text);
+    }
+    // An MPEG-4 track-number item holds numbers only; its writer would leave other text out
+    // and the copy would pass for reloaded.
+    if (kind == EntryKind::Audio &&
+        writers::extensionKindOf(item.filePath()) == writers::ContainerKind::Mpeg4Audio &&
+        pane.shouldWriteAudioField(panes::AudioField::Track)) {
+        const QString track = pane.audioText(panes::AudioField::Track);
+        if (!track.isEmpty() && !writers::isTrackNumberText(track)) {
+            refuse(refusal, QStringLiteral("the entry's track number \"%1\" is no number (\"3\" "
+                                           "or \"3/12\"); nothing was written")
+                                .arg(track));
+            return std::nullopt;
+        }
     }
     if (kind == EntryKind::Video && !typePosition(item, values, pane, refusal))
         return std::nullopt;

@@ -223,6 +223,7 @@ TEST_F(Lists, EachFileIsComparedWithItsOwnValues) {
 TEST_F(Lists, EntriesThatCannotBeReadAreRefusedWithAReason) {
     const auto song = record(sources.path(), QStringLiteral("song.flac"));
     const auto clip = record(sources.path(), QStringLiteral("clip.mp4"));
+    const auto tune = record(sources.path(), QStringLiteral("tune.m4a"));
     struct Case {
         IKImageItemPtr item;
         QVariant entry;
@@ -242,6 +243,9 @@ TEST_F(Lists, EntriesThatCannotBeReadAreRefusedWithAReason) {
          "no longitude"},
         {clip, QVariantMap{{kLatitudeKey, 12.5}, {kLongitudeKey, QStringLiteral("2")}},
          "is a real"},
+        // An MPEG-4 track-number item holds numbers only.
+        {tune, QVariantMap{{QStringLiteral("Track Number"), QStringLiteral("A1")}},
+         "track number \"A1\" is no number"},
     };
     for (const Case &c : cases) {
         QString refusal;
@@ -251,6 +255,8 @@ TEST_F(Lists, EntriesThatCannotBeReadAreRefusedWithAReason) {
     }
     // Keys the kind does not read may hold anything.
     EXPECT_TRUE(paneForEntry(*song, QVariantMap{{QStringLiteral("Director"), 3}}, nullptr));
+    EXPECT_TRUE(
+        paneForEntry(*tune, QVariantMap{{QStringLiteral("Track Number"), u"3/12"_qs}}, nullptr));
 }
 
 TEST_F(Lists, ReloadRoutesByKindAndReportsWhatItCannotWrite) {
