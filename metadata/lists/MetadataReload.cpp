@@ -285,7 +285,28 @@ int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
             fail(QStringLiteral("no reload writer for this kind of file"));
             continue;
         }
-        (*writer)(item, list.value(key), run);
+        // The fields of the entry that the file's container cannot hold are named on its line,
+        // as a save names them; a file that takes nothing of its entry is not written.
+        writers::WriterContext itemContext = run;
+        const auto container = metadata::containerOf(item.filePath());
+        if (const auto pane = paneForEntry(item, list.value(key), nullptr);
+            pane && container && run.report) {
+            const bool video = routing.kind == writers::ContainerKind::Video ||
+                               routing.kind == writers::ContainerKind::Mxf;
+            const metadata::MetadataEdit edit =
+                video ? metadata::MetadataEdit::fromVideoPane(*pane, nullptr)
+                      : metadata::MetadataEdit::fromAudioPane(*pane, nullptr);
+            const QStringList notHeld = metadata::fieldsNotHeld(edit, *container);
+            if (!notHeld.isEmpty()) {
+                const QString note = writers::notHeldText(notHeld, *container);
+                if (!edit.createdDate && edit.fields.size() == notHeld.size()) {
+                    fail(note + u"; the file was not written"_qs);
+                    continue;
+                }
+                itemContext.report = writers::reportNaming(run.report, note);
+            }
+        }
+        (*writer)(item, list.value(key), itemContext);
     }
     return lines;
 }
