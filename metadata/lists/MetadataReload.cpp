@@ -1,6 +1,7 @@
 #include "metadata/lists/MetadataReload.h"
 
 #include "metadata/lists/MetadataList.h"
+#include "metadata/writers/M4aAudioWriter.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
 
@@ -170,6 +171,19 @@ std::optional<panes::PaneEditState> paneForEntry(const IKImageItem &item, const 
         if (const QString *shown = pane.fieldText(outlet); shown && *shown != text)
             pane.typeInto(outlet, text);
     }
+    // An MPEG-4 track-number item holds numbers only; its writer would leave other text out
+    // and the copy would pass for reloaded.
+    if (kind == EntryKind::Audio &&
+        writers::extensionKindOf(item.filePath()) == writers::ContainerKind::Mpeg4Audio &&
+        pane.shouldWriteAudioField(panes::AudioField::Track)) {
+        const QString track = pane.audioText(panes::AudioField::Track);
+        if (!track.isEmpty() && !writers::isTrackNumberText(track)) {
+            refuse(refusal, QStringLiteral("the entry's track number \"%1\" is no number (\"3\" "
+                                           "or \"3/12\"); nothing was written")
+                                .arg(track));
+            return std::nullopt;
+        }
+    }
     if (kind == EntryKind::Video && !typePosition(item, values, pane, refusal))
         return std::nullopt;
     // The list's artwork is not read back, and a picture dropped on the pane earlier stays out
@@ -271,7 +285,28 @@ int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
             fail(QStringLiteral("no reload writer for this kind of file"));
             continue;
         }
-        (*writer)(item, list.value(key), run);
+        // The fields of the entry that the file's container cannot hold are named on its line,
+        // as a save names them; a file that takes nothing of its entry is not written.
+        writers::WriterContext itemContext = run;
+        const auto container = metadata::containerOf(item.filePath());
+        if (const auto pane = paneForEntry(item, list.value(key), nullptr);
+            pane && container && run.report) {
+            const bool video = routing.kind == writers::ContainerKind::Video ||
+                               routing.kind == writers::ContainerKind::Mxf;
+            const metadata::MetadataEdit edit =
+                video ? metadata::MetadataEdit::fromVideoPane(*pane, nullptr)
+                      : metadata::MetadataEdit::fromAudioPane(*pane, nullptr);
+            const QStringList notHeld = metadata::fieldsNotHeld(edit, *container);
+            if (!notHeld.isEmpty()) {
+                const QString note = writers::notHeldText(notHeld, *container);
+                if (!edit.createdDate && edit.fields.size() == notHeld.size()) {
+                    fail(note + u"; the file was not written"_qs);
+                    continue;
+                }
+                itemContext.report = writers::reportNaming(run.report, note);
+            }
+        }
+        (*writer)(item, list.value(key), itemContext);
     }
     return lines;
 }

@@ -112,6 +112,8 @@ panes::PaneEditState paneFor(const IKImageItem &item, bool audio,
     return pane;
 }
 
+} // namespace
+
 // "no band field in RIFF INFO", "no director or actor field in ID3".
 QString notHeldText(const QStringList &labels, metadata::Container container) {
     QString list = labels.first();
@@ -133,6 +135,8 @@ std::shared_ptr<WriteReport> reportNaming(const std::shared_ptr<WriteReport> &ta
     });
     return report;
 }
+
+namespace {
 
 int walk(const QList<IKImageItemPtr> &items, const QList<int> *selectedRows, Command command,
          const panes::PaneEditState &pane, const WriterContext &context,

@@ -48,6 +48,14 @@ struct ContainerWriters {
 // The writer a save of `kind` goes to (null for ContainerKind::None, or a writer not set).
 const ContainerWriters::Writer *saveWriterFor(ContainerKind kind, const ContainerWriters &writers);
 
+// How a save names the fields a container cannot hold: "no band field in RIFF INFO", "no
+// director or actor field in ID3" (`labels` as metadata::fieldsNotHeld gives them).
+QString notHeldText(const QStringList &labels, metadata::Container container);
+// A report that passes each line of one item on to `target` as a failure that also names the
+// fields its container could not hold (`note`): "...; the other fields were written".
+std::shared_ptr<WriteReport> reportNaming(const std::shared_ptr<WriteReport> &target,
+                                          const QString &note);
+
 // Saves `edit` into every selected item (indexes into `items`), each in its own container's form
 // through its container's writer: the item's pane shows the item's own values, the edit's
 // fields are typed into the pane its kind uses, and that pane is saved. A field the container

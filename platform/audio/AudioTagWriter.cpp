@@ -13,6 +13,7 @@
 #include <taglib/opusfile.h>
 #include <taglib/speexfile.h>
 #include <taglib/tbytevectorstream.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
@@ -174,12 +175,26 @@ void setProperty(TagLib::ID3v2::Tag &tag, const QString &property, const QString
         kept->setText(toTag(value));
         return;
     }
-    TagLib::PropertyMap properties = tag.properties();
-    if (value.isEmpty())
-        properties.erase(toTag(property));
-    else
-        properties.replace(toTag(property), TagLib::StringList(toTag(value)));
-    tag.setProperties(properties);
+    // Only the frames of this one property are replaced. TagLib's whole-map setProperties would
+    // rebuild every frame whose property holds several values (comments and lyrics in two
+    // languages) as one TXXX frame.
+    const TagLib::String key = toTag(property);
+    std::vector<TagLib::ID3v2::Frame *> doomed;
+    for (TagLib::ID3v2::Frame *frame : tag.frameList()) {
+        // The fields written here are text frames (TXXX for a key without a frame of its own).
+        TagLib::PropertyMap own;
+        if (const auto *user = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame *>(frame))
+            own = user->asProperties();
+        else if (const auto *text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame *>(frame))
+            own = text->asProperties();
+        if (own.size() == 1 && own.contains(key))
+            doomed.push_back(frame);
+    }
+    for (TagLib::ID3v2::Frame *frame : doomed)
+        tag.removeFrame(frame, true);
+    if (!value.isEmpty())
+        tag.addFrame(
+            TagLib::ID3v2::Frame::createTextualFrame(key, TagLib::StringList(toTag(value))));
 }
 
 void setId3Cover(TagLib::ID3v2::Tag *tag, const TagPicture &picture) {
@@ -490,6 +505,15 @@ void editXiph(TagLib::Ogg::XiphComment *xiph, const TagUpdate &update) {
             xiph->removeFields(toTag(entry.property));
         else
             xiph->addField(toTag(entry.property), toTag(entry.value), true);
+        // A track number with its total ("4/10"): a total field the comment already holds
+        // takes the new total, so that no field is left naming the old one.
+        const qsizetype slash = entry.value.indexOf(u'/');
+        if (entry.property == u"TRACKNUMBER" && slash >= 0) {
+            const QString total = entry.value.mid(slash + 1).trimmed();
+            for (const char *key : {"TRACKTOTAL", "TOTALTRACKS"})
+                if (!total.isEmpty() && xiph->contains(key))
+                    xiph->addField(key, toTag(total), true);
+        }
     }
 }
 

@@ -223,6 +223,7 @@ TEST_F(Lists, EachFileIsComparedWithItsOwnValues) {
 TEST_F(Lists, EntriesThatCannotBeReadAreRefusedWithAReason) {
     const auto song = record(sources.path(), QStringLiteral("song.flac"));
     const auto clip = record(sources.path(), QStringLiteral("clip.mp4"));
+    const auto tune = record(sources.path(), QStringLiteral("tune.m4a"));
     struct Case {
         IKImageItemPtr item;
         QVariant entry;
@@ -242,6 +243,9 @@ TEST_F(Lists, EntriesThatCannotBeReadAreRefusedWithAReason) {
          "no longitude"},
         {clip, QVariantMap{{kLatitudeKey, 12.5}, {kLongitudeKey, QStringLiteral("2")}},
          "is a real"},
+        // An MPEG-4 track-number item holds numbers only.
+        {tune, QVariantMap{{QStringLiteral("Track Number"), QStringLiteral("A1")}},
+         "track number \"A1\" is no number"},
     };
     for (const Case &c : cases) {
         QString refusal;
@@ -251,6 +255,8 @@ TEST_F(Lists, EntriesThatCannotBeReadAreRefusedWithAReason) {
     }
     // Keys the kind does not read may hold anything.
     EXPECT_TRUE(paneForEntry(*song, QVariantMap{{QStringLiteral("Director"), 3}}, nullptr));
+    EXPECT_TRUE(
+        paneForEntry(*tune, QVariantMap{{QStringLiteral("Track Number"), u"3/12"_qs}}, nullptr));
 }
 
 TEST_F(Lists, ReloadRoutesByKindAndReportsWhatItCannotWrite) {
@@ -298,6 +304,71 @@ TEST_F(Lists, ReloadRoutesByKindAndReportsWhatItCannotWrite) {
     EXPECT_TRUE(failures.contains(u"s.mp3: s.mp3 shares the entry \"s\" with s.mp4"))
         << failures.toStdString();
     EXPECT_TRUE(failures.contains(u"s.mp4: s.mp4 shares the entry")) << failures.toStdString();
+}
+
+// A field the file's container cannot hold is named on its line, as a save names it: a file
+// that takes the rest of its entry is written and its line is a failure, one that takes nothing
+// of it is not written.
+TEST_F(Lists, ReloadNamesTheFieldsAFileCannotHold) {
+    struct Case {
+        const char *name;
+        QVariantMap entry;
+        const char *writer; // null: not written
+        const char *reason; // null: succeeded
+    };
+    const QList<Case> cases = {
+        {"b.flac",
+         {{u"Band"_qs, u"X"_qs}},
+         nullptr,
+         "no band field in the Vorbis comment; the file was not written"},
+        {"d.m4a",
+         {{u"Band"_qs, u"X"_qs}, {u"Title"_qs, u"T"_qs}},
+         "audio",
+         "no band field in MPEG-4 audio; the other fields were written"},
+        {"e.mp3", {{u"Band"_qs, u"X"_qs}}, "mp3", nullptr},
+    };
+    QList<IKImageItemPtr> items;
+    QVariantMap list;
+    QList<int> rows;
+    for (const Case &c : cases) {
+        const QString file = QString::fromLatin1(c.name);
+        items << record(sources.path(), file);
+        write(items.last()->filePath(), "x");
+        list.insert(file.section(u'.', 0, 0), c.entry);
+        rows << rows.size();
+    }
+    QStringList calls;
+    const auto recorder = [&calls](const char *writer) {
+        return [&calls, writer](const IKImageItem &item, const QVariant &,
+                                const writers::WriterContext &context) {
+            calls << QStringLiteral("%1 %2").arg(QLatin1String(writer), item.fileName());
+            context.report->succeeded(item.filePath(), QString());
+        };
+    };
+    const ReloadWriters recording{recorder("mp3"), recorder("flac"), recorder("audio"),
+                                  recorder("mxf"), recorder("video")};
+    writers::WriterContext context;
+    context.storagelocation = storage.path();
+    context.report = std::make_shared<writers::WriteReport>();
+    reloadFromList(items, rows, list, context, recording);
+    QStringList expectedCalls;
+    for (const Case &c : cases)
+        if (c.writer)
+            expectedCalls << QStringLiteral("%1 %2").arg(QLatin1String(c.writer),
+                                                         QLatin1String(c.name));
+    EXPECT_EQ(calls, expectedCalls);
+    ASSERT_EQ(context.report->lines().size(), cases.size());
+    for (const auto &line : context.report->lines()) {
+        const QString name = QFileInfo(line.source).fileName();
+        for (const Case &c : cases) {
+            if (name != QLatin1String(c.name))
+                continue;
+            EXPECT_EQ(line.failed, c.reason != nullptr) << c.name;
+            if (c.reason) {
+                EXPECT_EQ(line.reason, QLatin1String(c.reason)) << c.name;
+            }
+        }
+    }
 }
 
 TEST_F(Lists, ArtworkBecomesJpegPicturesNamedAfterTheWholeFileName) {

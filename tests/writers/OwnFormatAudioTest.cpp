@@ -139,6 +139,13 @@ const QList<SaveCase> kSaveCases = {
      "abulmlab",
      "New Album",
      {{"info/IPRD", "New Album"}, {"id3/TALB", "New Album"}}},
+    // Comments and lyrics in two languages stay as they are when another field is saved.
+    {"wav-languages", "languages.wav", "ablumAristlab", "Various", {{"id3/TPE2", "Various"}}},
+    {"aiff-languages",
+     "languages.aiff",
+     "artistlab",
+     "New Author",
+     {{"text/AUTH", "New Author"}, {"id3/TPE1", "New Author"}}},
     // INFO only: no id3 chunk appears for a field INFO holds; both track places are updated.
     {"wav-info", "info.wav", "titlelab", "New Title", {{"info/INAM", "New Title"}}},
     {"wav-info",
@@ -182,6 +189,12 @@ const QList<SaveCase> kSaveCases = {
     {"flac", "a.flac", "titlelab", "New Title", {{"tags/title", "New Title"}}},
     {"flac", "various.flac", "ablumAristlab", "Various", {{"tags/albumartist", "Various"}}},
     {"flac", "track.flac", "trackNumberField", "4", {{"tags/tracknumber", "4"}}},
+    // A track with its total: the file's own total field takes the new total too.
+    {"flac",
+     "total.flac",
+     "trackNumberField",
+     "4/10",
+     {{"tags/tracknumber", "4/10"}, {"tags/tracktotal", "10"}}},
     {"ogg", "a.ogg", "titlelab", "New Title", {{"tags/title", "New Title"}}},
     {"opus", "a.opus", "ablumAristlab", "Various", {{"tags/albumartist", "Various"}}},
 };

@@ -18,7 +18,7 @@ import sys
 import zlib
 
 from mutagen.flac import FLAC, Picture
-from mutagen.id3 import APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPE2, TRCK, TXXX
+from mutagen.id3 import APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPE2, TRCK, TXXX, USLT
 from mutagen.oggopus import OggOpus
 from mutagen.oggvorbis import OggVorbis
 
@@ -60,7 +60,15 @@ def info_list(fields):
     return chunk(b"LIST", body)
 
 
-def make_wav(path, with_id3, id3_id=b"id3 "):
+# Frames of which a tag holds several: comments and lyrics in two languages.
+LANGUAGE_FRAMES = [
+    COMM(encoding=3, lang="deu", desc="", text="Kommentar"),
+    USLT(encoding=3, lang="eng", desc="", text="la la"),
+    USLT(encoding=3, lang="fra", desc="", text="lä lä"),
+]
+
+
+def make_wav(path, with_id3, id3_id=b"id3 ", more_frames=()):
     fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
     info = info_list([
         (b"INAM", "Old Title"), (b"IART", "Info Artist"), (b"IPRD", "Info Album"),
@@ -79,7 +87,7 @@ def make_wav(path, with_id3, id3_id=b"id3 "):
             COMM(encoding=3, lang="eng", desc="", text="id3 comment"),
             TDRC(encoding=3, text="2020"), TXXX(encoding=3, desc="MOOD", text="calm"),
             APIC(encoding=0, mime="image/png", type=3, desc="", data=COVER),
-        ], 4))
+        ] + list(more_frames), 4))
     with open(path, "wb") as f:
         f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
@@ -90,7 +98,7 @@ def extended(rate):
     return struct.pack(">HQ", 16383 + exponent, mantissa)
 
 
-def make_aiff(path):
+def make_aiff(path, more_frames=()):
     comm = struct.pack(">hIh", 1, FRAMES, 16) + extended(8000)
     ssnd = struct.pack(">II", 0, 0) + samples(True)
     body = b"AIFF" + chunk(b"COMM", comm, True)
@@ -103,7 +111,7 @@ def make_aiff(path):
         TALB(encoding=1, text="ID3 Album"), TRCK(encoding=1, text="5"),
         TCON(encoding=1, text="Blues"), COMM(encoding=1, lang="eng", desc="", text="tag note"),
         APIC(encoding=0, mime="image/png", type=3, desc="", data=COVER),
-    ], 3), True)
+    ] + list(more_frames), 3), True)
     with open(path, "wb") as f:
         f.write(b"FORM" + struct.pack(">I", len(body)) + body)
 
@@ -123,7 +131,7 @@ def picture():
 
 
 VORBIS_TAGS = {"title": "Old Title", "artist": "An Artist", "album": "An Album",
-               "tracknumber": "3", "date": "2021-05-06", "genre": "Folk",
+               "tracknumber": "3", "tracktotal": "9", "date": "2021-05-06", "genre": "Folk",
                "comment": "a comment", "customfield": "kept"}
 
 
@@ -207,7 +215,9 @@ if __name__ == "__main__":
         {"wav-info-id3": lambda: make_wav(path, True),
          "wav-info-ID3": lambda: make_wav(path, True, b"ID3 "),
          "wav-info": lambda: make_wav(path, False),
+         "wav-languages": lambda: make_wav(path, True, more_frames=LANGUAGE_FRAMES),
          "aiff": lambda: make_aiff(path),
+         "aiff-languages": lambda: make_aiff(path, LANGUAGE_FRAMES),
          "flac": lambda: make_flac(path),
          "ogg": lambda: make_ogg(path, False),
          "opus": lambda: make_ogg(path, True)}[kind]()
