@@ -119,10 +119,17 @@ void AppDelegate::stopRunningBatches() {
     if (runningBatches_.empty())
         return;
     // The runs stay followed: each is reaped, and its outcome shown, once its last export ended.
-    for (const auto &run : runningBatches_)
+    // A run that has just ended keeps its outcome on the status line.
+    bool stopping = false;
+    for (const auto &run : runningBatches_) {
+        if (run->isWorkerFinished() && run->outstandingExports() == 0)
+            continue;
         run->cancel();
+        stopping = true;
+    }
     stopBatchButton->setEnabled(false);
-    showStatus(tr("Stopping\u2026"));
+    if (stopping)
+        showStatus(tr("Stopping\u2026"));
 }
 
 void AppDelegate::stopBackgroundWork() {
