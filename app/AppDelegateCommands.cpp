@@ -120,16 +120,16 @@ void AppDelegate::stopRunningBatches() {
         return;
     // The runs stay followed: each is reaped, and its outcome shown, once its last export ended.
     // A run that has just ended keeps its outcome on the status line.
-    bool stopping = false;
-    for (const auto &run : runningBatches_) {
-        if (run->isWorkerFinished() && run->outstandingExports() == 0)
-            continue;
-        run->cancel();
-        stopping = true;
-    }
+    // The text goes first: a run whose exports end within cancel() shows its outcome at once.
+    std::vector<std::shared_ptr<processing::BatchRun>> live;
+    for (const auto &run : runningBatches_)
+        if (!run->isWorkerFinished() || run->outstandingExports() > 0)
+            live.push_back(run);
     stopBatchButton->setEnabled(false);
-    if (stopping)
+    if (!live.empty())
         showStatus(tr("Stopping\u2026"));
+    for (const auto &run : live)
+        run->cancel();
 }
 
 void AppDelegate::stopBackgroundWork() {

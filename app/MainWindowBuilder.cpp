@@ -207,7 +207,7 @@ QWidget *buildStatusBar(AppDelegate &d, QWidget *parent) {
     d.stopBatchButton->setToolTip(tr("Stop the running batch (Esc): the file under way "
                                    "is abandoned, the rest are not started"));
     d.stopBatchButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    d.stopBatchButton->setFixedHeight(20);
+    d.stopBatchButton->setFixedHeight(22);
     d.stopBatchButton->setEnabled(false);
     d.stopBatchButton->hide();
     QObject::connect(d.stopBatchButton, &QPushButton::clicked, &d,

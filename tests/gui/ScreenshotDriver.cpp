@@ -227,7 +227,13 @@ int main(int argc, char *argv[]) {
     // exports are held part-way, so that the picture does not depend on the machine's speed.
     if (!media.isEmpty()) {
         delegate.hooks.videoExporter = std::make_shared<HeldExporter>();
+        // The pane's edits of the earlier pictures are not the subject here.
+        const auto ask = delegate.hooks.askToSaveChanges;
+        delegate.hooks.askToSaveChanges = [](const QString &) {
+            return AppDelegate::UnsavedAnswer::Discard;
+        };
         delegate.dragtableView->selectAll();
+        delegate.hooks.askToSaveChanges = ask;
         QAction medium;
         medium.setData(QStringLiteral("Medium video quality"));
         delegate.runCommand(QStringLiteral("CompressSelectedMediaFileAction"), &medium);
