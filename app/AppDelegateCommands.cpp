@@ -58,7 +58,8 @@ CommandOutcome batchOutcome(const processing::BatchReport &report, const QString
     }
     for (const auto &skipped : report.skipped) {
         if (report.cancelled && skipped.reason == processing::kCancelledReason)
-            outcome.notStarted.append({skipped.sourcePath, tr("not started: the batch was stopped")});
+            outcome.notStarted.append(
+                {skipped.sourcePath, tr("not started: the batch was stopped")});
         else
             outcome.skipped.append({skipped.sourcePath, skipped.reason});
     }
@@ -119,8 +120,8 @@ void AppDelegate::stopRunningBatches() {
     if (runningBatches_.empty())
         return;
     // The runs stay followed: each is reaped, and its outcome shown, once its last export ended.
-    // A run that has just ended keeps its outcome on the status line.
-    // The text goes first: a run whose exports end within cancel() shows its outcome at once.
+    // A run that has just ended is left alone and keeps its outcome on the status line; the
+    // text goes first, as a run whose exports end within cancel() shows its outcome at once.
     std::vector<std::shared_ptr<processing::BatchRun>> live;
     for (const auto &run : runningBatches_)
         if (!run->isWorkerFinished() || run->outstandingExports() > 0)
@@ -316,8 +317,8 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
         });
     };
     if (!videoExporter_)
-        videoExporter_ = hooks.videoExporter ? hooks.videoExporter
-                                             : processing::makeExportSessionExporter();
+        videoExporter_ =
+            hooks.videoExporter ? hooks.videoExporter : processing::makeExportSessionExporter();
     if (auto run = action(input, windowHooks, videoExporter_))
         followBatch(run);
 }

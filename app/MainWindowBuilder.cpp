@@ -205,7 +205,7 @@ QWidget *buildStatusBar(AppDelegate &d, QWidget *parent) {
     d.stopBatchButton = new QPushButton(tr("Stop"), bar);
     d.stopBatchButton->setObjectName(QStringLiteral("stopBatchButton"));
     d.stopBatchButton->setToolTip(tr("Stop the running batch (Esc): the file under way "
-                                   "is abandoned, the rest are not started"));
+                                     "is abandoned, the rest are not started"));
     d.stopBatchButton->setShortcut(QKeySequence(Qt::Key_Escape));
     d.stopBatchButton->setFixedHeight(22);
     d.stopBatchButton->setEnabled(false);

@@ -93,12 +93,12 @@ void BatchRun::exportFinished(int exportIndex, const ExportResult &result,
         else
             report_.completedOutputs.append(entry.writtenFiles);
     } else
-        report_.failures.append({entry.sourcePath, entry.outputPath,
-                                 result.error.isEmpty() ? QStringLiteral("the export did not complete")
-                                                        : result.error,
-                                 false,
-                                 // The worker's own work (GIF, frames) ends as failed when stopped.
-                                 result.status == media::ExportStatus::Cancelled || cancelled_});
+        report_.failures.append(
+            {entry.sourcePath, entry.outputPath,
+             result.error.isEmpty() ? QStringLiteral("the export did not complete") : result.error,
+             false,
+             // The worker's own work (GIF, frames) ends as failed when stopped.
+             result.status == media::ExportStatus::Cancelled || cancelled_});
     finishIfDone(lock);
 }
 

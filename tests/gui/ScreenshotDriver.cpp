@@ -68,7 +68,8 @@ public:
             return [] { return 1.0; };
         }
         cancellable([completion] {
-            completion({media::ExportStatus::Cancelled, QStringLiteral("the export was cancelled")});
+            completion(
+                {media::ExportStatus::Cancelled, QStringLiteral("the export was cancelled")});
         });
         return [] { return 0.4; };
     }

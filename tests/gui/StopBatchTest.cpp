@@ -37,7 +37,8 @@ public:
         if (started_.size() == 2)
             changed_.wait(lock, [this] { return open_; });
         lock.unlock();
-        auto counted = [this, completion = std::move(completion)](const processing::ExportResult &r) {
+        auto counted = [this,
+                        completion = std::move(completion)](const processing::ExportResult &r) {
             completion(r);
             std::lock_guard held(mutex_);
             results_ << r.status;
@@ -93,7 +94,8 @@ TEST(StoppedOutcomeText, CountsWhatWasWrittenCutShortAndNotStarted) {
         for (int i = 0; i < c.interrupted; ++i)
             o.interrupted.append({QStringLiteral("/in/i%1.mp4").arg(i), QStringLiteral("stopped")});
         for (int i = 0; i < c.notStarted; ++i)
-            o.notStarted.append({QStringLiteral("/in/n%1.mp4").arg(i), QStringLiteral("not started")});
+            o.notStarted.append(
+                {QStringLiteral("/in/n%1.mp4").arg(i), QStringLiteral("not started")});
         for (int i = 0; i < c.failed; ++i)
             o.failures.append({QStringLiteral("/in/f%1.mp4").arg(i), QStringLiteral("broken")});
         EXPECT_EQ(BatchStatus::summaryText(o).toStdString(), std::string(c.text));
@@ -135,7 +137,8 @@ TEST_F(StopBatchTest, EscapeStopsTheBatchAndTheOutcomeSaysWhatWasNotDone) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !d.stopBatchButton->isEnabled(); }, 15000));
     gate->open();
 
-    const QString stoppedText = QStringLiteral("1 of 4 written \u2014 stopped; 1 cut short, 2 not started");
+    const QString stoppedText =
+        QStringLiteral("1 of 4 written \u2014 stopped; 1 cut short, 2 not started");
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.statuslab->text().contains(stoppedText); }, 60000))
         << d.statuslab->text().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !d.stopBatchButton->isVisible(); }, 15000));

@@ -255,7 +255,8 @@ public:
         }
         if (cancellable)
             cancellable([completion] {
-                completion({media::ExportStatus::Cancelled, QStringLiteral("the export was cancelled")});
+                completion(
+                    {media::ExportStatus::Cancelled, QStringLiteral("the export was cancelled")});
             });
         changed_.wait(lock, [this] { return open_; });
         return [] { return 0.5; };
