@@ -147,6 +147,8 @@ public:
         bool makePlayers = true;
         // Whether the table shows frames of videos (decoded by the FFmpeg module).
         bool videoThumbnails = true;
+        // The exporter of the video processing commands; null uses the media engine's.
+        std::shared_ptr<processing::VideoExporter> videoExporter;
     };
 
     AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> workspace,
@@ -170,6 +172,9 @@ public:
     // running exports (their temporary files are removed) and waits for all of them to end.
     // The destructor calls it; calling it again does nothing more.
     void stopBackgroundWork();
+    // The status bar's Stop (and Escape while it is shown): the running processing batches
+    // start no further item and their exports under way stop; each ends with its outcome.
+    void stopRunningBatches();
     void init();
     void loadWindowDescription();
     void awakeFromNib();
@@ -462,6 +467,8 @@ public:
     QWidget *writeXmpWindow = nullptr;
     QLabel *writeXmpLocationLabel = nullptr;
     QProgressBar *applyVideoProcesser = nullptr;
+    // Beside the batch progress: shown and enabled while a processing batch runs.
+    QPushButton *stopBatchButton = nullptr;
     QLabel *statuslab = nullptr;
     // Over the pane's buttons: how many files an edit goes into, and where the last save of the
     // shown file went.

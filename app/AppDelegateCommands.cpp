@@ -26,8 +26,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -43,11 +46,25 @@ CommandOutcome batchOutcome(const processing::BatchReport &report, const QString
     outcome.storageFolder = storage;
     for (const QString &output : report.completedOutputs)
         outcome.outputs << output;
-    for (const auto &failure : report.failures)
-        outcome.failures.append({failure.sourcePath, failure.error});
-    for (const auto &skipped : report.skipped)
-        outcome.skipped.append({skipped.sourcePath, skipped.reason});
-    outcome.total = int(outcome.outputs.size() + outcome.failures.size() + outcome.skipped.size());
+    // After a stop, the exports it ended and the items it never reached are told apart from
+    // real failures and skips.
+    outcome.stopped = report.cancelled;
+    for (const auto &failure : report.failures) {
+        if (report.cancelled && failure.cancelled)
+            outcome.interrupted.append(
+                {failure.sourcePath, tr("stopped while it was written; nothing of it was kept")});
+        else
+            outcome.failures.append({failure.sourcePath, failure.error});
+    }
+    for (const auto &skipped : report.skipped) {
+        if (report.cancelled && skipped.reason == processing::kCancelledReason)
+            outcome.notStarted.append(
+                {skipped.sourcePath, tr("not started: the batch was stopped")});
+        else
+            outcome.skipped.append({skipped.sourcePath, skipped.reason});
+    }
+    outcome.total = int(outcome.outputs.size() + outcome.failures.size() + outcome.skipped.size() +
+                        outcome.interrupted.size() + outcome.notStarted.size());
     return outcome;
 }
 
@@ -69,6 +86,8 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
             if (runningBatches_.empty()) {
                 batchTimer_->stop();
                 taskProgressor->hide();
+                stopBatchButton->setEnabled(false);
+                stopBatchButton->hide();
                 return;
             }
             int outstanding = 0, started = 0;
@@ -84,11 +103,34 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
             taskProgressor->show();
             taskProgressor->setRange(0, 1000);
             taskProgressor->setValue(started ? int(progress / started * 1000) : 0);
-            showStatus(
-                tr("Exporting\u2026 %1 of %2 exports outstanding").arg(outstanding).arg(started));
+            const bool stopping = std::all_of(runningBatches_.begin(), runningBatches_.end(),
+                                              [](const auto &r) { return r->isCancelled(); });
+            showStatus(stopping ? tr("Stopping\u2026")
+                                : tr("Exporting\u2026 %1 of %2 exports outstanding")
+                                      .arg(outstanding)
+                                      .arg(started));
         });
     }
     batchTimer_->start();
+    stopBatchButton->show();
+    stopBatchButton->setEnabled(true);
+}
+
+void AppDelegate::stopRunningBatches() {
+    if (runningBatches_.empty())
+        return;
+    // The runs stay followed: each is reaped, and its outcome shown, once its last export ended.
+    // A run that has just ended is left alone and keeps its outcome on the status line; the
+    // text goes first, as a run whose exports end within cancel() shows its outcome at once.
+    std::vector<std::shared_ptr<processing::BatchRun>> live;
+    for (const auto &run : runningBatches_)
+        if (!run->isWorkerFinished() || run->outstandingExports() > 0)
+            live.push_back(run);
+    stopBatchButton->setEnabled(false);
+    if (!live.empty())
+        showStatus(tr("Stopping\u2026"));
+    for (const auto &run : live)
+        run->cancel();
 }
 
 void AppDelegate::stopBackgroundWork() {
@@ -275,7 +317,8 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
         });
     };
     if (!videoExporter_)
-        videoExporter_ = processing::makeExportSessionExporter();
+        videoExporter_ =
+            hooks.videoExporter ? hooks.videoExporter : processing::makeExportSessionExporter();
     if (auto run = action(input, windowHooks, videoExporter_))
         followBatch(run);
 }

@@ -67,6 +67,31 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
     const int written = int(o.outputs.size());
     const int skipped = int(o.skipped.size());
     QString text;
+    const QString pastTense = o.kind == CommandOutcome::Kind::Save     ? tr("saved")
+                              : o.kind == CommandOutcome::Kind::Remove ? tr("cleaned")
+                              : o.kind == CommandOutcome::Kind::Rename ? tr("renamed")
+                                                                       : tr("written");
+    if (o.stopped) {
+        // "2 of 5 written — stopped; 1 cut short, 2 not started"
+        const int interrupted = int(o.interrupted.size());
+        const int notStarted = int(o.notStarted.size());
+        QStringList parts;
+        if (interrupted > 0)
+            parts << tr("%1 cut short").arg(interrupted);
+        if (notStarted > 0)
+            parts << tr("%1 not started").arg(notStarted);
+        if (failed > 0)
+            parts << tr("%1 failed").arg(failed);
+        text = tr("%1 of %2 %3 — stopped")
+                   .arg(written)
+                   .arg(written + failed + interrupted + notStarted)
+                   .arg(pastTense);
+        if (!parts.isEmpty())
+            text += QStringLiteral("; ") + parts.join(QStringLiteral(", "));
+        if (skipped > 0)
+            text += QStringLiteral(" (%1)").arg(skippedText(o.skipped));
+        return text;
+    }
     if (written == 0 && failed == 0 && skipped > 0)
         return skippedText(o.skipped);
     if (failed == 0) {
@@ -87,10 +112,6 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
         }
     } else {
         const int total = written + failed;
-        const QString pastTense = o.kind == CommandOutcome::Kind::Save     ? tr("saved")
-                                  : o.kind == CommandOutcome::Kind::Remove ? tr("cleaned")
-                                  : o.kind == CommandOutcome::Kind::Rename ? tr("renamed")
-                                                                           : tr("written");
         text = tr("%1 of %2 %3 \u2014 %4 failed")
                    .arg(written)
                    .arg(total)
@@ -103,7 +124,7 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
 }
 
 void BatchStatus::showOutcome(const CommandOutcome &outcome) {
-    failures_ = outcome.failures;
+    failures_ = outcome.failures + outcome.interrupted + outcome.notStarted;
     revealPath_ = outcome.outputs.isEmpty() ? QString() : outcome.outputs.first();
     revealRoot_ = outcome.storageFolder;
     if (!label_)
@@ -115,8 +136,10 @@ void BatchStatus::showOutcome(const CommandOutcome &outcome) {
     };
     if (!revealPath_.isEmpty())
         html += link("reveal", tr("show in folder"));
-    if (!failures_.isEmpty())
+    if (!outcome.failures.isEmpty())
         html += link("failures", tr("show failures"));
+    else if (!failures_.isEmpty())
+        html += link("failures", tr("show what was not done"));
     label_->setText(html);
     if (outcomeShown)
         outcomeShown(outcome);
@@ -178,8 +201,8 @@ void BatchStatus::defaultFailureList(const QList<CommandOutcome::Failure> &failu
     dialog.resize(760, 360);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(failures.size() == 1
-                                     ? tr("1 item failed:")
-                                     : tr("%1 items failed:").arg(failures.size()),
+                                     ? tr("1 item was not done:")
+                                     : tr("%1 items were not done:").arg(failures.size()),
                                  &dialog));
     auto *list = new QTreeWidget(&dialog);
     list->setObjectName(QStringLiteral("failureList"));

@@ -33,6 +33,11 @@ struct CommandOutcome {
     // Items left alone with the reason ("not a video"); each counts neither as written nor as
     // failed.
     QList<Failure> skipped;
+    // Set when the user stopped the command: the items it cut short (their partial output
+    // removed) and the items it never started.
+    bool stopped = false;
+    QList<Failure> interrupted;
+    QList<Failure> notStarted;
     QString storageFolder;
 };
 
@@ -57,7 +62,8 @@ public:
     // The texts of an outcome: "Saved 3 files to /x", "2 of 3 saved \u2014 1 failed".
     static QString summaryText(const CommandOutcome &outcome);
 
-    // What the "show failures" link lists: the failed files with their reasons.
+    // What the "show failures" link lists: the failed files with their reasons (after a stop,
+    // also the items it cut short or never started).
     const QList<CommandOutcome::Failure> &failures() const { return failures_; }
     QString lastRevealPath() const { return revealPath_; }
     // Follows a link of the status line ("failures", "reveal"), as a click does.

@@ -202,6 +202,17 @@ QWidget *buildStatusBar(AppDelegate &d, QWidget *parent) {
     d.taskProgressor = progress("taskProgressor", 140, false);
     d.camerataskProgressor = progress("camerataskProgressor", 60, true);
     d.applyVideoProcesser = progress("applyVideoProcesser", 60, true);
+    d.stopBatchButton = new QPushButton(tr("Stop"), bar);
+    d.stopBatchButton->setObjectName(QStringLiteral("stopBatchButton"));
+    d.stopBatchButton->setToolTip(tr("Stop the running batch (Esc): the file under way "
+                                     "is abandoned, the rest are not started"));
+    d.stopBatchButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    d.stopBatchButton->setFixedHeight(22);
+    d.stopBatchButton->setEnabled(false);
+    d.stopBatchButton->hide();
+    QObject::connect(d.stopBatchButton, &QPushButton::clicked, &d,
+                     [&d] { d.stopRunningBatches(); });
+    row->addWidget(d.stopBatchButton);
     auto *grip = new QSizeGrip(bar);
     row->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
     return bar;

@@ -42,11 +42,18 @@ void BatchContext::startExport(const ExportRequest &request, VideoExporter::Comp
     // The completion holds the run, so that it outlives its exports even when nobody else
     // follows the batch.
     std::shared_ptr<BatchRun> run = run_.shared_from_this();
-    auto reader = exporter_.start(request, [run, index, onEnd = std::move(onEnd)](const ExportResult &result) {
-        run->exportFinished(index, result);
-        if (onEnd)
-            onEnd(result);
-    });
+    const auto cancellable = [weak = std::weak_ptr<BatchRun>(run)](VideoExporter::Stop stop) {
+        if (const auto held = weak.lock())
+            held->onCancel(std::move(stop));
+    };
+    auto reader = exporter_.startCancellable(
+        request,
+        [run, index, onEnd = std::move(onEnd)](const ExportResult &result) {
+            run->exportFinished(index, result);
+            if (onEnd)
+                onEnd(result);
+        },
+        cancellable);
     run_.setProgressReader(index, std::move(reader));
 }
 
@@ -115,7 +122,7 @@ void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExpo
         if (!item)
             continue;
         if (run.isCancelled()) {
-            run.skipped(item->filePath(), QStringLiteral("the batch was cancelled"));
+            run.skipped(item->filePath(), kCancelledReason);
             continue;
         }
         if (job(*item, context))

@@ -30,9 +30,29 @@ void BatchRun::joinWorker() {
 }
 
 void BatchRun::cancel() {
-    cancelled_ = true;
-    std::lock_guard lock(mutex_);
-    changed_.notify_all();
+    std::vector<std::function<void()>> stoppers;
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        if (!reported_)
+            report_.cancelled = true;
+        stoppers.swap(stoppers_);
+        changed_.notify_all();
+    }
+    // Outside the lock: a stopped export may report its end from this thread.
+    for (const auto &stop : stoppers)
+        stop();
+}
+
+void BatchRun::onCancel(std::function<void()> stop) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!cancelled_) {
+            stoppers_.push_back(std::move(stop));
+            return;
+        }
+    }
+    stop();
 }
 
 void BatchRun::itemProcessed() {
@@ -73,9 +93,12 @@ void BatchRun::exportFinished(int exportIndex, const ExportResult &result,
         else
             report_.completedOutputs.append(entry.writtenFiles);
     } else
-        report_.failures.append({entry.sourcePath, entry.outputPath,
-                                 result.error.isEmpty() ? QStringLiteral("the export did not complete")
-                                                        : result.error});
+        report_.failures.append(
+            {entry.sourcePath, entry.outputPath,
+             result.error.isEmpty() ? QStringLiteral("the export did not complete") : result.error,
+             false,
+             // The worker's own work (GIF, frames) ends as failed when stopped.
+             result.status == media::ExportStatus::Cancelled || cancelled_});
     finishIfDone(lock);
 }
 

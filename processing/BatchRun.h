@@ -12,8 +12,12 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace processing {
+
+// The reason recorded for the items a cancelled batch never reached.
+inline const QString kCancelledReason = QStringLiteral("the batch was cancelled");
 
 // One export of a batch as the window or the command line follows it.
 struct BatchExport {
@@ -37,7 +41,8 @@ struct BatchReport {
         QString sourcePath;
         QString outputPath;
         QString error;
-        bool refused = false; // no export was started for it
+        bool refused = false;   // no export was started for it
+        bool cancelled = false; // its export was stopped by the batch's cancel
     };
     QList<Failure> failures;
     // Items the job left alone (a sound file given to a video job), with the reason.
@@ -46,6 +51,7 @@ struct BatchReport {
         QString reason;
     };
     QList<Skipped> skipped;
+    bool cancelled = false; // the batch was asked to stop before it ended
 };
 
 // The state of one run of a processing command: the worker's progress through the selection and
@@ -70,8 +76,11 @@ public:
 
     // Asks the batch to stop: the worker starts no job after the current one, and the work a job
     // does on the worker itself (the GIF and the frame pictures) stops at its next picture. The
-    // exports already started end on their own, or by media::ExportSession::cancelAllExports.
+    // exports already started are asked to stop through what they handed to onCancel.
     void cancel();
+    // Runs `stop` when the run is cancelled, or at once when it already is: how an export the
+    // run started is stopped (the encode ends at its next packet, its staged file is removed).
+    void onCancel(std::function<void()> stop);
     bool isCancelled() const { return cancelled_.load(); }
     // The flag the worker's own work reads.
     const std::atomic<bool> *cancelFlag() const { return &cancelled_; }
@@ -116,6 +125,7 @@ private:
     bool workerFinished_ = false;
     bool reported_ = false;
     bool delivered_ = false; // the end-of-batch report has been handed over
+    std::vector<std::function<void()>> stoppers_; // see onCancel
 };
 
 } // namespace processing

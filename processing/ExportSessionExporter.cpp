@@ -10,6 +10,11 @@ namespace {
 class ExportSessionExporter : public VideoExporter {
 public:
     ProgressReader start(const ExportRequest &request, Completion completion) override {
+        return startCancellable(request, std::move(completion), {});
+    }
+
+    ProgressReader startCancellable(const ExportRequest &request, Completion completion,
+                                    const std::function<void(Stop)> &cancellable) override {
         QString error;
         const std::shared_ptr<const media::Asset> asset = media::Asset::open(request.sourcePath, &error);
         if (!asset) {
@@ -32,6 +37,11 @@ public:
         session->exportAsynchronously([completion = std::move(completion)](media::ExportSession &ended) {
             completion({ended.status(), ended.error()});
         });
+        if (cancellable)
+            cancellable([weak = std::weak_ptr<media::ExportSession>(session)] {
+                if (const auto held = weak.lock())
+                    held->cancelExport();
+            });
         return [session] { return session->progress(); };
     }
 };

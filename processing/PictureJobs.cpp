@@ -198,6 +198,12 @@ BatchJob extractFramesJob(const QString &menuItemTitle) {
                 return true;
             });
         if (!outcome.ok) {
+            // Stopped part-way: the item's pictures so far are an incomplete set; none stays.
+            if (context.cancelFlag()->load()) {
+                for (const QString &path : std::as_const(written))
+                    QFile::remove(path);
+                written.clear();
+            }
             if (error.isEmpty())
                 error = outcome.error;
             Log::line(QStringLiteral("Error while extracting image: %1").arg(error));

@@ -38,6 +38,14 @@ public:
     // Starts the export and returns at once. `completion` runs exactly once, on any thread,
     // also when the export cannot start. The returned reader gives the progress (0 to 1).
     virtual ProgressReader start(const ExportRequest &request, Completion completion) = 0;
+    // The same, and hands `cancellable`, once the export is under way, a call that stops it (the
+    // batch's cancel runs it). Exporters that cannot be stopped start the export plainly.
+    using Stop = std::function<void()>;
+    virtual ProgressReader startCancellable(const ExportRequest &request, Completion completion,
+                                            const std::function<void(Stop)> &cancellable) {
+        (void)cancellable;
+        return start(request, std::move(completion));
+    }
 };
 
 // Exports through media::Asset and media::ExportSession.

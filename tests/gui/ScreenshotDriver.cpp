@@ -13,12 +13,14 @@
 #include "platform/Workspace.h"
 #include "platform/image/ImageSource.h"
 #include "platform/plist/PropertyList.h"
+#include "processing/VideoExporter.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/Pictures.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +55,30 @@ bool shoot(const QDir &out, const QString &name) {
     std::printf("%s %s\n", code == 0 ? "wrote" : "FAILED", qPrintable(file));
     return code == 0;
 }
+
+// Exports that stay at 40 % until the batch stops them.
+class HeldExporter : public processing::VideoExporter {
+public:
+    ProgressReader start(const processing::ExportRequest &, Completion completion) override {
+        completion({media::ExportStatus::Failed, QStringLiteral("not stoppable")});
+        return [] { return 0.0; };
+    }
+    ProgressReader startCancellable(const processing::ExportRequest &, Completion completion,
+                                    const std::function<void(Stop)> &cancellable) override {
+        if (started_++ == 0) {
+            completion({media::ExportStatus::Completed, {}});
+            return [] { return 1.0; };
+        }
+        cancellable([completion] {
+            completion(
+                {media::ExportStatus::Cancelled, QStringLiteral("the export was cancelled")});
+        });
+        return [] { return 0.4; };
+    }
+
+private:
+    int started_ = 0;
+};
 
 } // namespace
 
@@ -199,6 +225,27 @@ int main(int argc, char *argv[]) {
                 box->close();
         });
         delegate.batchStatus()->linkActivated(QStringLiteral("failures"));
+    }
+    // A compress batch under way with its Stop control, and the outcome once it is stopped. The
+    // exports are held part-way, so that the picture does not depend on the machine's speed.
+    if (!media.isEmpty()) {
+        delegate.hooks.videoExporter = std::make_shared<HeldExporter>();
+        // The pane's edits of the earlier pictures are not the subject here.
+        const auto ask = delegate.hooks.askToSaveChanges;
+        delegate.hooks.askToSaveChanges = [](const QString &) {
+            return AppDelegate::UnsavedAnswer::Discard;
+        };
+        delegate.dragtableView->selectAll();
+        delegate.hooks.askToSaveChanges = ask;
+        QAction medium;
+        medium.setData(QStringLiteral("Medium video quality"));
+        delegate.runCommand(QStringLiteral("CompressSelectedMediaFileAction"), &medium);
+        settle(900);
+        failures += !shoot(out, QStringLiteral("11-batch-running"));
+        delegate.stopBatchButton->click();
+        settle(900);
+        failures += !shoot(out, QStringLiteral("11-batch-stopped"));
+        delegate.hooks.videoExporter = nullptr;
     }
     // The open panel.
     QTimer::singleShot(900, [&] {

@@ -236,6 +236,80 @@ TEST_F(BatchFrameTest, ACancelledBatchRunsNoFurtherItemAndItsWorkerIsJoined) {
     ASSERT_EQ(reports.size(), 1u);
 }
 
+// The first export completes at once; the second stays under way until it is stopped, and
+// holds the worker in its start until the test opens the gate.
+class StoppableExporter : public VideoExporter {
+public:
+    ProgressReader start(const ExportRequest &request, Completion completion) override {
+        return startCancellable(request, std::move(completion), {});
+    }
+    ProgressReader startCancellable(const ExportRequest &request, Completion completion,
+                                    const std::function<void(Stop)> &cancellable) override {
+        std::unique_lock lock(mutex_);
+        started_ << request.sourcePath;
+        changed_.notify_all();
+        if (started_.size() == 1) {
+            lock.unlock();
+            completion({media::ExportStatus::Completed, {}});
+            return [] { return 1.0; };
+        }
+        if (cancellable)
+            cancellable([completion] {
+                completion(
+                    {media::ExportStatus::Cancelled, QStringLiteral("the export was cancelled")});
+            });
+        changed_.wait(lock, [this] { return open_; });
+        return [] { return 0.5; };
+    }
+    void waitForStarts(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this, count] { return started_.size() >= count; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    QStringList started() {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    QStringList started_;
+    bool open_ = false;
+};
+
+TEST_F(BatchFrameTest, CancelStopsTheExportUnderWayAndTellsItApartFromRealFailures) {
+    auto stoppable = std::make_shared<StoppableExporter>();
+    const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4")),
+                                      item(source("c.mp4")), item(source("d.mp4"))};
+    const auto run = CompressSelectedMediaFileAction(input(items, {0, 1, 2, 3}),
+                                                     "Low video quality", hooks, stoppable);
+    ASSERT_TRUE(run);
+    stoppable->waitForStarts(2);
+    EXPECT_EQ(run->outstandingExports(), 1);
+    run->cancel();
+    // The stop reached the export under way: it has ended, before the worker moved on.
+    EXPECT_EQ(run->outstandingExports(), 0);
+    stoppable->open();
+    waitForWorker(run);
+    run->waitUntilDone();
+
+    EXPECT_EQ(stoppable->started(), (QStringList{items[0]->filePath(), items[1]->filePath()}));
+    const BatchReport report = run->report();
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.completedOutputs, QList<QString>{stored("a.mp4")});
+    ASSERT_EQ(report.failures.size(), 1);
+    EXPECT_EQ(report.failures[0].sourcePath, items[1]->filePath());
+    EXPECT_TRUE(report.failures[0].cancelled);
+    ASSERT_EQ(report.skipped.size(), 2);
+    EXPECT_EQ(report.skipped[0].reason, kCancelledReason);
+    EXPECT_EQ(report.skipped[1].sourcePath, items[3]->filePath());
+}
+
 TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopyOnceItIsWritten) {
     exporter = std::make_shared<RecordingExporter>(true);
     const QList<IKImageItemPtr> items{item(source("song.mp3")), item(source("clip.MOV"))};

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace processing;
 
 namespace {
@@ -379,6 +382,74 @@ constexpr NameCase kNames[] = {
     {0, 30, "trip_0.jpg"},    {3, 0.2, "trip_0.6.jpg"},  {5, 0.2, "trip_1.jpg"},
     {7, 0.2, "trip_1.4.jpg"}, {36, 0.2, "trip_7.2.jpg"}, {4, 1, "trip_4.jpg"},
 };
+
+// Holds the worker in its reveal of the first picture until the test lets it go.
+class HeldRevealWorkspace : public RecordingWorkspace {
+public:
+    bool selectFile(const QString &path, const QString &rootFolder) override {
+        RecordingWorkspace::selectFile(path, rootFolder);
+        std::unique_lock lock(mutex_);
+        revealed_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        return true;
+    }
+    void waitForReveal() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return revealed_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool revealed_ = false;
+    bool released_ = false;
+};
+
+TEST_F(PictureJobsTest, FramesStoppedPartWayLeaveNoPictureOfThatItemAndStartNoOther) {
+    const QString first = source("long.mp4");
+    const QString second = source("next.mp4");
+    ASSERT_TRUE(makeMoving(first, 3.0));
+    ASSERT_TRUE(makeMoving(second, 1.0));
+    auto held = std::make_shared<HeldRevealWorkspace>();
+    Workspace::setShared(held);
+    BatchInput input;
+    input.storagelocation = storage();
+    for (const QString &path : {first, second}) {
+        auto item = std::make_shared<IKImageItem>();
+        item->setFilePath(path);
+        item->setFileName(QFileInfo(path).fileName());
+        input.selectedRows.append(int(input.localPhotoItemArray.size()));
+        input.localPhotoItemArray.append(item);
+    }
+    WindowHooks hooks;
+    hooks.runOnMainThread = [](const std::function<void()> &call) { call(); };
+    auto run = ExtractImagesSelectedMediaFileAction(input, "5 pics per second", hooks,
+                                                    makeExportSessionExporter(),
+                                                    WorkerMode::Thread);
+    ASSERT_TRUE(run);
+    held->waitForReveal(); // the first picture of the first clip is written
+    run->cancel();
+    held->release();
+    run->waitUntilDone();
+    run->joinWorker();
+    Workspace::setShared(std::make_shared<RecordingWorkspace>());
+
+    const BatchReport report = run->report();
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_TRUE(report.completedOutputs.isEmpty());
+    ASSERT_EQ(report.failures.size(), 1);
+    EXPECT_TRUE(report.failures[0].cancelled);
+    ASSERT_EQ(report.skipped.size(), 1);
+    EXPECT_EQ(report.skipped[0].sourcePath, second);
+    EXPECT_EQ(report.skipped[0].reason, kCancelledReason);
+    EXPECT_TRUE(storageFiles().isEmpty()) << storageFiles().join(' ').toStdString();
+}
 
 TEST(PictureJobNames, IntervalsByMenuTitleAndFrameNamesByTime) {
     for (const IntervalCase &c : kIntervals)
