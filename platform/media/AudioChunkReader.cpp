@@ -71,6 +71,11 @@ MetadataItemList itemsOfId3Chunk(const QByteArray &bytes) {
         return items;
     for (const id3::Frame &frame : tag->frames) {
         items.append(id3Item(frame));
+        // The release year as TagLib writes it into an ID3v2.4 chunk, which has no year frame of
+        // its own (TDRC is the recording date): a TXXX frame described "YEAR".
+        if (frame.id == "TXXX" && frame.description.compare(u"YEAR", Qt::CaseInsensitive) == 0 &&
+            !frame.text.isEmpty())
+            items.append(infoItem(QStringLiteral("year"), frame.text));
         for (const FrameEntry &e : kFrameEntries) {
             if (frame.id != e.frame || frame.text.isEmpty())
                 continue;

@@ -210,6 +210,26 @@ TEST_F(FieldSaves, AlbumArtistAndTrackLandInEachContainersOwnPlace) {
     }
 }
 
+// A release year saved into each audio container reads back as the release year (an AIFF's ID3
+// chunk holds it as a TXXX "YEAR" frame, as a WAV's does).
+TEST_F(FieldSaves, AReleaseYearReadsBackFromEveryAudioContainer) {
+    const QStringList names{u"y.mp3"_qs, u"y.m4a"_qs, u"y.flac"_qs, u"y.wav"_qs, u"y.aiff"_qs};
+    QStringList paths, outputs;
+    for (const QString &name : names) {
+        ASSERT_TRUE(makeMedia(source(name), {u"title=Old"_qs})) << name.toStdString();
+        paths << source(name);
+        outputs << output(name);
+    }
+    const auto saved = cli(QStringList{u"save"_qs, u"--release-year"_qs, u"1999"_qs} + paths);
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
+    const auto shown = records(outputs);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(shown.value(name)[u"releaseYear"].toString(), u"1999");
+        EXPECT_EQ(shown.value(name)[u"title"].toString(), u"Old");
+    }
+}
+
 // Files tagged before by other programs: the track number reads as the track and the album
 // artist as the album artist, never the one in the other's field.
 TEST_F(FieldSaves, FilesTaggedElsewhereShowTrackAndAlbumArtistApart) {
