@@ -5,6 +5,7 @@
 
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
+#include "cli/Options.h"
 
 #include "metadata/lists/ArtworkExport.h"
 #include "metadata/lists/MetadataList.h"
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -43,26 +45,21 @@ QString missingReason(const QString &path) {
 int runExportMetadata(cli::Context &context, const QStringList &arguments) {
     std::optional<QStringList> fields;
     QStringList paths;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if ((a == u"--fields" && i + 1 < arguments.size()) || a.startsWith(u"--fields=")) {
-            const QString list = a == u"--fields" ? arguments[++i] : a.mid(9);
-            QString unknown;
-            fields = metadatalist::checkedKeys(list.split(u','), &unknown);
-            if (!fields)
-                return cli::usageError(
-                    context, QStringLiteral("export-metadata: unknown field \"%1\"; the fields "
-                                            "are: %2")
-                                 .arg(unknown, metadatalist::exportKeys().join(u", "_qs)));
-            if (fields->isEmpty())
-                return cli::usageError(context,
-                                       QStringLiteral("export-metadata: --fields names no field"));
-        } else if (a.startsWith(u"--")) {
+    std::map<QString, QString> options;
+    QString error;
+    if (!cli::parseOptions(arguments, {u"fields"_qs}, {}, options, paths, &error))
+        return cli::usageError(context, u"export-metadata: "_qs + error);
+    if (const auto given = options.find(u"fields"_qs); given != options.end()) {
+        QString unknown;
+        fields = metadatalist::checkedKeys(given->second.split(u','), &unknown);
+        if (!fields)
+            return cli::usageError(
+                context, QStringLiteral("export-metadata: unknown field \"%1\"; the fields "
+                                        "are: %2")
+                             .arg(unknown, metadatalist::exportKeys().join(u", "_qs)));
+        if (fields->isEmpty())
             return cli::usageError(context,
-                                   QStringLiteral("export-metadata: unknown option %1").arg(a));
-        } else {
-            paths << a;
-        }
+                                   QStringLiteral("export-metadata: --fields names no field"));
     }
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-metadata needs a PATH"));
@@ -112,12 +109,10 @@ int runExportMetadata(cli::Context &context, const QStringList &arguments) {
 
 int runExportArtwork(cli::Context &context, const QStringList &arguments) {
     QStringList paths;
-    for (const QString &a : arguments) {
-        if (a.startsWith(u"--"))
-            return cli::usageError(context,
-                                   QStringLiteral("export-artwork: unknown option %1").arg(a));
-        paths << a;
-    }
+    std::map<QString, QString> options;
+    QString error;
+    if (!cli::parseOptions(arguments, {}, {}, options, paths, &error))
+        return cli::usageError(context, u"export-artwork: "_qs + error);
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-artwork needs a PATH"));
     const QStringList missing = missingFiles(paths);
@@ -161,16 +156,13 @@ int runExportArtwork(cli::Context &context, const QStringList &arguments) {
 
 int runReload(cli::Context &context, const QStringList &arguments) {
     QStringList paths;
-    for (const QString &a : arguments) {
-        if (a.startsWith(u"--"))
-            return cli::usageError(context,
-                                   QStringLiteral("reload-metadata: unknown option %1").arg(a));
-        paths << a;
-    }
+    std::map<QString, QString> options;
+    QString error;
+    if (!cli::parseOptions(arguments, {}, {}, options, paths, &error))
+        return cli::usageError(context, u"reload-metadata: "_qs + error);
     if (paths.size() < 2)
         return cli::usageError(context, QStringLiteral("reload-metadata needs a LIST and a PATH"));
     const QString listPath = paths.takeFirst();
-    QString error;
     const std::optional<QVariantMap> list = metadatalist::readList(listPath, &error);
     if (!list) {
         if (context.json)

@@ -136,12 +136,13 @@ TEST_F(ReloadRoundTrip, Mp3KeepsItsTrackNumberAndPicture) {
                                      u"-metadata"_qs,
                                      u"album=Old album"_qs,
                                      path}));
-    ASSERT_EQ(cli({u"export-metadata"_qs, path}).exitCode, 0);
+    // "--" ends the options, as in every other command.
+    ASSERT_EQ(cli({u"export-metadata"_qs, u"--"_qs, path}).exitCode, 0);
     const QString edited = QDir(work.path()).filePath(QStringLiteral("tune.plist"));
     const QJsonObject entry =
         edit(QStringLiteral("tune"), {QStringLiteral("Album=New album")}, edited);
     EXPECT_EQ(entry.value(u"Track Number").toString(), u"7");
-    const auto reloaded = cli({u"reload-metadata"_qs, edited, path});
+    const auto reloaded = cli({u"reload-metadata"_qs, u"--"_qs, edited, path});
     ASSERT_EQ(reloaded.exitCode, 0) << reloaded.out.constData();
     const QJsonObject tags = exifTags(output(QStringLiteral("tune.mp3")));
     EXPECT_EQ(tags.value(u"ID3v2_3:Album").toString(), u"New album");
