@@ -63,7 +63,8 @@ CommandOutcome batchOutcome(const processing::BatchReport &report, const QString
         else
             outcome.skipped.append({skipped.sourcePath, skipped.reason});
     }
-    outcome.total = int(outcome.outputs.size() + outcome.failures.size() + outcome.skipped.size() +
+    // Items, not files: a frame item writes several pictures.
+    outcome.total = int(report.exportsCompleted + outcome.failures.size() + outcome.skipped.size() +
                         outcome.interrupted.size() + outcome.notStarted.size());
     return outcome;
 }

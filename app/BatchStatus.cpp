@@ -82,9 +82,12 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
             parts << tr("%1 not started").arg(notStarted);
         if (failed > 0)
             parts << tr("%1 failed").arg(failed);
-        text = tr("%1 of %2 %3 — stopped")
-                   .arg(written)
-                   .arg(written + failed + interrupted + notStarted)
+        // Counted in items where the total is known (a frame item writes several pictures).
+        const int done =
+            o.total > 0 ? o.total - failed - interrupted - notStarted - skipped : written;
+        text = tr("%1 of %2 %3 \u2014 stopped")
+                   .arg(done)
+                   .arg(done + failed + interrupted + notStarted)
                    .arg(pastTense);
         if (!parts.isEmpty())
             text += QStringLiteral("; ") + parts.join(QStringLiteral(", "));

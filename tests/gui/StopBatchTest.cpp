@@ -77,6 +77,7 @@ TEST(StoppedOutcomeText, CountsWhatWasWrittenCutShortAndNotStarted) {
         CommandOutcome::Kind kind;
         int written, interrupted, notStarted, failed;
         const char *text;
+        int total = 0; // items, when files are not items (frame pictures)
     };
     const Case cases[] = {
         {CommandOutcome::Kind::Process, 2, 0, 3, 0, "2 of 5 written \u2014 stopped; 3 not started"},
@@ -84,11 +85,14 @@ TEST(StoppedOutcomeText, CountsWhatWasWrittenCutShortAndNotStarted) {
          "1 of 5 written \u2014 stopped; 1 cut short, 2 not started, 1 failed"},
         {CommandOutcome::Kind::Save, 0, 1, 0, 0, "0 of 1 saved \u2014 stopped; 1 cut short"},
         {CommandOutcome::Kind::Process, 3, 0, 0, 0, "3 of 3 written \u2014 stopped"},
+        // Six pictures of one frame item, and two items not started.
+        {CommandOutcome::Kind::Process, 6, 0, 2, 0, "1 of 3 written \u2014 stopped; 2 not started", 3},
     };
     for (const Case &c : cases) {
         CommandOutcome o;
         o.kind = c.kind;
         o.stopped = true;
+        o.total = c.total;
         for (int i = 0; i < c.written; ++i)
             o.outputs << QStringLiteral("/out/%1.mp4").arg(i);
         for (int i = 0; i < c.interrupted; ++i)
