@@ -57,25 +57,25 @@ AppDelegate *AppDelegate::GetAppDelegater() {
 }
 
 int AppDelegate::GetImageType(const QString &e) {
-    return MediaKinds::GetImageType(e);
+    return MediaKinds::rawPhotoExtensionIndex(e);
 }
 int AppDelegate::GetDragImageType(const QString &e) {
-    return MediaKinds::GetDragImageType(e);
+    return MediaKinds::pictureExtensionIndex(e);
 }
 int AppDelegate::GetViedoType(const QString &e) {
-    return MediaKinds::GetViedoType(e);
+    return MediaKinds::videoExtensionIndex(e);
 }
 int AppDelegate::GetAudioType(const QString &e) {
-    return MediaKinds::GetAudioType(e);
+    return MediaKinds::audioExtensionIndex(e);
 }
 QString AppDelegate::size_to_unit(std::uint64_t bytes) {
-    return MediaKinds::size_to_unit(bytes);
+    return MediaKinds::formatSize(bytes);
 }
 std::uint64_t AppDelegate::sizeFormString(const QString &text) {
-    return MediaKinds::sizeFormString(text);
+    return MediaKinds::sizeFromText(text);
 }
 QString AppDelegate::getMediaDuration(int seconds) {
-    return MediaKinds::getMediaDuration(seconds);
+    return MediaKinds::formatDuration(seconds);
 }
 
 void AppDelegate::launch() {

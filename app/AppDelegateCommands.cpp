@@ -220,20 +220,23 @@ void AppDelegate::registerMediaCommands() {
         if (saveEdits(selectedRows()))
             rememberShownPane(); // what the pane shows is what was saved
     });
-    registerCommand(
-        QStringLiteral("RemoveSelectedMediaFileAction"),
-        writeCommand(CommandOutcome::Kind::Remove, [this](const writers::WriterContext &c) {
-            return writers::RemoveSelectedMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
-                                                          selectedRows(), editState, c);
-        },
-        [this] { return int(selectedRows().size()); }));
-    registerCommand(
-        QStringLiteral("RemoveAllMediaFileAction"),
-        writeCommand(CommandOutcome::Kind::Remove, [this](const writers::WriterContext &c) {
-            return writers::RemoveAllMediaFileAction(localPhotoItemArray.localPhotoItemArray(),
-                                                     editState, c);
-        },
-        [this] { return int(localPhotoItemArray.size()); }));
+    registerCommand(QStringLiteral("RemoveSelectedMediaFileAction"),
+                    writeCommand(
+                        CommandOutcome::Kind::Remove,
+                        [this](const writers::WriterContext &c) {
+                            return writers::removeMetadata(
+                                localPhotoItemArray.localPhotoItemArray(), selectedRows(),
+                                editState, c);
+                        },
+                        [this] { return int(selectedRows().size()); }));
+    registerCommand(QStringLiteral("RemoveAllMediaFileAction"),
+                    writeCommand(
+                        CommandOutcome::Kind::Remove,
+                        [this](const writers::WriterContext &c) {
+                            return writers::removeAllMetadata(
+                                localPhotoItemArray.localPhotoItemArray(), editState, c);
+                        },
+                        [this] { return int(localPhotoItemArray.size()); }));
 
     // The video processing commands, in the batch frame.
     auto batch = [this](auto action) {
@@ -247,31 +250,27 @@ void AppDelegate::registerMediaCommands() {
     };
     registerCommand(QStringLiteral("CompressSelectedMediaFileAction"),
                     batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                        return processing::CompressSelectedMediaFileAction(input, title,
-                                                                           windowHooks, exporter);
+                        return processing::compressVideos(input, title, windowHooks, exporter);
                     }));
     registerCommand(QStringLiteral("ConvertSelectedMediaFileFormatAction"),
                     batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                        return processing::ConvertSelectedMediaFileFormatAction(
-                            input, title, windowHooks, exporter);
+                        return processing::convertVideos(input, title, windowHooks, exporter);
                     }));
     registerCommand(QStringLiteral("ExtractSelectedMediaFileAction"),
                     batch([](auto &input, const QString &, auto &windowHooks, auto exporter) {
-                        return processing::ExtractSelectedMediaFileAction(input, windowHooks,
-                                                                          exporter);
+                        return processing::extractAudio(input, windowHooks, exporter);
                     }));
     // The video edits read the item's title where they have a choice (angle, factor).
     const std::pair<const char *, processing::EditAction> edits[] = {
-        {"removeSoundFromMediaFileFormatAction", &processing::removeSoundFromMediaFileFormatAction},
-        {"removeCaptionMediaFileFormatAction", &processing::removeCaptionMediaFileFormatAction},
-        {"AddVideoEffectsMediaFileAction", &processing::AddVideoEffectsMediaFileAction},
-        {"RotateVideoMediaFileAction", &processing::RotateVideoMediaFileAction},
-        {"SpeedSelectedMediaFileFormatAction", &processing::SpeedSelectedMediaFileFormatAction},
-        {"SlowdownSelectedMediaFileFormatAction",
-         &processing::SlowdownSelectedMediaFileFormatAction},
-        {"MergeSelectedMediaFileFormatAction", &processing::MergeSelectedMediaFileFormatAction},
-        {"ConvertSelectedMediaFileToGIFAction", &processing::ConvertSelectedMediaFileToGIFAction},
-        {"ExtractImagesSelectedMediaFileAction", &processing::ExtractImagesSelectedMediaFileAction},
+        {"removeSoundFromMediaFileFormatAction", &processing::removeSound},
+        {"removeCaptionMediaFileFormatAction", &processing::removeCaptions},
+        {"AddVideoEffectsMediaFileAction", &processing::applySepia},
+        {"RotateVideoMediaFileAction", &processing::rotateVideos},
+        {"SpeedSelectedMediaFileFormatAction", &processing::speedUpVideos},
+        {"SlowdownSelectedMediaFileFormatAction", &processing::slowDownVideos},
+        {"MergeSelectedMediaFileFormatAction", &processing::mergeVideos},
+        {"ConvertSelectedMediaFileToGIFAction", &processing::makeGifs},
+        {"ExtractImagesSelectedMediaFileAction", &processing::extractFrames},
     };
     for (const auto &[name, action] : edits)
         registerCommand(QString::fromLatin1(name),

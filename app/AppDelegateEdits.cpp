@@ -30,11 +30,12 @@ namespace {
 
 bool isVideoItem(const IKImageItem &item) {
     const QString extension = QFileInfo(item.filePath()).suffix();
-    return MediaKinds::GetAudioType(extension) < 0 && MediaKinds::GetViedoType(extension) >= 0;
+    return MediaKinds::audioExtensionIndex(extension) < 0 &&
+           MediaKinds::videoExtensionIndex(extension) >= 0;
 }
 
 bool isAudioItem(const IKImageItem &item) {
-    return MediaKinds::GetAudioType(QFileInfo(item.filePath()).suffix()) >= 0;
+    return MediaKinds::audioExtensionIndex(QFileInfo(item.filePath()).suffix()) >= 0;
 }
 
 // "~/Videos/com.Larkspan.clipharbor/clip.mp4": the home folder shortened.
@@ -148,7 +149,7 @@ void AppDelegate::showSelectionState(const QList<int> &rows, bool video) {
         QStringList differing;
         panes::PaneEditState other;
         for (qsizetype i = 1; i < same.size(); ++i) {
-            video ? other.ShowVideoViewWithItem(*same[i]) : other.ShowAudioViewWithItem(*same[i]);
+            video ? other.showVideoItem(*same[i]) : other.showAudioItem(*same[i]);
             for (const QString &outlet : shownOutlets()) {
                 const QString *mine = editState.fieldText(outlet);
                 const QString *theirs = other.fieldText(outlet);

@@ -169,7 +169,7 @@ void AppDelegate::tableViewDidClickTableColumn(int column) {
     localPhotoItemArray.clear();
     for (const IKImageItemPtr &item : order)
         localPhotoItemArray.append(item);
-    localPhotoItemArray.LoadImportedMediasonMainThread();
+    localPhotoItemArray.scheduleRefresh();
     mediaController->syncNow();
     mediaHeader->setHighlightedSection(column);
     // Texts sort ascending on a cleared flag; size, length and date on a set one.
@@ -221,7 +221,7 @@ void AppDelegate::RemoveMediaFileAction() {
     if (rows.isEmpty())
         return;
     localPhotoItemArray.removeRows(QList<qsizetype>(rows.cbegin(), rows.cend()));
-    localPhotoItemArray.LoadImportedMediasonMainThread();
+    localPhotoItemArray.scheduleRefresh();
     if (mediaController)
         mediaController->syncNow();
     mediaListChanged();
@@ -309,7 +309,7 @@ void AppDelegate::showPaneFields(bool video) {
 }
 
 void AppDelegate::ShowVideoViewWithItem(const IKImageItem &item) {
-    editState.ShowVideoViewWithItem(item);
+    editState.showVideoItem(item);
     showPaneFields(true);
     mediaEmptyView->hide();
     paneActionsView->show();
@@ -325,7 +325,7 @@ void AppDelegate::ShowVideoViewWithItem(const IKImageItem &item) {
 }
 
 void AppDelegate::ShowAudioViewWithItem(const IKImageItem &item) {
-    editState.ShowAudioViewWithItem(item);
+    editState.showAudioItem(item);
     showPaneFields(false);
     mediaEmptyView->hide();
     paneActionsView->show();
@@ -335,7 +335,7 @@ void AppDelegate::ShowAudioViewWithItem(const IKImageItem &item) {
 }
 
 bool AppDelegate::textShouldBeginEditing(QLineEdit *control) {
-    return editState.textShouldBeginEditing(control ? control->objectName() : QString());
+    return editState.beginEditing(control ? control->objectName() : QString());
 }
 
 void AppDelegate::showMapPreview(double latitude, double longitude) {

@@ -122,8 +122,8 @@ void AppDelegate::addLocalPhotos(const QStringList &paths) {
         auto record = std::make_shared<IKImageItem>();
         const QString extension = QFileInfo(path).suffix();
         // Anything that is no video is listed as a picture; a file that shows none gets a tile.
-        record->setFileType(MediaKinds::GetDragImageType(extension) < 0 &&
-                                    MediaKinds::GetViedoType(extension) >= 0
+        record->setFileType(MediaKinds::pictureExtensionIndex(extension) < 0 &&
+                                    MediaKinds::videoExtensionIndex(extension) >= 0
                                 ? QStringLiteral("Movie")
                                 : QStringLiteral("Image"));
         record->setFileName(QFileInfo(path).fileName());

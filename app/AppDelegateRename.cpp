@@ -269,7 +269,7 @@ void AppDelegate::RefreshRenamePhotoProcessToMainThread(const tools::RenameOutco
     }
     taskProgressor->setValue(renameDone_);
     // The table's refreshes are coalesced, so that a long run stays smooth.
-    localPhotoItemArray.LoadImportedMediasonMainThread();
+    localPhotoItemArray.scheduleRefresh();
 }
 
 void AppDelegate::RenamePhotoFinishedHanderToMainThread(const tools::RenameReport &report) {

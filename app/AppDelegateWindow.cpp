@@ -157,10 +157,10 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
     if (!view || (view != mediaImageView && view != audioArtImageView))
         return;
     // The dropped picture becomes the artwork of every selected record.
-    panes::NSDragOperationImageViewNoteHandle(
-        view->DragFilePath,
-        view == mediaImageView ? panes::ArtworkView::Video : panes::ArtworkView::Audio, editState,
-        localPhotoItemArray.localPhotoItemArray(), selectedRows());
+    panes::dropArtwork(view->DragFilePath,
+                       view == mediaImageView ? panes::ArtworkView::Video
+                                              : panes::ArtworkView::Audio,
+                       editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
     mediaController->syncNow();
     refreshEditedMark();
 }

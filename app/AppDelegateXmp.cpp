@@ -130,8 +130,7 @@ void AppDelegate::openPanelDidEnd9(int returnCode, const QStringList &paths) {
                 self->writeXmpLocationLabel->setText(NativePath::shown(sidecar));
             });
         };
-        const tools::XmpImportReport report =
-            tools::ScnXmpPhotosItemThreader(paths, context, hooks);
+        const tools::XmpImportReport report = tools::importXmpSidecars(paths, context, hooks);
         // Queued, not waited for: the controller may be going away, and joins this thread.
         QMetaObject::invokeMethod(qApp, [self, report] {
             if (self)

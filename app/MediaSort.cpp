@@ -76,8 +76,7 @@ QList<IKImageItemPtr> sorted(const QList<IKImageItemPtr> &items, Column column, 
     auto before = [column](const IKImageItem &a, const IKImageItem &b) {
         switch (column) {
         case Column::Size:
-            return MediaKinds::sizeFormString(a.fileSize()) <
-                   MediaKinds::sizeFormString(b.fileSize());
+            return MediaKinds::sizeFromText(a.fileSize()) < MediaKinds::sizeFromText(b.fileSize());
         case Column::Time:
             return a.fileduration() < b.fileduration();
         default:

@@ -206,7 +206,7 @@ QStringList PhotoDateWindows::selectedPhotos(bool alertWhenNone) {
 
 bool PhotoDateWindows::checkDates(const QStringList &texts) {
     for (const QString &text : texts)
-        if (!CheckDateFormatWithDateString(text.trimmed())) {
+        if (!isDateText(text.trimmed())) {
             d_.hooks.runAlert(tr(DateText::InvalidDateMessage), tr(DateText::InvalidDateButton),
                               QString(), tr(DateText::InvalidDateInformative));
             return false;

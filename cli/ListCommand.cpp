@@ -132,7 +132,7 @@ int runList(cli::Context &context, const QStringList &arguments) {
     };
     target.setFolderImport = [](bool, const QString &) {};
     target.loadImported = [] {};
-    library::importMediaItemsThreader(paths, target);
+    library::importMediaPaths(paths, target);
 
     if (json) {
         // Paths that could not be listed close the array, each with its error.

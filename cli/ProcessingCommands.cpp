@@ -253,9 +253,9 @@ int runCompress(cli::Context &context, const QStringList &arguments) {
             context, QStringLiteral("unknown quality %1 (high, medium or low)").arg(quality));
     return runBatch(context, paths,
                     [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return processing::CompressSelectedMediaFileAction(
-                            input, title, hooks, processing::makeExportSessionExporter(),
-                            processing::WorkerMode::CallingThread);
+                        return processing::compressVideos(input, title, hooks,
+                                                          processing::makeExportSessionExporter(),
+                                                          processing::WorkerMode::CallingThread);
                     });
 }
 
@@ -270,18 +270,18 @@ int runConvert(cli::Context &context, const QStringList &arguments) {
                                QStringLiteral("unknown format %1 (mp4, mov or m4v)").arg(format));
     return runBatch(context, paths,
                     [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return processing::ConvertSelectedMediaFileFormatAction(
-                            input, title, hooks, processing::makeExportSessionExporter(),
-                            processing::WorkerMode::CallingThread);
+                        return processing::convertVideos(input, title, hooks,
+                                                         processing::makeExportSessionExporter(),
+                                                         processing::WorkerMode::CallingThread);
                     });
 }
 
 int runExtract(cli::Context &context, const QStringList &arguments) {
     return runBatch(context, arguments,
                     [](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return processing::ExtractSelectedMediaFileAction(
-                            input, hooks, processing::makeExportSessionExporter(),
-                            processing::WorkerMode::CallingThread);
+                        return processing::extractAudio(input, hooks,
+                                                        processing::makeExportSessionExporter(),
+                                                        processing::WorkerMode::CallingThread);
                     });
 }
 
@@ -316,30 +316,26 @@ int runEdit(cli::Context &context, const QStringList &arguments, processing::Edi
 }
 
 int runRotate(cli::Context &context, const QStringList &arguments) {
-    return runEdit(context, arguments, &processing::RotateVideoMediaFileAction, "rotate", "angle",
-                   &kAngles);
+    return runEdit(context, arguments, &processing::rotateVideos, "rotate", "angle", &kAngles);
 }
 int runSpeed(cli::Context &context, const QStringList &arguments) {
-    return runEdit(context, arguments, &processing::SpeedSelectedMediaFileFormatAction, "speed",
-                   "factor", &kSpeedUps);
+    return runEdit(context, arguments, &processing::speedUpVideos, "speed", "factor", &kSpeedUps);
 }
 int runSlowDown(cli::Context &context, const QStringList &arguments) {
-    return runEdit(context, arguments, &processing::SlowdownSelectedMediaFileFormatAction,
-                   "slow-down", "factor", &kSlowDowns);
+    return runEdit(context, arguments, &processing::slowDownVideos, "slow-down", "factor",
+                   &kSlowDowns);
 }
 int runMerge(cli::Context &context, const QStringList &arguments) {
-    return runEdit<1>(context, arguments, &processing::MergeSelectedMediaFileFormatAction, "merge");
+    return runEdit<1>(context, arguments, &processing::mergeVideos, "merge");
 }
 int runRemoveSound(cli::Context &context, const QStringList &arguments) {
-    return runEdit<1>(context, arguments, &processing::removeSoundFromMediaFileFormatAction,
-                      "remove-sound");
+    return runEdit<1>(context, arguments, &processing::removeSound, "remove-sound");
 }
 int runRemoveCaptions(cli::Context &context, const QStringList &arguments) {
-    return runEdit<1>(context, arguments, &processing::removeCaptionMediaFileFormatAction,
-                      "remove-captions");
+    return runEdit<1>(context, arguments, &processing::removeCaptions, "remove-captions");
 }
 int runSepia(cli::Context &context, const QStringList &arguments) {
-    return runEdit<1>(context, arguments, &processing::AddVideoEffectsMediaFileAction, "sepia");
+    return runEdit<1>(context, arguments, &processing::applySepia, "sepia");
 }
 
 // The picture jobs work on the batch worker itself: on its own thread here, so that the
@@ -347,15 +343,15 @@ int runSepia(cli::Context &context, const QStringList &arguments) {
 int runGif(cli::Context &context, const QStringList &arguments) {
     return runBatch(context, arguments,
                     [](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return processing::ConvertSelectedMediaFileToGIFAction(
-                            input, QString(), hooks, processing::makeExportSessionExporter(),
-                            processing::WorkerMode::Thread);
+                        return processing::makeGifs(input, QString(), hooks,
+                                                    processing::makeExportSessionExporter(),
+                                                    processing::WorkerMode::Thread);
                     });
 }
 
 int runExtractFrames(cli::Context &context, const QStringList &arguments) {
-    return runEdit(context, arguments, &processing::ExtractImagesSelectedMediaFileAction,
-                   "extract-frames", "interval", &kFrameIntervals, processing::WorkerMode::Thread);
+    return runEdit(context, arguments, &processing::extractFrames, "extract-frames", "interval",
+                   &kFrameIntervals, processing::WorkerMode::Thread);
 }
 
 const cli::Registration gifRegistration{{

@@ -113,8 +113,7 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     if (save)
         writers::saveEdit(items, mediaRows, request.edit, writerContext);
     else
-        writers::RemoveSelectedMediaFileAction(items, mediaRows, panes::PaneEditState(),
-                                               writerContext);
+        writers::removeMetadata(items, mediaRows, panes::PaneEditState(), writerContext);
     writerContext.exporter->waitForAll();
 
     cli::printLines(context, items, writerContext.report->lines());

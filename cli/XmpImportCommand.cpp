@@ -84,7 +84,7 @@ int runImport(cli::Context &context, const QStringList &arguments) {
     }
 
     writers::WriterContext writerContext = writers::WriterContext::standard(context.storage);
-    const tools::XmpImportReport report = tools::ScnXmpPhotosItemThreader(paths, writerContext);
+    const tools::XmpImportReport report = tools::importXmpSidecars(paths, writerContext);
     print(context, report);
     context.out.flush();
     return report.failureCount() > 0 ? cli::SomeFailed : cli::AllDone;

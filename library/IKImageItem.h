@@ -58,7 +58,7 @@ public:
     const QVariant &fileNode() const { return fileNode_; }
     void setFileNode(const QVariant &value) { fileNode_ = value; }
 
-    // Size text made by size_to_unit.
+    // Size text made by formatSize.
     const QString &fileSize() const { return fileSize_; }
     void setFileSize(const QString &value) { fileSize_ = value; }
 
@@ -94,7 +94,7 @@ public:
     double fileduration() const { return fileduration_; }
     void setFileduration(double value) { fileduration_ = value; }
 
-    // Duration text made by getMediaDuration.
+    // Duration text made by formatDuration.
     const QString &fileduratStr() const { return fileduratStr_; }
     void setFileduratStr(const QString &value) { fileduratStr_ = value; }
 

@@ -37,13 +37,13 @@ constexpr ReaderRoute kRoutes[] = {
 IKImageItemPtr readAudio(const QString &path) {
     switch (audioReaderFor(path)) {
     case AudioReader::Wav:
-        return metadata::wav::readSomeWAVAudioFileWithFilePath(path);
+        return metadata::wav::readWavFile(path);
     case AudioReader::Aiff:
-        return metadata::aiff::readSomeAiffAudioFileWithFilePath(path);
+        return metadata::aiff::readAiffFile(path);
     case AudioReader::General:
         break;
     }
-    return metadata::mp3::readSomeMp3AudioFileWithFilePath(path);
+    return metadata::mp3::readMp3File(path);
 }
 
 // The readers' threads, shared by every import of the process: one per core, so that two
@@ -69,7 +69,8 @@ public:
         Entry entry;
         entry.path = path;
         const QString extension = QFileInfo(path).suffix();
-        if (MediaKinds::GetAudioType(extension) >= 0 || MediaKinds::GetViedoType(extension) >= 0) {
+        if (MediaKinds::audioExtensionIndex(extension) >= 0 ||
+            MediaKinds::videoExtensionIndex(extension) >= 0) {
             auto task = std::make_shared<std::packaged_task<IKImageItemPtr()>>(
                 [path, source] { return importMediaFile(path, source); });
             entry.record = task->get_future();
@@ -164,7 +165,8 @@ AudioReader audioReaderFor(const QString &path) {
 
 IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
     const QString extension = QFileInfo(path).suffix();
-    if (MediaKinds::GetAudioType(extension) < 0 && MediaKinds::GetViedoType(extension) < 0)
+    if (MediaKinds::audioExtensionIndex(extension) < 0 &&
+        MediaKinds::videoExtensionIndex(extension) < 0)
         return nullptr;
     // A FIFO, socket or device with a media name would block the first read for ever (and the
     // import with it): it is skipped before anything opens it.
@@ -175,21 +177,21 @@ IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
                           .arg(NativePath::shown(path), kind));
         return nullptr;
     }
-    if (MediaKinds::GetAudioType(extension) >= 0)
+    if (MediaKinds::audioExtensionIndex(extension) >= 0)
         return readAudio(path);
-    if (MediaKinds::GetViedoType(extension) >= 0)
+    if (MediaKinds::videoExtensionIndex(extension) >= 0)
         return metadata::video::makeVideoRecord(path, source == ImportSource::ChosenFile
                                                           ? metadata::video::ImportKind::SingleFile
                                                           : metadata::video::ImportKind::FolderScan);
     return nullptr;
 }
 
-void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &target) {
+void importFolderContents(const QString &folder, const ImportTarget &target) {
     OrderedImport files(target);
     scanFolder(folder, target, files);
 }
 
-void importMediaItemsThreader(const QStringList &paths, const ImportTarget &target) {
+void importMediaPaths(const QStringList &paths, const ImportTarget &target) {
     OrderedImport files(target);
     bool mirrorShowsFiles = false; // the mirror was last set for a file
     for (const QString &path : paths) {

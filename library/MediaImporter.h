@@ -35,11 +35,11 @@ AudioReader audioReaderFor(const QString &path);
 
 // Imports the paths in order: a folder through the folder scan, a file by its kind; other files
 // are skipped. Stops between two files once the target's `cancelled` says so.
-void importMediaItemsThreader(const QStringList &paths, const ImportTarget &target);
+void importMediaPaths(const QStringList &paths, const ImportTarget &target);
 
 // Imports the contents of `folder` depth first, to any depth, in the order the file system
 // lists them (hidden entries included).
-void ScanMediasItemWithinFolder(const QString &folder, const ImportTarget &target);
+void importFolderContents(const QString &folder, const ImportTarget &target);
 
 // The record of one file, or none when it is neither audio nor video.
 enum class ImportSource { ChosenFile, FolderScan };

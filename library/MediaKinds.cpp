@@ -64,14 +64,28 @@ QString extensionOf(const QString &path) { return QFileInfo(path).suffix(); }
 
 } // namespace
 
-int GetImageType(const QString &extension) { return indexIn(kRawPhotos, extension); }
-int GetDragImageType(const QString &extension) { return indexIn(kPictures, extension); }
-int GetViedoType(const QString &extension) { return indexIn(kVideos, extension); }
-int GetAudioType(const QString &extension) { return indexIn(kAudio, extension); }
+int rawPhotoExtensionIndex(const QString &extension) {
+    return indexIn(kRawPhotos, extension);
+}
+int pictureExtensionIndex(const QString &extension) {
+    return indexIn(kPictures, extension);
+}
+int videoExtensionIndex(const QString &extension) {
+    return indexIn(kVideos, extension);
+}
+int audioExtensionIndex(const QString &extension) {
+    return indexIn(kAudio, extension);
+}
 
-bool isAudioPath(const QString &path) { return GetAudioType(extensionOf(path)) >= 0; }
-bool isVideoPath(const QString &path) { return GetViedoType(extensionOf(path)) >= 0; }
-bool isPicturePath(const QString &path) { return GetDragImageType(extensionOf(path)) >= 0; }
+bool isAudioPath(const QString &path) {
+    return audioExtensionIndex(extensionOf(path)) >= 0;
+}
+bool isVideoPath(const QString &path) {
+    return videoExtensionIndex(extensionOf(path)) >= 0;
+}
+bool isPicturePath(const QString &path) {
+    return pictureExtensionIndex(extensionOf(path)) >= 0;
+}
 
 namespace {
 
@@ -263,7 +277,7 @@ QString mislabelledReason(const QString &path) {
                : QStringLiteral("%1 is %2 named .%3").arg(name, contentName(content), extension);
 }
 
-QString size_to_unit(std::uint64_t bytes) {
+QString formatSize(std::uint64_t bytes) {
     struct Unit {
         std::uint64_t from;
         int divisions;
@@ -282,7 +296,7 @@ QString size_to_unit(std::uint64_t bytes) {
     return QString::asprintf("%d bytes", static_cast<int>(bytes));
 }
 
-std::uint64_t sizeFormString(const QString &text) {
+std::uint64_t sizeFromText(const QString &text) {
     const QStringList parts = text.trimmed().split(u' ', Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return 0;
@@ -307,7 +321,7 @@ std::uint64_t sizeFormString(const QString &text) {
     return static_cast<std::uint64_t>(value);
 }
 
-QString getMediaDuration(int seconds) {
+QString formatDuration(int seconds) {
     if (seconds < 60)
         return QString::asprintf("%ds", seconds);
     if (seconds < 3600)

@@ -68,13 +68,12 @@ void MediaList::startImport(const QStringList &paths) {
     };
     target.cancelled = [cancel = cancel_] { return cancel->load(); };
     target.loadImported = [this] {
-        QMetaObject::invokeMethod(this, [this] { LoadImportedMediasonMainThread(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { scheduleRefresh(); }, Qt::QueuedConnection);
     };
 
-    QThread *worker = QThread::create([paths, target] {
-        library::importMediaItemsThreader(paths, target);
-    });
+    QThread *worker =
+        QThread::create([paths, target] { library::importMediaPaths(paths, target); });
     worker->setParent(this);
     ++running_;
     // finished is emitted by the worker after its last hand-over, so this queued slot runs after
@@ -132,7 +131,7 @@ void MediaList::removeRows(const QList<qsizetype> &rows) {
     emit refreshed();
 }
 
-void MediaList::LoadImportedMediasonMainThread() {
+void MediaList::scheduleRefresh() {
     if (!refreshTimer_.isActive())
         refreshTimer_.start();
 }
@@ -147,16 +146,16 @@ void MediaList::flushRefresh() {
     emit refreshed();
 }
 
-void PRDragOperationMediaNoteHandle(const QList<QUrl> &droppedUrls, MediaList &list) {
+void importDroppedUrls(const QList<QUrl> &droppedUrls, MediaList &list) {
     for (const QUrl &url : droppedUrls) {
         const QString path = NativePath::fromUrl(url);
         if (!MetadataIndex::attributes(path))
             break;
         auto record = std::make_shared<IKImageItem>();
         const QString extension = QFileInfo(path).suffix();
-        if (MediaKinds::GetAudioType(extension) >= 0)
+        if (MediaKinds::audioExtensionIndex(extension) >= 0)
             record->setFileType(QStringLiteral("Audio"));
-        else if (MediaKinds::GetViedoType(extension) >= 0)
+        else if (MediaKinds::videoExtensionIndex(extension) >= 0)
             record->setFileType(QStringLiteral("Movie"));
         record->setFileName(QFileInfo(path).fileName());
         record->setFilePath(path);

@@ -62,7 +62,7 @@ public:
     void removeRows(const QList<qsizetype> &rows);
 
     // Asks for a refresh of the table; refreshes are coalesced to one per refresh interval.
-    void LoadImportedMediasonMainThread();
+    void scheduleRefresh();
     static constexpr int RefreshIntervalMs = 250;
 
 signals:
@@ -95,4 +95,4 @@ private:
 // The handler of "NSDragOperationMediaNote": a record per dropped URL (kind by extension, name
 // and path only), appended in order; stops at the first file the metadata index has no entry
 // for. Sets blocalMode; does not refresh the table.
-void PRDragOperationMediaNoteHandle(const QList<QUrl> &droppedUrls, MediaList &list);
+void importDroppedUrls(const QList<QUrl> &droppedUrls, MediaList &list);

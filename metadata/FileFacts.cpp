@@ -45,7 +45,7 @@ QString shared(const QString &text) {
 void fillFileSystemFacts(IKImageItem &record, const QString &path) {
     const QFileInfo info(path);
     if (info.exists())
-        record.setFileSize(MediaKinds::size_to_unit(static_cast<std::uint64_t>(info.size())));
+        record.setFileSize(MediaKinds::formatSize(static_cast<std::uint64_t>(info.size())));
     if (const auto created = FileDates::creationDate(path)) {
         record.setFileCreateDate(*created);
         QString text = DateText::write(*created);
@@ -62,7 +62,7 @@ void fillIndexFacts(IKImageItem &record, const QVariantMap &attributes) {
     if (const QVariant duration = value(MetadataIndex::DurationSeconds); duration.isValid()) {
         record.setFileduration(duration.toDouble());
         record.setFileduratStr(
-            shared(MediaKinds::getMediaDuration(static_cast<int>(duration.toDouble()))));
+            shared(MediaKinds::formatDuration(static_cast<int>(duration.toDouble()))));
     }
     if (const QVariant kind = value(MetadataIndex::Kind); kind.isValid())
         record.setFileType(shared(kind.toString()));
@@ -87,7 +87,7 @@ void fillIndexFallback(IKImageItem &record, const QVariantMap &attributes) {
     if (const QVariant name = value(MetadataIndex::DisplayName); name.isValid())
         record.setFileName(name.toString());
     if (const QVariant size = value(MetadataIndex::FSSize); size.isValid())
-        record.setFileSize(MediaKinds::size_to_unit(size.toULongLong()));
+        record.setFileSize(MediaKinds::formatSize(size.toULongLong()));
     if (const QVariant album = value(MetadataIndex::Album); album.isValid())
         record.setFileAblumName(album.toString());
     if (const QVariant year = value(MetadataIndex::RecordingYear); year.isValid())

@@ -61,7 +61,7 @@ ShownDates datesToShow(const QString &path) {
 
 std::optional<QString> invalidDateText(const QString &original, const QString &digitized) {
     for (const QString &text : {original, digitized})
-        if (!CheckDateFormatWithDateString(text))
+        if (!isDateText(text))
             return text;
     return std::nullopt;
 }

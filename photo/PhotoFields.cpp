@@ -68,7 +68,7 @@ PhotoFields photoFields(const PhotoFacts &facts, const QVariantMap &properties) 
         f.createdDate = DateText::standardText(*facts.created);
     if (facts.size > 0)
         f.fileSize = QStringLiteral("%1 (%2 bytes)")
-                         .arg(MediaKinds::size_to_unit(std::uint64_t(facts.size)))
+                         .arg(MediaKinds::formatSize(std::uint64_t(facts.size)))
                          .arg(facts.size);
     const QVariant width = properties.value(QStringLiteral("PixelWidth"));
     const QVariant height = properties.value(QStringLiteral("PixelHeight"));

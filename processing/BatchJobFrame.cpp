@@ -104,7 +104,7 @@ void prepareOutput(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
 }
 
-void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks) {
+void finishBatch(const WindowHooks &hooks) {
     if (hooks.endProgress)
         hooks.endProgress();
 }
@@ -128,7 +128,7 @@ void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExpo
         if (job(*item, context))
             run.itemProcessed();
     }
-    onMainThreadAndWait(hooks, [&hooks] { BatchVideosItemCompleteToMainThread(hooks); });
+    onMainThreadAndWait(hooks, [&hooks] { finishBatch(hooks); });
     run.workerFinished();
 }
 

@@ -35,11 +35,11 @@ struct BatchInput {
 // The window's side of a batch. Every member may be empty.
 struct WindowHooks {
     // Shows the no-selection alert as a sheet on the main window; its end handler is
-    // savePanelDidEnd3.
+    // noSelectionAlertEnded.
     std::function<void(const NoSelectionAlert &)> showAlert;
     // Shows applyVideoProcesser and starts its animation (main thread, before the worker starts).
     std::function<void()> startProgress;
-    // BatchVideosItemCompleteToMainThread's window work: sets addImgWaterMarkPathlab to "",
+    // finishBatch's window work: sets addImgWaterMarkPathlab to "",
     // hides applyVideoProcesser and stops its animation.
     std::function<void()> endProgress;
     // After the worker has ended and the batch's last export has completed: the counts and the
@@ -110,14 +110,14 @@ std::shared_ptr<BatchRun> runProcessingAction(const BatchInput &input, const Win
                                               WorkerMode mode = WorkerMode::Thread);
 
 // The batch worker loop: reads the selection once, walks the list from 0 in list order running
-// the job on each selected item, then calls BatchVideosItemCompleteToMainThread on the main
+// the job on each selected item, then calls finishBatch on the main
 // thread and waits for it. Once the run is cancelled no further item's job runs; those items
 // are recorded as skipped.
 void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExporter &exporter,
                     BatchRun &run, const BatchJob &job);
 
 // Ends a batch on the main thread: the window hides its progress indicator.
-void BatchVideosItemCompleteToMainThread(const WindowHooks &hooks);
+void finishBatch(const WindowHooks &hooks);
 
 // Creates the folder of the output at `path` (errors ignored: the export then fails and says so).
 // An earlier output there is not removed: the export replaces it when the new file is complete.

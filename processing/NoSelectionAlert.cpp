@@ -9,7 +9,7 @@ NoSelectionAlert noSelectionAlert() {
             QStringLiteral("Please select at least one item to process.")};
 }
 
-void savePanelDidEnd3(int returnCode, const std::function<void()> &closeAlertWindow) {
+void noSelectionAlertEnded(int returnCode, const std::function<void()> &closeAlertWindow) {
     if (returnCode == 1 && closeAlertWindow)
         closeAlertWindow();
 }

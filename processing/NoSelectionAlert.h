@@ -18,6 +18,6 @@ NoSelectionAlert noSelectionAlert();
 
 // The alert's end handler: the default button (return code 1) closes the alert's window; any
 // other code does nothing.
-void savePanelDidEnd3(int returnCode, const std::function<void()> &closeAlertWindow);
+void noSelectionAlertEnded(int returnCode, const std::function<void()> &closeAlertWindow);
 
 } // namespace processing

@@ -215,17 +215,15 @@ BatchJob extractFramesJob(const QString &menuItemTitle) {
     };
 }
 
-std::shared_ptr<BatchRun>
-ConvertSelectedMediaFileToGIFAction(const BatchInput &input, const QString &,
-                                    const WindowHooks &hooks,
-                                    std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+std::shared_ptr<BatchRun> makeGifs(const BatchInput &input, const QString &,
+                                   const WindowHooks &hooks,
+                                   std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return runProcessingAction(input, hooks, std::move(exporter), gifJob(), mode);
 }
 
-std::shared_ptr<BatchRun>
-ExtractImagesSelectedMediaFileAction(const BatchInput &input, const QString &menuItemTitle,
-                                     const WindowHooks &hooks,
-                                     std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+std::shared_ptr<BatchRun> extractFrames(const BatchInput &input, const QString &menuItemTitle,
+                                        const WindowHooks &hooks,
+                                        std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return runProcessingAction(input, hooks, std::move(exporter), extractFramesJob(menuItemTitle),
                                mode);
 }

@@ -33,11 +33,13 @@ BatchJob extractFramesJob(const QString &menuItemTitle);
 
 // The actions behind "Convert to GIF" and the five frame-extraction items; null when the
 // no-selection alert was shown instead. The exporter is not used (nothing is exported).
-std::shared_ptr<BatchRun> ConvertSelectedMediaFileToGIFAction(
-    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
-    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> ExtractImagesSelectedMediaFileAction(
-    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
-    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> makeGifs(const BatchInput &input, const QString &menuItemTitle,
+                                   const WindowHooks &hooks,
+                                   std::shared_ptr<VideoExporter> exporter,
+                                   WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> extractFrames(const BatchInput &input, const QString &menuItemTitle,
+                                        const WindowHooks &hooks,
+                                        std::shared_ptr<VideoExporter> exporter,
+                                        WorkerMode mode = WorkerMode::Thread);
 
 } // namespace processing

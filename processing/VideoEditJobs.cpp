@@ -167,7 +167,7 @@ QString mergeOutputPath(const QList<const IKImageItem *> &clips, const QString &
     if (clips.isEmpty())
         return {};
     const auto lastVideo = std::find_if(clips.rbegin(), clips.rend(), [](const IKImageItem *item) {
-        return MediaKinds::GetViedoType(QFileInfo(item->filePath()).suffix()) >= 0;
+        return MediaKinds::videoExtensionIndex(QFileInfo(item->filePath()).suffix()) >= 0;
     });
     const IKImageItem &named = lastVideo != clips.rend() ? **lastVideo : *clips.last();
     QString extension = QFileInfo(nameOf(named)).suffix();
@@ -279,53 +279,45 @@ std::shared_ptr<BatchRun> run(const BatchInput &input, const WindowHooks &hooks,
 
 } // namespace
 
-std::shared_ptr<BatchRun>
-removeSoundFromMediaFileFormatAction(const BatchInput &input, const QString &,
-                                     const WindowHooks &hooks,
-                                     std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+std::shared_ptr<BatchRun> removeSound(const BatchInput &input, const QString &,
+                                      const WindowHooks &hooks,
+                                      std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return run(input, hooks, std::move(exporter), removeSoundJob(), mode);
 }
 
-std::shared_ptr<BatchRun>
-removeCaptionMediaFileFormatAction(const BatchInput &input, const QString &,
-                                   const WindowHooks &hooks,
-                                   std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+std::shared_ptr<BatchRun> removeCaptions(const BatchInput &input, const QString &,
+                                         const WindowHooks &hooks,
+                                         std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return run(input, hooks, std::move(exporter), removeCaptionsJob(), mode);
 }
 
-std::shared_ptr<BatchRun> AddVideoEffectsMediaFileAction(const BatchInput &input, const QString &,
-                                                         const WindowHooks &hooks,
-                                                         std::shared_ptr<VideoExporter> exporter,
-                                                         WorkerMode mode) {
+std::shared_ptr<BatchRun> applySepia(const BatchInput &input, const QString &,
+                                     const WindowHooks &hooks,
+                                     std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return run(input, hooks, std::move(exporter), sepiaJob(), mode);
 }
 
-std::shared_ptr<BatchRun> RotateVideoMediaFileAction(const BatchInput &input,
-                                                     const QString &menuItemTitle,
-                                                     const WindowHooks &hooks,
-                                                     std::shared_ptr<VideoExporter> exporter,
-                                                     WorkerMode mode) {
+std::shared_ptr<BatchRun> rotateVideos(const BatchInput &input, const QString &menuItemTitle,
+                                       const WindowHooks &hooks,
+                                       std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return run(input, hooks, std::move(exporter), rotateJob(menuItemTitle), mode);
 }
 
-std::shared_ptr<BatchRun>
-SpeedSelectedMediaFileFormatAction(const BatchInput &input, const QString &menuItemTitle,
-                                   const WindowHooks &hooks,
-                                   std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+std::shared_ptr<BatchRun> speedUpVideos(const BatchInput &input, const QString &menuItemTitle,
+                                        const WindowHooks &hooks,
+                                        std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return run(input, hooks, std::move(exporter), speedUpJob(menuItemTitle), mode);
 }
 
-std::shared_ptr<BatchRun>
-SlowdownSelectedMediaFileFormatAction(const BatchInput &input, const QString &menuItemTitle,
-                                      const WindowHooks &hooks,
-                                      std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+std::shared_ptr<BatchRun> slowDownVideos(const BatchInput &input, const QString &menuItemTitle,
+                                         const WindowHooks &hooks,
+                                         std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return run(input, hooks, std::move(exporter), slowDownJob(menuItemTitle), mode);
 }
 
-std::shared_ptr<BatchRun>
-MergeSelectedMediaFileFormatAction(const BatchInput &input, const QString &,
-                                   const WindowHooks &hooks,
-                                   std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+std::shared_ptr<BatchRun> mergeVideos(const BatchInput &input, const QString &,
+                                      const WindowHooks &hooks,
+                                      std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return run(input, hooks, std::move(exporter), mergeJob(), mode);
 }
 

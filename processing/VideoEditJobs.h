@@ -53,30 +53,33 @@ BatchJob mergeJob();
 using EditAction = std::shared_ptr<BatchRun> (*)(const BatchInput &, const QString &,
                                                  const WindowHooks &,
                                                  std::shared_ptr<VideoExporter>, WorkerMode);
-std::shared_ptr<BatchRun> removeSoundFromMediaFileFormatAction(
-    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
-    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> removeCaptionMediaFileFormatAction(
-    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
-    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> AddVideoEffectsMediaFileAction(const BatchInput &input,
-                                                         const QString &menuItemTitle,
-                                                         const WindowHooks &hooks,
-                                                         std::shared_ptr<VideoExporter> exporter,
-                                                         WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> RotateVideoMediaFileAction(const BatchInput &input,
-                                                     const QString &menuItemTitle,
-                                                     const WindowHooks &hooks,
-                                                     std::shared_ptr<VideoExporter> exporter,
-                                                     WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> SpeedSelectedMediaFileFormatAction(
-    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
-    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> SlowdownSelectedMediaFileFormatAction(
-    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
-    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> MergeSelectedMediaFileFormatAction(
-    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
-    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> removeSound(const BatchInput &input, const QString &menuItemTitle,
+                                      const WindowHooks &hooks,
+                                      std::shared_ptr<VideoExporter> exporter,
+                                      WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> removeCaptions(const BatchInput &input, const QString &menuItemTitle,
+                                         const WindowHooks &hooks,
+                                         std::shared_ptr<VideoExporter> exporter,
+                                         WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> applySepia(const BatchInput &input, const QString &menuItemTitle,
+                                     const WindowHooks &hooks,
+                                     std::shared_ptr<VideoExporter> exporter,
+                                     WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> rotateVideos(const BatchInput &input, const QString &menuItemTitle,
+                                       const WindowHooks &hooks,
+                                       std::shared_ptr<VideoExporter> exporter,
+                                       WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> speedUpVideos(const BatchInput &input, const QString &menuItemTitle,
+                                        const WindowHooks &hooks,
+                                        std::shared_ptr<VideoExporter> exporter,
+                                        WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> slowDownVideos(const BatchInput &input, const QString &menuItemTitle,
+                                         const WindowHooks &hooks,
+                                         std::shared_ptr<VideoExporter> exporter,
+                                         WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> mergeVideos(const BatchInput &input, const QString &menuItemTitle,
+                                      const WindowHooks &hooks,
+                                      std::shared_ptr<VideoExporter> exporter,
+                                      WorkerMode mode = WorkerMode::Thread);
 
 } // namespace processing

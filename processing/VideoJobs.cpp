@@ -47,7 +47,7 @@ bool refuseMislabelled(const IKImageItem &item, BatchContext &context) {
 } // namespace
 
 bool isVideoItem(const IKImageItem &item) {
-    return MediaKinds::GetViedoType(QFileInfo(item.filePath()).suffix()) >= 0;
+    return MediaKinds::videoExtensionIndex(QFileInfo(item.filePath()).suffix()) >= 0;
 }
 
 // Refuses an output that would replace a file of the list (the storage location may hold the
@@ -76,19 +76,20 @@ bool skipNonVideo(const IKImageItem &item, BatchContext &context) {
     return false;
 }
 
-void compressVideo(const QString &sourceURL, const QString &outputURL, const QString &preset,
+void compressVideo(const QString &sourcePath, const QString &outputPath, const QString &preset,
                    BatchContext &context) {
-    startExport(sourceURL, outputURL, preset, outputFileTypeForPath(outputURL), context);
+    startExport(sourcePath, outputPath, preset, outputFileTypeForPath(outputPath), context);
 }
 
-void ConvertVideo(const QString &sourceURL, const QString &OutPutPath, BatchContext &context,
+void convertVideo(const QString &sourcePath, const QString &outputPath, BatchContext &context,
                   bool revealWhenDone) {
-    startExport(sourceURL, OutPutPath, QString::fromLatin1(media::AVAssetExportPresetPassthrough),
-                outputFileTypeForPath(OutPutPath), context, revealWhenDone);
+    startExport(sourcePath, outputPath, QString::fromLatin1(media::AVAssetExportPresetPassthrough),
+                outputFileTypeForPath(outputPath), context, revealWhenDone);
 }
 
-void extractVideo(const QString &sourceURL, const QString &M4AoutputURL, BatchContext &context) {
-    startExport(sourceURL, M4AoutputURL, QString::fromLatin1(media::AVAssetExportPresetAppleM4A),
+void extractAudioTrack(const QString &sourcePath, const QString &m4aOutputPath,
+                       BatchContext &context) {
+    startExport(sourcePath, m4aOutputPath, QString::fromLatin1(media::AVAssetExportPresetAppleM4A),
                 QString::fromLatin1(media::AVFileTypeAppleM4A), context);
 }
 
@@ -131,7 +132,7 @@ BatchJob convertJob(const QString &menuItemTitle) {
             return false;
         prepareOutput(output);
         // The first output is revealed when its export has completed.
-        ConvertVideo(item.filePath(), output, context, context.processedCount() == 0);
+        convertVideo(item.filePath(), output, context, context.processedCount() == 0);
         return true;
     };
 }
@@ -146,32 +147,27 @@ BatchJob extractJob() {
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
-        extractVideo(item.filePath(), output, context);
+        extractAudioTrack(item.filePath(), output, context);
         if (context.processedCount() == 0)
             revealOutput(QString(), context);
         return true;
     };
 }
 
-std::shared_ptr<BatchRun> CompressSelectedMediaFileAction(const BatchInput &input,
-                                                          const QString &menuItemTitle,
-                                                          const WindowHooks &hooks,
-                                                          std::shared_ptr<VideoExporter> exporter,
-                                                          WorkerMode mode) {
+std::shared_ptr<BatchRun> compressVideos(const BatchInput &input, const QString &menuItemTitle,
+                                         const WindowHooks &hooks,
+                                         std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return runProcessingAction(input, hooks, std::move(exporter), compressJob(menuItemTitle), mode);
 }
 
-std::shared_ptr<BatchRun>
-ConvertSelectedMediaFileFormatAction(const BatchInput &input, const QString &menuItemTitle,
-                                     const WindowHooks &hooks,
-                                     std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
+std::shared_ptr<BatchRun> convertVideos(const BatchInput &input, const QString &menuItemTitle,
+                                        const WindowHooks &hooks,
+                                        std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return runProcessingAction(input, hooks, std::move(exporter), convertJob(menuItemTitle), mode);
 }
 
-std::shared_ptr<BatchRun> ExtractSelectedMediaFileAction(const BatchInput &input,
-                                                         const WindowHooks &hooks,
-                                                         std::shared_ptr<VideoExporter> exporter,
-                                                         WorkerMode mode) {
+std::shared_ptr<BatchRun> extractAudio(const BatchInput &input, const WindowHooks &hooks,
+                                       std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
     return runProcessingAction(input, hooks, std::move(exporter), extractJob(), mode);
 }
 

@@ -21,14 +21,15 @@ void revealOutput(const QString &path, const BatchContext &context);
 // The job operations. Each starts one export and returns; the export runs on, and a failed or
 // cancelled one logs "Export failed: %@" with its error.
 // Re-encodes with `preset`, the file type by the file-type rule, optimised for network use.
-void compressVideo(const QString &sourceURL, const QString &outputURL, const QString &preset,
+void compressVideo(const QString &sourcePath, const QString &outputPath, const QString &preset,
                    BatchContext &context);
 // Copies the streams into the container the output path's extension names; `revealWhenDone`
 // reveals the output once its export has completed.
-void ConvertVideo(const QString &sourceURL, const QString &OutPutPath, BatchContext &context,
+void convertVideo(const QString &sourcePath, const QString &outputPath, BatchContext &context,
                   bool revealWhenDone = false);
 // Writes the sound track as AAC in an M4A file.
-void extractVideo(const QString &sourceURL, const QString &M4AoutputURL, BatchContext &context);
+void extractAudioTrack(const QString &sourcePath, const QString &m4aOutputPath,
+                       BatchContext &context);
 
 // The jobs run by the batch workers: skip items that are not videos by their extension, build the
 // output path, remove an earlier output there, start the export and reveal by the job's rule.
@@ -39,17 +40,16 @@ BatchJob extractJob();
 // The actions behind the menu items: "High video quality", "Medium video quality", "Low video
 // quality"; "Convert to MP4", "Convert to MOV", "Convert to M4V"; Extract audio. Null when the
 // no-selection alert was shown instead.
-std::shared_ptr<BatchRun> CompressSelectedMediaFileAction(const BatchInput &input,
-                                                          const QString &menuItemTitle,
-                                                          const WindowHooks &hooks,
-                                                          std::shared_ptr<VideoExporter> exporter,
-                                                          WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> ConvertSelectedMediaFileFormatAction(
-    const BatchInput &input, const QString &menuItemTitle, const WindowHooks &hooks,
-    std::shared_ptr<VideoExporter> exporter, WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> ExtractSelectedMediaFileAction(const BatchInput &input,
-                                                         const WindowHooks &hooks,
-                                                         std::shared_ptr<VideoExporter> exporter,
-                                                         WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> compressVideos(const BatchInput &input, const QString &menuItemTitle,
+                                         const WindowHooks &hooks,
+                                         std::shared_ptr<VideoExporter> exporter,
+                                         WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> convertVideos(const BatchInput &input, const QString &menuItemTitle,
+                                        const WindowHooks &hooks,
+                                        std::shared_ptr<VideoExporter> exporter,
+                                        WorkerMode mode = WorkerMode::Thread);
+std::shared_ptr<BatchRun> extractAudio(const BatchInput &input, const WindowHooks &hooks,
+                                       std::shared_ptr<VideoExporter> exporter,
+                                       WorkerMode mode = WorkerMode::Thread);
 
 } // namespace processing

@@ -88,16 +88,18 @@ MetadataDate readMetadataDate(const QString &value, FractionalSeconds seconds) {
 
 } // namespace DateText
 
-bool CheckDateFormatWithDateString(const QString &text) { return DateText::read(text).has_value(); }
+bool isDateText(const QString &text) {
+    return DateText::read(text).has_value();
+}
 
-QString AddTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
-                           int minutes, int seconds) {
+QString shiftDateForward(const QDateTime &date, int years, int months, int days, int hours,
+                         int minutes, int seconds) {
     return DateText::write(
         tools::shiftDate(date, {years, months, days, hours, minutes, seconds, true}));
 }
 
-QString SubTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
-                           int minutes, int seconds) {
+QString shiftDateBack(const QDateTime &date, int years, int months, int days, int hours,
+                      int minutes, int seconds) {
     return DateText::write(
         tools::shiftDate(date, {years, months, days, hours, minutes, seconds, false}));
 }

@@ -50,11 +50,11 @@ MetadataDate readMetadataDate(const QString &value,
 } // namespace DateText
 
 // Yes when `text` reads as a date in the colon form or, failing that, the dash form.
-bool CheckDateFormatWithDateString(const QString &text);
+bool isDateText(const QString &text);
 
 // A date shifted by fixed amounts (calendar arithmetic in local time, tools/DateShift.h), written
 // in the colon form. A result outside the four-digit years writes a text the reader refuses.
-QString AddTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
-                           int minutes, int seconds);
-QString SubTimeIntwithDate(const QDateTime &date, int years, int months, int days, int hours,
-                           int minutes, int seconds);
+QString shiftDateForward(const QDateTime &date, int years, int months, int days, int hours,
+                         int minutes, int seconds);
+QString shiftDateBack(const QDateTime &date, int years, int months, int days, int hours,
+                      int minutes, int seconds);

@@ -71,7 +71,7 @@ QString shootDateText(const xmp::SidecarValues &values) {
 // own), and keeps everything else of the file.
 panes::PaneEditState paneFor(const IKImageItem &video, const xmp::SidecarValues &values) {
     panes::PaneEditState pane;
-    pane.ShowVideoViewWithItem(video);
+    pane.showVideoItem(video);
     if (values.title)
         pane.typeInto(QStringLiteral("mediaTitle"), *values.title);
     if (values.description)
@@ -173,9 +173,8 @@ void walkSidecars(const QStringList &paths,
     }
 }
 
-XmpImportReport ScnXmpPhotosItemThreader(const QStringList &paths,
-                                         const writers::WriterContext &context,
-                                         const XmpImportHooks &hooks) {
+XmpImportReport importXmpSidecars(const QStringList &paths, const writers::WriterContext &context,
+                                  const XmpImportHooks &hooks) {
     XmpImportReport report;
     // Each written sidecar's own report: the writer adds exactly one line to it, when its
     // export has ended.
@@ -231,7 +230,7 @@ XmpImportReport ScnXmpPhotosItemThreader(const QStringList &paths,
                 outstanding->started();
                 result.kind = Kind::Written;
                 written.append({report.results.size(), one.report});
-                writers::SaveChangedVideoExifDateAction(*item, paneFor(*item, *values), one);
+                writers::saveVideoMetadata(*item, paneFor(*item, *values), one);
             }
         }
         report.results.append(result);

@@ -71,8 +71,7 @@ struct XmpImportHooks {
 // Runs the import over `paths` with the writers of `context` (its storage location, exporter,
 // claims and keepEarlierResults; its report is not used: each sidecar gets its own). Returns when
 // every export it started has ended.
-XmpImportReport ScnXmpPhotosItemThreader(const QStringList &paths,
-                                         const writers::WriterContext &context,
-                                         const XmpImportHooks &hooks = {});
+XmpImportReport importXmpSidecars(const QStringList &paths, const writers::WriterContext &context,
+                                  const XmpImportHooks &hooks = {});
 
 } // namespace tools

@@ -27,19 +27,19 @@ static QString extensionOf(const QString &path) {
 }
 
 bool isVideoFile(const QString &path) {
-    return !path.isEmpty() && MediaKinds::GetViedoType(extensionOf(path)) >= 0;
+    return !path.isEmpty() && MediaKinds::videoExtensionIndex(extensionOf(path)) >= 0;
 }
 
 bool isPictureFile(const QString &path) {
-    return !path.isEmpty() && MediaKinds::GetDragImageType(extensionOf(path)) >= 0;
+    return !path.isEmpty() && MediaKinds::pictureExtensionIndex(extensionOf(path)) >= 0;
 }
 
 bool isMediaFileOrFolder(const QString &path) {
     if (path.isEmpty())
         return false;
     const QString extension = extensionOf(path);
-    return MediaKinds::GetAudioType(extension) >= 0 || MediaKinds::GetViedoType(extension) >= 0 ||
-           QFileInfo(path).isDir();
+    return MediaKinds::audioExtensionIndex(extension) >= 0 ||
+           MediaKinds::videoExtensionIndex(extension) >= 0 || QFileInfo(path).isDir();
 }
 
 bool isPictureOrVideo(const QString &path) {

@@ -45,7 +45,7 @@ constexpr ReadingRow kRows[] = {
 
 std::span<const ReadingRow> readingRows() { return kRows; }
 
-IKImageItemPtr readSomeAiffAudioFileWithFilePath(const QString &path) {
+IKImageItemPtr readAiffFile(const QString &path) {
     std::optional<QVariantMap> index;
     IKImageItemPtr record = newAudioRecord(path, &index);
     mp3::readAssetMetadata(*record, path, kRows, index);

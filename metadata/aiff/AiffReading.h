@@ -12,6 +12,6 @@ namespace metadata::aiff {
 
 std::span<const ReadingRow> readingRows();
 
-IKImageItemPtr readSomeAiffAudioFileWithFilePath(const QString &path);
+IKImageItemPtr readAiffFile(const QString &path);
 
 } // namespace metadata::aiff

@@ -101,9 +101,9 @@ void addPosition(QVariantMap &entry, const IKImageItem &item,
 
 EntryKind entryKindOf(const QString &path) {
     const QString extension = QFileInfo(path).suffix();
-    if (MediaKinds::GetAudioType(extension) >= 0)
+    if (MediaKinds::audioExtensionIndex(extension) >= 0)
         return EntryKind::Audio;
-    if (MediaKinds::GetViedoType(extension) >= 0)
+    if (MediaKinds::videoExtensionIndex(extension) >= 0)
         return EntryKind::Video;
     return EntryKind::None;
 }

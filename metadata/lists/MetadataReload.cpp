@@ -159,9 +159,9 @@ std::optional<panes::PaneEditState> paneForEntry(const IKImageItem &item, const 
 
     panes::PaneEditState pane;
     if (kind == EntryKind::Audio)
-        pane.ShowAudioViewWithItem(item);
+        pane.showAudioItem(item);
     else
-        pane.ShowVideoViewWithItem(item);
+        pane.showVideoItem(item);
     for (const TextKey &k : textKeys(kind)) {
         const QString key = QString::fromLatin1(k.key);
         if (!k.outlet || !values.contains(key))

@@ -86,7 +86,7 @@ void readAssetMetadata(IKImageItem &record, const QString &path, std::span<const
     readAsset(record, path, rows, index);
 }
 
-IKImageItemPtr readSomeMp3AudioFileWithFilePath(const QString &path) {
+IKImageItemPtr readMp3File(const QString &path) {
     std::optional<QVariantMap> index;
     IKImageItemPtr record = newAudioRecord(path, &index);
     readAsset(*record, path, kRows, index);

@@ -15,7 +15,7 @@ namespace metadata::mp3 {
 std::span<const ReadingRow> readingRows();
 
 // Makes and fills the record of the audio file at `path`.
-IKImageItemPtr readSomeMp3AudioFileWithFilePath(const QString &path);
+IKImageItemPtr readMp3File(const QString &path);
 
 // The asset step that the general and the AIFF reader share: the file's metadata items by
 // `rows`; when the file cannot be opened as an asset, the index's fallback facts instead.

@@ -4,9 +4,8 @@
 
 namespace panes {
 
-bool NSDragOperationImageViewNoteHandle(const QString &picturePath, ArtworkView view,
-                                        PaneEditState &pane, const QList<IKImageItemPtr> &items,
-                                        const QList<int> &selectedRows) {
+bool dropArtwork(const QString &picturePath, ArtworkView view, PaneEditState &pane,
+                 const QList<IKImageItemPtr> &items, const QList<int> &selectedRows) {
     const QImage picture(picturePath);
     if (picture.isNull())
         return false;

@@ -125,7 +125,7 @@ double signedValue(double magnitude, const QString &sign) {
     return sign == u"-" ? -magnitude : magnitude;
 }
 
-void PaneEditState::ShowVideoViewWithItem(const IKImageItem &item) {
+void PaneEditState::showVideoItem(const IKImageItem &item) {
     basicInfoChange = false;
     cameraInfoChange = false;
 
@@ -193,7 +193,7 @@ void PaneEditState::ShowVideoViewWithItem(const IKImageItem &item) {
                                 signedValue(item.filelongtitude(), item.longtitudeFormat()));
 }
 
-void PaneEditState::ShowAudioViewWithItem(const IKImageItem &item) {
+void PaneEditState::showAudioItem(const IKImageItem &item) {
     basicInfoChange = false;
     cameraInfoChange = false;
 
@@ -262,7 +262,7 @@ EditGroup PaneEditState::groupOfControl(const QString &outlet) {
     return EditGroup::None;
 }
 
-bool PaneEditState::textShouldBeginEditing(const QString &outlet) {
+bool PaneEditState::beginEditing(const QString &outlet) {
     switch (groupOfControl(outlet)) {
     case EditGroup::Basic:
         basicInfoChange = true;
@@ -348,7 +348,7 @@ bool PaneEditState::typeInto(const QString &outlet, const QString &text) {
     if (!field)
         return false;
     *field = text;
-    textShouldBeginEditing(outlet);
+    beginEditing(outlet);
     return true;
 }
 

@@ -119,12 +119,12 @@ public:
     QString oldCreateDateStr, oldRecordDateStr, oldPublisherStr, oldBandStr, oldLyricStr;
     QString shownTrackNumber;
 
-    void ShowVideoViewWithItem(const IKImageItem &item);
-    void ShowAudioViewWithItem(const IKImageItem &item);
+    void showVideoItem(const IKImageItem &item);
+    void showAudioItem(const IKImageItem &item);
 
     // The edit-begin rule: records the group of the control about to be edited (outlet name)
     // and always allows the edit.
-    bool textShouldBeginEditing(const QString &outlet);
+    bool beginEditing(const QString &outlet);
     static EditGroup groupOfControl(const QString &outlet);
 
     // The text field of an outlet (either pane), or null for an unknown name.

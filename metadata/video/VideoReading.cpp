@@ -104,7 +104,7 @@ IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind, const Index
     readVideoMetadataItems(asset->metadata(), *record, kind);
     if (kind == ImportKind::SingleFile && record->fileduration() == 0) {
         record->setFileduration(asset->duration());
-        record->setFileduratStr(MediaKinds::getMediaDuration(static_cast<int>(asset->duration())));
+        record->setFileduratStr(MediaKinds::formatDuration(static_cast<int>(asset->duration())));
     }
     return record;
 }

@@ -46,7 +46,7 @@ void readInfoDictionary(const audio::InfoDictionary &info, IKImageItem &record) 
     }
 }
 
-IKImageItemPtr readSomeWAVAudioFileWithFilePath(const QString &path) {
+IKImageItemPtr readWavFile(const QString &path) {
     IKImageItemPtr record = newAudioRecord(path, nullptr);
     QString error;
     const std::unique_ptr<audio::AudioFile> file = audio::AudioFile::open(path, &error);

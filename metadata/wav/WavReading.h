@@ -14,7 +14,7 @@ inline constexpr const char *InfoDictionaryFailedMessage =
     "AudioFileGetProperty failed for property info dictionary";
 inline constexpr const char *PictureFailedMessage = "Get picture failed";
 
-IKImageItemPtr readSomeWAVAudioFileWithFilePath(const QString &path);
+IKImageItemPtr readWavFile(const QString &path);
 
 // Fills the record's fields from an info dictionary, in the dictionary table's order.
 void readInfoDictionary(const audio::InfoDictionary &info, IKImageItem &record);

@@ -75,37 +75,37 @@ bool isMpeg4Audio(const IKImageItem &item) {
 
 } // namespace
 
-void SaveChangedFlaCAuidoExifItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                                  const WriterContext &context) {
+void saveFlacTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                  const WriterContext &context) {
     writeOwnFormat(item, pane, context, changedEntries(metadata::Container::Vorbis, item, pane), true);
 }
 
-void SaveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
-                              const WriterContext &context) {
+void saveNativeAudioTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                         const WriterContext &context) {
     writeOwnFormat(item, pane, context, changedEntries(metadata::Container::OtherAudio, item, pane), false);
 }
 
-void RemoveAudioTagsInOwnFormat(const IKImageItem &item, const panes::PaneEditState &pane,
-                                const WriterContext &context) {
+void removeNativeAudioTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                           const WriterContext &context) {
     audio::TagUpdate update;
     update.clearAll = true;
     writeOwnFormat(item, pane, context, update, false);
 }
 
-void SaveChangedAuidoExifDateItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                                  const WriterContext &context) {
+void saveAudioTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                   const WriterContext &context) {
     if (isMpeg4Audio(item))
-        SaveChangedM4aAudioItem(item, pane, context);
+        saveM4aTags(item, pane, context);
     else
-        SaveAudioTagsInOwnFormat(item, pane, context);
+        saveNativeAudioTags(item, pane, context);
 }
 
-void RemoveAuidoExifDateItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                             const WriterContext &context) {
+void removeAudioTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                     const WriterContext &context) {
     if (isMpeg4Audio(item))
-        RemoveM4aAudioItem(item, pane, context);
+        removeM4aTags(item, pane, context);
     else
-        RemoveAudioTagsInOwnFormat(item, pane, context);
+        removeNativeAudioTags(item, pane, context);
 }
 
 } // namespace writers

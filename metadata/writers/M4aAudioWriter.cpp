@@ -109,13 +109,13 @@ media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEd
     return mergeEditedItems(items, kept, QString::fromLatin1(media::AVFileTypeAppleM4A));
 }
 
-void SaveChangedM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                             const WriterContext &context) {
+void saveM4aTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                 const WriterContext &context) {
     exportM4a(item, pane, context, std::nullopt, false);
 }
 
-void RemoveM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                        const WriterContext &context) {
+void removeM4aTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                   const WriterContext &context) {
     exportM4a(item, pane, context, std::nullopt, true);
 }
 

@@ -20,9 +20,9 @@ media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEd
                                     const media::MetadataItemList &source);
 
 // The M4A-path writer and clearer: pass-through exports as Apple M4A, asynchronous.
-void SaveChangedM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                             const WriterContext &context);
-void RemoveM4aAudioItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                        const WriterContext &context);
+void saveM4aTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                 const WriterContext &context);
+void removeM4aTags(const IKImageItem &item, const panes::PaneEditState &pane,
+                   const WriterContext &context);
 
 } // namespace writers

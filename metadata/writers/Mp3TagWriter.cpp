@@ -301,8 +301,8 @@ void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
 
 } // namespace
 
-void SaveChangedMp3MetadateItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                                const WriterContext &context) {
+void saveMp3Tags(const IKImageItem &item, const panes::PaneEditState &pane,
+                 const WriterContext &context) {
     // The frames of the changed fields, by the field table's ID3 places, in its order.
     TagEdit edit;
     for (const auto &write : metadata::audioFieldWrites(pane, metadata::Container::Id3))
@@ -312,8 +312,8 @@ void SaveChangedMp3MetadateItem(const IKImageItem &item, const panes::PaneEditSt
     writeMp3(item, pane, context, &edit);
 }
 
-void RemoveMp3metadataItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                           const WriterContext &context) {
+void removeMp3Tags(const IKImageItem &item, const panes::PaneEditState &pane,
+                   const WriterContext &context) {
     writeMp3(item, pane, context, nullptr);
 }
 

@@ -12,13 +12,13 @@ namespace writers {
 // fields the file held only in ID3v1 or Lyrics3 are carried into it, and an APE tag at the end
 // stays, its items of edited fields edited. The copy is checked by reading it back before it takes
 // the output's name; a damaged source tag is refused.
-void SaveChangedMp3MetadateItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                                const WriterContext &context);
+void saveMp3Tags(const IKImageItem &item, const panes::PaneEditState &pane,
+                 const WriterContext &context);
 
 // The MP3 clearer: a copy holding the audio alone, every ID3v2, ID3v1, APE and Lyrics3 tag
 // stripped. A file whose tags leave its audio unknown (an ID3v2 tag running past the end) is
 // refused.
-void RemoveMp3metadataItem(const IKImageItem &item, const panes::PaneEditState &pane,
-                           const WriterContext &context);
+void removeMp3Tags(const IKImageItem &item, const panes::PaneEditState &pane,
+                   const WriterContext &context);
 
 } // namespace writers

@@ -79,7 +79,7 @@ panes::PaneEditState paneFor(const IKImageItem &item, bool audio,
                              QStringList *notHeld) {
     using metadata::MetadataField;
     panes::PaneEditState pane;
-    audio ? pane.ShowAudioViewWithItem(item) : pane.ShowVideoViewWithItem(item);
+    audio ? pane.showAudioItem(item) : pane.showVideoItem(item);
     *notHeld = metadata::fieldsNotHeld(edit, container);
     for (auto it = edit.fields.cbegin(); it != edit.fields.cend(); ++it) {
         const metadata::FieldFacts &facts = metadata::factsOf(it.key());
@@ -168,7 +168,7 @@ Routing routingOf(const QString &path) {
 ContainerKind extensionKindOf(const QString &path) {
     const QString extension = QFileInfo(path).suffix().toLower();
     // Audio first, then video: a few extensions are on both lists.
-    if (MediaKinds::GetAudioType(extension) >= 0) {
+    if (MediaKinds::audioExtensionIndex(extension) >= 0) {
         if (extension == u"mp3")
             return ContainerKind::Mp3;
         if (extension == u"flac")
@@ -177,7 +177,7 @@ ContainerKind extensionKindOf(const QString &path) {
             return ContainerKind::Mpeg4Audio;
         return ContainerKind::OtherAudio;
     }
-    if (MediaKinds::GetViedoType(extension) >= 0)
+    if (MediaKinds::videoExtensionIndex(extension) >= 0)
         return extension == u"mxf" ? ContainerKind::Mxf : ContainerKind::Video;
     return ContainerKind::None;
 }
@@ -229,9 +229,8 @@ int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
 
 const ContainerWriters &ContainerWriters::standard() {
     static const ContainerWriters writers{
-        SaveChangedMp3MetadateItem,   RemoveMp3metadataItem,      SaveChangedFlaCAuidoExifItem,
-        SaveChangedAuidoExifDateItem, RemoveAuidoExifDateItem,    SaveChangedVideoExifDateAction,
-        RemoveVideoExifDateAction,    CopyMxfFileWithCreatedDate,
+        saveMp3Tags,     removeMp3Tags,     saveFlacTags,        saveAudioTags,
+        removeAudioTags, saveVideoMetadata, removeVideoMetadata, copyMxfWithCreatedDate,
     };
     return writers;
 }
@@ -243,9 +242,9 @@ const ContainerWriters::Writer *saveWriterFor(ContainerKind kind, const Containe
     return nullptr;
 }
 
-int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
-                               const panes::PaneEditState &pane, const WriterContext &context,
-                               const ContainerWriters &writers) {
+int savePaneEdits(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
+                  const panes::PaneEditState &pane, const WriterContext &context,
+                  const ContainerWriters &writers) {
     for (int i = 0; i < items.size(); ++i) {
         if (!selectedRows.contains(i) || !items[i])
             continue;
@@ -260,19 +259,19 @@ int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<i
     return 0;
 }
 
-int RemoveSelectedMediaFileAction(const QList<IKImageItemPtr> &items,
-                                  const QList<int> &selectedRows, const panes::PaneEditState &pane,
-                                  const WriterContext &context, const ContainerWriters &writers) {
+int removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
+                   const panes::PaneEditState &pane, const WriterContext &context,
+                   const ContainerWriters &writers) {
     return walk(items, &selectedRows, Command::Remove, pane, context, writers);
 }
 
-int RemoveAllMediaFileAction(const QList<IKImageItemPtr> &items, const panes::PaneEditState &pane,
-                             const WriterContext &context, const ContainerWriters &writers) {
+int removeAllMetadata(const QList<IKImageItemPtr> &items, const panes::PaneEditState &pane,
+                      const WriterContext &context, const ContainerWriters &writers) {
     return walk(items, nullptr, Command::Remove, pane, context, writers);
 }
 
-void CopyMxfFileWithCreatedDate(const IKImageItem &item, const panes::PaneEditState &pane,
-                                const WriterContext &context) {
+void copyMxfWithCreatedDate(const IKImageItem &item, const panes::PaneEditState &pane,
+                            const WriterContext &context) {
     const QString output = outputPathFor(context, item);
     if (!reserveOutput(context, item, output))
         return;

@@ -71,22 +71,21 @@ int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
 
 // The pane's edits saved by saveEdit: the edit of the pane the first selected item's kind uses
 // (the pane the window shows for it).
-int SaveMeidaFileChangesAction(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
-                               const panes::PaneEditState &pane, const WriterContext &context,
-                               const ContainerWriters &writers = ContainerWriters::standard());
+int savePaneEdits(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
+                  const panes::PaneEditState &pane, const WriterContext &context,
+                  const ContainerWriters &writers = ContainerWriters::standard());
 // Removes all metadata from every selected item.
-int RemoveSelectedMediaFileAction(const QList<IKImageItemPtr> &items,
-                                  const QList<int> &selectedRows, const panes::PaneEditState &pane,
-                                  const WriterContext &context,
-                                  const ContainerWriters &writers = ContainerWriters::standard());
+int removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
+                   const panes::PaneEditState &pane, const WriterContext &context,
+                   const ContainerWriters &writers = ContainerWriters::standard());
 // Removes all metadata from every listed item.
-int RemoveAllMediaFileAction(const QList<IKImageItemPtr> &items, const panes::PaneEditState &pane,
-                             const WriterContext &context,
-                             const ContainerWriters &writers = ContainerWriters::standard());
+int removeAllMetadata(const QList<IKImageItemPtr> &items, const panes::PaneEditState &pane,
+                      const WriterContext &context,
+                      const ContainerWriters &writers = ContainerWriters::standard());
 
 // The MXF save: a plain copy of the file into the storage location, dated by the video pane's
 // created-date field (the file-date rule).
-void CopyMxfFileWithCreatedDate(const IKImageItem &item, const panes::PaneEditState &pane,
-                                const WriterContext &context);
+void copyMxfWithCreatedDate(const IKImageItem &item, const panes::PaneEditState &pane,
+                            const WriterContext &context);
 
 } // namespace writers

@@ -274,8 +274,8 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
     return plan;
 }
 
-void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
-                                    const WriterContext &context) {
+void saveVideoMetadata(const IKImageItem &item, const panes::PaneEditState &pane,
+                       const WriterContext &context) {
     const QString output = outputPathFor(context, item);
     if (!reserveOutput(context, item, output) || refuseOtherContainer(context, item, output))
         return;
@@ -299,8 +299,8 @@ QString removalOutputPath(const IKImageItem &item, const WriterContext &context)
     return outputPathFor(context, item);
 }
 
-void RemoveVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
-                               const WriterContext &context) {
+void removeVideoMetadata(const IKImageItem &item, const panes::PaneEditState &pane,
+                         const WriterContext &context) {
     const QString output = removalOutputPath(item, context);
     if (!reserveOutput(context, item, output) || refuseOtherContainer(context, item, output))
         return;

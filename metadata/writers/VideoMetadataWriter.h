@@ -24,12 +24,12 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
 // pane's changed fields merged into the file's own metadata. Asynchronous; every outcome is
 // reported to the context's report. A failed export leaves a plain copy of the source there,
 // reported as failed.
-void SaveChangedVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
-                                    const WriterContext &context);
+void saveVideoMetadata(const IKImageItem &item, const panes::PaneEditState &pane,
+                       const WriterContext &context);
 
 // The video remover: a pass-through export with no metadata at all.
-void RemoveVideoExifDateAction(const IKImageItem &item, const panes::PaneEditState &pane,
-                               const WriterContext &context);
+void removeVideoMetadata(const IKImageItem &item, const panes::PaneEditState &pane,
+                         const WriterContext &context);
 
 // Where the remover writes: the imported folder's structure mirrored under the storage location
 // when the last import was a folder, else storage/fileName.

@@ -45,7 +45,7 @@ protected:
         for (const QString &path : {clip, song})
             d.localPhotoItemArray.append(
                 library::importMediaFile(path, library::ImportSource::ChosenFile));
-        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        d.localPhotoItemArray.scheduleRefresh();
         QTest::qWait(MediaList::RefreshIntervalMs + 100);
         d.mainWindow->show();
         d.dragtableView->selectAll();
@@ -128,7 +128,7 @@ TEST_F(MediaDateWindowTest, ShiftModeMovesEachFilesOwnDateAndCancelWritesNothing
     for (const QString &path : {clip, song})
         d.localPhotoItemArray.append(
             library::importMediaFile(path, library::ImportSource::ChosenFile));
-    d.localPhotoItemArray.LoadImportedMediasonMainThread();
+    d.localPhotoItemArray.scheduleRefresh();
     QTest::qWait(MediaList::RefreshIntervalMs + 100);
     d.dragtableView->selectAll();
     d.runCommand(u"EditvideofileDateInfoAction"_qs);

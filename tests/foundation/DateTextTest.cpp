@@ -33,7 +33,7 @@ TEST(DateTextReading, StrictColonThenDash) {
     };
     for (const auto &c : kCases) {
         EXPECT_EQ(DateText::read(QString::fromLatin1(c.text)).has_value(), c.reads) << c.text;
-        EXPECT_EQ(CheckDateFormatWithDateString(QString::fromLatin1(c.text)), c.reads) << c.text;
+        EXPECT_EQ(isDateText(QString::fromLatin1(c.text)), c.reads) << c.text;
     }
 }
 
@@ -79,12 +79,12 @@ TEST(DateShift, AddsByTheCalendar) {
         {"2021:03:27 02:30:00", 0, 0, 1, 0, 0, 0, "2021:03:28 03:30:00"},
     };
     for (const auto &c : kAdds) {
-        const QString text = AddTimeIntwithDate(local(c.from), c.y, c.mo, c.d, c.h, c.mi, c.s);
+        const QString text = shiftDateForward(local(c.from), c.y, c.mo, c.d, c.h, c.mi, c.s);
         EXPECT_EQ(text, QString::fromLatin1(c.to)) << c.from;
         EXPECT_TRUE(DateText::read(text).has_value()) << c.to;
     }
     // A year past 9999 writes no date text the reader takes.
-    EXPECT_FALSE(DateText::read(AddTimeIntwithDate(local("9999:12:31 23:00:00"), 0, 0, 1, 0, 0, 0))
+    EXPECT_FALSE(DateText::read(shiftDateForward(local("9999:12:31 23:00:00"), 0, 0, 1, 0, 0, 0))
                      .has_value());
 }
 
@@ -105,7 +105,7 @@ TEST(DateShift, SubtractsByTheCalendar) {
         {"2021:01:01 00:00:00", 0, 0, 0, 0, 0, 1, "2020:12:31 23:59:59"},
     };
     for (const auto &c : kSubs)
-        EXPECT_EQ(SubTimeIntwithDate(local(c.from), c.y, c.mo, c.d, c.h, c.mi, c.s),
+        EXPECT_EQ(shiftDateBack(local(c.from), c.y, c.mo, c.d, c.h, c.mi, c.s),
                   QString::fromLatin1(c.to))
             << c.from;
 }

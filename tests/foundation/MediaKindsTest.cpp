@@ -9,15 +9,15 @@ using namespace MediaKinds;
 
 TEST(ExtensionLists, IgnoreLetterCase) {
     for (const char *ext : {"mp4", "Mp4", "MP4"})
-        EXPECT_GE(GetViedoType(QString::fromLatin1(ext)), 0) << ext;
-    EXPECT_GE(GetViedoType(QStringLiteral("dvr-ms")), 0);
-    EXPECT_EQ(GetAudioType(QStringLiteral("mp3")), 38);
-    EXPECT_EQ(GetAudioType(QStringLiteral("opus")), 0);
+        EXPECT_GE(videoExtensionIndex(QString::fromLatin1(ext)), 0) << ext;
+    EXPECT_GE(videoExtensionIndex(QStringLiteral("dvr-ms")), 0);
+    EXPECT_EQ(audioExtensionIndex(QStringLiteral("mp3")), 38);
+    EXPECT_EQ(audioExtensionIndex(QStringLiteral("opus")), 0);
 }
 
 TEST(ExtensionLists, MissingExtensionIsInNoList) {
-    EXPECT_EQ(GetViedoType({}), -1);
-    EXPECT_EQ(GetAudioType({}), -1);
+    EXPECT_EQ(videoExtensionIndex({}), -1);
+    EXPECT_EQ(audioExtensionIndex({}), -1);
     EXPECT_FALSE(isVideoPath(QStringLiteral("/tmp/README")));
     EXPECT_FALSE(isAudioPath(QStringLiteral("/tmp/notes.txt")));
     EXPECT_TRUE(isVideoPath(QStringLiteral("/tmp/clip.MOV")));
@@ -25,18 +25,19 @@ TEST(ExtensionLists, MissingExtensionIsInNoList) {
 
 TEST(ExtensionLists, FirstEntryWinsAndRawPhotosArePictures) {
     // CDR stands twice in the picture list: the first index is returned.
-    EXPECT_EQ(GetDragImageType(QStringLiteral("cdr")), 17);
+    EXPECT_EQ(pictureExtensionIndex(QStringLiteral("cdr")), 17);
     for (const char *raw : {"DNG", "CR2", "MOS", "3FR", "RW2", "RAW", "MRW", "RAF", "ORF"}) {
-        EXPECT_GE(GetImageType(QString::fromLatin1(raw)), 0) << raw;
-        EXPECT_GE(GetDragImageType(QString::fromLatin1(raw)), 0) << raw;
+        EXPECT_GE(rawPhotoExtensionIndex(QString::fromLatin1(raw)), 0) << raw;
+        EXPECT_GE(pictureExtensionIndex(QString::fromLatin1(raw)), 0) << raw;
     }
-    EXPECT_EQ(GetImageType(QStringLiteral("jpg")), -1);
+    EXPECT_EQ(rawPhotoExtensionIndex(QStringLiteral("jpg")), -1);
 }
 
 TEST(ExtensionLists, VideoAudioAndPictureListsShareNoEntry) {
     for (const char *ext : {"mp4", "mov", "wav", "mp3", "png", "jpg", "mxf", "flac"}) {
         const QString e = QString::fromLatin1(ext);
-        const int lists = (GetViedoType(e) >= 0) + (GetAudioType(e) >= 0) + (GetDragImageType(e) >= 0);
+        const int lists = (videoExtensionIndex(e) >= 0) + (audioExtensionIndex(e) >= 0) +
+                          (pictureExtensionIndex(e) >= 0);
         EXPECT_EQ(lists, 1) << ext;
     }
 }
@@ -53,7 +54,7 @@ constexpr SizeCase kSizes[] = {
 
 TEST(SizeText, UsesDecimalUnits) {
     for (const auto &c : kSizes)
-        EXPECT_EQ(size_to_unit(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+        EXPECT_EQ(formatSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
 
 TEST(SizeText, ParsesBackToBytes) {
@@ -66,9 +67,9 @@ TEST(SizeText, ParsesBackToBytes) {
         {"2.00 GB", 2000000000}, {"1.00 TB", 1000000000000},
     };
     for (const auto &c : kParses)
-        EXPECT_EQ(sizeFormString(QString::fromLatin1(c.text)), c.bytes) << c.text;
+        EXPECT_EQ(sizeFromText(QString::fromLatin1(c.text)), c.bytes) << c.text;
     // Sizes sort by their value in bytes, not by the number shown.
-    EXPECT_LT(sizeFormString(QStringLiteral("999 bytes")), sizeFormString(QStringLiteral("1.50 KB")));
+    EXPECT_LT(sizeFromText(QStringLiteral("999 bytes")), sizeFromText(QStringLiteral("1.50 KB")));
 }
 
 TEST(DurationText, BoundariesOfEachForm) {
@@ -81,7 +82,7 @@ TEST(DurationText, BoundariesOfEachForm) {
         {3600, "1h:0m:0s"}, {3661, "1h:1m:1s"}, {3723, "1h:2m:3s"},
     };
     for (const auto &c : kDurations)
-        EXPECT_EQ(getMediaDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+        EXPECT_EQ(formatDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
 }
 
 TEST(MediaItemRecord, NewRecordIsAnImage) {

@@ -45,7 +45,7 @@ protected:
         d.hooks.makePlayers = false;
         for (const IKImageItemPtr &item : items)
             d.localPhotoItemArray.append(item);
-        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        d.localPhotoItemArray.scheduleRefresh();
         waitForTable(d);
         d.mainWindow->show();
         return d;

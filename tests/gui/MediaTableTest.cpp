@@ -57,7 +57,7 @@ protected:
     void fill(AppDelegate &d, const QList<IKImageItemPtr> &items) {
         for (const IKImageItemPtr &item : items)
             d.localPhotoItemArray.append(item);
-        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        d.localPhotoItemArray.scheduleRefresh();
         waitForTable(d);
     }
 };
@@ -108,8 +108,8 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     recording.saveVideo = [&](const IKImageItem &item, const panes::PaneEditState &,
                               const writers::WriterContext &) { saved << item.fileName(); };
     writers::WriterContext context = writers::WriterContext::standard(dir.path());
-    writers::SaveMeidaFileChangesAction(d.localPhotoItemArray.localPhotoItemArray(),
-                                        d.selectedRows(), d.editState, context, recording);
+    writers::savePaneEdits(d.localPhotoItemArray.localPhotoItemArray(), d.selectedRows(),
+                           d.editState, context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});
 }
 

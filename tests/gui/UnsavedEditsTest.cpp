@@ -39,7 +39,7 @@ protected:
         };
         for (const IKImageItemPtr &item : items)
             d.localPhotoItemArray.append(item);
-        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        d.localPhotoItemArray.scheduleRefresh();
         waitForTable(d);
         d.mainWindow->show();
         return d;

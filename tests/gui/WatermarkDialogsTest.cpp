@@ -27,7 +27,7 @@ protected:
         item->setFileName(QStringLiteral("clip.mp4"));
         item->setFilePath(dir.filePath(QStringLiteral("clip.mp4")));
         d.localPhotoItemArray.append(item);
-        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        d.localPhotoItemArray.scheduleRefresh();
         waitForTable(d);
         d.dragtableView->selectRow(0);
         return d;
@@ -151,7 +151,7 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
     item->setFileName(QStringLiteral("clip.mp4"));
     item->setFilePath(clip);
     d.localPhotoItemArray.append(item);
-    d.localPhotoItemArray.LoadImportedMediasonMainThread();
+    d.localPhotoItemArray.scheduleRefresh();
     waitForTable(d);
     d.dragtableView->selectRow(0);
 

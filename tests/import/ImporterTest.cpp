@@ -261,10 +261,9 @@ TEST(Importer, DropHandlerStopsAtAFileTheIndexDoesNotKnow) {
     touch(song);
     touch(movie);
     MediaList list;
-    PRDragOperationMediaNoteHandle({QUrl::fromLocalFile(song), QUrl::fromLocalFile(movie),
-                                    QUrl::fromLocalFile(dir.filePath("gone.mp4")),
-                                    QUrl::fromLocalFile(song)},
-                                   list);
+    importDroppedUrls({QUrl::fromLocalFile(song), QUrl::fromLocalFile(movie),
+                       QUrl::fromLocalFile(dir.filePath("gone.mp4")), QUrl::fromLocalFile(song)},
+                      list);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0)->fileType(), "Audio");
     EXPECT_EQ(list.at(1)->fileType(), "Movie");

@@ -191,7 +191,7 @@ TEST(AudioFile, FlacInfoEntriesAndArtwork) {
     EXPECT_EQ(*file->albumArtwork(), readAll(cover));
 
     Log::Capture log;
-    const IKImageItemPtr record = metadata::wav::readSomeWAVAudioFileWithFilePath(flac);
+    const IKImageItemPtr record = metadata::wav::readWavFile(flac);
     EXPECT_EQ(record->trackNumber(), "7");
     EXPECT_EQ(record->fileAlbumArist(), QString());
     EXPECT_EQ(record->fileTitle(), "Flac Title");
@@ -207,7 +207,7 @@ TEST(AudioFile, WavWithoutMetadataLogsTheIdAndPictureFailuresOnly) {
     ASSERT_TRUE(makeClip(wav, {QStringLiteral("-map_metadata"), QStringLiteral("-1"),
                                QStringLiteral("-fflags"), QStringLiteral("+bitexact")}));
     Log::Capture log;
-    const IKImageItemPtr record = metadata::wav::readSomeWAVAudioFileWithFilePath(wav);
+    const IKImageItemPtr record = metadata::wav::readWavFile(wav);
     EXPECT_EQ(log.lines(), QStringList({QLatin1String(metadata::wav::Id3TagFailedMessage),
                                         QLatin1String(metadata::wav::PictureFailedMessage)}));
     EXPECT_EQ(record->fileType(), "WAV audio");
@@ -216,7 +216,7 @@ TEST(AudioFile, WavWithoutMetadataLogsTheIdAndPictureFailuresOnly) {
     EXPECT_TRUE(record->fileTitle().isEmpty());
 
     Log::Capture missing;
-    const IKImageItemPtr gone = metadata::wav::readSomeWAVAudioFileWithFilePath(dir.filePath("gone.wav"));
+    const IKImageItemPtr gone = metadata::wav::readWavFile(dir.filePath("gone.wav"));
     EXPECT_EQ(missing.lines().size(), 4);
     EXPECT_EQ(gone->fileName(), "gone.wav");
 }

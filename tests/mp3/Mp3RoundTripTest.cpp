@@ -71,12 +71,12 @@ protected:
             item->setFileImage(QImage(picture));
             item->setFileImagePath(picture);
         }
-        pane.ShowAudioViewWithItem(*item);
+        pane.showAudioItem(*item);
         ASSERT_TRUE(pane.typeInto(outlet, text));
-        SaveMeidaFileChangesAction({item}, {0}, pane, context);
+        savePaneEdits({item}, {0}, pane, context);
     }
 
-    void remove(const QString &path) { RemoveAllMediaFileAction({itemFor(path)}, pane, context); }
+    void remove(const QString &path) { removeAllMetadata({itemFor(path)}, pane, context); }
 
     QString failure() const {
         for (const auto &line : context.report->lines())
@@ -276,8 +276,7 @@ TEST_F(Mp3Tags, AlbumArtistReadsBackFromTpe2AndTheTrackNumberStays) {
     save(path, u"ablumAristlab"_qs, u"Various Artists"_qs);
     ASSERT_EQ(failure(), QString());
     const QString out = output(u"v23.mp3"_qs);
-    EXPECT_EQ(metadata::mp3::readSomeMp3AudioFileWithFilePath(out)->fileAlbumArist(),
-              u"Various Artists");
+    EXPECT_EQ(metadata::mp3::readMp3File(out)->fileAlbumArist(), u"Various Artists");
     const QJsonObject frames = dump(out)[u"frames"].toObject();
     EXPECT_EQ(frames[u"TRCK"].toObject()[u"text"].toArray(), (QJsonArray{u"3/12"_qs}));
 
@@ -287,12 +286,12 @@ TEST_F(Mp3Tags, AlbumArtistReadsBackFromTpe2AndTheTrackNumberStays) {
     const QString plain = source(u"plain.mp3"_qs);
     ASSERT_TRUE(testsupport::ffmpeg({u"-i"_qs, base, u"-c"_qs, u"copy"_qs, u"-metadata"_qs,
                                      u"track=4"_qs, u"-id3v2_version"_qs, u"3"_qs, plain}));
-    const IKImageItemPtr item = metadata::mp3::readSomeMp3AudioFileWithFilePath(plain);
+    const IKImageItemPtr item = metadata::mp3::readMp3File(plain);
     EXPECT_EQ(item->trackNumber(), u"4");
     EXPECT_EQ(item->fileAlbumArist(), QString());
-    pane.ShowAudioViewWithItem(*item);
+    pane.showAudioItem(*item);
     ASSERT_TRUE(pane.typeInto(u"trackNumberField"_qs, QString()));
-    SaveMeidaFileChangesAction({item}, {0}, pane, context);
+    savePaneEdits({item}, {0}, pane, context);
     ASSERT_EQ(failure(), QString());
     EXPECT_FALSE(dump(output(u"plain.mp3"_qs))[u"frames"].toObject().contains(u"TRCK"));
 }

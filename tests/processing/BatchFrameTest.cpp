@@ -119,7 +119,7 @@ protected:
         return in;
     }
 
-    // Lets the main thread serve the worker's call of BatchVideosItemCompleteToMainThread.
+    // Lets the main thread serve the worker's call of finishBatch.
     void waitForWorker(const std::shared_ptr<BatchRun> &run) {
         ASSERT_TRUE(run);
         while (!run->isWorkerFinished())
@@ -144,7 +144,7 @@ TEST_F(BatchFrameTest, ThreeVideosAtMediumQualityKeepTheirNamesAndEndTheBatchBef
     exporter = std::make_shared<RecordingExporter>(/*holdCompletions=*/true);
     const QList<IKImageItemPtr> items{item(source("a.mov")), item(source("b.mp4")), item(source("c.m4v"))};
     const auto run =
-        CompressSelectedMediaFileAction(input(items, {0, 1, 2}), "Medium video quality", hooks, exporter);
+        compressVideos(input(items, {0, 1, 2}), "Medium video quality", hooks, exporter);
     waitForWorker(run);
 
     const auto calls = exporter->calls();
@@ -215,8 +215,7 @@ TEST_F(BatchFrameTest, ACancelledBatchRunsNoFurtherItemAndItsWorkerIsJoined) {
     auto gate = std::make_shared<GateExporter>();
     const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4")),
                                       item(source("c.mp4"))};
-    const auto run =
-        CompressSelectedMediaFileAction(input(items, {0, 1, 2}), "Low video quality", hooks, gate);
+    const auto run = compressVideos(input(items, {0, 1, 2}), "Low video quality", hooks, gate);
     ASSERT_TRUE(run);
     gate->waitForStart();
     run->cancel();
@@ -286,8 +285,8 @@ TEST_F(BatchFrameTest, CancelStopsTheExportUnderWayAndTellsItApartFromRealFailur
     auto stoppable = std::make_shared<StoppableExporter>();
     const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4")),
                                       item(source("c.mp4")), item(source("d.mp4"))};
-    const auto run = CompressSelectedMediaFileAction(input(items, {0, 1, 2, 3}),
-                                                     "Low video quality", hooks, stoppable);
+    const auto run =
+        compressVideos(input(items, {0, 1, 2, 3}), "Low video quality", hooks, stoppable);
     ASSERT_TRUE(run);
     stoppable->waitForStarts(2);
     EXPECT_EQ(run->outstandingExports(), 1);
@@ -313,8 +312,8 @@ TEST_F(BatchFrameTest, CancelStopsTheExportUnderWayAndTellsItApartFromRealFailur
 TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopyOnceItIsWritten) {
     exporter = std::make_shared<RecordingExporter>(true);
     const QList<IKImageItemPtr> items{item(source("song.mp3")), item(source("clip.MOV"))};
-    const auto run = ConvertSelectedMediaFileFormatAction(input(items, {0, 1}), "Convert to MP4", hooks, exporter,
-                                                          WorkerMode::CallingThread);
+    const auto run = convertVideos(input(items, {0, 1}), "Convert to MP4", hooks, exporter,
+                                   WorkerMode::CallingThread);
     const auto calls = exporter->calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].request.outputPath, stored("clip.mp4"));
@@ -343,8 +342,8 @@ void makeEarlierOutput(const QString &path) {
 TEST_F(BatchFrameTest, ConvertReplacesAnEarlierOutputOfTheSameName) {
     exporter = std::make_shared<RecordingExporter>();
     makeEarlierOutput(stored("clip.mov"));
-    ConvertSelectedMediaFileFormatAction(input({item(source("clip.mov"))}, {0}), "Convert to MOV", hooks, exporter,
-                                         WorkerMode::CallingThread);
+    convertVideos(input({item(source("clip.mov"))}, {0}), "Convert to MOV", hooks, exporter,
+                  WorkerMode::CallingThread);
     const auto calls = exporter->calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].request.outputPath, stored("clip.mov"));
@@ -357,8 +356,8 @@ TEST_F(BatchFrameTest, ExtractAudioWritesTheStemAsM4AAndLeavesAVideoOfThatStemAl
     exporter = std::make_shared<RecordingExporter>();
     makeEarlierOutput(stored("holiday.m4a"));
     makeEarlierOutput(stored("holiday.mp4"));
-    ExtractSelectedMediaFileAction(input({item(source("holiday.mp4"))}, {0}), hooks, exporter,
-                                   WorkerMode::CallingThread);
+    extractAudio(input({item(source("holiday.mp4"))}, {0}), hooks, exporter,
+                 WorkerMode::CallingThread);
     const auto calls = exporter->calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].request.outputPath, stored("holiday.m4a"));
@@ -382,15 +381,15 @@ TEST_F(BatchFrameTest, FolderImportRebuildsTheTreeForCompressAndConvertOnly) {
     };
     const Case cases[] = {
         {[&](const BatchInput &i, auto e) {
-             return CompressSelectedMediaFileAction(i, "High video quality", hooks, e, WorkerMode::CallingThread);
+             return compressVideos(i, "High video quality", hooks, e, WorkerMode::CallingThread);
          },
          stored("Trips/Day/x.mov")},
         {[&](const BatchInput &i, auto e) {
-             return ConvertSelectedMediaFileFormatAction(i, "Convert to M4V", hooks, e, WorkerMode::CallingThread);
+             return convertVideos(i, "Convert to M4V", hooks, e, WorkerMode::CallingThread);
          },
          stored("Trips/Day/x.m4v")},
         {[&](const BatchInput &i, auto e) {
-             return ExtractSelectedMediaFileAction(i, hooks, e, WorkerMode::CallingThread);
+             return extractAudio(i, hooks, e, WorkerMode::CallingThread);
          },
          stored("x.m4a")},
     };
@@ -411,8 +410,7 @@ TEST_F(BatchFrameTest, ItemsRunInListOrderNotSelectionOrder) {
     exporter = std::make_shared<RecordingExporter>();
     const QList<IKImageItemPtr> items{item(source("first.mp4")), item(source("second.mp4")),
                                       item(source("third.mp4"))};
-    const auto run =
-        CompressSelectedMediaFileAction(input(items, {2, 0}), "Low video quality", hooks, exporter);
+    const auto run = compressVideos(input(items, {2, 0}), "Low video quality", hooks, exporter);
     waitForWorker(run);
     const auto calls = exporter->calls();
     ASSERT_EQ(calls.size(), 2u);
@@ -425,7 +423,7 @@ TEST_F(BatchFrameTest, NoSelectionShowsTheAlertAndStartsNothing) {
     exporter = std::make_shared<RecordingExporter>();
     std::vector<NoSelectionAlert> shown;
     hooks.showAlert = [&](const NoSelectionAlert &alert) { shown.push_back(alert); };
-    EXPECT_EQ(ExtractSelectedMediaFileAction(input({item(source("a.mp4"))}, {}), hooks, exporter), nullptr);
+    EXPECT_EQ(extractAudio(input({item(source("a.mp4"))}, {}), hooks, exporter), nullptr);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].messageText, "No Item has been selected");
     EXPECT_EQ(shown[0].defaultButton, " Ok ");
@@ -434,9 +432,9 @@ TEST_F(BatchFrameTest, NoSelectionShowsTheAlertAndStartsNothing) {
     EXPECT_TRUE(exporter->calls().empty());
 
     int closed = 0;
-    savePanelDidEnd3(0, [&] { ++closed; });
+    noSelectionAlertEnded(0, [&] { ++closed; });
     EXPECT_EQ(closed, 0);
-    savePanelDidEnd3(1, [&] { ++closed; });
+    noSelectionAlertEnded(1, [&] { ++closed; });
     EXPECT_EQ(closed, 1);
 }
 
@@ -445,8 +443,8 @@ TEST_F(BatchFrameTest, FailedExportsAreLoggedAndReportedAtTheEndOfTheBatch) {
     exporter->failFor("b.mp4");
     Log::Capture log;
     const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4"))};
-    const auto run = CompressSelectedMediaFileAction(input(items, {0, 1}), "High video quality", hooks, exporter,
-                                                     WorkerMode::CallingThread);
+    const auto run = compressVideos(input(items, {0, 1}), "High video quality", hooks, exporter,
+                                    WorkerMode::CallingThread);
     run->waitUntilDone();
     EXPECT_TRUE(log.contains("Export failed: disk full")) << log.lines().join('\n').toStdString();
     ASSERT_EQ(reports.size(), 1u);
@@ -460,8 +458,8 @@ TEST_F(BatchFrameTest, AnOutputThatWouldReplaceItsSourceIsRefused) {
     exporter = std::make_shared<RecordingExporter>();
     Log::Capture log;
     const IKImageItemPtr inStorage = item(stored("clip.mp4"));
-    const auto run = CompressSelectedMediaFileAction(input({inStorage}, {0}), "High video quality", hooks, exporter,
-                                                     WorkerMode::CallingThread);
+    const auto run = compressVideos(input({inStorage}, {0}), "High video quality", hooks, exporter,
+                                    WorkerMode::CallingThread);
     EXPECT_TRUE(exporter->calls().empty());
     EXPECT_TRUE(QFile::exists(inStorage->filePath()));
     EXPECT_EQ(run->report().failures.size(), 1);
@@ -486,8 +484,8 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
     }
     const auto exportSessions = makeExportSessionExporter();
 
-    const auto compress = CompressSelectedMediaFileAction(input(items, {0, 1, 2}), "Low video quality", hooks,
-                                                          exportSessions);
+    const auto compress =
+        compressVideos(input(items, {0, 1, 2}), "Low video quality", hooks, exportSessions);
     waitForWorker(compress);
     EXPECT_TRUE(endedOnMainThread);
     compress->waitUntilDone();
@@ -503,8 +501,7 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
     EXPECT_EQ(reports[0].exportsCompleted, 3);
     EXPECT_TRUE(reports[0].failures.isEmpty());
 
-    const auto convert = ConvertSelectedMediaFileFormatAction(input(items, {1}), "Convert to MOV", hooks,
-                                                              exportSessions);
+    const auto convert = convertVideos(input(items, {1}), "Convert to MOV", hooks, exportSessions);
     waitForWorker(convert);
     convert->waitUntilDone();
     const probe::FileFacts copied = probe::inspect(stored("b.mov"), true);

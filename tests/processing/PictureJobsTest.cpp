@@ -192,7 +192,7 @@ TEST_F(PictureJobsTest, GifHasOnePictureASecondEachShownASecondLoopingForever) {
         SCOPED_TRACE(std::to_string(c.seconds) + " s");
         const QString clip = source(QStringLiteral("clip%1.mp4").arg(int(c.seconds * 10)));
         ASSERT_TRUE(makeQuadrants(clip, c.seconds));
-        auto run = runJob(&ConvertSelectedMediaFileToGIFAction, {clip});
+        auto run = runJob(&makeGifs, {clip});
         ASSERT_TRUE(run);
         ASSERT_TRUE(run->report().failures.isEmpty())
             << run->report().failures.first().error.toStdString();
@@ -221,7 +221,7 @@ TEST_F(PictureJobsTest, GifOfAPhoneClipIsAtTheDisplayedSizeAndTurnedAsShown) {
     const QString phone = source("phone.mov");
     ASSERT_TRUE(makeQuadrants(phone, 1.2));
     ASSERT_TRUE(probe::setRotation(phone, 90));
-    auto run = runJob(&ConvertSelectedMediaFileToGIFAction, {phone});
+    auto run = runJob(&makeGifs, {phone});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -253,8 +253,7 @@ TEST_F(PictureJobsTest, UnreadableOrEmptyVideosFailAndOtherFilesAreSkipped) {
         {"-f", "lavfi", "-i", "color=s=160x120:d=1", "-frames:v", "0", "-c:v", "libx264", zero}));
     const QString notes = source("notes.txt");
     QFile(notes).open(QIODevice::WriteOnly);
-    for (const EditAction action : {EditAction(&ConvertSelectedMediaFileToGIFAction),
-                                    &ExtractImagesSelectedMediaFileAction}) {
+    for (const EditAction action : {EditAction(&makeGifs), &extractFrames}) {
         auto run = runJob(action, {empty, garbage, zero, notes}, "1 pic per second");
         ASSERT_TRUE(run);
         const BatchReport report = run->report();
@@ -273,7 +272,7 @@ TEST_F(PictureJobsTest, UnreadableOrEmptyVideosFailAndOtherFilesAreSkipped) {
 TEST_F(PictureJobsTest, FivePicturesASecondAreDistinctJpegFilesUnderTheirOwnTimes) {
     const QString clip = source("trip.mp4");
     ASSERT_TRUE(makeMoving(clip, 1.1));
-    auto run = runJob(&ExtractImagesSelectedMediaFileAction, {clip}, "5 pics per second");
+    auto run = runJob(&extractFrames, {clip}, "5 pics per second");
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -344,7 +343,7 @@ TEST_F(PictureJobsTest, FramePicturesNeverReplaceAFileAndTheItemFails) {
         ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
         taken.write("mine");
     }
-    auto run = runJob(&ExtractImagesSelectedMediaFileAction, {clip}, "1 pic per second");
+    auto run = runJob(&extractFrames, {clip}, "1 pic per second");
     ASSERT_TRUE(run);
     ASSERT_EQ(run->report().failures.size(), 1);
     EXPECT_TRUE(run->report().failures.first().error.contains("trip_2.jpg"));
@@ -357,7 +356,7 @@ TEST_F(PictureJobsTest, FramePicturesNeverReplaceAFileAndTheItemFails) {
     QFile::remove(output("trip_2.jpg"));
     const QString listed = output("trip_1.jpg");
     QFile::copy(clip, listed);
-    run = runJob(&ExtractImagesSelectedMediaFileAction, {clip, listed}, "1 pic per second");
+    run = runJob(&extractFrames, {clip, listed}, "1 pic per second");
     ASSERT_TRUE(run);
     ASSERT_EQ(run->report().failures.size(), 1);
     EXPECT_EQ(testsupport::fileHash(listed), testsupport::fileHash(clip));
@@ -429,9 +428,8 @@ TEST_F(PictureJobsTest, FramesStoppedPartWayLeaveNoPictureOfThatItemAndStartNoOt
     }
     WindowHooks hooks;
     hooks.runOnMainThread = [](const std::function<void()> &call) { call(); };
-    auto run = ExtractImagesSelectedMediaFileAction(input, "5 pics per second", hooks,
-                                                    makeExportSessionExporter(),
-                                                    WorkerMode::Thread);
+    auto run = extractFrames(input, "5 pics per second", hooks, makeExportSessionExporter(),
+                             WorkerMode::Thread);
     ASSERT_TRUE(run);
     held->waitForReveal(); // the first picture of the first clip is written
     run->cancel();

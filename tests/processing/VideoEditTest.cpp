@@ -250,7 +250,7 @@ TEST_F(VideoEditTest, RotationTurnsFromHowTheSourceIsShownAndBakesTheTurnKeeping
         for (const RotateCase &c : kRotations) {
             SCOPED_TRACE(std::string(c.title) + " of " + QFileInfo(path).fileName().toStdString());
             QFile::remove(output(QFileInfo(path).fileName()));
-            auto run = runJob(&RotateVideoMediaFileAction, {path}, QString::fromLatin1(c.title));
+            auto run = runJob(&rotateVideos, {path}, QString::fromLatin1(c.title));
             ASSERT_TRUE(run);
             ASSERT_TRUE(run->report().failures.isEmpty())
                 << run->report().failures.first().error.toStdString();
@@ -276,11 +276,8 @@ struct SpeedCase {
     double factor;
 };
 const SpeedCase kSpeeds[] = {
-    {&SpeedSelectedMediaFileFormatAction, "2X", 2},
-    {&SpeedSelectedMediaFileFormatAction, "4X", 4},
-    {&SpeedSelectedMediaFileFormatAction, "0.5X", 0.5},
-    {&SlowdownSelectedMediaFileFormatAction, "0.5X", 0.5},
-    {&SlowdownSelectedMediaFileFormatAction, "0.2X", 0.2},
+    {&speedUpVideos, "2X", 2},      {&speedUpVideos, "4X", 4},      {&speedUpVideos, "0.5X", 0.5},
+    {&slowDownVideos, "0.5X", 0.5}, {&slowDownVideos, "0.2X", 0.2},
 };
 
 TEST_F(VideoEditTest, SpeedChangeRetimesPictureAndSoundKeepingThePitch) {
@@ -317,7 +314,7 @@ TEST_F(VideoEditTest, SpeedChangeRetimesPictureAndSoundKeepingThePitch) {
 TEST_F(VideoEditTest, SepiaRecoloursEveryFrameKeepingOrientationSoundAndMetadata) {
     const QString phone = makePhoneClip();
     const probe::FileFacts before = probe::inspect(phone, true);
-    auto run = runJob(&AddVideoEffectsMediaFileAction, {phone});
+    auto run = runJob(&applySepia, {phone});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -375,9 +372,9 @@ TEST_F(VideoEditTest, SoundAndCaptionRemovalCopyTheRestUnchanged) {
         int subtitles;
     };
     const Case cases[] = {
-        {&removeSoundFromMediaFileFormatAction, phone, 0, 0},
-        {&removeSoundFromMediaFileFormatAction, captioned, 0, 1},
-        {&removeCaptionMediaFileFormatAction, captioned, 1, 0},
+        {&removeSound, phone, 0, 0},
+        {&removeSound, captioned, 0, 1},
+        {&removeCaptions, captioned, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QFileInfo(c.path).fileName().toStdString());
@@ -413,7 +410,7 @@ TEST_F(VideoEditTest, CopiedCaptionsFollowASpeedChange) {
     const QString captioned = source("captioned.mp4");
     ASSERT_TRUE(testsupport::ffmpeg({"-i", clip, "-i", subtitles, "-map", "0", "-map", "1", "-c",
                                      "copy", "-c:s", "mov_text", captioned}));
-    auto run = runJob(&SpeedSelectedMediaFileFormatAction, {captioned}, QStringLiteral("2X"));
+    auto run = runJob(&speedUpVideos, {captioned}, QStringLiteral("2X"));
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -444,7 +441,7 @@ TEST_F(VideoEditTest, MergeJoinsClipsInOrderNormalisedWithBlackAndSilenceForMiss
                                      "sine=frequency=500:sample_rate=44100:duration=0.8", "-c:a",
                                      "aac", song}));
 
-    auto run = runJob(&MergeSelectedMediaFileFormatAction, {first, phone, silent, song});
+    auto run = runJob(&mergeVideos, {first, phone, silent, song});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -470,12 +467,12 @@ TEST_F(VideoEditTest, MergeJoinsClipsInOrderNormalisedWithBlackAndSilenceForMiss
     EXPECT_EQ(text(pictureAt(merged, 0.5).corners()), text({Red, Green, Blue, Yellow}));
 
     // A second merge takes the stem name; a third refuses rather than replace either.
-    run = runJob(&MergeSelectedMediaFileFormatAction, {first, phone});
+    run = runJob(&mergeVideos, {first, phone});
     ASSERT_TRUE(run);
     EXPECT_TRUE(run->report().failures.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(output("phone_MergeVideo.mov")));
     const qint64 firstSize = QFileInfo(merged).size();
-    run = runJob(&MergeSelectedMediaFileFormatAction, {first, phone});
+    run = runJob(&mergeVideos, {first, phone});
     ASSERT_TRUE(run);
     ASSERT_EQ(run->report().failures.size(), 1);
     EXPECT_EQ(QFileInfo(merged).size(), firstSize);
@@ -489,7 +486,7 @@ TEST_F(VideoEditTest, AClipThatCannotBeReadFailsTheMergeByNameAndLeavesNothing) 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
-    auto run = runJob(&MergeSelectedMediaFileFormatAction, {first, broken});
+    auto run = runJob(&mergeVideos, {first, broken});
     ASSERT_TRUE(run);
     const BatchReport report = run->report();
     ASSERT_EQ(report.failures.size(), 1);
@@ -509,7 +506,7 @@ TEST_F(VideoEditTest, ABadItemFailsAloneAndNonVideosAreRecordedAsSkipped) {
     const QString song = source("song.m4a");
     ASSERT_TRUE(
         testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", "-c:a", "aac", song}));
-    auto run = runJob(&AddVideoEffectsMediaFileAction, {bad, song, good});
+    auto run = runJob(&applySepia, {bad, song, good});
     ASSERT_TRUE(run);
     const BatchReport report = run->report();
     EXPECT_EQ(report.exportsStarted, 2);
@@ -562,8 +559,8 @@ TEST_F(VideoEditTest, CompressKeepsThePhonesQuickTimeKeys) {
     auto run = runJob(
         [](const BatchInput &input, const QString &, const WindowHooks &hooks,
            std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-            return CompressSelectedMediaFileAction(input, QStringLiteral("Medium video quality"),
-                                                   hooks, std::move(exporter), mode);
+            return compressVideos(input, QStringLiteral("Medium video quality"), hooks,
+                                  std::move(exporter), mode);
         },
         {phone});
     ASSERT_TRUE(run);

@@ -46,7 +46,7 @@ protected:
             records << record;
             d.localPhotoItemArray.append(record);
         }
-        d.localPhotoItemArray.LoadImportedMediasonMainThread();
+        d.localPhotoItemArray.scheduleRefresh();
         d.mediaController->syncNow();
         return d;
     }

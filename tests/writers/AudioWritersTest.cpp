@@ -35,13 +35,13 @@ protected:
 
     // Shows the first item, types the fields in, saves all of them.
     void save(const QList<IKImageItemPtr> &items, const QList<std::pair<QString, QString>> &typed) {
-        pane.ShowAudioViewWithItem(*items.first());
+        pane.showAudioItem(*items.first());
         for (const auto &[outlet, text] : typed)
             ASSERT_TRUE(pane.typeInto(outlet, text)) << outlet.toStdString();
         QList<int> rows;
         for (int i = 0; i < items.size(); ++i)
             rows << i;
-        SaveMeidaFileChangesAction(items, rows, pane, context);
+        savePaneEdits(items, rows, pane, context);
     }
 
     QTemporaryDir sources, storage;
@@ -159,9 +159,9 @@ TEST_F(AudioWriters, Mp3AlbumArtistGoesToTpe2AndArtworkAsItsOwnBytes) {
 TEST_F(AudioWriters, Mp3ClearingStripsEveryTag) {
     const QString a = source(u"a.mp3"_qs);
     ASSERT_TRUE(makeMedia(a, {u"title=T"_qs, u"artist=A"_qs}, {u"-write_id3v1"_qs, u"1"_qs}));
-    pane.ShowAudioViewWithItem(*itemFor(a));
+    pane.showAudioItem(*itemFor(a));
     pane.typeInto(u"titlelab"_qs, u"shown text does not matter"_qs);
-    RemoveAllMediaFileAction({itemFor(a)}, pane, context);
+    removeAllMetadata({itemFor(a)}, pane, context);
     ASSERT_EQ(context.report->failureCount(), 0);
     const QByteArray bytes = fileBytes(output(u"a.mp3"_qs));
     EXPECT_FALSE(bytes.startsWith("ID3"));
@@ -210,7 +210,7 @@ TEST_F(AudioWriters, OtherKindsAreWrittenAndClearedInTheirOwnFormat) {
         EXPECT_EQ(tags.value(u"artist"_qs), u"Ann");
         EXPECT_EQ(streamHashes(output(name)), streamHashes(path));
 
-        RemoveAllMediaFileAction({itemFor(path)}, pane, context);
+        removeAllMetadata({itemFor(path)}, pane, context);
         const auto cleared = formatTags(output(name));
         EXPECT_FALSE(cleared.contains(u"title"_qs));
         EXPECT_FALSE(cleared.contains(u"artist"_qs));
@@ -232,8 +232,8 @@ TEST(M4aWriter, AFailedExportIsCountedAndLeavesNothing) {
     exporter->error = u"cannot carry pcm_s16le"_qs;
     const auto context = writertest::contextFor(storage.path(), exporter);
     panes::PaneEditState pane;
-    SaveMeidaFileChangesAction({itemFor(path)}, {0}, pane, context);
-    RemoveAllMediaFileAction({itemFor(path)}, pane, context);
+    savePaneEdits({itemFor(path)}, {0}, pane, context);
+    removeAllMetadata({itemFor(path)}, pane, context);
     EXPECT_EQ(context.report->failureCount(), 2);
     EXPECT_TRUE(context.report->lines()[0].reason.contains(u"pcm_s16le"));
     EXPECT_FALSE(QFile::exists(QDir(storage.path()).filePath(u"a.m4a"_qs)));
@@ -245,7 +245,7 @@ TEST(M4aWriter, AFailedExportIsCountedAndLeavesNothing) {
 TEST(M4aPlan, ChangedFieldsUnderTheirFlagsThenEveryOtherItem) {
     IKImageItem song;
     panes::PaneEditState pane;
-    pane.ShowAudioViewWithItem(song);
+    pane.showAudioItem(song);
     const media::MetadataItemList source{
         media::MetadataItem::fromIdentifier(u"itsk/%A9nam"_qs, u"Old"_qs),
         media::MetadataItem::fromIdentifier(u"itsk/%A9gen"_qs, u"Jazz"_qs),

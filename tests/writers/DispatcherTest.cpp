@@ -85,19 +85,19 @@ TEST(Dispatcher, SelectedItemsGoToTheirWritersOnceEach) {
     const auto context = writertest::contextFor(u"/nowhere"_qs, nullptr);
 
     CountingWriters save;
-    EXPECT_EQ(SaveMeidaFileChangesAction(items, {0, 2, 3, 4}, pane, context, save.writers()), 3);
+    EXPECT_EQ(savePaneEdits(items, {0, 2, 3, 4}, pane, context, save.writers()), 3);
     EXPECT_EQ(save.calls, (QStringList{u"saveMp3 song.mp3"_qs, u"saveFlac tune.flac"_qs,
                                        u"saveVideo film.mp4"_qs}));
 
     CountingWriters none;
-    EXPECT_EQ(SaveMeidaFileChangesAction(items, {}, pane, context, none.writers()), 0);
-    EXPECT_EQ(RemoveSelectedMediaFileAction(items, {}, pane, context, none.writers()), 0);
+    EXPECT_EQ(savePaneEdits(items, {}, pane, context, none.writers()), 0);
+    EXPECT_EQ(removeMetadata(items, {}, pane, context, none.writers()), 0);
     EXPECT_TRUE(none.calls.isEmpty());
 
     const QList<IKImageItemPtr> all{itemFor(u"/m/voice.wav"_qs), itemFor(u"/m/song.mp3"_qs),
                                     itemFor(u"/m/tune.flac"_qs), itemFor(u"/m/tape.mxf"_qs)};
     CountingWriters removeAll;
-    EXPECT_EQ(RemoveAllMediaFileAction(all, pane, context, removeAll.writers()), 4);
+    EXPECT_EQ(removeAllMetadata(all, pane, context, removeAll.writers()), 4);
     EXPECT_EQ(removeAll.calls,
               (QStringList{u"removeAudio voice.wav"_qs, u"removeMp3 song.mp3"_qs,
                            u"removeAudio tune.flac"_qs, u"removeVideo tape.mxf"_qs}));
@@ -191,9 +191,9 @@ TEST(MxfCopy, TakesThePanesCreatedDateWhenItWasEdited) {
     const auto context = writertest::contextFor(storage.path(), nullptr);
 
     panes::PaneEditState pane;
-    pane.ShowVideoViewWithItem(*itemFor(path));
+    pane.showVideoItem(*itemFor(path));
     pane.typeInto(u"mediaCreatedDate"_qs, u"2021:06:07 08:09:10"_qs);
-    EXPECT_EQ(SaveMeidaFileChangesAction({itemFor(path)}, {0}, pane, context), 1);
+    EXPECT_EQ(savePaneEdits({itemFor(path)}, {0}, pane, context), 1);
     const QString output = QDir(storage.path()).filePath(u"TAPE.MXF"_qs);
     ASSERT_TRUE(QFile::exists(output));
     EXPECT_EQ(testsupport::fileHash(output), testsupport::fileHash(path));
@@ -203,8 +203,8 @@ TEST(MxfCopy, TakesThePanesCreatedDateWhenItWasEdited) {
     EXPECT_EQ(FileDates::creationDate(output), typed);
 
     // Left as shown: the source's own dates.
-    pane.ShowVideoViewWithItem(*itemFor(path));
-    SaveMeidaFileChangesAction({itemFor(path)}, {0}, pane, context);
+    pane.showVideoItem(*itemFor(path));
+    savePaneEdits({itemFor(path)}, {0}, pane, context);
     EXPECT_EQ(FileDates::modificationDate(output), old);
     const auto reveals = std::static_pointer_cast<RecordingWorkspace>(context.workspace)->reveals();
     ASSERT_EQ(reveals.size(), 2);
@@ -220,7 +220,7 @@ TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
         item("mdta/com.apple.quicktime.creationdate", u"2019-05-12T10:20:30+0200"_qs),
         item("itsk/%A9nam", u"Old"_qs)};
     panes::PaneEditState pane;
-    pane.ShowVideoViewWithItem(movie);
+    pane.showVideoItem(movie);
 
     pane.typeInto(u"mediaShootDate"_qs, u"2020:01:01 00:00:00"_qs);
     auto plan = planVideoSave(movie, pane, source);
@@ -231,7 +231,7 @@ TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
     EXPECT_EQ(plan.metadata[0].stringValue(), u"2020-01-01T00:00:00+0200");
 
     // A title change alone: an M4V-typed export, the new title first, the rest carried over.
-    pane.ShowVideoViewWithItem(movie);
+    pane.showVideoItem(movie);
     pane.typeInto(u"mediaTitle"_qs, u"New"_qs);
     plan = planVideoSave(movie, pane, source);
     EXPECT_EQ(plan.fileType, QString::fromLatin1(media::AVFileTypeAppleM4V));
@@ -241,7 +241,7 @@ TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
     EXPECT_EQ(plan.metadata[1].identifier(), u"mdta/com.apple.quicktime.creationdate");
 
     // Without any date item a shoot date goes in as "uiso/date".
-    pane.ShowVideoViewWithItem(movie);
+    pane.showVideoItem(movie);
     pane.typeInto(u"mediaShootDate"_qs, u"2020:01:01 00:00:00"_qs);
     plan = planVideoSave(movie, pane, {item("itsk/%A9nam", u"Old"_qs)});
     EXPECT_EQ(identifiers(plan.metadata), (QStringList{u"uiso/date"_qs, u"itsk/%A9nam"_qs}));
@@ -255,13 +255,13 @@ TEST(VideoPlan, ArtworkOnlyWhenTheUserDroppedAPicture) {
     movie.setFileImage(picture);
     panes::PaneEditState pane;
 
-    pane.ShowVideoViewWithItem(IKImageItem()); // placeholder shown
+    pane.showVideoItem(IKImageItem()); // placeholder shown
     EXPECT_TRUE(planVideoSave(movie, pane, {}).metadata.isEmpty());
 
     const QString png = QDir(dir.path()).filePath(u"cover.png"_qs);
     ASSERT_TRUE(picture.save(png));
     movie.setFileImagePath(png);
-    pane.ShowVideoViewWithItem(movie);
+    pane.showVideoItem(movie);
     const auto plan = planVideoSave(movie, pane, {item("itsk/covr", QByteArray("old"))});
     ASSERT_EQ(plan.metadata.size(), 1); // the file's cover is replaced
     EXPECT_EQ(plan.metadata[0].identifier(), u"common/artwork");
@@ -283,10 +283,10 @@ TEST(VideoWriter, TwoRowsBothGetTheTitleAndKeepTheirOwnItems) {
     const auto context = writertest::contextFor(storage.path(), exporter);
     const QList<IKImageItemPtr> items{itemFor(a), itemFor(b)};
     panes::PaneEditState pane;
-    pane.ShowVideoViewWithItem(*items[0]);
+    pane.showVideoItem(*items[0]);
     pane.typeInto(u"mediaTitle"_qs, u"Both"_qs);
 
-    EXPECT_EQ(SaveMeidaFileChangesAction(items, {0, 1}, pane, context), 2);
+    EXPECT_EQ(savePaneEdits(items, {0, 1}, pane, context), 2);
     const auto exports = exporter->exports();
     ASSERT_EQ(exports.size(), 2);
     EXPECT_EQ(exports[0].metadata[0].stringValue(), u"Both");
@@ -307,7 +307,7 @@ TEST(VideoWriter, AFailedExportLeavesACopyAndIsReported) {
     const auto context = writertest::contextFor(storage.path(), exporter);
     panes::PaneEditState pane;
 
-    SaveMeidaFileChangesAction({itemFor(a)}, {0}, pane, context);
+    savePaneEdits({itemFor(a)}, {0}, pane, context);
     const QString output = QDir(storage.path()).filePath(u"a.mp4"_qs);
     EXPECT_EQ(testsupport::fileHash(output), testsupport::fileHash(a));
     ASSERT_EQ(context.report->failureCount(), 1);
@@ -317,7 +317,7 @@ TEST(VideoWriter, AFailedExportLeavesACopyAndIsReported) {
     // output (a copy with the source's metadata would pass for the clean file), and it is reported.
     // (The save's copy is an earlier result, which no later command destroys: it goes first.)
     ASSERT_TRUE(QFile::remove(output));
-    RemoveSelectedMediaFileAction({itemFor(a)}, {0}, pane, context);
+    removeMetadata({itemFor(a)}, {0}, pane, context);
     EXPECT_TRUE(exporter->exports().last().metadata.isEmpty());
     EXPECT_FALSE(QFile::exists(output));
     EXPECT_EQ(context.report->failureCount(), 2);
@@ -331,7 +331,7 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
     auto context = writertest::contextFor(storage.path(), exporter);
     context.bImportLocalFolder = true;
     context.bImportLocalPath = sources.path();
-    RemoveVideoExifDateAction(*itemFor(a), panes::PaneEditState(), context);
+    removeVideoMetadata(*itemFor(a), panes::PaneEditState(), context);
     const QString expected = storage.path() + u"/trip/day1/a.mp4"_qs;
     EXPECT_EQ(exporter->exports().value(0).output, expected);
     EXPECT_TRUE(QFile::exists(expected));
@@ -367,8 +367,8 @@ TEST(EveryWriter, RefusesToWriteOverItsSource) {
     panes::PaneEditState pane;
     pane.typeInto(u"titlelab"_qs, u"X"_qs);
 
-    SaveMeidaFileChangesAction(items, rows, pane, context);
-    RemoveAllMediaFileAction(items, pane, context);
+    savePaneEdits(items, rows, pane, context);
+    removeAllMetadata(items, pane, context);
     EXPECT_TRUE(exporter->exports().isEmpty());
     EXPECT_EQ(context.report->failureCount(), 2 * names.size());
     for (const auto &i : items)
@@ -382,14 +382,14 @@ TEST(Dispatcher, TwoSelectedFilesOfOneNameAreNotBothWritten) {
     const QString b = touch(two.path(), u"clip.mxf"_qs, "second");
     const auto context = writertest::contextFor(storage.path(), nullptr);
     panes::PaneEditState pane;
-    SaveMeidaFileChangesAction({itemFor(a), itemFor(b)}, {0, 1}, pane, context);
+    savePaneEdits({itemFor(a), itemFor(b)}, {0, 1}, pane, context);
     EXPECT_EQ(testsupport::fileHash(QDir(storage.path()).filePath(u"clip.mxf"_qs)),
               testsupport::fileHash(a));
     ASSERT_EQ(context.report->lines().size(), 2);
     EXPECT_FALSE(context.report->lines()[0].failed);
     EXPECT_TRUE(context.report->lines()[1].failed);
     // A later command writes that name again.
-    SaveMeidaFileChangesAction({itemFor(b)}, {0}, pane, context);
+    savePaneEdits({itemFor(b)}, {0}, pane, context);
     EXPECT_EQ(testsupport::fileHash(QDir(storage.path()).filePath(u"clip.mxf"_qs)),
               testsupport::fileHash(b));
 }
@@ -402,7 +402,7 @@ TEST(VideoPlan, ALocationIsWrittenOnlyWhereTheUserTypedOne) {
     movie.setLongtitudeFormat(u"-"_qs);
     movie.setFilelongtitude(70.5);
     panes::PaneEditState pane;
-    pane.ShowVideoViewWithItem(movie);
+    pane.showVideoItem(movie);
     const media::MetadataItemList source{item("uiso/loci", u"old"_qs),
                                          item("udta/%A9xyz", u"+51.5074-000.1278/"_qs)};
     // Untouched fields: every file keeps its own position (this one, or any other selected).
@@ -452,8 +452,7 @@ TEST(Dispatcher, AFileWhoseBytesAreAnotherKindIsRefusedNotRouted) {
     const auto context = writertest::contextFor(folder.path(), nullptr);
     const panes::PaneEditState pane;
     CountingWriters save;
-    EXPECT_EQ(SaveMeidaFileChangesAction(items, rows, pane, context, save.writers()),
-              int(std::size(kCases)));
+    EXPECT_EQ(savePaneEdits(items, rows, pane, context, save.writers()), int(std::size(kCases)));
     EXPECT_EQ(save.calls, (QStringList{u"saveMp3 real.mp3"_qs, u"saveFlac real.flac"_qs,
                                        u"saveAudio odd.wav"_qs}));
     QStringList refusals;
@@ -488,7 +487,7 @@ TEST(EveryWriter, KeepsListedFilesAndFilesItDidNotWrite) {
                                       itemFor(fromXc)};
     const auto context = writertest::contextFor(y, nullptr);
     const panes::PaneEditState pane;
-    SaveMeidaFileChangesAction(items, {0, 2, 3}, pane, context);
+    savePaneEdits(items, {0, 2, 3}, pane, context);
 
     const auto hashOf = [](const QByteArray &bytes) {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();

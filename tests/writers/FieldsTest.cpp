@@ -70,7 +70,7 @@ TEST(MetadataEdit, ThePanesGiveTheirChangedFieldsOnly) {
     song.setFileAlbumArist(u"Various"_qs);
     song.setTrackNumber(u"3/12"_qs);
     panes::PaneEditState pane;
-    pane.ShowAudioViewWithItem(song);
+    pane.showAudioItem(song);
     EXPECT_TRUE(MetadataEdit::fromAudioPane(pane, &song).isEmpty());
     pane.typeInto(u"titlelab"_qs, u"New"_qs);
     pane.typeInto(u"trackNumberField"_qs, u"4/12"_qs);
@@ -86,7 +86,7 @@ TEST(MetadataEdit, ThePanesGiveTheirChangedFieldsOnly) {
     IKImageItem clip;
     clip.setFilePath(u"/m/clip.mp4"_qs);
     clip.setFileDirector(u"Dee"_qs);
-    pane.ShowVideoViewWithItem(clip);
+    pane.showVideoItem(clip);
     pane.typeInto(u"mediaMake"_qs, u"Eve"_qs);
     pane.typeInto(u"mediaCreatedDate"_qs, u"2020:01:02 03:04:05"_qs);
     pane.typeInto(u"mediaLatitude"_qs, u"-33.86"_qs);

@@ -75,10 +75,10 @@ void writeAll(const QString &path, const QByteArray &bytes) {
 IKImageItemPtr readRecord(const QString &path) {
     const QString suffix = QFileInfo(path).suffix();
     if (suffix == u"wav" || suffix == u"flac")
-        return metadata::wav::readSomeWAVAudioFileWithFilePath(path);
+        return metadata::wav::readWavFile(path);
     if (suffix == u"aiff")
-        return metadata::aiff::readSomeAiffAudioFileWithFilePath(path);
-    return metadata::mp3::readSomeMp3AudioFileWithFilePath(path);
+        return metadata::aiff::readAiffFile(path);
+    return metadata::mp3::readMp3File(path);
 }
 
 class OwnFormatAudio : public ::testing::Test {
@@ -98,9 +98,9 @@ protected:
 
     void save(const QString &path, const QString &outlet, const QString &text) {
         pane = panes::PaneEditState();
-        pane.ShowAudioViewWithItem(*itemFor(path));
+        pane.showAudioItem(*itemFor(path));
         ASSERT_TRUE(pane.typeInto(outlet, text)) << outlet.toStdString();
-        SaveMeidaFileChangesAction({itemFor(path)}, {0}, pane, context);
+        savePaneEdits({itemFor(path)}, {0}, pane, context);
     }
 
     QTemporaryDir sources, storage;
@@ -245,7 +245,7 @@ TEST_F(OwnFormatAudio, RemoveTakesEveryTextChunkAndKeepsTheAudio) {
         const QString path = source(file);
         ASSERT_TRUE(makeFixture(QString::fromLatin1(kind), path));
         const QMap<QString, QString> before = dump(path);
-        RemoveAllMediaFileAction({itemFor(path)}, pane, context);
+        removeAllMetadata({itemFor(path)}, pane, context);
         ASSERT_EQ(context.report->failureCount(), 0)
             << context.report->lines().last().reason.toStdString();
         QMap<QString, QString> expected = left;
@@ -323,7 +323,7 @@ TEST_F(OwnFormatAudio, DamagedSourcesAreRefusedAndLeaveNothing) {
         for (const bool remove : {false, true}) {
             context.report = std::make_shared<WriteReport>();
             if (remove)
-                RemoveAllMediaFileAction({itemFor(path)}, pane, context);
+                removeAllMetadata({itemFor(path)}, pane, context);
             else
                 save(path, u"titlelab"_qs, u"Changed"_qs);
             ASSERT_EQ(context.report->failureCount(), 1);
@@ -437,8 +437,8 @@ TEST_F(OwnFormatAudio, ArtworkGoesIntoTheId3ChunkOfWavAndAiff) {
         item->setFileImage(picture);
         item->setFileImagePath(png);
         pane = panes::PaneEditState();
-        pane.ShowAudioViewWithItem(*item);
-        SaveMeidaFileChangesAction({item}, {0}, pane, context);
+        pane.showAudioItem(*item);
+        savePaneEdits({item}, {0}, pane, context);
         ASSERT_EQ(context.report->failureCount(), 0)
             << context.report->lines().last().reason.toStdString();
         expected.insert(u"id3/APIC:"_qs, u"image/png 3 "_qs + QString::fromLatin1(pngHash));

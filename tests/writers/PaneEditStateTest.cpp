@@ -28,7 +28,7 @@ IKImageItem locatedVideo() {
 TEST(VideoPane, ShowsAndRemembersTheRecord) {
     PaneEditState pane;
     pane.basicInfoChange = pane.cameraInfoChange = pane.gpsInfoChange = true;
-    pane.ShowVideoViewWithItem(locatedVideo());
+    pane.showVideoItem(locatedVideo());
 
     EXPECT_FALSE(pane.basicInfoChange);
     EXPECT_FALSE(pane.cameraInfoChange);
@@ -47,7 +47,7 @@ TEST(VideoPane, ShowsAndRemembersTheRecord) {
     EXPECT_TRUE(pane.video.showsPlaceholderArtwork);
 
     // An empty record clears the pane back to its bare labels.
-    pane.ShowVideoViewWithItem(IKImageItem());
+    pane.showVideoItem(IKImageItem());
     EXPECT_EQ(pane.video.labels[u"mediaFileDimensionlab"_qs], u"File Dimensions:");
     EXPECT_EQ(pane.video.labels[u"mediaFileNamelab"_qs], u"File Name:");
     EXPECT_TRUE(pane.video.mediaTitle.isEmpty());
@@ -56,7 +56,7 @@ TEST(VideoPane, ShowsAndRemembersTheRecord) {
 
 TEST(VideoPane, AnEditCountsOnlyUnderItsGroupsFlag) {
     PaneEditState pane;
-    pane.ShowVideoViewWithItem(locatedVideo());
+    pane.showVideoItem(locatedVideo());
     pane.video.mediaTitle = QStringLiteral("Typed without an edit beginning");
     EXPECT_FALSE(pane.videoFieldChanged(VideoField::Title));
 
@@ -66,7 +66,7 @@ TEST(VideoPane, AnEditCountsOnlyUnderItsGroupsFlag) {
     EXPECT_FALSE(pane.videoFieldChanged(VideoField::Album)); // same text as remembered
 
     // Showing another item clears the flag, so an immediate save writes no title.
-    pane.ShowVideoViewWithItem(locatedVideo());
+    pane.showVideoItem(locatedVideo());
     pane.video.mediaTitle = QStringLiteral("New");
     EXPECT_FALSE(pane.videoFieldChanged(VideoField::Title));
 }
@@ -88,7 +88,7 @@ TEST(EditBegin, EachControlSetsItsGroupsFlag) {
     };
     for (const auto &c : kCases) {
         PaneEditState pane;
-        EXPECT_TRUE(pane.textShouldBeginEditing(QString::fromLatin1(c.outlet))) << c.outlet;
+        EXPECT_TRUE(pane.beginEditing(QString::fromLatin1(c.outlet))) << c.outlet;
         EXPECT_EQ(pane.basicInfoChange, c.basic) << c.outlet;
         EXPECT_EQ(pane.cameraInfoChange, c.camera) << c.outlet;
         EXPECT_EQ(pane.gpsInfoChange, c.gps) << c.outlet;
@@ -96,7 +96,7 @@ TEST(EditBegin, EachControlSetsItsGroupsFlag) {
     PaneEditState pane;
     pane.video.mediaLatitude = QStringLiteral("48.85");
     pane.video.mediaLongtitude = QStringLiteral("2.35");
-    pane.textShouldBeginEditing(QStringLiteral("mediaLatitude"));
+    pane.beginEditing(QStringLiteral("mediaLatitude"));
     EXPECT_TRUE(pane.video.mapShown);
     EXPECT_DOUBLE_EQ(pane.currentCoords.y(), 2.35);
 }
@@ -106,7 +106,7 @@ TEST(AudioPane, RemembersCommentAndComposerFromTheItem) {
     item.setFileName(QStringLiteral("a.wav"));
     item.setFileTitle(QStringLiteral("Song"));
     PaneEditState pane;
-    pane.ShowAudioViewWithItem(item);
+    pane.showAudioItem(item);
 
     EXPECT_EQ(pane.audio.createdDatelab, u"Created Date:"); // no creation date
     EXPECT_EQ(pane.oldCreateDateStr, u"Created Date:");
@@ -125,7 +125,7 @@ TEST(AudioPane, RemembersCommentAndComposerFromTheItem) {
     EXPECT_FALSE(pane.audioFieldChanged(AudioField::Composer)); // basic group not edited
 
     item.setFileComments(QStringLiteral("kept"));
-    pane.ShowAudioViewWithItem(item);
+    pane.showAudioItem(item);
     pane.typeInto(QStringLiteral("copyrightlab"), QStringLiteral("(c) Us"));
     EXPECT_FALSE(pane.audioFieldChanged(AudioField::Comments));
 }

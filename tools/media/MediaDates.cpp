@@ -88,9 +88,9 @@ void saveWithOwnPane(const IKImageItem &item, const PaneChange &change,
     const bool video = routing.kind == ContainerKind::Video || routing.kind == ContainerKind::Mxf;
     panes::PaneEditState pane;
     if (video)
-        pane.ShowVideoViewWithItem(item);
+        pane.showVideoItem(item);
     else
-        pane.ShowAudioViewWithItem(item);
+        pane.showAudioItem(item);
     for (const auto &[field, text] : change.fields)
         pane.typeInto(QLatin1String(video ? field.videoOutlet : field.audioOutlet), text);
     if (change.fileDates) {
