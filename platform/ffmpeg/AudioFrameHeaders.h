@@ -27,6 +27,10 @@ struct MpegAudioHeader {
     int samplesPerFrame = 0;
     // The frame count of a Xing, Info or VBRI header in this frame, and the duration it gives.
     std::optional<qint64> frameCount;
+    // The byte count of that header (the audio's size as the encoder wrote it), and whether the
+    // header is an Info one (LAME's name for the header of a constant bit rate file).
+    std::optional<qint64> byteCount;
+    bool constantBitRateTag = false;
     double duration() const {
         return frameCount && sampleRate > 0
                    ? static_cast<double>(*frameCount) * samplesPerFrame / sampleRate

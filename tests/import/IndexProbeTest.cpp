@@ -1,4 +1,4 @@
-// The index's own probes (ISO base media, WAV, FLAC) against libavformat's: for each kind of file
+// The index's own probes (ISO base media, WAV, AIFF, FLAC, MP3) against libavformat's: for each kind of file
 // the two must give the same attributes, so that a record does not change with the reader that
 // made it.
 
@@ -52,6 +52,17 @@ const ProbeCase kCases[] = {
     {"deep.aiff", "-f lavfi -i sine=sample_rate=48000 -t 0.6 -c:a pcm_s24be", true},
     {"song.flac", "-f lavfi -i sine=sample_rate=44100 -t 2 -metadata album=Lossless -metadata date=2003", true},
     {"hires.flac", "-f lavfi -i sine=sample_rate=192000 -t 0.5 -ac 2 -sample_fmt s32", true},
+    // MP3: constant bit rate with an Info header, without one (-write_xing 0), variable bit
+    // rate with a Xing header and without, with ID3v2 tags of both versions and with ID3v1.
+    {"cbr.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1.3 -c:a libmp3lame -b:a 128k -metadata album=Radio -metadata date=2004", true},
+    {"no-info.mp3", "-f lavfi -i sine=sample_rate=48000 -t 1.1 -ac 2 -c:a libmp3lame -b:a 192k -write_xing 0", true},
+    {"vbr.mp3", "-f lavfi -i sine=sample_rate=44100 -t 2.2 -ac 2 -c:a libmp3lame -q:a 4", true},
+    {"vbr-no-xing.mp3", "-f lavfi -i sine=sample_rate=48000 -t 1.6 -c:a libmp3lame -q:a 2 -write_xing 0", true},
+    {"id3v23.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a libmp3lame -id3v2_version 3 -metadata album=Old -metadata date=1987", true},
+    {"id3v1.mp3", "-f lavfi -i sine=sample_rate=32000 -t 1 -c:a libmp3lame -id3v2_version 0 -write_id3v1 1 -metadata album=Tape -metadata date=1979", true},
+    {"both-tags.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1 -ac 2 -c:a libmp3lame -write_id3v1 1 -metadata album=Both -metadata date=2012-05", true},
+    {"bare.mp3", "-f lavfi -i sine=sample_rate=22050 -t 1.4 -c:a libmp3lame -b:a 32k -id3v2_version 0 -write_xing 0", true},
+    {"mpeg2.mp3", "-f lavfi -i sine=sample_rate=24000 -t 1 -c:a libmp3lame -q:a 5 -id3v2_version 0", true},
 };
 
 } // namespace
@@ -67,7 +78,7 @@ TEST(IndexProbes, GivesWhatLibavformatGives) {
         ASSERT_TRUE(testsupport::ffmpeg(split(c.arguments) << path)) << c.name;
         QVariantMap own;
         const QString suffix = QFileInfo(QLatin1String(c.name)).suffix();
-        const bool iso = suffix != u"wav" && suffix != u"flac" && suffix != u"aiff";
+        const bool iso = suffix != u"wav" && suffix != u"flac" && suffix != u"aiff" && suffix != u"mp3";
         ASSERT_EQ(iso ? MetadataIndex::probeIsoAttributes(own, path)
                       : MetadataIndex::probeAudioAttributes(own, path),
                   c.ownProbe)
@@ -113,6 +124,15 @@ TEST(IndexProbes, LeavesOtherAndBrokenFilesToLibavformat) {
     EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("fLaC\x80\x00\x00\x22\x10\x00", 10));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
+    // An ID3v2 tag with no audio after it, and a frame sync no second frame confirms.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, '\0') + QByteArray(300, 'x'));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xff\xfb\x90\x64", 4) + QByteArray(600, '\x55'));
     file.close();
     EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     EXPECT_TRUE(attributes.isEmpty());
