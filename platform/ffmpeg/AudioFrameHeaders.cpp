@@ -42,6 +42,7 @@ std::optional<Parsed> parseHeader(const QByteArray &bytes, qsizetype at) {
     const bool mpeg1 = p.version == 3;
     MpegAudioHeader &h = p.header;
     h.offset = at;
+    h.layer = 4 - p.layer;
     h.sampleRate = kSampleRates[rateIndex] / divisor;
     h.channels = (b(3) >> 6) == 3 ? 1 : 2;
     h.bitRate = static_cast<qint64>(kBitRates[mpeg1 ? 0 : 1][3 - p.layer][bitRateIndex]) * 1000;

@@ -25,6 +25,7 @@ struct MpegAudioHeader {
     int channels = 0;
     qint64 bitRate = 0; // of this frame, bits per second
     int samplesPerFrame = 0;
+    int layer = 0; // 1, 2 or 3
     // The frame count of a Xing, Info or VBRI header in this frame, and the duration it gives.
     std::optional<qint64> frameCount;
     // The byte count of that header (the audio's size as the encoder wrote it), and whether the

@@ -6,6 +6,7 @@
 
 #include "platform/index/AudioIndexProbe.h"
 #include "platform/index/IsoIndexProbe.h"
+#include "platform/media/Asset.h"
 #include "platform/media/FfmpegModule.h"
 
 #include <QDateTime>
@@ -136,4 +137,45 @@ TEST(IndexProbes, LeavesOtherAndBrokenFilesToLibavformat) {
     file.close();
     EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     EXPECT_TRUE(attributes.isEmpty());
+}
+
+// MP3 files with an ID3v2 tag and a Xing or Info frame count open without the FFmpeg module:
+// their track and length must be what its probe gives, with a cover picture too.
+TEST(IndexProbes, Mp3AssetsGiveWhatLibavformatGives) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg missing";
+    const media::ffmpeg::ModuleTable *module = media::ffmpeg::module();
+    ASSERT_NE(module, nullptr);
+    QTemporaryDir dir;
+    const QString cover = QDir(dir.path()).filePath(QStringLiteral("cover.png"));
+    ASSERT_TRUE(testsupport::ffmpeg(split("-f lavfi -i color=red:size=16x16 -frames:v 1") << cover));
+    struct Mp3Case {
+        const char *name;
+        QStringList arguments;
+    };
+    const Mp3Case cases[] = {
+        {"cbr.mp3", split("-f lavfi -i sine=sample_rate=44100 -t 1.3 -c:a libmp3lame -b:a 128k -metadata title=T")},
+        {"vbr.mp3", split("-f lavfi -i sine=sample_rate=48000 -t 2.1 -ac 2 -c:a libmp3lame -q:a 4 -id3v2_version 3")},
+        {"cover.mp3", split("-f lavfi -i sine=sample_rate=44100:duration=1") << QStringLiteral("-i") << cover
+                          << split("-map 0 -map 1 -c:a libmp3lame -c:v png -id3v2_version 3 -metadata album=Art")},
+    };
+    for (const Mp3Case &c : cases) {
+        const QString path = QDir(dir.path()).filePath(QLatin1String(c.name));
+        ASSERT_TRUE(testsupport::ffmpeg(QStringList(c.arguments) << path)) << c.name;
+        QString error;
+        const auto asset = media::Asset::open(path, &error);
+        ASSERT_TRUE(asset) << c.name << ": " << error.toStdString();
+        const media::ffmpeg::AssetProbe probed = module->probeAsset(path);
+        ASSERT_TRUE(probed.isMedia) << c.name;
+        EXPECT_NEAR(asset->duration(), probed.contents.duration, 1e-6) << c.name;
+        ASSERT_EQ(asset->tracks().size(), probed.contents.tracks.size()) << c.name;
+        for (qsizetype i = 0; i < asset->tracks().size(); ++i) {
+            const media::AssetTrack &own = asset->tracks()[i], &theirs = probed.contents.tracks[i];
+            EXPECT_EQ(own.trackID, theirs.trackID) << c.name;
+            EXPECT_EQ(own.mediaType, theirs.mediaType) << c.name;
+            EXPECT_EQ(own.codec, theirs.codec) << c.name;
+            EXPECT_NEAR(own.duration, theirs.duration, 1e-6) << c.name;
+        }
+        EXPECT_FALSE(asset->metadata().isEmpty()) << c.name;
+    }
 }
