@@ -78,9 +78,10 @@ file in one output folder; source files are never changed.
 
 clipharbor-cli runs the same commands without a window.")
 # The libraries the programs and the FFmpeg module link come from dpkg-shlibdeps; what they load
-# at run time (Qt's window-system plugins, the player's GStreamer elements) is named here.
+# at run time (Qt's window-system plugins, libheif for HEIF photos, libgphoto2 for cameras, the
+# player's GStreamer elements) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libheif1, libgphoto2-6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user would meet it: lintian (no errors allowed), the AppStream
 # file, then an install with apt-get on this machine, the programs run from /usr/bin (version,
-# help, a `list` of a folder with a generated WAV file, which needs the FFmpeg module from
+# help, a `list` of a folder with a generated mu-law WAV file, which needs the FFmpeg module from
 # /usr/lib/clipharbor), and the package removed again. Needs root (or sudo) for apt-get.
 #   scripts/check-package.sh [PACKAGE.deb]   (default: the one scripts/package.sh made)
 set -euo pipefail
@@ -58,11 +58,14 @@ done
 
 echo "== clipharbor-cli list"
 mkdir -p "$work/media"
+# A mu-law WAV file: the program's own WAV reader takes only PCM and float samples, so its
+# length and rate come from the FFmpeg module.
 /usr/bin/python3 - "$work/media/tone.wav" <<'PY'
-import math, struct, sys, wave
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
-    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 10))) for i in range(16000)))
+import math, struct, sys
+samples = bytes((int(127 * math.sin(i / 10)) + 128) & 0xff for i in range(16000))
+fmt = struct.pack("<HHIIHHH", 7, 1, 8000, 8000, 1, 8, 0)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
 /usr/bin/clipharbor-cli --storage "$work/out" list "$work/media" | tee "$work/list.txt"
 grep -q 'tone.wav' "$work/list.txt" || fail "list does not show tone.wav"

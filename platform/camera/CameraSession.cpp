@@ -8,7 +8,9 @@
 #include <gphoto2/gphoto2.h>
 
 #include <algorithm>
+#include <mutex>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,23 +24,109 @@ namespace {
 constexpr int kMaxFolderDepth = 32;
 constexpr qsizetype kMaxItems = 200000;
 
+// libgphoto2 is opened when a camera is first looked for instead of being linked: the programs
+// would otherwise map and relocate it, its port library and their drivers' helpers at every
+// start, also for the commands that never talk to a camera.
+struct Gphoto {
+#define CLIPHARBOR_GPHOTO_FUNCTIONS(X)                                                             \
+    X(gp_abilities_list_free)                                                                     \
+    X(gp_abilities_list_get_abilities)                                                            \
+    X(gp_abilities_list_load)                                                                     \
+    X(gp_abilities_list_lookup_model)                                                             \
+    X(gp_abilities_list_new)                                                                      \
+    X(gp_camera_autodetect)                                                                       \
+    X(gp_camera_exit)                                                                             \
+    X(gp_camera_file_delete)                                                                      \
+    X(gp_camera_file_get)                                                                         \
+    X(gp_camera_file_get_info)                                                                    \
+    X(gp_camera_folder_list_files)                                                                \
+    X(gp_camera_folder_list_folders)                                                              \
+    X(gp_camera_init)                                                                             \
+    X(gp_camera_new)                                                                              \
+    X(gp_camera_set_abilities)                                                                    \
+    X(gp_camera_set_port_info)                                                                    \
+    X(gp_camera_unref)                                                                            \
+    X(gp_context_new)                                                                             \
+    X(gp_context_unref)                                                                           \
+    X(gp_file_get_data_and_size)                                                                  \
+    X(gp_file_new)                                                                                \
+    X(gp_file_new_from_fd)                                                                        \
+    X(gp_file_unref)                                                                              \
+    X(gp_list_count)                                                                              \
+    X(gp_list_free)                                                                               \
+    X(gp_list_get_name)                                                                           \
+    X(gp_list_get_value)                                                                          \
+    X(gp_list_new)                                                                                \
+    X(gp_port_info_list_free)                                                                     \
+    X(gp_port_info_list_get_info)                                                                 \
+    X(gp_port_info_list_load)                                                                     \
+    X(gp_port_info_list_lookup_path)                                                              \
+    X(gp_port_info_list_new)                                                                      \
+    X(gp_result_as_string)
+#define CLIPHARBOR_GPHOTO_POINTER(name) decltype(&::name) name = nullptr;
+    CLIPHARBOR_GPHOTO_FUNCTIONS(CLIPHARBOR_GPHOTO_POINTER)
+#undef CLIPHARBOR_GPHOTO_POINTER
+    QString error;
+};
+
+Gphoto openLibrary() {
+    Gphoto gphoto;
+    // The library stays loaded for the life of the process; its port functions are found
+    // through it, as it links the port library.
+    void *handle = dlopen("libgphoto2.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char *reason = dlerror();
+        gphoto.error =
+            QStringLiteral("libgphoto2 cannot be loaded: %1")
+                .arg(reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libgphoto2.so.6"));
+        return gphoto;
+    }
+    bool complete = true;
+#define CLIPHARBOR_GPHOTO_RESOLVE(name)                                                            \
+    gphoto.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                       \
+    complete = complete && gphoto.name;
+    CLIPHARBOR_GPHOTO_FUNCTIONS(CLIPHARBOR_GPHOTO_RESOLVE)
+#undef CLIPHARBOR_GPHOTO_RESOLVE
+    if (!complete) {
+        gphoto = Gphoto();
+        gphoto.error = QStringLiteral("libgphoto2 cannot be loaded: libgphoto2.so.6 lacks a function");
+    }
+    return gphoto;
+}
+
+// The table when every function was found, else null with the reason in *error.
+const Gphoto *library(QString *error) {
+    static std::once_flag once;
+    static Gphoto gphoto;
+    std::call_once(once, [] { gphoto = openLibrary(); });
+    if (!gphoto.gp_context_new) {
+        if (error)
+            *error = gphoto.error;
+        return nullptr;
+    }
+    return &gphoto;
+}
+
+// Only called once library() has succeeded (every session starts in autodetect() or open()).
+const Gphoto &gp() { return *library(nullptr); }
+
 struct ContextFree {
-    void operator()(GPContext *c) const { gp_context_unref(c); }
+    void operator()(GPContext *c) const { gp().gp_context_unref(c); }
 };
 struct CameraFree {
-    void operator()(Camera *c) const { gp_camera_unref(c); }
+    void operator()(Camera *c) const { gp().gp_camera_unref(c); }
 };
 struct ListFree {
-    void operator()(CameraList *l) const { gp_list_free(l); }
+    void operator()(CameraList *l) const { gp().gp_list_free(l); }
 };
 struct FileFree {
-    void operator()(CameraFile *f) const { gp_file_unref(f); }
+    void operator()(CameraFile *f) const { gp().gp_file_unref(f); }
 };
 struct AbilitiesFree {
-    void operator()(CameraAbilitiesList *l) const { gp_abilities_list_free(l); }
+    void operator()(CameraAbilitiesList *l) const { gp().gp_abilities_list_free(l); }
 };
 struct PortsFree {
-    void operator()(GPPortInfoList *l) const { gp_port_info_list_free(l); }
+    void operator()(GPPortInfoList *l) const { gp().gp_port_info_list_free(l); }
 };
 using ContextPtr = std::unique_ptr<GPContext, ContextFree>;
 
@@ -61,22 +149,22 @@ using FilePtr = std::unique_ptr<CameraFile, FileFree>;
 
 QString failure(const char *what, int code) {
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                        QString::fromUtf8(gp_result_as_string(code)));
+                                        QString::fromUtf8(gp().gp_result_as_string(code)));
 }
 
 ListPtr newList() {
     CameraList *list = nullptr;
-    if (gp_list_new(&list) < GP_OK)
+    if (gp().gp_list_new(&list) < GP_OK)
         return {};
     return ListPtr(list);
 }
 
 QStringList namesOf(CameraList *list) {
     QStringList names;
-    const int count = gp_list_count(list);
+    const int count = gp().gp_list_count(list);
     for (int i = 0; i < count; ++i) {
         const char *name = nullptr;
-        if (gp_list_get_name(list, i, &name) >= GP_OK && name)
+        if (gp().gp_list_get_name(list, i, &name) >= GP_OK && name)
             names << QString::fromUtf8(name);
     }
     return names;
@@ -147,12 +235,14 @@ std::optional<DeviceId> portOverride() {
 
 CameraSession::~CameraSession() {
     if (handles_ && handles_->initialised)
-        gp_camera_exit(handles_->camera.get(), handles_->context.get());
+        gp().gp_camera_exit(handles_->camera.get(), handles_->context.get());
 }
 
 std::vector<DeviceId> CameraSession::autodetect(QString *error) {
     std::vector<DeviceId> devices;
-    ContextPtr context(gp_context_new());
+    if (!library(error))
+        return devices;
+    ContextPtr context(gp().gp_context_new());
     ListPtr list = newList();
     if (!context || !list) {
         *error = QStringLiteral("out of memory");
@@ -161,17 +251,17 @@ std::vector<DeviceId> CameraSession::autodetect(QString *error) {
     int result;
     {
         const DriverLoading loading;
-        result = gp_camera_autodetect(list.get(), context.get());
+        result = gp().gp_camera_autodetect(list.get(), context.get());
     }
     if (result < GP_OK) {
         *error = failure("cannot look for cameras", result);
         return devices;
     }
-    const int count = gp_list_count(list.get());
+    const int count = gp().gp_list_count(list.get());
     for (int i = 0; i < count; ++i) {
         const char *model = nullptr, *port = nullptr;
-        if (gp_list_get_name(list.get(), i, &model) < GP_OK ||
-            gp_list_get_value(list.get(), i, &port) < GP_OK || !model || !port)
+        if (gp().gp_list_get_name(list.get(), i, &model) < GP_OK ||
+            gp().gp_list_get_value(list.get(), i, &port) < GP_OK || !model || !port)
             continue;
         // Hubs and cards that only look like cameras report "usb:" alone.
         if (QByteArrayView(port) == "usb:")
@@ -182,13 +272,15 @@ std::vector<DeviceId> CameraSession::autodetect(QString *error) {
 }
 
 std::unique_ptr<CameraSession> CameraSession::open(const DeviceId &device, QString *error) {
+    if (!library(error))
+        return nullptr;
     std::unique_ptr<CameraSession> session(new CameraSession);
     session->device_ = device;
     session->handles_ = std::make_unique<Handles>();
     Handles &h = *session->handles_;
-    h.context.reset(gp_context_new());
+    h.context.reset(gp().gp_context_new());
     Camera *camera = nullptr;
-    if (!h.context || gp_camera_new(&camera) < GP_OK) {
+    if (!h.context || gp().gp_camera_new(&camera) < GP_OK) {
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
@@ -208,7 +300,7 @@ std::unique_ptr<CameraSession> CameraSession::open(const DeviceId &device, QStri
     }
 
     CameraAbilitiesList *abilitiesList = nullptr;
-    if (gp_abilities_list_new(&abilitiesList) < GP_OK) {
+    if (gp().gp_abilities_list_new(&abilitiesList) < GP_OK) {
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
@@ -216,48 +308,48 @@ std::unique_ptr<CameraSession> CameraSession::open(const DeviceId &device, QStri
     int result;
     {
         const DriverLoading loading;
-        result = gp_abilities_list_load(abilitiesList, h.context.get());
+        result = gp().gp_abilities_list_load(abilitiesList, h.context.get());
     }
     if (result < GP_OK) {
         *error = failure("cannot load the camera drivers", result);
         return nullptr;
     }
     const int modelIndex =
-        gp_abilities_list_lookup_model(abilitiesList, model.toUtf8().constData());
+        gp().gp_abilities_list_lookup_model(abilitiesList, model.toUtf8().constData());
     if (modelIndex < GP_OK) {
         *error = QStringLiteral("no camera driver for the model \"%1\"").arg(model);
         return nullptr;
     }
     CameraAbilities abilities;
-    gp_abilities_list_get_abilities(abilitiesList, modelIndex, &abilities);
-    gp_camera_set_abilities(camera, abilities);
+    gp().gp_abilities_list_get_abilities(abilitiesList, modelIndex, &abilities);
+    gp().gp_camera_set_abilities(camera, abilities);
     session->previews_ = (abilities.file_operations & GP_FILE_OPERATION_PREVIEW) != 0;
     session->deletes_ = (abilities.file_operations & GP_FILE_OPERATION_DELETE) != 0;
 
     GPPortInfoList *portList = nullptr;
-    if (gp_port_info_list_new(&portList) < GP_OK) {
+    if (gp().gp_port_info_list_new(&portList) < GP_OK) {
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
     const std::unique_ptr<GPPortInfoList, PortsFree> portsOwner(portList);
     {
         const DriverLoading loading;
-        result = gp_port_info_list_load(portList);
+        result = gp().gp_port_info_list_load(portList);
     }
     if (result < GP_OK) {
         *error = failure("cannot load the port drivers", result);
         return nullptr;
     }
-    const int portIndex = gp_port_info_list_lookup_path(portList, device.port.toUtf8().constData());
+    const int portIndex = gp().gp_port_info_list_lookup_path(portList, device.port.toUtf8().constData());
     if (portIndex < GP_OK) {
         *error = QStringLiteral("no such port: %1").arg(device.port);
         return nullptr;
     }
     GPPortInfo portInfo;
-    gp_port_info_list_get_info(portList, portIndex, &portInfo);
-    gp_camera_set_port_info(camera, portInfo);
+    gp().gp_port_info_list_get_info(portList, portIndex, &portInfo);
+    gp().gp_camera_set_port_info(camera, portInfo);
 
-    result = gp_camera_init(camera, h.context.get());
+    result = gp().gp_camera_init(camera, h.context.get());
     if (result < GP_OK) {
         *error =
             failure(qPrintable(QStringLiteral("cannot open %1").arg(device.displayName())), result);
@@ -281,7 +373,7 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
         const QByteArray folder = current.folder.toUtf8();
 
         ListPtr files = newList();
-        int result = files ? gp_camera_folder_list_files(h.camera.get(), folder.constData(),
+        int result = files ? gp().gp_camera_folder_list_files(h.camera.get(), folder.constData(),
                                                          files.get(), h.context.get())
                            : GP_ERROR_NO_MEMORY;
         if (result < GP_OK) {
@@ -297,7 +389,7 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
             CameraFileInfo info{};
             QString mime;
             ItemInfo item{current.folder, name, {}, -1, {}, ItemKind::Picture};
-            if (gp_camera_file_get_info(h.camera.get(), folder.constData(),
+            if (gp().gp_camera_file_get_info(h.camera.get(), folder.constData(),
                                         name.toUtf8().constData(), &info,
                                         h.context.get()) >= GP_OK) {
                 if (info.file.fields & GP_FILE_INFO_TYPE)
@@ -321,7 +413,7 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
         if (current.depth >= kMaxFolderDepth)
             continue;
         ListPtr folders = newList();
-        result = folders ? gp_camera_folder_list_folders(h.camera.get(), folder.constData(),
+        result = folders ? gp().gp_camera_folder_list_folders(h.camera.get(), folder.constData(),
                                                          folders.get(), h.context.get())
                          : GP_ERROR_NO_MEMORY;
         if (result < GP_OK) {
@@ -361,12 +453,12 @@ QImage CameraSession::preview(const ItemInfo &item, QString *error) {
         return {};
     Handles &h = *handles_;
     CameraFile *file = nullptr;
-    if (gp_file_new(&file) < GP_OK) {
+    if (gp().gp_file_new(&file) < GP_OK) {
         *error = QStringLiteral("out of memory");
         return {};
     }
     const FilePtr owner(file);
-    const int result = gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
+    const int result = gp().gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
                                           item.name.toUtf8().constData(), GP_FILE_TYPE_PREVIEW,
                                           file, h.context.get());
     if (result < GP_OK) {
@@ -375,7 +467,7 @@ QImage CameraSession::preview(const ItemInfo &item, QString *error) {
     }
     const char *data = nullptr;
     unsigned long size = 0;
-    if (gp_file_get_data_and_size(file, &data, &size) < GP_OK || !data || size == 0)
+    if (gp().gp_file_get_data_and_size(file, &data, &size) < GP_OK || !data || size == 0)
         return {};
     QImage picture;
     // Decoded from memory only: the preview is never written to a shared folder.
@@ -389,14 +481,14 @@ bool CameraSession::download(const ItemInfo &item, int fd, QString *error) {
     CameraFile *file = nullptr;
     // The file takes a duplicate: closing it leaves the caller's descriptor open.
     const int own = ::dup(fd);
-    if (own < 0 || gp_file_new_from_fd(&file, own) < GP_OK) {
+    if (own < 0 || gp().gp_file_new_from_fd(&file, own) < GP_OK) {
         if (own >= 0)
             ::close(own);
         *error = QStringLiteral("cannot write the downloaded file");
         return false;
     }
     const FilePtr owner(file);
-    const int result = gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
+    const int result = gp().gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
                                           item.name.toUtf8().constData(), GP_FILE_TYPE_NORMAL, file,
                                           h.context.get());
     if (result < GP_OK) {
@@ -408,7 +500,7 @@ bool CameraSession::download(const ItemInfo &item, int fd, QString *error) {
 
 bool CameraSession::remove(const ItemInfo &item, QString *error) {
     Handles &h = *handles_;
-    const int result = gp_camera_file_delete(h.camera.get(), item.folder.toUtf8().constData(),
+    const int result = gp().gp_camera_file_delete(h.camera.get(), item.folder.toUtf8().constData(),
                                              item.name.toUtf8().constData(), h.context.get());
     if (result < GP_OK) {
         *error = failure(qPrintable(QStringLiteral("cannot delete %1").arg(item.path())), result);

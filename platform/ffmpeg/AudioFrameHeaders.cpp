@@ -42,6 +42,7 @@ std::optional<Parsed> parseHeader(const QByteArray &bytes, qsizetype at) {
     const bool mpeg1 = p.version == 3;
     MpegAudioHeader &h = p.header;
     h.offset = at;
+    h.layer = 4 - p.layer;
     h.sampleRate = kSampleRates[rateIndex] / divisor;
     h.channels = (b(3) >> 6) == 3 ? 1 : 2;
     h.bitRate = static_cast<qint64>(kBitRates[mpeg1 ? 0 : 1][3 - p.layer][bitRateIndex]) * 1000;
@@ -54,8 +55,8 @@ std::optional<Parsed> parseHeader(const QByteArray &bytes, qsizetype at) {
     return p;
 }
 
-// The frame count of a Xing/Info or VBRI header in the frame that `p` starts.
-std::optional<qint64> frameCountIn(const QByteArray &bytes, const Parsed &p) {
+// The frame and byte counts of a Xing/Info or VBRI header in the frame that `p` starts.
+void readFrameCounts(const QByteArray &bytes, const Parsed &p, MpegAudioHeader &header) {
     const qsizetype at = p.header.offset;
     if (p.layer == 1) {
         // Side information: 32 or 17 bytes (MPEG-1 stereo or mono), 17 or 9 (MPEG-2 and 2.5).
@@ -65,17 +66,24 @@ std::optional<qint64> frameCountIn(const QByteArray &bytes, const Parsed &p) {
         if (xing + 12 <= bytes.size()) {
             const QByteArray id = bytes.mid(xing, 4);
             if (id == "Xing" || id == "Info") {
+                header.constantBitRateTag = id == "Info";
                 const quint32 flags = qFromBigEndian<quint32>(bytes.constData() + xing + 4);
-                if (flags & 1)
-                    return qFromBigEndian<quint32>(bytes.constData() + xing + 8);
-                return std::nullopt;
+                qsizetype field = xing + 8;
+                if (flags & 1) {
+                    header.frameCount = qFromBigEndian<quint32>(bytes.constData() + field);
+                    field += 4;
+                }
+                if ((flags & 2) && field + 4 <= bytes.size())
+                    header.byteCount = qFromBigEndian<quint32>(bytes.constData() + field);
+                return;
             }
         }
     }
     const qsizetype vbri = at + 4 + 32;
-    if (vbri + 18 <= bytes.size() && bytes.mid(vbri, 4) == "VBRI")
-        return qFromBigEndian<quint32>(bytes.constData() + vbri + 14);
-    return std::nullopt;
+    if (vbri + 18 <= bytes.size() && bytes.mid(vbri, 4) == "VBRI") {
+        header.byteCount = qFromBigEndian<quint32>(bytes.constData() + vbri + 10);
+        header.frameCount = qFromBigEndian<quint32>(bytes.constData() + vbri + 14);
+    }
 }
 
 } // namespace
@@ -103,7 +111,7 @@ std::optional<MpegAudioHeader> firstMpegAudioHeader(const QByteArray &bytes) {
             !parseHeader(bytes, i + p->length))
             continue;
         MpegAudioHeader header = p->header;
-        header.frameCount = frameCountIn(bytes, *p);
+        readFrameCounts(bytes, *p, header);
         return header;
     }
     return std::nullopt;

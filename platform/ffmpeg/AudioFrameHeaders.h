@@ -25,8 +25,13 @@ struct MpegAudioHeader {
     int channels = 0;
     qint64 bitRate = 0; // of this frame, bits per second
     int samplesPerFrame = 0;
+    int layer = 0; // 1, 2 or 3
     // The frame count of a Xing, Info or VBRI header in this frame, and the duration it gives.
     std::optional<qint64> frameCount;
+    // The byte count of that header (the audio's size as the encoder wrote it), and whether the
+    // header is an Info one (LAME's name for the header of a constant bit rate file).
+    std::optional<qint64> byteCount;
+    bool constantBitRateTag = false;
     double duration() const {
         return frameCount && sampleRate > 0
                    ? static_cast<double>(*frameCount) * samplesPerFrame / sampleRate

@@ -2,19 +2,92 @@
 
 #include <libheif/heif.h>
 
+#include <dlfcn.h>
+
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace image::detail {
 namespace {
 
+// libheif is opened on the first HEIF picture instead of being linked: with its encoders and
+// decoders (x265, libde265, dav1d, aom) it is the largest set of libraries the programs would
+// otherwise map and relocate at every start, also for the commands that never read a photo.
+struct Heif {
+#define CLIPHARBOR_HEIF_FUNCTIONS(X)                                                               \
+    X(heif_check_filetype)                                                                         \
+    X(heif_context_alloc)                                                                          \
+    X(heif_context_free)                                                                           \
+    X(heif_context_read_from_memory_without_copy)                                                  \
+    X(heif_context_get_primary_image_handle)                                                       \
+    X(heif_context_get_number_of_top_level_images)                                                 \
+    X(heif_image_handle_release)                                                                   \
+    X(heif_image_handle_get_width)                                                                 \
+    X(heif_image_handle_get_height)                                                                \
+    X(heif_image_handle_has_alpha_channel)                                                         \
+    X(heif_image_handle_get_number_of_metadata_blocks)                                             \
+    X(heif_image_handle_get_list_of_metadata_block_IDs)                                            \
+    X(heif_image_handle_get_metadata_size)                                                         \
+    X(heif_image_handle_get_metadata)                                                              \
+    X(heif_decode_image)                                                                           \
+    X(heif_image_release)                                                                          \
+    X(heif_image_get_plane_readonly)                                                               \
+    X(heif_image_get_width)                                                                        \
+    X(heif_image_get_height)
+#define CLIPHARBOR_HEIF_POINTER(name) decltype(&::name) name = nullptr;
+    CLIPHARBOR_HEIF_FUNCTIONS(CLIPHARBOR_HEIF_POINTER)
+#undef CLIPHARBOR_HEIF_POINTER
+    QString error;
+};
+
+Heif openLibrary() {
+    Heif heif;
+    // The library stays loaded for the life of the process.
+    void *handle = dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char *reason = dlerror();
+        heif.error = QStringLiteral("libheif cannot be loaded: %1")
+                         .arg(reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libheif.so.1"));
+        return heif;
+    }
+    bool complete = true;
+#define CLIPHARBOR_HEIF_RESOLVE(name)                                                              \
+    heif.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                         \
+    complete = complete && heif.name;
+    CLIPHARBOR_HEIF_FUNCTIONS(CLIPHARBOR_HEIF_RESOLVE)
+#undef CLIPHARBOR_HEIF_RESOLVE
+    if (!complete) {
+        heif = Heif();
+        heif.error = QStringLiteral("libheif cannot be loaded: libheif.so.1 lacks a function");
+    }
+    return heif;
+}
+
+// The table when every function was found, else null with the reason in *error.
+const Heif *library(QString *error) {
+    static std::once_flag once;
+    static Heif heif;
+    std::call_once(once, [] { heif = openLibrary(); });
+    if (!heif.heif_check_filetype) {
+        if (error)
+            *error = heif.error;
+        return nullptr;
+    }
+    return &heif;
+}
+
+// Only called once library() has succeeded.
+const Heif &lib() { return *library(nullptr); }
+
 struct ContextFree {
-    void operator()(heif_context *c) const { heif_context_free(c); }
+    void operator()(heif_context *c) const { lib().heif_context_free(c); }
 };
 struct HandleRelease {
-    void operator()(heif_image_handle *h) const { heif_image_handle_release(h); }
+    void operator()(heif_image_handle *h) const { lib().heif_image_handle_release(h); }
 };
 struct ImageRelease {
-    void operator()(heif_image *i) const { heif_image_release(i); }
+    void operator()(heif_image *i) const { lib().heif_image_release(i); }
 };
 using Context = std::unique_ptr<heif_context, ContextFree>;
 using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
@@ -30,31 +103,33 @@ bool failed(const heif_error &e, QString *error) {
 
 // The bytes must outlive the context: it reads from them without a copy.
 std::optional<std::pair<Context, Handle>> openPrimary(const QByteArray &bytes, QString *error) {
-    Context context(heif_context_alloc());
+    if (!library(error))
+        return std::nullopt;
+    Context context(lib().heif_context_alloc());
     if (!context)
         return std::nullopt;
-    if (failed(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+    if (failed(lib().heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
                                                           std::size_t(bytes.size()), nullptr),
                error))
         return std::nullopt;
     heif_image_handle *raw = nullptr;
-    if (failed(heif_context_get_primary_image_handle(context.get(), &raw), error))
+    if (failed(lib().heif_context_get_primary_image_handle(context.get(), &raw), error))
         return std::nullopt;
     Handle handle(raw);
     return std::make_pair(std::move(context), std::move(handle));
 }
 
 QByteArray metadataBlock(heif_image_handle *handle, const char *type) {
-    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
+    const int count = lib().heif_image_handle_get_number_of_metadata_blocks(handle, type);
     if (count <= 0)
         return {};
     heif_item_id id = 0;
-    heif_image_handle_get_list_of_metadata_block_IDs(handle, type, &id, 1);
-    const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
+    lib().heif_image_handle_get_list_of_metadata_block_IDs(handle, type, &id, 1);
+    const std::size_t size = lib().heif_image_handle_get_metadata_size(handle, id);
     if (size == 0 || size > 64u << 20)
         return {};
     QByteArray block(qsizetype(size), Qt::Uninitialized);
-    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+    if (lib().heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
         return {};
     return block;
 }
@@ -62,11 +137,16 @@ QByteArray metadataBlock(heif_image_handle *handle, const char *type) {
 } // namespace
 
 bool looksLikeHeif(const QByteArray &bytes) {
-    if (bytes.size() < 12)
+    // Every HEIF file starts with its file-type box; libheif answers no for anything else, so
+    // the library is opened only for files that have one.
+    if (bytes.size() < 12 || std::memcmp(bytes.constData() + 4, "ftyp", 4) != 0)
+        return false;
+    const Heif *heif = library(nullptr);
+    if (!heif)
         return false;
     const heif_filetype_result r =
-        heif_check_filetype(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                            int(std::min<qsizetype>(bytes.size(), 64)));
+        heif->heif_check_filetype(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                  int(std::min<qsizetype>(bytes.size(), 64)));
     // AVIF files pass the same check; libheif decodes them only with an AV1 decoder.
     return r == heif_filetype_yes_supported;
 }
@@ -77,10 +157,10 @@ std::optional<HeifFacts> readHeif(const QByteArray &bytes, QString *error) {
         return std::nullopt;
     auto &[context, handle] = *opened;
     HeifFacts facts;
-    facts.width = heif_image_handle_get_width(handle.get());
-    facts.height = heif_image_handle_get_height(handle.get());
-    facts.hasAlpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    facts.imageCount = heif_context_get_number_of_top_level_images(context.get());
+    facts.width = lib().heif_image_handle_get_width(handle.get());
+    facts.height = lib().heif_image_handle_get_height(handle.get());
+    facts.hasAlpha = lib().heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    facts.imageCount = lib().heif_context_get_number_of_top_level_images(context.get());
     // An EXIF block starts with the 32-bit offset from its fifth byte to the TIFF header.
     const QByteArray exif = metadataBlock(handle.get(), "Exif");
     if (exif.size() > 4) {
@@ -99,16 +179,16 @@ QImage decodeHeif(const QByteArray &bytes, QString *error) {
     if (!opened)
         return {};
     heif_image *raw = nullptr;
-    if (failed(heif_decode_image(opened->second.get(), &raw, heif_colorspace_RGB,
+    if (failed(lib().heif_decode_image(opened->second.get(), &raw, heif_colorspace_RGB,
                                  heif_chroma_interleaved_RGBA, nullptr),
                error))
         return {};
     const Picture picture(raw);
     int stride = 0;
     const std::uint8_t *plane =
-        heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(picture.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
+        lib().heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
+    const int width = lib().heif_image_get_width(picture.get(), heif_channel_interleaved);
+    const int height = lib().heif_image_get_height(picture.get(), heif_channel_interleaved);
     if (!plane || width <= 0 || height <= 0) {
         if (error)
             *error = QStringLiteral("libheif: no pixels");

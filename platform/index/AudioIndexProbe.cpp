@@ -1,5 +1,7 @@
 #include "platform/index/AudioIndexProbe.h"
 
+#include "platform/ffmpeg/AudioFrameHeaders.h"
+#include "platform/id3/Id3Tag.h"
 #include "platform/index/MetadataIndex.h"
 #include "platform/media/ByteSource.h"
 
@@ -12,8 +14,10 @@
 
 // WAV: the RIFF and WAVE format chunks (Microsoft's Multimedia Programming Interface and Data
 // Specifications 1.0, WAVEFORMATEXTENSIBLE); AIFF: Apple's Audio Interchange File Format 1.3 and
-// AIFF-C; FLAC: the metadata blocks of the FLAC format (STREAMINFO, VORBIS_COMMENT). Where the headers leave a choice, the values are those
-// libavformat's demuxers take.
+// AIFF-C; FLAC: the metadata blocks of the FLAC format (STREAMINFO, VORBIS_COMMENT); MP3: the first
+// frame header with its Xing, Info or VBRI header (platform/ffmpeg/AudioFrameHeaders) and the
+// album and date of the ID3v2 tag, else of the ID3v1 one. Where the headers leave a choice, the
+// values are those libavformat's demuxers take.
 namespace MetadataIndex {
 namespace {
 
@@ -329,6 +333,119 @@ bool probeAiff(const media::ByteSource &file, bool compressedForm, QVariantMap &
     return true;
 }
 
+
+// MP3 (MPEG audio after optional ID3v2 tags), as libavformat's MP3 demuxer reads it without
+// decoding: rate and channels from the first frame header; the length from the frame count of
+// its Xing, Info or VBRI header, else from the frames counted when the bit rate varies, else
+// from the bytes after the first frame at its bit rate; the bit rate from the Xing or VBRI byte
+// count of a variable bit rate file, else from the first frame header.
+bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
+    const qint64 fileSize = qint64(file.size());
+    const qint64 start = media::ffmpeg::offsetAfterId3Tags(
+        [&file](qint64 at) { return readSome(file, at, 10); }, fileSize);
+    const QByteArray bytes = readSome(file, start, 64 * 1024);
+    const auto header = media::ffmpeg::firstMpegAudioHeader(bytes);
+    // Bytes between the tags and the first frame, or a frame without a bit rate (free format):
+    // libavformat's resynchronisation decides those.
+    if (!header || header->offset != 0 || header->bitRate <= 0 || header->sampleRate <= 0)
+        return false;
+
+    Tags tags;
+    bool tagged = false; // the ID3v2 tag has a text frame, which libavformat's tags come from
+    const bool id3v2 = start > 0;
+    if (start > 0) {
+        // One ID3v2.3 or 2.4 tag, read whole; stacked or older tags go to libavformat.
+        if (media::ffmpeg::id3TagSize(readSome(file, 0, 10)) != start)
+            return false;
+        QString error;
+        const auto tag = id3::parseTag(readSome(file, 0, start), &error);
+        if (!tag || !tag->damage.isEmpty() || (tag->majorVersion != 3 && tag->majorVersion != 4))
+            return false;
+        int albums = 0, dates = 0;
+        for (const id3::Frame &frame : tag->frames) {
+            if (frame.stored.opaque)
+                return false;
+            const QByteArray &id = frame.id;
+            if (id == "TALB") {
+                tags.album = frame.text.trimmed();
+                ++albums;
+            } else if (id == (tag->majorVersion == 4 ? "TDRC" : "TYER")) {
+                tags.date = frame.text.trimmed();
+                ++dates;
+            } else if (id == "TDRL" || id == "TDAT" || id == "TDRC" || id == "TYER" || id == "TORY" ||
+                       id == "TDOR") {
+                // Other date frames that libavformat maps or merges into its date.
+                return false;
+            } else if (id == "TXXX") {
+                const QString key = frame.description.toLower();
+                if (key == u"album" || key == u"date" || key == u"year")
+                    return false;
+            }
+            tagged = tagged || (id.startsWith('T') && id != "TXXX");
+        }
+        // Several values in one frame (NUL-separated in ID3v2.4) or repeated frames are joined
+        // by libavformat.
+        if (albums > 1 || dates > 1 || tags.album.contains(QChar(0)) || tags.date.contains(QChar(0)))
+            return false;
+    }
+    const QByteArray last = fileSize - start >= 128 ? readSome(file, fileSize - 128, 128) : QByteArray();
+    if (last.size() == 128 && last.startsWith("TAG")) {
+        // An ID3v1 tag counts only in a file without an ID3v2 tag; with one that has text frames
+        // libavformat keeps those, and with one that has none it is left to libavformat.
+        if (id3v2 && !tagged)
+            return false;
+    }
+    if (!id3v2 && last.size() == 128 && last.startsWith("TAG")) {
+        const auto field = [&last](int at, int length) {
+            QByteArrayView bytes(last.constData() + at, length);
+            const qsizetype nul = bytes.indexOf('\0');
+            return QString::fromLatin1(nul < 0 ? bytes : bytes.first(nul)).trimmed();
+        };
+        tags.album = field(63, 30);
+        tags.date = field(93, 4);
+    }
+
+    qint64 bitRate = header->bitRate;
+    double duration = 0;
+    if (header->frameCount) {
+        if (*header->frameCount <= 0)
+            return false;
+        // A byte count far below the file's size marks files joined after encoding; libavformat
+        // then drops the frame count.
+        if (header->byteCount && *header->byteCount > 0 &&
+            fileSize - *header->byteCount > *header->byteCount >> 4)
+            return false;
+        duration = header->duration();
+        if (header->byteCount && *header->byteCount > 0 && !header->constantBitRateTag) {
+            // av_rescale: rounded to the nearest, halves away from zero.
+            const qint64 denominator = *header->frameCount * header->samplesPerFrame;
+            const qint64 numerator = *header->byteCount * 8 * header->sampleRate;
+            bitRate = (numerator + denominator / 2) / denominator;
+        }
+    } else if (header->byteCount) {
+        return false;
+    } else if (media::ffmpeg::bitRateVaries(bytes, *header)) {
+        media::ffmpeg::MpegFrameCounter counter;
+        for (qint64 at = start; !counter.stopped() && at < fileSize; at += 1 << 20) {
+            const QByteArray chunk = readSome(file, at, 1 << 20);
+            if (chunk.isEmpty())
+                break;
+            counter.feed(chunk);
+        }
+        duration = counter.seconds();
+    } else {
+        duration = double(fileSize - start) * 8 / double(bitRate);
+    }
+    if (duration <= 0)
+        return false;
+    found.insert(QLatin1String(AudioBitRate), bitRate);
+    found.insert(QLatin1String(AudioSampleRate), qint64(header->sampleRate));
+    found.insert(QLatin1String(AudioChannelCount), header->channels);
+    found.insert(QLatin1String(DurationSeconds), duration);
+    insertCommon(found, tags);
+    return true;
+}
+
 } // namespace
 
 bool probeAudioAttributes(QVariantMap &attributes, const media::ByteSource &source) {
@@ -341,6 +458,8 @@ bool probeAudioAttributes(QVariantMap &attributes, const media::ByteSource &sour
         ok = probeFlac(source, found);
     else if (start.size() == 12 && start.startsWith("FORM") && (start.sliced(8) == "AIFF" || start.sliced(8) == "AIFC"))
         ok = probeAiff(source, start.sliced(8) == "AIFC", found);
+    else if (start.size() == 12 && (start.startsWith("ID3") || (quint8(start[0]) == 0xff && (quint8(start[1]) & 0xe0) == 0xe0)))
+        ok = probeMp3(source, found);
     if (!ok)
         return false;
     for (auto it = found.cbegin(); it != found.cend(); ++it)

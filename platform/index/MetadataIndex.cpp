@@ -22,8 +22,8 @@ std::optional<QVariantMap> attributes(const QString &path) {
     const QString kind = mime.isDefault() ? QString() : mime.comment();
     if (!kind.isEmpty())
         attributes.insert(QLatin1String(Kind), kind);
-    // ISO base media, uncompressed WAV and AIFF, and FLAC files are read by our own readers; the other containers'
-    // attributes come from the FFmpeg module, loaded only for them (loading it costs more than
+    // ISO base media, uncompressed WAV and AIFF, FLAC and MP3 files are read by our own readers;
+    // the other containers' attributes come from the FFmpeg module, loaded only for them (loading it costs more than
     // reading a small file). Without the module the index knows only what the file system and
     // the MIME database tell.
     if (probeIsoAttributes(attributes, path) || probeAudioAttributes(attributes, path))

@@ -1,5 +1,6 @@
 #include "platform/media/FallbackReaders.h"
 
+#include "platform/ffmpeg/AudioFrameHeaders.h"
 #include "platform/id3/Id3Tag.h"
 #include "platform/media/AudioChunkReader.h"
 #include "platform/media/FfmpegModule.h"
@@ -8,9 +9,36 @@
 
 // Files that are not ISO base media. MP3 files give their ID3v2 frames, AIFF and CAF files
 // their text chunks, read here; the duration and the tracks of every kind, and the tags of the
-// other kinds (Ogg, Opus, FLAC, WMA, Matroska ...), come from libavformat in the FFmpeg module.
+// other kinds (Ogg, Opus, FLAC, WMA, Matroska ...), come from libavformat in the FFmpeg module,
+// except for MP3 files with an ID3v2 tag and a Xing or Info frame count, read whole here.
 // Without the module, the files with a reader of our own still give their metadata items.
 namespace media {
+namespace {
+
+// The length of an MP3 file whose first frame after its ID3v2 tags carries a Xing or Info frame
+// count (what LAME and FFmpeg write): the frames times their samples, as libavformat's MP3
+// demuxer takes it. None for the others (no count, bytes before the first frame, files joined
+// after encoding), which the FFmpeg module reads.
+std::optional<double> mp3LengthFromHeaders(QFile &file) {
+    const qint64 fileSize = file.size();
+    const qint64 start = ffmpeg::offsetAfterId3Tags(
+        [&file](qint64 at) { return file.seek(at) ? file.read(10) : QByteArray(); }, fileSize);
+    if (start <= 0 || !file.seek(start))
+        return std::nullopt;
+    const auto header = ffmpeg::firstMpegAudioHeader(file.read(64 * 1024));
+    if (!header || header->offset != 0 || header->layer != 3 || !header->frameCount ||
+        *header->frameCount <= 0)
+        return std::nullopt;
+    if (header->byteCount && *header->byteCount > 0 &&
+        fileSize - *header->byteCount > *header->byteCount >> 4)
+        return std::nullopt;
+    const double length = header->duration();
+    if (length <= 0)
+        return std::nullopt;
+    return length;
+}
+
+} // namespace
 
 std::optional<AssetContents> readOtherAsset(const QString &path, QString *error) {
     QFile file(path);
@@ -23,6 +51,26 @@ std::optional<AssetContents> readOtherAsset(const QString &path, QString *error)
     const bool aiff = looksLikeAiff(head);
     const bool caf = !aiff && looksLikeCaf(head);
     const bool id3v2 = !aiff && !caf && id3::tagSizeFromHeader(head) > 0;
+
+    if (id3v2) {
+        // The common MP3 file needs no FFmpeg: one audio track, its length from the headers and
+        // the ID3v2 frames.
+        const std::optional<double> length = mp3LengthFromHeaders(file);
+        std::optional<id3::Tag> tag;
+        if (length && (tag = id3::readTag(path))) {
+            AssetContents contents;
+            AssetTrack track;
+            track.trackID = 1;
+            track.mediaType = MediaType::Audio;
+            track.codec = QStringLiteral("mp3");
+            track.duration = *length;
+            contents.tracks.append(track);
+            contents.duration = *length;
+            for (const id3::Frame &frame : tag->frames)
+                contents.metadata.append(id3FrameItem(frame));
+            return contents;
+        }
+    }
 
     QString moduleError;
     const ffmpeg::ModuleTable *module = ffmpeg::module(&moduleError);

@@ -1,4 +1,4 @@
-// The index's own probes (ISO base media, WAV, FLAC) against libavformat's: for each kind of file
+// The index's own probes (ISO base media, WAV, AIFF, FLAC, MP3) against libavformat's: for each kind of file
 // the two must give the same attributes, so that a record does not change with the reader that
 // made it.
 
@@ -6,6 +6,7 @@
 
 #include "platform/index/AudioIndexProbe.h"
 #include "platform/index/IsoIndexProbe.h"
+#include "platform/media/Asset.h"
 #include "platform/media/FfmpegModule.h"
 
 #include <QDateTime>
@@ -52,6 +53,17 @@ const ProbeCase kCases[] = {
     {"deep.aiff", "-f lavfi -i sine=sample_rate=48000 -t 0.6 -c:a pcm_s24be", true},
     {"song.flac", "-f lavfi -i sine=sample_rate=44100 -t 2 -metadata album=Lossless -metadata date=2003", true},
     {"hires.flac", "-f lavfi -i sine=sample_rate=192000 -t 0.5 -ac 2 -sample_fmt s32", true},
+    // MP3: constant bit rate with an Info header, without one (-write_xing 0), variable bit
+    // rate with a Xing header and without, with ID3v2 tags of both versions and with ID3v1.
+    {"cbr.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1.3 -c:a libmp3lame -b:a 128k -metadata album=Radio -metadata date=2004", true},
+    {"no-info.mp3", "-f lavfi -i sine=sample_rate=48000 -t 1.1 -ac 2 -c:a libmp3lame -b:a 192k -write_xing 0", true},
+    {"vbr.mp3", "-f lavfi -i sine=sample_rate=44100 -t 2.2 -ac 2 -c:a libmp3lame -q:a 4", true},
+    {"vbr-no-xing.mp3", "-f lavfi -i sine=sample_rate=48000 -t 1.6 -c:a libmp3lame -q:a 2 -write_xing 0", true},
+    {"id3v23.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a libmp3lame -id3v2_version 3 -metadata album=Old -metadata date=1987", true},
+    {"id3v1.mp3", "-f lavfi -i sine=sample_rate=32000 -t 1 -c:a libmp3lame -id3v2_version 0 -write_id3v1 1 -metadata album=Tape -metadata date=1979", true},
+    {"both-tags.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1 -ac 2 -c:a libmp3lame -write_id3v1 1 -metadata album=Both -metadata date=2012-05", true},
+    {"bare.mp3", "-f lavfi -i sine=sample_rate=22050 -t 1.4 -c:a libmp3lame -b:a 32k -id3v2_version 0 -write_xing 0", true},
+    {"mpeg2.mp3", "-f lavfi -i sine=sample_rate=24000 -t 1 -c:a libmp3lame -q:a 5 -id3v2_version 0", true},
 };
 
 } // namespace
@@ -67,7 +79,7 @@ TEST(IndexProbes, GivesWhatLibavformatGives) {
         ASSERT_TRUE(testsupport::ffmpeg(split(c.arguments) << path)) << c.name;
         QVariantMap own;
         const QString suffix = QFileInfo(QLatin1String(c.name)).suffix();
-        const bool iso = suffix != u"wav" && suffix != u"flac" && suffix != u"aiff";
+        const bool iso = suffix != u"wav" && suffix != u"flac" && suffix != u"aiff" && suffix != u"mp3";
         ASSERT_EQ(iso ? MetadataIndex::probeIsoAttributes(own, path)
                       : MetadataIndex::probeAudioAttributes(own, path),
                   c.ownProbe)
@@ -115,5 +127,55 @@ TEST(IndexProbes, LeavesOtherAndBrokenFilesToLibavformat) {
     file.write(QByteArray("fLaC\x80\x00\x00\x22\x10\x00", 10));
     file.close();
     EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
+    // An ID3v2 tag with no audio after it, and a frame sync no second frame confirms.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, '\0') + QByteArray(300, 'x'));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xff\xfb\x90\x64", 4) + QByteArray(600, '\x55'));
+    file.close();
+    EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     EXPECT_TRUE(attributes.isEmpty());
+}
+
+// MP3 files with an ID3v2 tag and a Xing or Info frame count open without the FFmpeg module:
+// their track and length must be what its probe gives, with a cover picture too.
+TEST(IndexProbes, Mp3AssetsGiveWhatLibavformatGives) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg missing";
+    const media::ffmpeg::ModuleTable *module = media::ffmpeg::module();
+    ASSERT_NE(module, nullptr);
+    QTemporaryDir dir;
+    const QString cover = QDir(dir.path()).filePath(QStringLiteral("cover.png"));
+    ASSERT_TRUE(testsupport::ffmpeg(split("-f lavfi -i color=red:size=16x16 -frames:v 1") << cover));
+    struct Mp3Case {
+        const char *name;
+        QStringList arguments;
+    };
+    const Mp3Case cases[] = {
+        {"cbr.mp3", split("-f lavfi -i sine=sample_rate=44100 -t 1.3 -c:a libmp3lame -b:a 128k -metadata title=T")},
+        {"vbr.mp3", split("-f lavfi -i sine=sample_rate=48000 -t 2.1 -ac 2 -c:a libmp3lame -q:a 4 -id3v2_version 3")},
+        {"cover.mp3", split("-f lavfi -i sine=sample_rate=44100:duration=1") << QStringLiteral("-i") << cover
+                          << split("-map 0 -map 1 -c:a libmp3lame -c:v png -id3v2_version 3 -metadata album=Art")},
+    };
+    for (const Mp3Case &c : cases) {
+        const QString path = QDir(dir.path()).filePath(QLatin1String(c.name));
+        ASSERT_TRUE(testsupport::ffmpeg(QStringList(c.arguments) << path)) << c.name;
+        QString error;
+        const auto asset = media::Asset::open(path, &error);
+        ASSERT_TRUE(asset) << c.name << ": " << error.toStdString();
+        const media::ffmpeg::AssetProbe probed = module->probeAsset(path);
+        ASSERT_TRUE(probed.isMedia) << c.name;
+        EXPECT_NEAR(asset->duration(), probed.contents.duration, 1e-6) << c.name;
+        ASSERT_EQ(asset->tracks().size(), probed.contents.tracks.size()) << c.name;
+        for (qsizetype i = 0; i < asset->tracks().size(); ++i) {
+            const media::AssetTrack &own = asset->tracks()[i], &theirs = probed.contents.tracks[i];
+            EXPECT_EQ(own.trackID, theirs.trackID) << c.name;
+            EXPECT_EQ(own.mediaType, theirs.mediaType) << c.name;
+            EXPECT_EQ(own.codec, theirs.codec) << c.name;
+            EXPECT_NEAR(own.duration, theirs.duration, 1e-6) << c.name;
+        }
+        EXPECT_FALSE(asset->metadata().isEmpty()) << c.name;
+    }
 }

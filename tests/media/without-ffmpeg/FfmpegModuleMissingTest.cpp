@@ -63,7 +63,7 @@ TEST_F(FfmpegModuleMissing, OwnReadersKeepWorking) {
     const auto asset = media::Asset::open(clip, &error);
     ASSERT_TRUE(asset) << error.toStdString();
 
-    // MP3 with an ID3v2 tag: its frames.
+    // MP3 with an ID3v2 tag: its frames, and its one track and length from the frame headers.
     const QString mp3 = dir.filePath(QStringLiteral("song.mp3"));
     ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                      QStringLiteral("sine=frequency=440:duration=1"),
@@ -73,13 +73,16 @@ TEST_F(FfmpegModuleMissing, OwnReadersKeepWorking) {
     ASSERT_TRUE(contents) << error.toStdString();
     EXPECT_EQ(mediatest::itemNamed(contents->metadata, QStringLiteral("id3/TIT2")).value.toString(),
               QStringLiteral("Tide"));
+    ASSERT_EQ(contents->tracks.size(), 1);
+    EXPECT_EQ(contents->tracks.first().codec, QStringLiteral("mp3"));
+    EXPECT_NEAR(contents->duration, 1.0, 0.06);
 
-    // The index: what the file system and the MIME database tell.
+    // The index: what the file system and the MIME database tell, and the MP3 reader's length.
     const auto attributes = MetadataIndex::attributes(mp3);
     ASSERT_TRUE(attributes);
     EXPECT_EQ(attributes->value(QLatin1String(MetadataIndex::DisplayName)).toString(), QStringLiteral("song.mp3"));
     EXPECT_GT(attributes->value(QLatin1String(MetadataIndex::FSSize)).toLongLong(), 0);
-    EXPECT_FALSE(attributes->contains(QLatin1String(MetadataIndex::DurationSeconds)));
+    EXPECT_NEAR(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(), 1.0, 0.06);
     EXPECT_FALSE(libavformatMapped());
 }
 
