@@ -18,11 +18,11 @@
 #include "ui/Pictures.h"
 #include "ui/WindowViews.h"
 
-#include <QDir>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QOperatingSystemVersion>

@@ -200,8 +200,9 @@ void AppDelegate::registerMediaCommands() {
                 const int count = copies();
                 if (count == 0)
                     return;
-                if (!hooks.runAlert(count == 1 ? tr("Remove all metadata from 1 copy?")
-                                               : tr("Remove all metadata from %1 copies?").arg(count),
+                if (!hooks.runAlert(count == 1
+                                        ? tr("Remove all metadata from 1 copy?")
+                                        : tr("Remove all metadata from %1 copies?").arg(count),
                                     tr(" Remove "), tr("Cancel"),
                                     tr("The files themselves stay as they are: copies without "
                                        "metadata are written to %1.")
@@ -273,12 +274,11 @@ void AppDelegate::registerMediaCommands() {
         {"ExtractImagesSelectedMediaFileAction", &processing::extractFrames},
     };
     for (const auto &[name, action] : edits)
-        registerCommand(QString::fromLatin1(name),
-                        batch([action](auto &input, const QString &title, auto &windowHooks,
-                                       auto exporter) {
-                            return action(input, title, windowHooks, exporter,
-                                          processing::WorkerMode::Thread);
-                        }));
+        registerCommand(
+            QString::fromLatin1(name),
+            batch([action](auto &input, const QString &title, auto &windowHooks, auto exporter) {
+                return action(input, title, windowHooks, exporter, processing::WorkerMode::Thread);
+            }));
 }
 
 void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::BatchRun>(

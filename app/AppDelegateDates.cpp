@@ -1,7 +1,7 @@
 // The media list's Dates menu and the copies between titles and file names: the several-files
 // date window, the one-click date copies and the dates from file names (tools/media).
-#include "app/AppDelegate.h"
 #include "app/AppDelegateDates.h"
+#include "app/AppDelegate.h"
 
 #include "app/BatchStatus.h"
 #include "app/MediaDateWindow.h"

@@ -95,9 +95,8 @@ AppDelegate::UnsavedAnswer AppDelegate::askAboutUnsavedEdits() {
     if (!paneHasEdits())
         return UnsavedAnswer::Discard;
     const QString name = shownItem_ ? shownItem_->fileName() : QString();
-    const UnsavedAnswer answer = hooks.askToSaveChanges
-                                     ? hooks.askToSaveChanges(name)
-                                     : UnsavedAnswer::Discard;
+    const UnsavedAnswer answer =
+        hooks.askToSaveChanges ? hooks.askToSaveChanges(name) : UnsavedAnswer::Discard;
     if (answer == UnsavedAnswer::Save) {
         saveEdits(shownRows_, true);
         rememberShownPane();
@@ -121,8 +120,7 @@ std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &r
         writers::saveEdit(localPhotoItemArray.localPhotoItemArray(), rows, edit, context);
     if (routed == 0)
         return nullptr;
-    batchStatus_->followReport(context.report, routed, CommandOutcome::Kind::Save,
-                               storagelocation);
+    batchStatus_->followReport(context.report, routed, CommandOutcome::Kind::Save, storagelocation);
     if (wait) {
         // Before the pane or the program goes away: the exports of videos end on their own
         // threads; wait for their lines (a stuck export gives up after two minutes).
@@ -182,8 +180,9 @@ void AppDelegate::showWhereSaved(const CommandOutcome &outcome) {
     if (at < 0 || at >= outcome.outputs.size())
         return;
     lastSavedCopy_ = outcome.outputs.at(at);
-    savedToLabel->setText(QStringLiteral("<a href=\"reveal\" style=\"color:#5aa0ff\">%1</a>")
-                              .arg(tr("Saved to %1").arg(shortPath(lastSavedCopy_)).toHtmlEscaped()));
+    savedToLabel->setText(
+        QStringLiteral("<a href=\"reveal\" style=\"color:#5aa0ff\">%1</a>")
+            .arg(tr("Saved to %1").arg(shortPath(lastSavedCopy_)).toHtmlEscaped()));
     savedToLabel->setToolTip(tr("The source is unchanged; the edited copy is %1. Click to show it.")
                                  .arg(QDir::toNativeSeparators(lastSavedCopy_)));
     savedToLabel->show();

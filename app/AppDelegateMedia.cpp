@@ -6,14 +6,14 @@
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
 #include "app/VideoThumbnails.h"
-#include "platform/DefaultsStore.h"
 #include "library/MediaKinds.h"
+#include "platform/DefaultsStore.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
-#include "ui/PSHeadTableCell.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
+#include "ui/PSHeadTableCell.h"
 #include "ui/PlayerBar.h"
 
 #include <QAction>
@@ -26,9 +26,9 @@
 #include <QMediaPlayer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QTimer>
 #include <QVideoWidget>
 
 namespace {
@@ -58,8 +58,7 @@ void AppDelegate::bindMediaTable() {
     // The name takes what the window gives the table; the other columns keep the widths the
     // user gave them (stored), else these.
     int widths[] = {210, 84, 96, 112, 104, 104, 150};
-    const QVariantList stored =
-        defaults_.value(QLatin1String(kColumnWidthsKey)).toList();
+    const QVariantList stored = defaults_.value(QLatin1String(kColumnWidthsKey)).toList();
     if (stored.size() == 7)
         for (int i = 1; i < 7; ++i)
             widths[i] = std::clamp(stored[i].toInt(), 40, 600);
@@ -91,8 +90,7 @@ void AppDelegate::bindMediaTable() {
     connect(&localPhotoItemArray, &MediaList::rowsAppended, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::importsFinished, this, [this] {
         taskProgressor->hide();
-        showStatus(importSummary(localPhotoItemArray.importCounts(),
-                                 localPhotoItemArray.size()));
+        showStatus(importSummary(localPhotoItemArray.importCounts(), localPhotoItemArray.size()));
     });
 
     // The panes' fields: typing begins an edit (the group's flag) and keeps the edit state's text.
@@ -190,9 +188,9 @@ void AppDelegate::tableViewSelectionDidChange() {
             restoringSelection_ = true;
             dragtableView->clearSelection();
             for (int row : shownRows_)
-                dragtableView->selectionModel()->select(
-                    mediaController->index(row, 0),
-                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                dragtableView->selectionModel()->select(mediaController->index(row, 0),
+                                                        QItemSelectionModel::Select |
+                                                            QItemSelectionModel::Rows);
             restoringSelection_ = false;
             return;
         }
@@ -255,8 +253,7 @@ void AppDelegate::updateSelectionActions() {
         return;
     for (const char *name :
          {"SaveMeidaFileChangesAction", "RemoveSelectedMediaFileAction", "RemoveMediaFileAction"})
-        for (QAction *action :
-             mainWindow->findChildren<QAction *>(QString::fromLatin1(name)))
+        for (QAction *action : mainWindow->findChildren<QAction *>(QString::fromLatin1(name)))
             action->setEnabled(any && hasCommand(action->objectName()));
 }
 

@@ -82,8 +82,8 @@ void AppDelegate::stripSelectedPhotos(const QString &action) {
         processCameraSelection(int(CommandOutcome::Kind::Remove),
                                [this, command](const QString &copy, const QString &name,
                                                QString *output, QString *error) {
-                                   *output = cameraOutputFor(photo::stripTarget(
-                                       storagelocation, name, *command, true));
+                                   *output = cameraOutputFor(
+                                       photo::stripTarget(storagelocation, name, *command, true));
                                    const photo::PhotoWriteResult r =
                                        photo::writeStrippedPhoto(copy, *output, command->removal);
                                    *error = r.error;
@@ -226,8 +226,7 @@ void AppDelegate::ClickSaveChangeGPSAction() {
         processCameraSelection(int(CommandOutcome::Kind::Save),
                                [this, values = *values](const QString &copy, const QString &name,
                                                         QString *output, QString *error) {
-                                   *output =
-                                       cameraOutputFor(QDir(storagelocation).filePath(name));
+                                   *output = cameraOutputFor(QDir(storagelocation).filePath(name));
                                    const photo::PhotoWriteResult r =
                                        photo::writeGpsPhoto(copy, *output, values);
                                    *error = r.error;

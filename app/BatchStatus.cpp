@@ -43,8 +43,8 @@ QString skippedText(const QList<CommandOutcome::Failure> &skipped) {
 
 } // namespace
 
-BatchStatus::BatchStatus(QLabel *label, std::shared_ptr<Workspace> workspace,
-                         QWidget *dialogParent, QObject *parent)
+BatchStatus::BatchStatus(QLabel *label, std::shared_ptr<Workspace> workspace, QWidget *dialogParent,
+                         QObject *parent)
     : QObject(parent), label_(label), workspace_(std::move(workspace)),
       dialogParent_(dialogParent) {
     // Links must be reachable by the mouse and the keyboard, or linkActivated never fires.
@@ -115,11 +115,8 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
         }
     } else {
         const int total = written + failed;
-        text = tr("%1 of %2 %3 \u2014 %4 failed")
-                   .arg(written)
-                   .arg(total)
-                   .arg(pastTense)
-                   .arg(failed);
+        text =
+            tr("%1 of %2 %3 \u2014 %4 failed").arg(written).arg(total).arg(pastTense).arg(failed);
     }
     if (skipped > 0)
         text += QStringLiteral(" (%1)").arg(skippedText(o.skipped));
@@ -160,11 +157,10 @@ void BatchStatus::followReport(const std::shared_ptr<writers::WriteReport> &repo
                 return;
             const QList<writers::OutputLine> lines = held->lines();
             if (lines.size() < expected) {
-                self->showText(kind == CommandOutcome::Kind::Save
-                                   ? tr("Saving\u2026 %1 of %2").arg(lines.size()).arg(expected)
-                                   : tr("Removing metadata\u2026 %1 of %2")
-                                         .arg(lines.size())
-                                         .arg(expected));
+                self->showText(
+                    kind == CommandOutcome::Kind::Save
+                        ? tr("Saving\u2026 %1 of %2").arg(lines.size()).arg(expected)
+                        : tr("Removing metadata\u2026 %1 of %2").arg(lines.size()).arg(expected));
                 return;
             }
             CommandOutcome outcome;

@@ -274,8 +274,7 @@ void buildDetailPanes(AppDelegate &d, QWidget *container) {
     d.savedToLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                             Qt::LinksAccessibleByKeyboard);
     d.savedToLabel->hide();
-    QObject::connect(d.savedToLabel, &QLabel::linkActivated, &d,
-                     [&d] { d.revealLastSavedCopy(); });
+    QObject::connect(d.savedToLabel, &QLabel::linkActivated, &d, [&d] { d.revealLastSavedCopy(); });
     stack->addWidget(d.savedToLabel);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);

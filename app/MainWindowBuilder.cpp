@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -169,7 +169,8 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     for (const Action &action : actions) {
         PRButton *button = makePictureButton(bar, action.name, action.picture, tr(action.title));
         button->setFixedHeight(30);
-        button->setMinimumWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 22);
+        button->setMinimumWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) +
+                                22);
         button->setMaximumWidth(138);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         d.*action.outlet = button;

@@ -8,12 +8,12 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QStyle>
 #include <QFileIconProvider>
-#include <QTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
+#include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 MediaTableModel::MediaTableModel(MediaList &list, QObject *parent)
@@ -105,16 +105,17 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const {
     if (role == Qt::ForegroundRole)
         return QColor(Qt::white);
     if (role == Qt::ToolTipRole && index.column() == 0)
-        return item->readError().isEmpty()
-                   ? item->filePath()
-                   : tr("%1\nThis file cannot be read: %2").arg(item->filePath(), item->readError());
+        return item->readError().isEmpty() ? item->filePath()
+                                           : tr("%1\nThis file cannot be read: %2")
+                                                 .arg(item->filePath(), item->readError());
     if (role == Qt::DecorationRole && index.column() == 0 && !item->readError().isEmpty()) {
         // The error mark of a file that cannot be read.
         static const QIcon mark = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         return mark;
     }
     if (role == Qt::DecorationRole && index.column() == 0) {
-        if (thumbnails_ && item->fileImage().isNull() && MediaKinds::isVideoPath(item->filePath()) &&
+        if (thumbnails_ && item->fileImage().isNull() &&
+            MediaKinds::isVideoPath(item->filePath()) &&
             !MediaKinds::isAudioPath(item->filePath())) {
             // A frame of the video once it is decoded; the file's icon until then.
             const QImage frame = thumbnails_->thumbnail(item->filePath());

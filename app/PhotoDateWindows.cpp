@@ -5,22 +5,22 @@
 #include "app/AppDelegate.h"
 #include "photo/PhotoEdit.h"
 #include "platform/FileDates.h"
-#include "platform/camera/DeviceBrowser.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
+#include "platform/camera/DeviceBrowser.h"
 #include "processing/NoSelectionAlert.h"
 #include "tools/DateText.h"
 #include "ui/PRCustomeWindow.h"
 
-#include <QImageReader>
-#include <QFileDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,8 +104,8 @@ void PhotoDateWindows::buildSeveralPhotosWindow() {
     secVaulab = shiftFields_.secVaulab;
 
     // Or the shift a reference photo's dates show: its dates now and as they should be.
-    column->addWidget(new QLabel(
-        tr("Or shift the file dates by what a reference photo's date should be:"), w));
+    column->addWidget(
+        new QLabel(tr("Or shift the file dates by what a reference photo's date should be:"), w));
     auto *reference = new QHBoxLayout;
     dateChoosePhotoBtn = button(w, "dateChoosePhotoBtn", tr("Choose Reference Photo\u2026"));
     dateImageview = new QLabel(w);

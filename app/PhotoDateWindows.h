@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <QPointer>
+#include <functional>
 
 class AppDelegate;
 class QAbstractButton;

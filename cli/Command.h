@@ -11,7 +11,7 @@ namespace cli {
 
 // What every command gets: the global options and the streams.
 struct Context {
-    QString storage;  // the output folder in force for this run
+    QString storage; // the output folder in force for this run
     bool json = false;
     QTextStream &out;
     QTextStream &err;
@@ -22,8 +22,8 @@ enum ExitCode { AllDone = 0, SomeFailed = 1, UsageError = 2 };
 
 struct Command {
     QString name;
-    QString synopsis;  // "list PATH...": shown by --help
-    QString summary;   // one line
+    QString synopsis; // "list PATH...": shown by --help
+    QString summary;  // one line
     std::function<int(Context &, const QStringList &arguments)> run;
 };
 

@@ -48,14 +48,16 @@ bool readAmount(const std::map<QString, QString> &options, const char *name, int
 }
 
 int runChangeDate(cli::Context &context, const QStringList &arguments) {
-    static const char *const kAmounts[] = {"years", "months", "days", "hours", "minutes", "seconds"};
+    static const char *const kAmounts[] = {"years", "months",  "days",
+                                           "hours", "minutes", "seconds"};
     QStringList withValue{u"set"_qs, u"step"_qs, u"unit"_qs};
     for (const char *a : kAmounts)
         withValue << QString::fromLatin1(a);
     std::map<QString, QString> options;
     QStringList paths;
     QString error;
-    if (!cli::parseOptions(arguments, withValue, {u"add"_qs, u"subtract"_qs}, options, paths, &error))
+    if (!cli::parseOptions(arguments, withValue, {u"add"_qs, u"subtract"_qs}, options, paths,
+                           &error))
         return cli::usageError(context, QStringLiteral("change-date: %1").arg(error));
     const bool set = options.contains(u"set"_qs);
     const bool add = options.contains(u"add"_qs);
@@ -75,7 +77,7 @@ int runChangeDate(cli::Context &context, const QStringList &arguments) {
             bool ok = false;
             const qint64 count = options[u"step"_qs].trimmed().toLongLong(&ok);
             const QString unit = options.contains(u"unit"_qs) ? options[u"unit"_qs] : u"second"_qs;
-            const qint64 unitSeconds = unit == u"second" ? 1
+            const qint64 unitSeconds = unit == u"second"   ? 1
                                        : unit == u"minute" ? 60
                                        : unit == u"hour"   ? 3600
                                                            : 0;
@@ -96,8 +98,7 @@ int runChangeDate(cli::Context &context, const QStringList &arguments) {
             return cli::usageError(context, QStringLiteral("change-date: --step goes with --set"));
         tools::DateShift &s = change.shift;
         s.add = add;
-        int *const amounts[] = {&s.years, &s.months, &s.days,
-                                &s.hours, &s.minutes, &s.seconds};
+        int *const amounts[] = {&s.years, &s.months, &s.days, &s.hours, &s.minutes, &s.seconds};
         for (int i = 0; i < 6; ++i)
             if (!readAmount(options, kAmounts[i], amounts[i]))
                 return cli::usageError(context,
@@ -179,8 +180,9 @@ int runDateFromName(cli::Context &context, const QStringList &arguments) {
 
 const cli::Registration changeDateCommand{{
     QStringLiteral("change-date"),
-    QStringLiteral("change-date (--set DATE [--step N --unit second|minute|hour] | --add|--subtract "
-                   "[--years N --months N --days N --hours N --minutes N --seconds N]) PATH..."),
+    QStringLiteral(
+        "change-date (--set DATE [--step N --unit second|minute|hour] | --add|--subtract "
+        "[--years N --months N --days N --hours N --minutes N --seconds N]) PATH..."),
     QStringLiteral("copies of media files with a new camera (recorded) date and file dates: one "
                    "date set, optionally in steps, or each file's own date shifted"),
     runChangeDate,

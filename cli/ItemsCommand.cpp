@@ -29,7 +29,9 @@ QString valueKind(const QVariant &value) {
 
 // Bytes are shown by their length and their first 16 bytes in hex.
 QString bytesSummary(const QByteArray &bytes) {
-    return QStringLiteral("%1 bytes %2").arg(bytes.size()).arg(QString::fromLatin1(bytes.left(16).toHex()));
+    return QStringLiteral("%1 bytes %2")
+        .arg(bytes.size())
+        .arg(QString::fromLatin1(bytes.left(16).toHex()));
 }
 
 QString shownValue(const media::MetadataItem &item) {

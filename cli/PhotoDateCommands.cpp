@@ -51,7 +51,7 @@ int runDate(cli::Context &context, const QStringList &givenArguments) {
     QStringList paths;
     QString error;
     if (!cli::parseOptions(arguments, {u"original"_qs, u"digitized"_qs}, {u"file-dates-only"_qs},
-                      options, paths, &error))
+                           options, paths, &error))
         return cli::usageError(context, QStringLiteral("photo-date: %1").arg(error));
     if (!options.contains(u"original"_qs))
         return cli::usageError(context, QStringLiteral("photo-date needs --original"));

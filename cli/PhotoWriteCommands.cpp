@@ -86,16 +86,15 @@ int runStrip(cli::Context &context, const QStringList &givenArguments) {
         return cli::SomeFailed;
     if (device)
         // The copy of a camera's photo is named with the command's prefix ("NoGPS_IMG_0001.JPG").
-        return cli::runOnDevice(
-            context, choice, paths,
-            [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
-                *output = copy.outputFor(
-                    photo::stripTarget(context.storage, copy.fileName, *command, true));
-                const photo::PhotoWriteResult r =
-                    photo::writeStrippedPhoto(copy.localPath, *output, command->removal);
-                *error = r.error;
-                return r.ok;
-            });
+        return cli::runOnDevice(context, choice, paths,
+                                [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
+                                    *output = copy.outputFor(photo::stripTarget(
+                                        context.storage, copy.fileName, *command, true));
+                                    const photo::PhotoWriteResult r = photo::writeStrippedPhoto(
+                                        copy.localPath, *output, command->removal);
+                                    *error = r.error;
+                                    return r.ok;
+                                });
     Outcomes outcomes(context);
     for (const QString &path : paths) {
         const QString output =
@@ -152,15 +151,15 @@ int runGps(cli::Context &context, const QStringList &givenArguments) {
     if (!makeStorage(context))
         return cli::SomeFailed;
     if (device)
-        return cli::runOnDevice(
-            context, choice, paths,
-            [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
-                *output = copy.outputFor(QDir(context.storage).filePath(copy.fileName));
-                const photo::PhotoWriteResult r =
-                    photo::writeGpsPhoto(copy.localPath, *output, *values);
-                *error = r.error;
-                return r.ok;
-            });
+        return cli::runOnDevice(context, choice, paths,
+                                [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
+                                    *output = copy.outputFor(
+                                        QDir(context.storage).filePath(copy.fileName));
+                                    const photo::PhotoWriteResult r =
+                                        photo::writeGpsPhoto(copy.localPath, *output, *values);
+                                    *error = r.error;
+                                    return r.ok;
+                                });
     Outcomes outcomes(context);
     for (const QString &path : paths) {
         const QString output = QDir(context.storage).filePath(QFileInfo(path).fileName());

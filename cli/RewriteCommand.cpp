@@ -78,7 +78,8 @@ void applyEdits(const std::vector<Edit> &edits, media::MetadataItemList *items) 
             continue;
         }
         if (e.kind == Edit::Drop) {
-            items->removeIf([&](const media::MetadataItem &i) { return i.identifier() == e.identifier; });
+            items->removeIf(
+                [&](const media::MetadataItem &i) { return i.identifier() == e.identifier; });
             setHere.erase(e.identifier);
             continue;
         }
@@ -101,7 +102,8 @@ void applyEdits(const std::vector<Edit> &edits, media::MetadataItemList *items) 
                 break;
             }
         }
-        items->removeIf([&](const media::MetadataItem &i) { return i.identifier() == e.identifier; });
+        items->removeIf(
+            [&](const media::MetadataItem &i) { return i.identifier() == e.identifier; });
         if (first < 0 || first > items->size())
             items->append(item);
         else
@@ -125,15 +127,18 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
         if (a == u"--type") {
             QString name;
             if (!next(&name) || (fileType = fileTypeFor(name.toLower())).isEmpty())
-                return cli::usageError(context, QStringLiteral("rewrite: --type takes mp4, mov, m4v or m4a"));
+                return cli::usageError(
+                    context, QStringLiteral("rewrite: --type takes mp4, mov, m4v or m4a"));
         } else if (a == u"--set" || a == u"--set-file") {
             QString assignment;
             if (!next(&assignment))
-                return cli::usageError(context, QStringLiteral("rewrite: %1 needs IDENTIFIER=VALUE").arg(a));
+                return cli::usageError(context,
+                                       QStringLiteral("rewrite: %1 needs IDENTIFIER=VALUE").arg(a));
             const qsizetype equals = assignment.indexOf(u'=');
             QString identifier;
             if (equals <= 0 || !canonicalIdentifier(assignment.left(equals), &identifier))
-                return cli::usageError(context, QStringLiteral("rewrite: %1 is not IDENTIFIER=VALUE").arg(assignment));
+                return cli::usageError(
+                    context, QStringLiteral("rewrite: %1 is not IDENTIFIER=VALUE").arg(assignment));
             const QString value = assignment.mid(equals + 1);
             if (a == u"--set") {
                 edits.push_back({Edit::Set, identifier, value});
@@ -149,7 +154,8 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
         } else if (a == u"--drop") {
             QString text, identifier;
             if (!next(&text) || !canonicalIdentifier(text, &identifier))
-                return cli::usageError(context, QStringLiteral("rewrite: --drop needs an IDENTIFIER"));
+                return cli::usageError(context,
+                                       QStringLiteral("rewrite: --drop needs an IDENTIFIER"));
             edits.push_back({Edit::Drop, identifier, {}});
         } else if (a == u"--fast-start") {
             fastStart = true;
@@ -187,7 +193,8 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
                         << "\n";
         return cli::SomeFailed;
     }
-    auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
+    auto session =
+        media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
     session->setOutputPath(out);
     session->setOutputFileType(fileType);
     session->setShouldOptimizeForNetworkUse(fastStart);
@@ -219,7 +226,8 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
 
 const cli::Registration registration{{
     QStringLiteral("rewrite"),
-    QStringLiteral("rewrite IN OUT [--type T] [--set ID=TEXT] [--set-file ID=PATH] [--drop ID] [--clear] [--fast-start]"),
+    QStringLiteral("rewrite IN OUT [--type T] [--set ID=TEXT] [--set-file ID=PATH] [--drop ID] "
+                   "[--clear] [--fast-start]"),
     QStringLiteral("copy a QuickTime/MP4 file with its metadata items changed (no re-encoding)"),
     runRewrite,
 }};

@@ -4,9 +4,9 @@
 
 #include "library/Preferences.h"
 #include "platform/DefaultsStore.h"
-#include "platform/image/ImageSource.h"
-#include "platform/Version.h"
 #include "platform/NativePath.h"
+#include "platform/Version.h"
+#include "platform/image/ImageSource.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -91,9 +91,9 @@ int main(int argc, char *argv[]) {
     // The commands draw pictures and text but show no window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::unique_ptr<QCoreApplication> app = runsWithoutFonts(argc, argv)
-                                                      ? std::make_unique<QCoreApplication>(argc, argv)
-                                                      : std::make_unique<QGuiApplication>(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        runsWithoutFonts(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv)
+                                     : std::make_unique<QGuiApplication>(argc, argv);
     image::initialize();
     QGuiApplication::setApplicationName(QStringLiteral("clipharbor-cli"));
     QGuiApplication::setOrganizationName(QStringLiteral("Larkspan"));

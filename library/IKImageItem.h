@@ -183,8 +183,8 @@ public:
     void setFileAtitude(double value) { fileAtitude_ = value; }
 
     // The camera device's item for photos listed from a camera; not owned.
-    camera::CameraItem * cameraItem() const { return cameraItem_; }
-    void setCameraItem(camera::CameraItem * value) { cameraItem_ = value; }
+    camera::CameraItem *cameraItem() const { return cameraItem_; }
+    void setCameraItem(camera::CameraItem *value) { cameraItem_ = value; }
 
     // Comments.
     const QString &fileComments() const { return fileComments_; }
@@ -281,7 +281,7 @@ private:
     double filelatitude_ = 0;
     double filelongtitude_ = 0;
     double fileAtitude_ = 0;
-    camera::CameraItem * cameraItem_ = nullptr;
+    camera::CameraItem *cameraItem_ = nullptr;
     QString fileComments_;
     QString fileSubTitle_;
     QString fileBand_;

@@ -15,7 +15,6 @@
 #include <QThread>
 #include <QThreadPool>
 
-
 #include <deque>
 #include <future>
 #include <memory>
@@ -107,7 +106,8 @@ private:
         // Whatever is done at the front goes out now, so that a slow disk still shows progress.
         while (!pending_.empty() &&
                (pending_.size() > kWindow || !pending_.front().record.valid() ||
-                pending_.front().record.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+                pending_.front().record.wait_for(std::chrono::seconds(0)) ==
+                    std::future_status::ready))
             deliverFront();
     }
     void deliverFront() {
@@ -180,9 +180,9 @@ IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
     if (MediaKinds::audioExtensionIndex(extension) >= 0)
         return readAudio(path);
     if (MediaKinds::videoExtensionIndex(extension) >= 0)
-        return metadata::video::makeVideoRecord(path, source == ImportSource::ChosenFile
-                                                          ? metadata::video::ImportKind::SingleFile
-                                                          : metadata::video::ImportKind::FolderScan);
+        return metadata::video::makeVideoRecord(
+            path, source == ImportSource::ChosenFile ? metadata::video::ImportKind::SingleFile
+                                                     : metadata::video::ImportKind::FolderScan);
     return nullptr;
 }
 

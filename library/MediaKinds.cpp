@@ -18,35 +18,37 @@ constexpr std::array<const char *, 9> kRawPhotos = {
 // CDR and DCR stand twice; the raw-photo list is contained in it.
 // 142 entries, as stored.
 constexpr std::array<const char *, 142> kPictures = {
-    "HEIC", "HEIF", "3DM", "3DMF", "3DS", "3FR", "ABM", "AFX", "AI", "ANI", "ART", "ARW", "BLD",
-    "BLEND", "BMP", "BOO", "BR5", "CDR", "CDR", "CDT", "CGM", "CIFF", "CLP", "CMX", "CONT", "CPT",
-    "CR2", "CRW", "CUR", "CVX", "DCM", "DCR", "DCR", "DIB", "DNG", "DRW", "DS4", "DSC", "DT2",
-    "DWF", "DWG", "EMF", "EMZ", "ERF", "FH8", "FLC", "FOV", "FPF", "FPX", "FUJI", "FXG", "GIF",
-    "HDP", "HPI", "ICNS", "ICO", "IDML", "IFF", "IMG", "INX", "IPX", "ISD", "ITC2", "IV", "JP2",
-    "JPEG", "JPG", "JPX", "K25", "KDC", "LBM", "MA", "MAX", "MB", "MDI", "MDL", "MDX", "MINO",
-    "MNG", "MOS", "MRW", "MSP", "NCR", "NEF", "OBJ", "ORF", "PAL", "PAT", "PBM", "PCS", "PCT",
-    "PCX", "PEF", "PGM", "PIC", "PICT", "PICTCLIPPING", "PNG", "PPM", "PSD", "PSP", "PSPIMGE",
-    "PTX", "PXN", "QXD", "RAF", "RAS", "RAW", "RELS", "RGB", "RLE", "RTD", "RW2", "SCT", "SHP",
-    "SKF", "SKP", "SR2", "SRF", "STP", "SVG", "SVGZ", "TEX", "TGA", "THM", "TIF", "TIFF", "VWX",
-    "WB1", "WBC", "WBD", "WBMP", "WBZ", "WEBP", "WMF", "WP", "WPG", "X3F", "XBM", "XCF", "XPM",
-    "XPS",
+    "HEIC", "HEIF", "3DM",     "3DMF", "3DS", "3FR",  "ABM", "AFX",  "AI",           "ANI",  "ART",
+    "ARW",  "BLD",  "BLEND",   "BMP",  "BOO", "BR5",  "CDR", "CDR",  "CDT",          "CGM",  "CIFF",
+    "CLP",  "CMX",  "CONT",    "CPT",  "CR2", "CRW",  "CUR", "CVX",  "DCM",          "DCR",  "DCR",
+    "DIB",  "DNG",  "DRW",     "DS4",  "DSC", "DT2",  "DWF", "DWG",  "EMF",          "EMZ",  "ERF",
+    "FH8",  "FLC",  "FOV",     "FPF",  "FPX", "FUJI", "FXG", "GIF",  "HDP",          "HPI",  "ICNS",
+    "ICO",  "IDML", "IFF",     "IMG",  "INX", "IPX",  "ISD", "ITC2", "IV",           "JP2",  "JPEG",
+    "JPG",  "JPX",  "K25",     "KDC",  "LBM", "MA",   "MAX", "MB",   "MDI",          "MDL",  "MDX",
+    "MINO", "MNG",  "MOS",     "MRW",  "MSP", "NCR",  "NEF", "OBJ",  "ORF",          "PAL",  "PAT",
+    "PBM",  "PCS",  "PCT",     "PCX",  "PEF", "PGM",  "PIC", "PICT", "PICTCLIPPING", "PNG",  "PPM",
+    "PSD",  "PSP",  "PSPIMGE", "PTX",  "PXN", "QXD",  "RAF", "RAS",  "RAW",          "RELS", "RGB",
+    "RLE",  "RTD",  "RW2",     "SCT",  "SHP", "SKF",  "SKP", "SR2",  "SRF",          "STP",  "SVG",
+    "SVGZ", "TEX",  "TGA",     "THM",  "TIF", "TIFF", "VWX", "WB1",  "WBC",          "WBD",  "WBMP",
+    "WBZ",  "WEBP", "WMF",     "WP",   "WPG", "X3F",  "XBM", "XCF",  "XPM",          "XPS",
 };
 
 // 56 entries, as stored.
 constexpr std::array<const char *, 56> kVideos = {
-    "HEVC", "3G2", "3GP", "ANM", "ASF", "ASX", "AVI", "AVS", "CLK", "CPI", "DIVX", "DMSM", "DREAM",
-    "DVDMEDIA", "DVM", "DVR-MS", "DXR", "F4V", "FBR", "FLA", "FLV", "HDMOV", "M2P", "M2TS", "M4P",
-    "M4V", "MKV", "MOD", "MOI", "MOV", "MP4", "MPE", "MPEG", "MPG", "MXF", "OGM", "PSH", "QT",
-    "QTM", "RCPROJECT", "RM", "RMVB", "SCM", "SMIL", "SMJPEG", "SRT", "STX", "SWF", "TIX", "TS",
-    "VOB", "VRO", "WMV", "WTV", "XVID", "YUV",
+    "HEVC", "3G2",   "3GP",   "ANM",      "ASF",    "ASX",    "AVI", "AVS", "CLK", "CPI",
+    "DIVX", "DMSM",  "DREAM", "DVDMEDIA", "DVM",    "DVR-MS", "DXR", "F4V", "FBR", "FLA",
+    "FLV",  "HDMOV", "M2P",   "M2TS",     "M4P",    "M4V",    "MKV", "MOD", "MOI", "MOV",
+    "MP4",  "MPE",   "MPEG",  "MPG",      "MXF",    "OGM",    "PSH", "QT",  "QTM", "RCPROJECT",
+    "RM",   "RMVB",  "SCM",   "SMIL",     "SMJPEG", "SRT",    "STX", "SWF", "TIX", "TS",
+    "VOB",  "VRO",   "WMV",   "WTV",      "XVID",   "YUV",
 };
 
 // 42 entries, as stored.
 constexpr std::array<const char *, 42> kAudio = {
-    "OPUS", "AMR", "RAM", "RFL", "RMI", "RNS", "RPS", "SIB", "SND", "VPM", "WAV", "WMA", "AA3",
-    "AAC", "AC3", "AFC", "AIF", "AIFF", "AM", "AT3", "AU", "AUD", "CAF", "CDA", "CPF", "DMSA",
-    "DMSE", "DSS", "EMP", "EMX", "FLAC", "KPI", "M3D", "M4A", "M4B", "M4R", "MID", "MIDI", "MP3",
-    "OGG", "OMF", "PTF",
+    "OPUS", "AMR", "RAM", "RFL",  "RMI",  "RNS", "RPS",  "SIB", "SND",  "VPM", "WAV",
+    "WMA",  "AA3", "AAC", "AC3",  "AFC",  "AIF", "AIFF", "AM",  "AT3",  "AU",  "AUD",
+    "CAF",  "CDA", "CPF", "DMSA", "DMSE", "DSS", "EMP",  "EMX", "FLAC", "KPI", "M3D",
+    "M4A",  "M4B", "M4R", "MID",  "MIDI", "MP3", "OGG",  "OMF", "PTF",
 };
 
 template <std::size_t N>
@@ -60,7 +62,9 @@ int indexIn(const std::array<const char *, N> &list, const QString &extension) {
     return -1;
 }
 
-QString extensionOf(const QString &path) { return QFileInfo(path).suffix(); }
+QString extensionOf(const QString &path) {
+    return QFileInfo(path).suffix();
+}
 
 } // namespace
 
@@ -283,8 +287,10 @@ QString formatSize(std::uint64_t bytes) {
         int divisions;
         const char *name;
     };
-    static constexpr Unit kUnits[] = {
-        {1000000000000ULL, 4, "TB"}, {1000000000ULL, 3, "GB"}, {1000000ULL, 2, "MB"}, {1000ULL, 1, "KB"}};
+    static constexpr Unit kUnits[] = {{1000000000000ULL, 4, "TB"},
+                                      {1000000000ULL, 3, "GB"},
+                                      {1000000ULL, 2, "MB"},
+                                      {1000ULL, 1, "KB"}};
     for (const Unit &unit : kUnits) {
         if (bytes < unit.from)
             continue;
@@ -330,8 +336,7 @@ QString formatDuration(int seconds) {
 }
 
 namespace {
-template <std::size_t N>
-QStringList patternsOf(const std::array<const char *, N> &list) {
+template <std::size_t N> QStringList patternsOf(const std::array<const char *, N> &list) {
     QStringList patterns;
     for (const char *extension : list) {
         const QString pattern = QStringLiteral("*.") + QString::fromLatin1(extension).toLower();

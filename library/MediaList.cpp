@@ -46,7 +46,8 @@ void MediaList::startImport(const QStringList &paths) {
             Qt::QueuedConnection);
     };
     target.skipped = [this](const QString &) {
-        QMetaObject::invokeMethod(this, [this] { ++counts_.skipped; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ++counts_.skipped; }, Qt::QueuedConnection);
     };
     target.setFolderImport = [this](bool folder, const QString &parentPath) {
         QMetaObject::invokeMethod(
@@ -78,11 +79,14 @@ void MediaList::startImport(const QStringList &paths) {
     ++running_;
     // finished is emitted by the worker after its last hand-over, so this queued slot runs after
     // every record of the import has been appended.
-    connect(worker, &QThread::finished, this, [this, worker] {
-        workers_.removeAll(worker);
-        worker->deleteLater();
-        importEnded();
-    }, Qt::QueuedConnection);
+    connect(
+        worker, &QThread::finished, this,
+        [this, worker] {
+            workers_.removeAll(worker);
+            worker->deleteLater();
+            importEnded();
+        },
+        Qt::QueuedConnection);
     workers_.append(worker);
     worker->start();
 }

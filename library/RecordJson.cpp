@@ -128,7 +128,8 @@ QJsonObject recordToJson(const IKImageItem &record) {
     if (record.bhasCopy())
         json.insert(QStringLiteral("copyFlag"), true);
     if (!record.fileImage().isNull()) {
-        const QString length = record.fileImage().text(QLatin1String(metadata::ArtworkByteLengthKey));
+        const QString length =
+            record.fileImage().text(QLatin1String(metadata::ArtworkByteLengthKey));
         json.insert(QStringLiteral("artworkBytes"),
                     length.isEmpty() ? static_cast<qint64>(record.fileImage().sizeInBytes())
                                      : length.toLongLong());

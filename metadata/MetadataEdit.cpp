@@ -121,7 +121,8 @@ constexpr FieldFacts kFields[] = {
      "--copyright",
      "copyrightlab",
      "mediaCopyright",
-     {"TCOP", "common/copyrights", "COPYRIGHT", "ICOP", "(c) ", "COPYRIGHT", "copyrights", nullptr}},
+     {"TCOP", "common/copyrights", "COPYRIGHT", "ICOP", "(c) ", "COPYRIGHT", "copyrights",
+      nullptr}},
     {F::Keywords,
      "Keywords",
      "keywords",
@@ -267,8 +268,8 @@ QList<FieldWrite> audioFieldWrites(const panes::PaneEditState &pane, Container c
         const char *identifier = f.identifiers[static_cast<int>(container)];
         if (!identifier || !f.audioOutlet || !pane.writesField(QLatin1String(f.audioOutlet)))
             continue;
-        writes.append({f.field, QString::fromUtf8(identifier),
-                       pane.textOf(QLatin1String(f.audioOutlet))});
+        writes.append(
+            {f.field, QString::fromUtf8(identifier), pane.textOf(QLatin1String(f.audioOutlet))});
     }
     // A place written twice keeps the album artist's text (the band yields to it).
     const auto albumArtist = std::find_if(writes.cbegin(), writes.cend(), [](const FieldWrite &w) {
@@ -276,9 +277,8 @@ QList<FieldWrite> audioFieldWrites(const panes::PaneEditState &pane, Container c
     });
     if (albumArtist != writes.cend()) {
         const QString place = albumArtist->identifier;
-        writes.removeIf([&place](const FieldWrite &w) {
-            return w.field == F::Band && w.identifier == place;
-        });
+        writes.removeIf(
+            [&place](const FieldWrite &w) { return w.field == F::Band && w.identifier == place; });
     }
     return writes;
 }

@@ -47,26 +47,66 @@ void setPicture(IKImageItem &record, const QByteArray &bytes) {
 
 void setText(IKImageItem &record, Target target, const QString &text) {
     switch (target) {
-    case Target::Album: record.setFileAblumName(text); break;
-    case Target::Artist: record.setFileArist(text); break;
-    case Target::Title: record.setFileTitle(text); break;
-    case Target::Make: record.setFileMake(text); break;
-    case Target::Model: record.setFileModel(text); break;
-    case Target::Publisher: record.setFilePublisher(text); break;
-    case Target::Copyright: record.setFileCopyright(text); break;
-    case Target::Keywords: record.setFileKeyWords(text); break;
-    case Target::Description: record.setFileDescription(text); break;
-    case Target::Director: record.setFileDirector(text); break;
-    case Target::Actor: record.setFileActor(text); break;
-    case Target::Producer: record.setFileproducer(text); break;
-    case Target::ReleasedYear: record.setFileReleasedYear(text); break;
-    case Target::Comments: record.setFileComments(text); break;
-    case Target::SubTitle: record.setFileSubTitle(text); break;
-    case Target::Band: record.setFileBand(text); break;
-    case Target::Lyricist: record.setFileLyricist(text); break;
-    case Target::Composer: record.setFileComposer(text); break;
-    case Target::AlbumArtist: record.setFileAlbumArist(text); break;
-    case Target::TrackNumber: record.setTrackNumber(text); break;
+    case Target::Album:
+        record.setFileAblumName(text);
+        break;
+    case Target::Artist:
+        record.setFileArist(text);
+        break;
+    case Target::Title:
+        record.setFileTitle(text);
+        break;
+    case Target::Make:
+        record.setFileMake(text);
+        break;
+    case Target::Model:
+        record.setFileModel(text);
+        break;
+    case Target::Publisher:
+        record.setFilePublisher(text);
+        break;
+    case Target::Copyright:
+        record.setFileCopyright(text);
+        break;
+    case Target::Keywords:
+        record.setFileKeyWords(text);
+        break;
+    case Target::Description:
+        record.setFileDescription(text);
+        break;
+    case Target::Director:
+        record.setFileDirector(text);
+        break;
+    case Target::Actor:
+        record.setFileActor(text);
+        break;
+    case Target::Producer:
+        record.setFileproducer(text);
+        break;
+    case Target::ReleasedYear:
+        record.setFileReleasedYear(text);
+        break;
+    case Target::Comments:
+        record.setFileComments(text);
+        break;
+    case Target::SubTitle:
+        record.setFileSubTitle(text);
+        break;
+    case Target::Band:
+        record.setFileBand(text);
+        break;
+    case Target::Lyricist:
+        record.setFileLyricist(text);
+        break;
+    case Target::Composer:
+        record.setFileComposer(text);
+        break;
+    case Target::AlbumArtist:
+        record.setFileAlbumArist(text);
+        break;
+    case Target::TrackNumber:
+        record.setTrackNumber(text);
+        break;
     case Target::Id3Picture:
     case Target::CoverPicture:
     case Target::Location:

@@ -12,7 +12,9 @@ DefaultsStore::DefaultsStore(const QString &iniPath)
 
 DefaultsStore::~DefaultsStore() = default;
 
-bool DefaultsStore::contains(const QString &key) const { return settings_->contains(key); }
+bool DefaultsStore::contains(const QString &key) const {
+    return settings_->contains(key);
+}
 
 QVariant DefaultsStore::value(const QString &key, const QVariant &fallback) const {
     return settings_->value(key, fallback);
@@ -30,8 +32,14 @@ void DefaultsStore::setValue(const QString &key, const QVariant &value) {
     settings_->setValue(key, value);
 }
 
-void DefaultsStore::remove(const QString &key) { settings_->remove(key); }
+void DefaultsStore::remove(const QString &key) {
+    settings_->remove(key);
+}
 
-void DefaultsStore::sync() { settings_->sync(); }
+void DefaultsStore::sync() {
+    settings_->sync();
+}
 
-QString DefaultsStore::fileName() const { return settings_->fileName(); }
+QString DefaultsStore::fileName() const {
+    return settings_->fileName();
+}

@@ -20,7 +20,8 @@ QDateTime fromTimespec(std::int64_t seconds, std::uint32_t nanoseconds) {
 
 std::optional<QDateTime> creationFromAttribute(const QByteArray &file) {
     char buffer[64] = {};
-    const ssize_t length = ::getxattr(file.constData(), CreationAttribute, buffer, sizeof buffer - 1);
+    const ssize_t length =
+        ::getxattr(file.constData(), CreationAttribute, buffer, sizeof buffer - 1);
     if (length <= 0)
         return std::nullopt;
     long long seconds = 0;
@@ -61,8 +62,8 @@ bool setCreationDate(const QString &path, const QDateTime &date) {
         rest += 1000;
         seconds -= 1;
     }
-    const QByteArray text =
-        QByteArray::number(seconds) + '.' + QByteArray::number(rest * 1000000).rightJustified(9, '0');
+    const QByteArray text = QByteArray::number(seconds) + '.' +
+                            QByteArray::number(rest * 1000000).rightJustified(9, '0');
     return ::setxattr(NativePath::toNative(path).constData(), CreationAttribute, text.constData(),
                       static_cast<size_t>(text.size()), 0) == 0;
 }
@@ -75,7 +76,8 @@ bool setModificationDate(const QString &path, const QDateTime &date) {
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT; // access time stays
     times[1].tv_sec = static_cast<time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-    times[1].tv_nsec = static_cast<long>((ms - static_cast<qint64>(times[1].tv_sec) * 1000) * 1000000);
+    times[1].tv_nsec =
+        static_cast<long>((ms - static_cast<qint64>(times[1].tv_sec) * 1000) * 1000000);
     return ::utimensat(AT_FDCWD, NativePath::toNative(path).constData(), times, 0) == 0;
 }
 

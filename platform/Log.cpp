@@ -64,6 +64,8 @@ QStringList Capture::lines() const {
     return state_->lines;
 }
 
-bool Capture::contains(const QString &text) const { return lines().contains(text); }
+bool Capture::contains(const QString &text) const {
+    return lines().contains(text);
+}
 
 } // namespace Log

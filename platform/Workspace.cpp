@@ -37,7 +37,8 @@ bool DesktopWorkspace::selectFile(const QString &path, const QString &rootFolder
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(target).toString()} << QString();
         const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
@@ -49,7 +50,9 @@ bool DesktopWorkspace::selectFile(const QString &path, const QString &rootFolder
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-bool DesktopWorkspace::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool DesktopWorkspace::openUrl(const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+}
 
 bool RecordingWorkspace::selectFile(const QString &path, const QString &rootFolder) {
     QMutexLocker lock(&mutex_);

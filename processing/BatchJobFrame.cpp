@@ -69,11 +69,14 @@ void BatchContext::finishWork(int index, const ExportResult &result,
     run_.exportFinished(index, result, writtenFiles);
 }
 
-void BatchContext::refuse(const QString &sourcePath, const QString &outputPath, const QString &reason) {
+void BatchContext::refuse(const QString &sourcePath, const QString &outputPath,
+                          const QString &reason) {
     run_.refused(sourcePath, outputPath, reason);
 }
 
-void BatchContext::skip(const QString &sourcePath, const QString &reason) { run_.skipped(sourcePath, reason); }
+void BatchContext::skip(const QString &sourcePath, const QString &reason) {
+    run_.skipped(sourcePath, reason);
+}
 QString BatchContext::freeOutput(const QString &outputPath) const {
     if (!input_.keepEarlierResults)
         return outputPath;

@@ -102,7 +102,8 @@ void BatchRun::exportFinished(int exportIndex, const ExportResult &result,
     finishIfDone(lock);
 }
 
-void BatchRun::refused(const QString &sourcePath, const QString &outputPath, const QString &reason) {
+void BatchRun::refused(const QString &sourcePath, const QString &outputPath,
+                       const QString &reason) {
     std::lock_guard lock(mutex_);
     report_.failures.append({sourcePath, outputPath, reason, true});
 }

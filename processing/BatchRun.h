@@ -32,7 +32,7 @@ struct BatchExport {
 
 // What a batch did, once its worker has walked the list and its last export has ended.
 struct BatchReport {
-    int processed = 0;       // items whose job ran (an export started)
+    int processed = 0; // items whose job ran (an export started)
     int exportsStarted = 0;
     int exportsCompleted = 0;
     QList<QString> completedOutputs; // in the order the exports completed
@@ -124,7 +124,7 @@ private:
     int outstanding_ = 0;
     bool workerFinished_ = false;
     bool reported_ = false;
-    bool delivered_ = false; // the end-of-batch report has been handed over
+    bool delivered_ = false;                      // the end-of-batch report has been handed over
     std::vector<std::function<void()>> stoppers_; // see onCancel
 };
 

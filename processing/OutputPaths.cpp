@@ -56,31 +56,31 @@ constexpr ExtensionType kFileTypes[] = {
 // Containers a compressed video can be written in under its own extension; any other source
 // (an MPEG program stream, FLV, WMV ...) is compressed into an MP4 file of its stem.
 bool keepsItsContainer(const QString &path) {
-    static const QStringList kWritable = {u"mp4"_qs, u"mov"_qs, u"qt"_qs,  u"m4v"_qs,
-                                          u"3gp"_qs, u"3g2"_qs, u"mkv"_qs, u"ts"_qs,
-                                          u"m2ts"_qs, u"avi"_qs};
+    static const QStringList kWritable = {u"mp4"_qs, u"mov"_qs, u"qt"_qs, u"m4v"_qs,  u"3gp"_qs,
+                                          u"3g2"_qs, u"mkv"_qs, u"ts"_qs, u"m2ts"_qs, u"avi"_qs};
     return kWritable.contains(QFileInfo(path).suffix().toLower());
 }
 
 } // namespace
 
-QString compressOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror) {
+QString compressOutputPath(const IKImageItem &item, const QString &storage,
+                           const FolderImport &mirror) {
     const bool sameContainer = keepsItsContainer(item.filePath());
     if (mirror.bImportLocalFolder) {
         const QString mirrored =
             FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
         if (!mirrored.isEmpty())
-            return sameContainer ? mirrored
-                                 : NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(),
-                                                                 stemOf(item) + u".mp4"_qs,
-                                                                 item.filePath());
+            return sameContainer
+                       ? mirrored
+                       : NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(),
+                                                       stemOf(item) + u".mp4"_qs, item.filePath());
     }
     return NativePath::inFolderNamedLike(
         storage, sameContainer ? nameOf(item) : stemOf(item) + u".mp4"_qs, item.filePath());
 }
 
-QString convertOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror,
-                          const QString &newExtension) {
+QString convertOutputPath(const IKImageItem &item, const QString &storage,
+                          const FolderImport &mirror, const QString &newExtension) {
     const QString name = stemOf(item) + u'.' + newExtension;
     if (mirror.bImportLocalFolder) {
         const QString mirrored =

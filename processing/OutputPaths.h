@@ -20,10 +20,11 @@ struct FolderImport {
 };
 
 // Compress: storage/fileName, or the mirrored path (FolderMirror) after a folder import.
-QString compressOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror);
+QString compressOutputPath(const IKImageItem &item, const QString &storage,
+                           const FolderImport &mirror);
 // Convert: storage/stem.newExtension, in the mirrored folder after a folder import.
-QString convertOutputPath(const IKImageItem &item, const QString &storage, const FolderImport &mirror,
-                          const QString &newExtension);
+QString convertOutputPath(const IKImageItem &item, const QString &storage,
+                          const FolderImport &mirror, const QString &newExtension);
 // Extract audio: storage/stem.m4a, always in the storage location itself.
 QString extractOutputPath(const IKImageItem &item, const QString &storage);
 

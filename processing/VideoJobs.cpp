@@ -143,7 +143,8 @@ BatchJob extractJob() {
             return skipNonVideo(item, context);
         if (refuseMislabelled(item, context))
             return false;
-        const QString output = context.freeOutput(extractOutputPath(item, context.storagelocation()));
+        const QString output =
+            context.freeOutput(extractOutputPath(item, context.storagelocation()));
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);

@@ -10,9 +10,9 @@ namespace {
 
 // Month names and their three-letter forms ("Sept" too), in calendar order.
 int monthNumber(QStringView name) {
-    static const char *const kMonths[] = {"january", "february", "march",     "april",
-                                          "may",     "june",     "july",      "august",
-                                          "september", "october", "november", "december"};
+    static const char *const kMonths[] = {"january",   "february", "march",    "april",
+                                          "may",       "june",     "july",     "august",
+                                          "september", "october",  "november", "december"};
     const QString lower = name.toString().toLower();
     for (int i = 0; i < 12; ++i) {
         const QLatin1String full(kMonths[i]);
@@ -57,7 +57,8 @@ constexpr Pattern kPatterns[] = {
     {"(?<!\\d)(?<year>\\d{4})(?<month>\\d{2})(?<day>\\d{2})[_ ](?<hour>\\d{2})(?<minute>\\d{2})"
      "(?<second>\\d{2})(?!\\d)"},
     // May 6 2019, May 6, 2019 10:11:12, Sept. 6th 2019.
-    {"(?<![A-Za-z])(?<monthName>[A-Za-z]{3,9})\\.? (?<day>\\d{1,2})(?:st|nd|rd|th)?,? (?<year>\\d{4})"
+    {"(?<![A-Za-z])(?<monthName>[A-Za-z]{3,9})\\.? (?<day>\\d{1,2})(?:st|nd|rd|th)?,? "
+     "(?<year>\\d{4})"
      "(?:,? (?<hour>\\d{1,2}):(?<minute>\\d{2})(?::(?<second>\\d{2}))?)?(?!\\d)"},
     // 6 May 2019, 6 May 2019 10:11.
     {"(?<!\\d)(?<day>\\d{1,2}) (?<monthName>[A-Za-z]{3,9})\\.?,? (?<year>\\d{4})"

@@ -1,6 +1,5 @@
 #include "tools/DateShift.h"
 
-
 namespace tools {
 
 QDateTime shiftDate(const QDateTime &base, const DateShift &shift) {

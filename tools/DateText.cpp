@@ -31,8 +31,12 @@ std::optional<QDateTime> readWith(const QString &text, QChar dateSeparator) {
 
 } // namespace
 
-std::optional<QDateTime> readColonForm(const QString &text) { return readWith(text, u':'); }
-std::optional<QDateTime> readDashForm(const QString &text) { return readWith(text, u'-'); }
+std::optional<QDateTime> readColonForm(const QString &text) {
+    return readWith(text, u':');
+}
+std::optional<QDateTime> readDashForm(const QString &text) {
+    return readWith(text, u'-');
+}
 
 std::optional<QDateTime> read(const QString &text) {
     if (auto date = readColonForm(text))
@@ -43,13 +47,15 @@ std::optional<QDateTime> read(const QString &text) {
 QString write(const QDateTime &date) {
     if (!date.isValid())
         return {};
-    return date.toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    return date.toTimeZone(QTimeZone::systemTimeZone())
+        .toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
 }
 
 QString writeDashForm(const QDateTime &date) {
     if (!date.isValid())
         return {};
-    return date.toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return date.toTimeZone(QTimeZone::systemTimeZone())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString standardText(const QDateTime &date) {
@@ -79,8 +85,9 @@ MetadataDate readMetadataDate(const QString &value, FractionalSeconds seconds) {
         return result;
     if (seconds == FractionalSeconds::Drop && pieces[5].size() >= 3)
         pieces[5] = pieces[5].left(2);
-    const QString rebuilt = QStringLiteral("%1-%2-%3 %4:%5:%6")
-                                .arg(pieces[0], pieces[1], pieces[2], pieces[3], pieces[4], pieces[5]);
+    const QString rebuilt =
+        QStringLiteral("%1-%2-%3 %4:%5:%6")
+            .arg(pieces[0], pieces[1], pieces[2], pieces[3], pieces[4], pieces[5]);
     if (auto date = readDashForm(rebuilt))
         return {rebuilt, date};
     return result;

@@ -74,9 +74,8 @@ std::optional<QString> parseCleanedName(const QString &s) {
     QString r;
     if (p0.size() == 8) {
         const QString day = p0.left(4) + u':' + p0.mid(4, 2) + u':' + p0.mid(6, 2);
-        r = p1.size() >= 6
-                ? day + u' ' + p1.left(2) + u':' + p1.mid(2, 2) + u':' + p1.mid(4, 2)
-                : day + u" 00:00:00"_qs;
+        r = p1.size() >= 6 ? day + u' ' + p1.left(2) + u':' + p1.mid(2, 2) + u':' + p1.mid(4, 2)
+                           : day + u" 00:00:00"_qs;
     } else if (parts.size() == 6 && separator != u' ') {
         r = parts[0] + u':' + parts[1] + u':' + parts[2] + u' ' + parts[3] + u':' + parts[4] +
             u':' + parts[5];

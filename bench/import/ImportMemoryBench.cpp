@@ -49,8 +49,9 @@ int main(int argc, char *argv[]) {
             break;
     }
     const long after = residentKilobytes();
-    std::printf("records %lld  seconds %.1f  rss before %ld KB  after %ld KB  per record %.0f bytes\n",
-                static_cast<long long>(list.size()), timer.elapsed() / 1000.0, before, after,
-                list.size() ? (after - before) * 1024.0 / static_cast<double>(list.size()) : 0.0);
+    std::printf(
+        "records %lld  seconds %.1f  rss before %ld KB  after %ld KB  per record %.0f bytes\n",
+        static_cast<long long>(list.size()), timer.elapsed() / 1000.0, before, after,
+        list.size() ? (after - before) * 1024.0 / static_cast<double>(list.size()) : 0.0);
     return 0;
 }

@@ -24,7 +24,8 @@ int main(int argc, char **argv) {
             items += item.stringValue().isEmpty() ? 0 : 1;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%lld files, %lld text items, %lld failed, %.3f s, %.0f files/s\n", (long long)files.size(),
-                (long long)items, (long long)failed, seconds, double(files.size()) / seconds);
+    std::printf("%lld files, %lld text items, %lld failed, %.3f s, %.0f files/s\n",
+                (long long)files.size(), (long long)items, (long long)failed, seconds,
+                double(files.size()) / seconds);
     return failed ? 1 : 0;
 }

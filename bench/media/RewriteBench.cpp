@@ -22,9 +22,13 @@ int main(int argc, char **argv) {
     if (!asset)
         return 1;
     auto items = asset->metadata();
-    items.removeIf([](const media::MetadataItem &i) { return i.identifier() == QStringLiteral("itsk/%A9nam"); });
-    items.prepend(media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9nam"), QStringLiteral("X")));
-    auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
+    items.removeIf([](const media::MetadataItem &i) {
+        return i.identifier() == QStringLiteral("itsk/%A9nam");
+    });
+    items.prepend(
+        media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9nam"), QStringLiteral("X")));
+    auto session =
+        media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
     session->setOutputPath(args[2]);
     session->setOutputFileType(QLatin1String(media::AVFileTypeMPEG4));
     session->setMetadata(items);

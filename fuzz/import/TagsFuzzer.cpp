@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     id3::parseTag(behindHeader(input, 3));
     id3::parseTag(behindHeader(input, 4));
     readChunks(input);
-    readChunks(QByteArray("FORM\x7f\xff\xff\xff" "AIFF", 12) + input);
+    readChunks(QByteArray("FORM\x7f\xff\xff\xff"
+                          "AIFF",
+                          12) +
+               input);
     readChunks(QByteArray("caff\x00\x01\x00\x00", 8) + input);
     return 0;
 }

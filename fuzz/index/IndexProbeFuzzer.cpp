@@ -19,15 +19,18 @@ void check(const QVariantMap &attributes) {
     if (const QVariant d = attributes.value(QLatin1String(DurationSeconds)); d.isValid())
         if (!std::isfinite(d.toDouble()) || d.toDouble() <= 0)
             std::abort();
-    for (const char *name : {AudioSampleRate, AudioChannelCount, PixelWidth, PixelHeight, AudioBitRate})
-        if (const QVariant v = attributes.value(QLatin1String(name)); v.isValid() && v.toLongLong() <= 0)
+    for (const char *name :
+         {AudioSampleRate, AudioChannelCount, PixelWidth, PixelHeight, AudioBitRate})
+        if (const QVariant v = attributes.value(QLatin1String(name));
+            v.isValid() && v.toLongLong() <= 0)
             std::abort();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    const media::MemoryByteSource source(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const media::MemoryByteSource source(
+        QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     QVariantMap iso;
     if (!MetadataIndex::probeIsoAttributes(iso, source) && !iso.isEmpty())
         std::abort();

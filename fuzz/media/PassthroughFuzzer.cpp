@@ -20,8 +20,10 @@ namespace {
 
 QString scratch() {
     static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString path = QDir(base).filePath(QStringLiteral("clipharbor-fuzz-%1").arg(::getpid()));
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                       : QDir::tempPath();
+        const QString path =
+            QDir(base).filePath(QStringLiteral("clipharbor-fuzz-%1").arg(::getpid()));
         QDir().mkpath(path);
         return path;
     }();
@@ -40,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     static const media::MetadataItemList kItems = {
-        media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9nam"), QStringLiteral("Fuzzed")),
+        media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9nam"),
+                                            QStringLiteral("Fuzzed")),
         media::MetadataItem::fromIdentifier(QStringLiteral("mdta/com.apple.quicktime.creationdate"),
                                             QStringLiteral("2019-05-12T10:20:30+0200")),
     };
@@ -49,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         media::PassthroughJob job;
         job.sourcePath = in;
         job.outputPath = out;
-        job.fileType = QLatin1String(optimize ? media::AVFileTypeQuickTimeMovie : media::AVFileTypeMPEG4);
+        job.fileType =
+            QLatin1String(optimize ? media::AVFileTypeQuickTimeMovie : media::AVFileTypeMPEG4);
         job.metadata = kItems;
         job.optimizeForNetworkUse = optimize;
         const media::PassthroughOutcome outcome = media::writePassthrough(job);

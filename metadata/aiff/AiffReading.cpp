@@ -43,7 +43,9 @@ constexpr ReadingRow kRows[] = {
 
 } // namespace
 
-std::span<const ReadingRow> readingRows() { return kRows; }
+std::span<const ReadingRow> readingRows() {
+    return kRows;
+}
 
 IKImageItemPtr readAiffFile(const QString &path) {
     std::optional<QVariantMap> index;

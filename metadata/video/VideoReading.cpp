@@ -55,7 +55,9 @@ constexpr const char *kNotInFolderScan[] = {"uiso/dscp", "mdta/com.apple.proapps
 
 } // namespace
 
-std::span<const ReadingRow> readingRows() { return kRows; }
+std::span<const ReadingRow> readingRows() {
+    return kRows;
+}
 
 void readVideoMetadataItems(const media::MetadataItemList &items, IKImageItem &record,
                             ImportKind kind) {

@@ -77,12 +77,14 @@ bool isMpeg4Audio(const IKImageItem &item) {
 
 void saveFlacTags(const IKImageItem &item, const panes::PaneEditState &pane,
                   const WriterContext &context) {
-    writeOwnFormat(item, pane, context, changedEntries(metadata::Container::Vorbis, item, pane), true);
+    writeOwnFormat(item, pane, context, changedEntries(metadata::Container::Vorbis, item, pane),
+                   true);
 }
 
 void saveNativeAudioTags(const IKImageItem &item, const panes::PaneEditState &pane,
                          const WriterContext &context) {
-    writeOwnFormat(item, pane, context, changedEntries(metadata::Container::OtherAudio, item, pane), false);
+    writeOwnFormat(item, pane, context, changedEntries(metadata::Container::OtherAudio, item, pane),
+                   false);
 }
 
 void removeNativeAudioTags(const IKImageItem &item, const panes::PaneEditState &pane,

@@ -14,7 +14,6 @@
 namespace writers {
 namespace {
 
-
 constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
 
 void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
@@ -38,19 +37,18 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
     const ChosenDates dates =
         fileDateRule(sourceDates, pane.audio.createdDatelab, pane.oldCreateDateStr);
     const IKImageItem copy = item;
-    auto completion =
-        [context, copy, output, dates](media::ExportStatus status, const QString &error) {
-            if (status == media::ExportStatus::Completed) {
-                finishOutput(context, copy, output, dates);
-                return;
-            }
-            logExportStatus(status);
-            // A failed export leaves nothing behind; it is still counted and reported.
-            context.report->failed(copy.filePath(), output,
-                                   error.isEmpty()
-                                       ? QStringLiteral("export failed")
-                                       : QStringLiteral("export failed: %1").arg(error));
-        };
+    auto completion = [context, copy, output, dates](media::ExportStatus status,
+                                                     const QString &error) {
+        if (status == media::ExportStatus::Completed) {
+            finishOutput(context, copy, output, dates);
+            return;
+        }
+        logExportStatus(status);
+        // A failed export leaves nothing behind; it is still counted and reported.
+        context.report->failed(copy.filePath(), output,
+                               error.isEmpty() ? QStringLiteral("export failed")
+                                               : QStringLiteral("export failed: %1").arg(error));
+    };
     const QString fileType = QString::fromLatin1(media::AVFileTypeAppleM4A);
     // Clearing keeps no metadata at all: no item list of any handler, no user data, no XMP.
     if (clear)

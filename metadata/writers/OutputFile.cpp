@@ -55,9 +55,9 @@ QString outputPathFor(const WriterContext &context, const IKImageItem &item) {
             return keptFree(context, *mirrored);
     const QString name =
         item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
-    return keptFree(context, NativePath::inFolderNamedLike(context.storagelocation,
-                                                           SafeName::component(name),
-                                                           item.filePath()));
+    return keptFree(context,
+                    NativePath::inFolderNamedLike(context.storagelocation,
+                                                  SafeName::component(name), item.filePath()));
 }
 
 QString keptFree(const WriterContext &context, const QString &output) {

@@ -147,35 +147,35 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
                  const QString &fileType, const media::MetadataItemList &metadata,
                  const ChosenDates &doneDates, ExportKind kind) {
     const IKImageItem copy = item;
-    auto completion =
-        [context, copy, output, doneDates, kind](media::ExportStatus status, const QString &error) {
-            switch (status) {
-            case media::ExportStatus::Completed:
-                finishOutput(context, copy, output, doneDates);
-                break;
-            case media::ExportStatus::Failed:
-                Log::line(QStringLiteral("Export failed: %1").arg(error));
-                if (kind == ExportKind::Save)
-                    fallBackToCopy(context, copy, output, doneDates,
-                                   QStringLiteral("export failed: %1").arg(error));
-                else
-                    context.report->failed(
-                        copy.filePath(), output,
-                        QStringLiteral("export failed: %1; nothing was written").arg(error));
-                break;
-            case media::ExportStatus::Exporting:
-                context.report->failed(copy.filePath(), output,
-                                       QStringLiteral("export did not finish"));
-                break;
-            default:
-                logExportStatus(status);
-                context.report->failed(copy.filePath(), output,
-                                       status == media::ExportStatus::Cancelled
-                                           ? QStringLiteral("export cancelled")
-                                           : QStringLiteral("export not run"));
-                break;
-            }
-        };
+    auto completion = [context, copy, output, doneDates, kind](media::ExportStatus status,
+                                                               const QString &error) {
+        switch (status) {
+        case media::ExportStatus::Completed:
+            finishOutput(context, copy, output, doneDates);
+            break;
+        case media::ExportStatus::Failed:
+            Log::line(QStringLiteral("Export failed: %1").arg(error));
+            if (kind == ExportKind::Save)
+                fallBackToCopy(context, copy, output, doneDates,
+                               QStringLiteral("export failed: %1").arg(error));
+            else
+                context.report->failed(
+                    copy.filePath(), output,
+                    QStringLiteral("export failed: %1; nothing was written").arg(error));
+            break;
+        case media::ExportStatus::Exporting:
+            context.report->failed(copy.filePath(), output,
+                                   QStringLiteral("export did not finish"));
+            break;
+        default:
+            logExportStatus(status);
+            context.report->failed(copy.filePath(), output,
+                                   status == media::ExportStatus::Cancelled
+                                       ? QStringLiteral("export cancelled")
+                                       : QStringLiteral("export not run"));
+            break;
+        }
+    };
     if (kind == ExportKind::Removal)
         context.exporter->exportWithoutMetadata(item.filePath(), output, fileType,
                                                 std::move(completion));

@@ -29,39 +29,39 @@ constexpr qsizetype kMaxItems = 200000;
 // start, also for the commands that never talk to a camera.
 struct Gphoto {
 #define CLIPHARBOR_GPHOTO_FUNCTIONS(X)                                                             \
-    X(gp_abilities_list_free)                                                                     \
-    X(gp_abilities_list_get_abilities)                                                            \
-    X(gp_abilities_list_load)                                                                     \
-    X(gp_abilities_list_lookup_model)                                                             \
-    X(gp_abilities_list_new)                                                                      \
-    X(gp_camera_autodetect)                                                                       \
-    X(gp_camera_exit)                                                                             \
-    X(gp_camera_file_delete)                                                                      \
-    X(gp_camera_file_get)                                                                         \
-    X(gp_camera_file_get_info)                                                                    \
-    X(gp_camera_folder_list_files)                                                                \
-    X(gp_camera_folder_list_folders)                                                              \
-    X(gp_camera_init)                                                                             \
-    X(gp_camera_new)                                                                              \
-    X(gp_camera_set_abilities)                                                                    \
-    X(gp_camera_set_port_info)                                                                    \
-    X(gp_camera_unref)                                                                            \
-    X(gp_context_new)                                                                             \
-    X(gp_context_unref)                                                                           \
-    X(gp_file_get_data_and_size)                                                                  \
-    X(gp_file_new)                                                                                \
-    X(gp_file_new_from_fd)                                                                        \
-    X(gp_file_unref)                                                                              \
-    X(gp_list_count)                                                                              \
-    X(gp_list_free)                                                                               \
-    X(gp_list_get_name)                                                                           \
-    X(gp_list_get_value)                                                                          \
-    X(gp_list_new)                                                                                \
-    X(gp_port_info_list_free)                                                                     \
-    X(gp_port_info_list_get_info)                                                                 \
-    X(gp_port_info_list_load)                                                                     \
-    X(gp_port_info_list_lookup_path)                                                              \
-    X(gp_port_info_list_new)                                                                      \
+    X(gp_abilities_list_free)                                                                      \
+    X(gp_abilities_list_get_abilities)                                                             \
+    X(gp_abilities_list_load)                                                                      \
+    X(gp_abilities_list_lookup_model)                                                              \
+    X(gp_abilities_list_new)                                                                       \
+    X(gp_camera_autodetect)                                                                        \
+    X(gp_camera_exit)                                                                              \
+    X(gp_camera_file_delete)                                                                       \
+    X(gp_camera_file_get)                                                                          \
+    X(gp_camera_file_get_info)                                                                     \
+    X(gp_camera_folder_list_files)                                                                 \
+    X(gp_camera_folder_list_folders)                                                               \
+    X(gp_camera_init)                                                                              \
+    X(gp_camera_new)                                                                               \
+    X(gp_camera_set_abilities)                                                                     \
+    X(gp_camera_set_port_info)                                                                     \
+    X(gp_camera_unref)                                                                             \
+    X(gp_context_new)                                                                              \
+    X(gp_context_unref)                                                                            \
+    X(gp_file_get_data_and_size)                                                                   \
+    X(gp_file_new)                                                                                 \
+    X(gp_file_new_from_fd)                                                                         \
+    X(gp_file_unref)                                                                               \
+    X(gp_list_count)                                                                               \
+    X(gp_list_free)                                                                                \
+    X(gp_list_get_name)                                                                            \
+    X(gp_list_get_value)                                                                           \
+    X(gp_list_new)                                                                                 \
+    X(gp_port_info_list_free)                                                                      \
+    X(gp_port_info_list_get_info)                                                                  \
+    X(gp_port_info_list_load)                                                                      \
+    X(gp_port_info_list_lookup_path)                                                               \
+    X(gp_port_info_list_new)                                                                       \
     X(gp_result_as_string)
 #define CLIPHARBOR_GPHOTO_POINTER(name) decltype(&::name) name = nullptr;
     CLIPHARBOR_GPHOTO_FUNCTIONS(CLIPHARBOR_GPHOTO_POINTER)
@@ -89,7 +89,8 @@ Gphoto openLibrary() {
 #undef CLIPHARBOR_GPHOTO_RESOLVE
     if (!complete) {
         gphoto = Gphoto();
-        gphoto.error = QStringLiteral("libgphoto2 cannot be loaded: libgphoto2.so.6 lacks a function");
+        gphoto.error =
+            QStringLiteral("libgphoto2 cannot be loaded: libgphoto2.so.6 lacks a function");
     }
     return gphoto;
 }
@@ -108,7 +109,9 @@ const Gphoto *library(QString *error) {
 }
 
 // Only called once library() has succeeded (every session starts in autodetect() or open()).
-const Gphoto &gp() { return *library(nullptr); }
+const Gphoto &gp() {
+    return *library(nullptr);
+}
 
 struct ContextFree {
     void operator()(GPContext *c) const { gp().gp_context_unref(c); }
@@ -340,7 +343,8 @@ std::unique_ptr<CameraSession> CameraSession::open(const DeviceId &device, QStri
         *error = failure("cannot load the port drivers", result);
         return nullptr;
     }
-    const int portIndex = gp().gp_port_info_list_lookup_path(portList, device.port.toUtf8().constData());
+    const int portIndex =
+        gp().gp_port_info_list_lookup_path(portList, device.port.toUtf8().constData());
     if (portIndex < GP_OK) {
         *error = QStringLiteral("no such port: %1").arg(device.port);
         return nullptr;
@@ -374,7 +378,7 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
 
         ListPtr files = newList();
         int result = files ? gp().gp_camera_folder_list_files(h.camera.get(), folder.constData(),
-                                                         files.get(), h.context.get())
+                                                              files.get(), h.context.get())
                            : GP_ERROR_NO_MEMORY;
         if (result < GP_OK) {
             *error =
@@ -390,8 +394,8 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
             QString mime;
             ItemInfo item{current.folder, name, {}, -1, {}, ItemKind::Picture};
             if (gp().gp_camera_file_get_info(h.camera.get(), folder.constData(),
-                                        name.toUtf8().constData(), &info,
-                                        h.context.get()) >= GP_OK) {
+                                             name.toUtf8().constData(), &info,
+                                             h.context.get()) >= GP_OK) {
                 if (info.file.fields & GP_FILE_INFO_TYPE)
                     mime = QString::fromUtf8(info.file.type,
                                              int(qstrnlen(info.file.type, sizeof info.file.type)));
@@ -414,7 +418,7 @@ bool CameraSession::listItems(std::vector<ItemInfo> &items, QString *error) {
             continue;
         ListPtr folders = newList();
         result = folders ? gp().gp_camera_folder_list_folders(h.camera.get(), folder.constData(),
-                                                         folders.get(), h.context.get())
+                                                              folders.get(), h.context.get())
                          : GP_ERROR_NO_MEMORY;
         if (result < GP_OK) {
             *error =
@@ -459,8 +463,8 @@ QImage CameraSession::preview(const ItemInfo &item, QString *error) {
     }
     const FilePtr owner(file);
     const int result = gp().gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
-                                          item.name.toUtf8().constData(), GP_FILE_TYPE_PREVIEW,
-                                          file, h.context.get());
+                                               item.name.toUtf8().constData(), GP_FILE_TYPE_PREVIEW,
+                                               file, h.context.get());
     if (result < GP_OK) {
         *error = failure("no preview", result);
         return {};
@@ -489,8 +493,8 @@ bool CameraSession::download(const ItemInfo &item, int fd, QString *error) {
     }
     const FilePtr owner(file);
     const int result = gp().gp_camera_file_get(h.camera.get(), item.folder.toUtf8().constData(),
-                                          item.name.toUtf8().constData(), GP_FILE_TYPE_NORMAL, file,
-                                          h.context.get());
+                                               item.name.toUtf8().constData(), GP_FILE_TYPE_NORMAL,
+                                               file, h.context.get());
     if (result < GP_OK) {
         *error = failure(qPrintable(QStringLiteral("cannot download %1").arg(item.path())), result);
         return false;
@@ -501,7 +505,7 @@ bool CameraSession::download(const ItemInfo &item, int fd, QString *error) {
 bool CameraSession::remove(const ItemInfo &item, QString *error) {
     Handles &h = *handles_;
     const int result = gp().gp_camera_file_delete(h.camera.get(), item.folder.toUtf8().constData(),
-                                             item.name.toUtf8().constData(), h.context.get());
+                                                  item.name.toUtf8().constData(), h.context.get());
     if (result < GP_OK) {
         *error = failure(qPrintable(QStringLiteral("cannot delete %1").arg(item.path())), result);
         return false;

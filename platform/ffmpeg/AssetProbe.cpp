@@ -51,13 +51,32 @@ struct TagKey {
     const char *id3Frame;
 };
 constexpr TagKey kTagKeys[] = {
-    {"title", "\xA9nam", "TIT2"},     {"artist", "\xA9" "ART", "TPE1"},
-    {"album", "\xA9" "alb", "TALB"},  {"date", "\xA9" "day", "TYER"},
-    {"comment", "\xA9" "cmt", "COMM"}, {"composer", "\xA9wrt", "TCOM"},
-    {"lyrics", "\xA9lyr", "USLT"},    {"track", "trkn", "TRCK"},
-    {"copyright", "cprt", "TCOP"},    {"publisher", "\xA9pub", "TPUB"},
-    {"album_artist", "aART", "TPE2"}, {"genre", "\xA9gen", "TCON"},
-    {"description", "desc", nullptr},  {"encoder", "\xA9too", "TSSE"},
+    {"title", "\xA9nam", "TIT2"},
+    {"artist",
+     "\xA9"
+     "ART",
+     "TPE1"},
+    {"album",
+     "\xA9"
+     "alb",
+     "TALB"},
+    {"date",
+     "\xA9"
+     "day",
+     "TYER"},
+    {"comment",
+     "\xA9"
+     "cmt",
+     "COMM"},
+    {"composer", "\xA9wrt", "TCOM"},
+    {"lyrics", "\xA9lyr", "USLT"},
+    {"track", "trkn", "TRCK"},
+    {"copyright", "cprt", "TCOP"},
+    {"publisher", "\xA9pub", "TPUB"},
+    {"album_artist", "aART", "TPE2"},
+    {"genre", "\xA9gen", "TCON"},
+    {"description", "desc", nullptr},
+    {"encoder", "\xA9too", "TSSE"},
 };
 
 MetadataItem item(const char *keySpace, const QByteArray &key, const QVariant &value) {
@@ -114,9 +133,9 @@ AssetProbe probeAsset(const QString &path) {
         if (isAttachedPicture(stream)) {
             const AVPacket &picture = stream->attached_pic;
             if (picture.data && picture.size > 0 && !result.isMp3)
-                result.tags.append(item(KeySpace::iTunes, QByteArrayLiteral("covr"),
-                                        QByteArray(reinterpret_cast<const char *>(picture.data),
-                                                   picture.size)));
+                result.tags.append(
+                    item(KeySpace::iTunes, QByteArrayLiteral("covr"),
+                         QByteArray(reinterpret_cast<const char *>(picture.data), picture.size)));
             continue;
         }
         AssetTrack track;

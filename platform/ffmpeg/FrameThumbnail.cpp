@@ -24,8 +24,7 @@ struct ScalerDeleter {
 // The quarter turns a display matrix asks for (0, 90, 180, 270, clockwise as shown).
 int displayRotation(const AVStream *stream) {
     size_t size = 0;
-    const uint8_t *data =
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
     if (!data || size < 9 * sizeof(int32_t))
         return 0;
     const double angle = av_display_rotation_get(reinterpret_cast<const int32_t *>(data));
@@ -89,9 +88,9 @@ QImage frameThumbnail(const QString &path, int maxSide) {
         size.setWidth(int(size.width() * av_q2d(stream->sample_aspect_ratio)));
     size.scale(QSize(maxSide, maxSide), Qt::KeepAspectRatio);
     size = size.expandedTo(QSize(1, 1));
-    const std::unique_ptr<SwsContext, ScalerDeleter> scaler(sws_getContext(
-        frame->width, frame->height, AVPixelFormat(frame->format), size.width(), size.height(),
-        AV_PIX_FMT_RGB32, SWS_AREA, nullptr, nullptr, nullptr));
+    const std::unique_ptr<SwsContext, ScalerDeleter> scaler(
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(),
+                       size.height(), AV_PIX_FMT_RGB32, SWS_AREA, nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
     QImage image(size, QImage::Format_RGB32);

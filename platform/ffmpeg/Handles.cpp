@@ -24,7 +24,11 @@ void quietLibraryLog() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-Frame makeFrame() { return Frame(av_frame_alloc()); }
-Packet makePacket() { return Packet(av_packet_alloc()); }
+Frame makeFrame() {
+    return Frame(av_frame_alloc());
+}
+Packet makePacket() {
+    return Packet(av_packet_alloc());
+}
 
 } // namespace media::ffmpeg

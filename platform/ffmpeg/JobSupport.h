@@ -112,7 +112,9 @@ public:
     EncodeSlot(const EncodeSlot &) = delete;
     EncodeSlot &operator=(const EncodeSlot &) = delete;
 
-    int encoderThreads() const { return threadsFor(sharing_, int(std::max(1u, std::thread::hardware_concurrency()))); }
+    int encoderThreads() const {
+        return threadsFor(sharing_, int(std::max(1u, std::thread::hardware_concurrency())));
+    }
 
     // The threads of one of `sharing` encoders on `cores` cores; 0 is libx264's own choice.
     static int threadsFor(int sharing, int cores) {

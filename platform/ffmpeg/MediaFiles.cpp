@@ -1,7 +1,7 @@
 #include "platform/ffmpeg/MediaFiles.h"
 
-#include "platform/media/ExportTypes.h"
 #include "platform/ffmpeg/PresetTable.h"
+#include "platform/media/ExportTypes.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -165,7 +165,8 @@ bool OutputFile::finish(QString *error) {
     return true;
 }
 
-void copyStreamProperties(const AVStream *source, AVStream *output, bool allSideData, bool displayMatrix) {
+void copyStreamProperties(const AVStream *source, AVStream *output, bool allSideData,
+                          bool displayMatrix) {
     av_dict_copy(&output->metadata, source->metadata, 0);
     av_dict_set(&output->metadata, "encoder", nullptr, 0);
     output->disposition = source->disposition;

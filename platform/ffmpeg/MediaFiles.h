@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/media/Transcoder.h"
 #include "platform/ffmpeg/Handles.h"
+#include "platform/media/Transcoder.h"
 
 #include <QString>
 

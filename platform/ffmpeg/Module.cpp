@@ -17,6 +17,7 @@ const media::ffmpeg::ModuleTable kTable = [] {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const media::ffmpeg::ModuleTable *clipharbor_ffmpeg_module() {
+extern "C" __attribute__((visibility("default"))) const media::ffmpeg::ModuleTable *
+clipharbor_ffmpeg_module() {
     return &kTable;
 }

@@ -31,12 +31,9 @@ constexpr EncodingPreset kPresets[] = {
 // Output file types and their muxers. The "ipod" muxer writes the M4V / M4A brands the Apple
 // players look for; "mp4" writes isom/mp41, "mov" the QuickTime brand.
 constexpr ContainerFormat kContainers[] = {
-    {AVFileTypeMPEG4, "mp4"},
-    {AVFileTypeQuickTimeMovie, "mov"},
-    {AVFileTypeAppleM4V, "ipod"},
-    {AVFileTypeAppleM4A, "ipod"},
-    {FileTypeMatroska, "matroska"},
-    {FileTypeMPEG2TransportStream, "mpegts"},
+    {AVFileTypeMPEG4, "mp4"},       {AVFileTypeQuickTimeMovie, "mov"},
+    {AVFileTypeAppleM4V, "ipod"},   {AVFileTypeAppleM4A, "ipod"},
+    {FileTypeMatroska, "matroska"}, {FileTypeMPEG2TransportStream, "mpegts"},
     {FileTypeAVI, "avi"},
 };
 

@@ -51,7 +51,8 @@ double probedDuration(AVFormatContext *context, qint64 fileSize, qint64 fallback
         if (isAttachedPicture(stream))
             continue;
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            longest = qMax(longest, static_cast<double>(stream->duration) * av_q2d(stream->time_base));
+            longest =
+                qMax(longest, static_cast<double>(stream->duration) * av_q2d(stream->time_base));
         if (bitRate <= 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             bitRate = stream->codecpar->bit_rate;
     }

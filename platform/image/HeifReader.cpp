@@ -47,8 +47,9 @@ Heif openLibrary() {
     void *handle = dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *reason = dlerror();
-        heif.error = QStringLiteral("libheif cannot be loaded: %1")
-                         .arg(reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libheif.so.1"));
+        heif.error =
+            QStringLiteral("libheif cannot be loaded: %1")
+                .arg(reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libheif.so.1"));
         return heif;
     }
     bool complete = true;
@@ -78,7 +79,9 @@ const Heif *library(QString *error) {
 }
 
 // Only called once library() has succeeded.
-const Heif &lib() { return *library(nullptr); }
+const Heif &lib() {
+    return *library(nullptr);
+}
 
 struct ContextFree {
     void operator()(heif_context *c) const { lib().heif_context_free(c); }
@@ -109,7 +112,7 @@ std::optional<std::pair<Context, Handle>> openPrimary(const QByteArray &bytes, Q
     if (!context)
         return std::nullopt;
     if (failed(lib().heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                          std::size_t(bytes.size()), nullptr),
+                                                                std::size_t(bytes.size()), nullptr),
                error))
         return std::nullopt;
     heif_image_handle *raw = nullptr;
@@ -180,7 +183,7 @@ QImage decodeHeif(const QByteArray &bytes, QString *error) {
         return {};
     heif_image *raw = nullptr;
     if (failed(lib().heif_decode_image(opened->second.get(), &raw, heif_colorspace_RGB,
-                                 heif_chroma_interleaved_RGBA, nullptr),
+                                       heif_chroma_interleaved_RGBA, nullptr),
                error))
         return {};
     const Picture picture(raw);

@@ -32,7 +32,8 @@ std::uint16_t le16(const char *p) {
 }
 std::uint32_t be32(const char *p) {
     const auto *b = reinterpret_cast<const std::uint8_t *>(p);
-    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
+           b[3];
 }
 std::uint16_t be16(const char *p) {
     const auto *b = reinterpret_cast<const std::uint8_t *>(p);
@@ -47,7 +48,8 @@ std::uint32_t be24(const char *p) {
 QByteArray readSome(const media::ByteSource &source, qint64 offset, qint64 length) {
     if (offset < 0 || std::uint64_t(offset) >= source.size() || length <= 0)
         return QByteArray();
-    const std::uint64_t available = std::min<std::uint64_t>(std::uint64_t(length), source.size() - std::uint64_t(offset));
+    const std::uint64_t available =
+        std::min<std::uint64_t>(std::uint64_t(length), source.size() - std::uint64_t(offset));
     bool ok = false;
     return source.read(std::uint64_t(offset), available, &ok);
 }
@@ -166,13 +168,14 @@ bool probeWav(const media::ByteSource &file, QVariantMap &found) {
         }
         position = payload + qint64(size) + (size & 1);
     }
-    if (!format || (*format != kPcm && *format != kFloat) || !dataSize || channels <= 0 || sampleRate == 0 ||
-        byteRate == 0 || dataEnd > fileSize)
+    if (!format || (*format != kPcm && *format != kFloat) || !dataSize || channels <= 0 ||
+        sampleRate == 0 || byteRate == 0 || dataEnd > fileSize)
         return false;
     const int sampleBits = pcmBits(*format, bits);
     if (sampleBits == 0)
         return false;
-    const std::uint64_t samples = (*dataSize * 8) / (std::uint64_t(channels) * std::uint64_t(sampleBits));
+    const std::uint64_t samples =
+        (*dataSize * 8) / (std::uint64_t(channels) * std::uint64_t(sampleBits));
     if (samples == 0)
         return false;
     // libavformat drops a bit rate past the range of an int.
@@ -257,8 +260,9 @@ bool probeFlac(const media::ByteSource &file, QVariantMap &found) {
     const auto *b = reinterpret_cast<const std::uint8_t *>(info->constData());
     const qint64 rate = (qint64(b[10]) << 12) | (qint64(b[11]) << 4) | (b[12] >> 4);
     const int channels = ((b[12] >> 1) & 0x07) + 1;
-    const std::uint64_t samples = (std::uint64_t(b[13] & 0x0f) << 32) | (std::uint64_t(b[14]) << 24) |
-                                  (std::uint64_t(b[15]) << 16) | (std::uint64_t(b[16]) << 8) | b[17];
+    const std::uint64_t samples = (std::uint64_t(b[13] & 0x0f) << 32) |
+                                  (std::uint64_t(b[14]) << 24) | (std::uint64_t(b[15]) << 16) |
+                                  (std::uint64_t(b[16]) << 8) | b[17];
     // Without a sample count libavformat estimates the length from the frames.
     if (rate <= 0 || samples == 0)
         return false;
@@ -305,14 +309,15 @@ bool probeAiff(const media::ByteSource &file, bool compressedForm, QVariantMap &
     const std::uint64_t mantissa = (std::uint64_t(be32(c + 10)) << 32) | be32(c + 14);
     if (exponent < -63 || exponent > 63 || channels <= 0)
         return false;
-    const std::uint64_t rate = exponent >= 0 ? mantissa << exponent
-                                             : (mantissa + (1ull << (-exponent - 1))) >> -exponent;
+    const std::uint64_t rate =
+        exponent >= 0 ? mantissa << exponent : (mantissa + (1ull << (-exponent - 1))) >> -exponent;
     if (rate == 0 || rate > 0x7fffffff)
         return false;
     // The sample format: the bit depth for AIFF and AIFF-C's NONE and twos; 16-bit little-endian
     // for sowt; 32- and 64-bit floats for fl32 and fl64.
     int sampleBits = 0;
-    const QByteArray compression = compressedForm && comm->size() >= 22 ? comm->sliced(18, 4) : QByteArray("NONE");
+    const QByteArray compression =
+        compressedForm && comm->size() >= 22 ? comm->sliced(18, 4) : QByteArray("NONE");
     if (compression == "NONE" || compression == "twos") {
         sampleBits = bits <= 8 ? 8 : bits <= 16 ? 16 : bits <= 24 ? 24 : bits <= 32 ? 32 : 0;
     } else if (compression == "sowt") {
@@ -332,7 +337,6 @@ bool probeAiff(const media::ByteSource &file, bool compressedForm, QVariantMap &
         found.insert(QLatin1String(DurationSeconds), double(frames) * (1.0 / double(rate)));
     return true;
 }
-
 
 // MP3 (MPEG audio after optional ID3v2 tags), as libavformat's MP3 demuxer reads it without
 // decoding: rate and channels from the first frame header; the length from the frame count of
@@ -372,8 +376,8 @@ bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
             } else if (id == (tag->majorVersion == 4 ? "TDRC" : "TYER")) {
                 tags.date = frame.text.trimmed();
                 ++dates;
-            } else if (id == "TDRL" || id == "TDAT" || id == "TDRC" || id == "TYER" || id == "TORY" ||
-                       id == "TDOR") {
+            } else if (id == "TDRL" || id == "TDAT" || id == "TDRC" || id == "TYER" ||
+                       id == "TORY" || id == "TDOR") {
                 // Other date frames that libavformat maps or merges into its date.
                 return false;
             } else if (id == "TXXX") {
@@ -385,10 +389,12 @@ bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
         }
         // Several values in one frame (NUL-separated in ID3v2.4) or repeated frames are joined
         // by libavformat.
-        if (albums > 1 || dates > 1 || tags.album.contains(QChar(0)) || tags.date.contains(QChar(0)))
+        if (albums > 1 || dates > 1 || tags.album.contains(QChar(0)) ||
+            tags.date.contains(QChar(0)))
             return false;
     }
-    const QByteArray last = fileSize - start >= 128 ? readSome(file, fileSize - 128, 128) : QByteArray();
+    const QByteArray last =
+        fileSize - start >= 128 ? readSome(file, fileSize - 128, 128) : QByteArray();
     if (last.size() == 128 && last.startsWith("TAG")) {
         // An ID3v1 tag counts only in a file without an ID3v2 tag; with one that has text frames
         // libavformat keeps those, and with one that has none it is left to libavformat.
@@ -456,9 +462,11 @@ bool probeAudioAttributes(QVariantMap &attributes, const media::ByteSource &sour
         ok = probeWav(source, found);
     else if (start.startsWith("fLaC"))
         ok = probeFlac(source, found);
-    else if (start.size() == 12 && start.startsWith("FORM") && (start.sliced(8) == "AIFF" || start.sliced(8) == "AIFC"))
+    else if (start.size() == 12 && start.startsWith("FORM") &&
+             (start.sliced(8) == "AIFF" || start.sliced(8) == "AIFC"))
         ok = probeAiff(source, start.sliced(8) == "AIFC", found);
-    else if (start.size() == 12 && (start.startsWith("ID3") || (quint8(start[0]) == 0xff && (quint8(start[1]) & 0xe0) == 0xe0)))
+    else if (start.size() == 12 && (start.startsWith("ID3") || (quint8(start[0]) == 0xff &&
+                                                                (quint8(start[1]) & 0xe0) == 0xe0)))
         ok = probeMp3(source, found);
     if (!ok)
         return false;

@@ -18,8 +18,8 @@
 namespace MetadataIndex {
 namespace {
 
-using media::BytesReader;
 using media::BoxNode;
+using media::BytesReader;
 using media::ChildBox;
 using media::fourcc;
 
@@ -316,7 +316,8 @@ std::optional<std::uint64_t> sampleBytes(const BoxNode *stsz) {
 }
 
 // libavformat's stream length: the media header's duration, cut to where a single edit ends.
-std::uint64_t trackDuration(const BoxNode &trak, const TimeHeader &media, std::uint32_t movieTimescale) {
+std::uint64_t trackDuration(const BoxNode &trak, const TimeHeader &media,
+                            std::uint32_t movieTimescale) {
     std::uint64_t duration = media.duration;
     const BoxNode *edts = trak.child(fourcc("edts"));
     const BoxNode *elst = edts ? edts->child(fourcc("elst")) : nullptr;
@@ -334,7 +335,8 @@ std::uint64_t trackDuration(const BoxNode &trak, const TimeHeader &media, std::u
         r.skip(4); // rate
         if (mediaTime < 0)
             continue; // an empty edit
-        end = std::uint64_t(mediaTime) + std::uint64_t(rescale(segment, media.timescale, movieTimescale));
+        end = std::uint64_t(mediaTime) +
+              std::uint64_t(rescale(segment, media.timescale, movieTimescale));
         found = true;
     }
     if (!r.ok() || !found || end == 0)
@@ -419,10 +421,12 @@ bool probeIsoAttributes(QVariantMap &attributes, const media::ByteSource &source
         const auto bytes = sampleBytes(audio->stbl->child(fourcc("stsz")));
         if (!bytes)
             return false;
-        const std::uint64_t duration = trackDuration(*audio->trak, audio->media, movieHeader->timescale);
+        const std::uint64_t duration =
+            trackDuration(*audio->trak, audio->media, movieHeader->timescale);
         // Truncated, as libavformat divides.
         if (duration > 0)
-            audioBitRate = std::int64_t((unsigned __int128)*bytes * 8 * audio->media.timescale / duration);
+            audioBitRate =
+                std::int64_t((unsigned __int128)*bytes * 8 * audio->media.timescale / duration);
         if (audioBitRate > 0)
             found.insert(QLatin1String(AudioBitRate), qint64(audioBitRate));
         if (facts->sampleRate > 0)
@@ -449,8 +453,9 @@ bool probeIsoAttributes(QVariantMap &attributes, const media::ByteSource &source
         if (seconds > 0)
             break;
         if (t.media.timescale > 0)
-            seconds = std::max(seconds, double(trackDuration(*t.trak, t.media, movieHeader->timescale)) /
-                                            double(t.media.timescale));
+            seconds =
+                std::max(seconds, double(trackDuration(*t.trak, t.media, movieHeader->timescale)) /
+                                      double(t.media.timescale));
     }
     if (seconds > 0)
         found.insert(QLatin1String(DurationSeconds), seconds);

@@ -23,9 +23,9 @@ std::optional<QVariantMap> attributes(const QString &path) {
     if (!kind.isEmpty())
         attributes.insert(QLatin1String(Kind), kind);
     // ISO base media, uncompressed WAV and AIFF, FLAC and MP3 files are read by our own readers;
-    // the other containers' attributes come from the FFmpeg module, loaded only for them (loading it costs more than
-    // reading a small file). Without the module the index knows only what the file system and
-    // the MIME database tell.
+    // the other containers' attributes come from the FFmpeg module, loaded only for them (loading
+    // it costs more than reading a small file). Without the module the index knows only what the
+    // file system and the MIME database tell.
     if (probeIsoAttributes(attributes, path) || probeAudioAttributes(attributes, path))
         return attributes;
     if (const media::ffmpeg::ModuleTable *module = media::ffmpeg::module())

@@ -22,8 +22,8 @@
 //   "kMDItemContentCreationDate"  QDateTime
 //
 // The values come from the file system, the MIME database and the container's headers (no packet
-// is decoded): our own box reader for ISO base media files, a libavformat probe for the rest. An attribute the file does not have is absent,
-// never zero or empty.
+// is decoded): our own box reader for ISO base media files, a libavformat probe for the rest. An
+// attribute the file does not have is absent, never zero or empty.
 namespace MetadataIndex {
 
 inline constexpr const char *DurationSeconds = "kMDItemDurationSeconds";

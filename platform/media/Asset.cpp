@@ -5,7 +5,8 @@
 
 namespace media {
 
-Asset::Asset(QString path, AssetContents contents) : path_(std::move(path)), contents_(std::move(contents)) {}
+Asset::Asset(QString path, AssetContents contents)
+    : path_(std::move(path)), contents_(std::move(contents)) {}
 
 std::shared_ptr<const Asset> Asset::open(const QString &path, QString *error) {
     QString message;

@@ -11,7 +11,7 @@
 namespace media {
 namespace {
 
-constexpr qint64 kMaxTextChunk = 1 << 20;      // larger text chunks are skipped
+constexpr qint64 kMaxTextChunk = 1 << 20; // larger text chunks are skipped
 constexpr qint64 kMaxId3Chunk = 16 << 20;
 constexpr int kMaxChunks = 4096;
 
@@ -37,9 +37,10 @@ struct FrameEntry {
     const char *entry;
 };
 constexpr FrameEntry kFrameEntries[] = {
-    {"TIT2", "title"},     {"TIT3", "subtitle"},   {"TPE1", "artist"},       {"TALB", "album"},
-    {"TRCK", "track number"}, {"TCOM", "composer"}, {"TYER", "year"},        {"TDRC", "recorded date"},
-    {"TRDA", "recorded date"}, {"TCOP", "copyright"}, {"COMM", "comments"},  {"TEXT", "lyricist"},
+    {"TIT2", "title"},     {"TIT3", "subtitle"},      {"TPE1", "artist"},
+    {"TALB", "album"},     {"TRCK", "track number"},  {"TCOM", "composer"},
+    {"TYER", "year"},      {"TDRC", "recorded date"}, {"TRDA", "recorded date"},
+    {"TCOP", "copyright"}, {"COMM", "comments"},      {"TEXT", "lyricist"},
     {"TCON", "genre"},
 };
 
@@ -92,7 +93,10 @@ struct AiffText {
     const char *entry;
 };
 constexpr AiffText kAiffTexts[] = {
-    {"NAME", "title"}, {"AUTH", "artist"}, {"(c) ", "copyright"}, {"ANNO", "comments"},
+    {"NAME", "title"},
+    {"AUTH", "artist"},
+    {"(c) ", "copyright"},
+    {"ANNO", "comments"},
 };
 
 // Reads `size` bytes when that many remain; skips the chunk otherwise.
@@ -116,9 +120,13 @@ bool looksLikeAiff(const QByteArray &head) {
            (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC");
 }
 
-bool looksLikeCaf(const QByteArray &head) { return head.size() >= 8 && head.startsWith("caff"); }
+bool looksLikeCaf(const QByteArray &head) {
+    return head.size() >= 8 && head.startsWith("caff");
+}
 
-MetadataItem id3FrameItem(const id3::Frame &frame) { return id3Item(frame); }
+MetadataItem id3FrameItem(const id3::Frame &frame) {
+    return id3Item(frame);
+}
 
 MetadataItemList readAiffChunkItems(QIODevice &device) {
     MetadataItemList items;
@@ -180,7 +188,8 @@ MetadataItemList readCafChunkItems(QIODevice &device) {
                     const qsizetype valueEnd = body->indexOf('\0', keyEnd + 1);
                     const qsizetype stop = valueEnd < 0 ? body->size() : valueEnd;
                     const QString key = QString::fromUtf8(body->mid(pos, keyEnd - pos));
-                    const QString value = QString::fromUtf8(body->mid(keyEnd + 1, stop - keyEnd - 1));
+                    const QString value =
+                        QString::fromUtf8(body->mid(keyEnd + 1, stop - keyEnd - 1));
                     if (!key.isEmpty())
                         items.append(infoItem(key, value));
                     pos = stop + 1;

@@ -11,7 +11,9 @@ QString fourccText(std::uint32_t type) {
         if (c >= 0x20 && c < 0x7f && c != '%')
             text.append(QLatin1Char(c));
         else
-            text.append(QStringLiteral("%%1").arg(uint(std::uint8_t(c)), 2, 16, QLatin1Char('0')).toUpper());
+            text.append(QStringLiteral("%%1")
+                            .arg(uint(std::uint8_t(c)), 2, 16, QLatin1Char('0'))
+                            .toUpper());
     }
     return text;
 }
@@ -121,7 +123,9 @@ QByteArrayView BytesReader::take(qsizetype length) {
     return part;
 }
 
-QByteArrayView BytesReader::rest() { return take(remaining()); }
+QByteArrayView BytesReader::rest() {
+    return take(remaining());
+}
 
 QByteArrayView BytesReader::cString() {
     if (failed_)
@@ -151,7 +155,8 @@ bool readChildBoxes(QByteArrayView buffer, std::vector<ChildBox> *children, QStr
         const std::uint32_t type = r.u32();
         if (!r.ok()) {
             if (error)
-                *error = QStringLiteral("truncated box header at offset %1 of its parent").arg(offset);
+                *error =
+                    QStringLiteral("truncated box header at offset %1 of its parent").arg(offset);
             return false;
         }
         std::uint64_t size = size32;

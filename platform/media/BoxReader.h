@@ -16,7 +16,8 @@
 namespace media {
 
 constexpr std::uint32_t fourcc(const char (&code)[5]) {
-    return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16) |
+    return (std::uint32_t(std::uint8_t(code[0])) << 24) |
+           (std::uint32_t(std::uint8_t(code[1])) << 16) |
            (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
 }
 // "moov", or "%A9nam" style for bytes that are not printable.
@@ -85,8 +86,8 @@ bool readChildBoxes(QByteArrayView buffer, std::vector<ChildBox> *children, QStr
 struct BoxNode {
     std::uint32_t type = 0;
     bool container = false;
-    QByteArray payload;             // leaves
-    std::vector<BoxNode> children;  // containers
+    QByteArray payload;            // leaves
+    std::vector<BoxNode> children; // containers
 
     BoxNode *child(std::uint32_t childType);
     const BoxNode *child(std::uint32_t childType) const;

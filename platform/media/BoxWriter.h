@@ -20,7 +20,9 @@ public:
     void u64(std::uint64_t v);
     void fourcc(std::uint32_t type) { u32(type); }
     void bytes(QByteArrayView b) { out_.append(b.data(), b.size()); }
-    void fullBoxHeader(std::uint8_t version, std::uint32_t flags) { u32((std::uint32_t(version) << 24) | (flags & 0xffffff)); }
+    void fullBoxHeader(std::uint8_t version, std::uint32_t flags) {
+        u32((std::uint32_t(version) << 24) | (flags & 0xffffff));
+    }
 
     // Starts a box; every begin has its end.
     void begin(std::uint32_t type);

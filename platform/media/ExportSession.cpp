@@ -83,7 +83,8 @@ QString fileTypeForExtension(const QString &path) {
 }
 
 bool isIsoFileType(const QString &fileType) {
-    for (const char *type : {AVFileTypeMPEG4, AVFileTypeQuickTimeMovie, AVFileTypeAppleM4V, AVFileTypeAppleM4A})
+    for (const char *type :
+         {AVFileTypeMPEG4, AVFileTypeQuickTimeMovie, AVFileTypeAppleM4V, AVFileTypeAppleM4A})
         if (fileType == QLatin1String(type))
             return true;
     return false;
@@ -162,34 +163,60 @@ ExportSession::ExportSession(std::shared_ptr<const Asset> asset, const QString &
 
 ExportSession::~ExportSession() = default;
 
-void ExportSession::setOutputPath(const QString &path) { state_->outputPath = path; }
-void ExportSession::setOutputFileType(const QString &fileType) { state_->fileType = fileType; }
-void ExportSession::setMetadata(const MetadataItemList &items) { state_->metadata = items; }
+void ExportSession::setOutputPath(const QString &path) {
+    state_->outputPath = path;
+}
+void ExportSession::setOutputFileType(const QString &fileType) {
+    state_->fileType = fileType;
+}
+void ExportSession::setMetadata(const MetadataItemList &items) {
+    state_->metadata = items;
+}
 void ExportSession::setDropsAllMetadata(bool drop) {
     state_->dropAllMetadata = drop;
 }
-void ExportSession::setTimeRange(const TimeRange &range) { state_->timeRange = range; }
-void ExportSession::setEdit(const VideoEdit &edit) { state_->edit = edit; }
-void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) { state_->optimizeForNetworkUse = optimize; }
+void ExportSession::setTimeRange(const TimeRange &range) {
+    state_->timeRange = range;
+}
+void ExportSession::setEdit(const VideoEdit &edit) {
+    state_->edit = edit;
+}
+void ExportSession::setShouldOptimizeForNetworkUse(bool optimize) {
+    state_->optimizeForNetworkUse = optimize;
+}
 void ExportSession::setReplacesOwnOutput(bool replace) {
     state_->replaceOwnOutput = replace;
 }
 
-const QString &ExportSession::outputPath() const { return state_->outputPath; }
-const QString &ExportSession::outputFileType() const { return state_->fileType; }
-const QString &ExportSession::presetName() const { return state_->preset; }
-const std::shared_ptr<const Asset> &ExportSession::asset() const { return state_->asset; }
+const QString &ExportSession::outputPath() const {
+    return state_->outputPath;
+}
+const QString &ExportSession::outputFileType() const {
+    return state_->fileType;
+}
+const QString &ExportSession::presetName() const {
+    return state_->preset;
+}
+const std::shared_ptr<const Asset> &ExportSession::asset() const {
+    return state_->asset;
+}
 
-ExportStatus ExportSession::status() const { return ExportStatus(state_->status.load()); }
+ExportStatus ExportSession::status() const {
+    return ExportStatus(state_->status.load());
+}
 
 QString ExportSession::error() const {
     std::lock_guard lock(state_->mutex);
     return state_->error;
 }
 
-double ExportSession::progress() const { return state_->progress.load(); }
+double ExportSession::progress() const {
+    return state_->progress.load();
+}
 
-void ExportSession::cancelExport() { state_->cancelled = true; }
+void ExportSession::cancelExport() {
+    state_->cancelled = true;
+}
 
 int ExportSession::outstandingExports() {
     std::lock_guard lock(gOutstandingMutex);
@@ -240,7 +267,8 @@ void ExportSession::exportAsynchronously(Completion completion) {
     // Our box writer handles the pass-through of a whole ISO file; a cut, another container or
     // re-encoding goes through FFmpeg on the re-encoding queue (and then our writer for the
     // item list).
-    const bool ownWriter = passthrough && wholeAsset && !s.edit && s.asset && isIsoSource(s.asset->path());
+    const bool ownWriter =
+        passthrough && wholeAsset && !s.edit && s.asset && isIsoSource(s.asset->path());
     std::shared_ptr<ExportSession> self = shared_from_this();
     QThreadPool &pool = ownWriter ? passthroughPool() : reencodingPool();
     const bool encodes = !ownWriter && !(passthrough && !s.edit);
@@ -274,7 +302,8 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             error = QStringLiteral("no output path");
             return ExportStatus::Failed;
         }
-        const QString fileType = s.fileType.isEmpty() ? fileTypeForExtension(s.outputPath) : s.fileType;
+        const QString fileType =
+            s.fileType.isEmpty() ? fileTypeForExtension(s.outputPath) : s.fileType;
         if (fileType.isEmpty()) {
             error = QStringLiteral("no output file type is set and .%1 files cannot be written")
                         .arg(QFileInfo(s.outputPath).suffix());
@@ -358,7 +387,8 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             if (outcome.cancelled || s.cancelled)
                 return ExportStatus::Cancelled;
             if (!outcome.ok) {
-                error = outcome.error.isEmpty() ? QStringLiteral("the export failed") : outcome.error;
+                error =
+                    outcome.error.isEmpty() ? QStringLiteral("the export failed") : outcome.error;
                 return ExportStatus::Failed;
             }
             if (streams != temporary) {

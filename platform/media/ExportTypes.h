@@ -5,7 +5,8 @@
 namespace media {
 
 inline constexpr const char *AVAssetExportPresetPassthrough = "AVAssetExportPresetPassthrough";
-inline constexpr const char *AVAssetExportPresetHighestQuality = "AVAssetExportPresetHighestQuality";
+inline constexpr const char *AVAssetExportPresetHighestQuality =
+    "AVAssetExportPresetHighestQuality";
 inline constexpr const char *AVAssetExportPresetMediumQuality = "AVAssetExportPresetMediumQuality";
 inline constexpr const char *AVAssetExportPresetLowQuality = "AVAssetExportPresetLowQuality";
 inline constexpr const char *AVAssetExportPresetAppleM4A = "AVAssetExportPresetAppleM4A";

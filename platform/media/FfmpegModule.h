@@ -19,7 +19,7 @@ namespace media::ffmpeg {
 
 // What libavformat makes of a file that is not ISO base media.
 struct AssetProbe {
-    bool isMedia = false;   // it has a video or an audio track
+    bool isMedia = false; // it has a video or an audio track
     bool isMp3 = false;
     AssetContents contents; // tracks and duration (no metadata items)
     MetadataItemList tags;  // the container's tags under their nearest key space
@@ -34,7 +34,8 @@ struct ModuleTable {
     AssetProbe (*probeAsset)(const QString &path) = nullptr;
     // The file-metadata index's probe: adds the duration, audio, picture, album, year and
     // creation attributes libavformat finds in the container's headers.
-    void (*probeIndexAttributes)(QVariantMap &attributes, const QString &path, qint64 fileSize) = nullptr;
+    void (*probeIndexAttributes)(QVariantMap &attributes, const QString &path,
+                                 qint64 fileSize) = nullptr;
     // One decoded frame of the video at `path` (a little into it), turned as the video is shown,
     // fitting `maxSide` x `maxSide`; null when none can be decoded.
     QImage (*frameThumbnail)(const QString &path, int maxSide) = nullptr;

@@ -45,31 +45,55 @@ inline constexpr const char *AVMetadataCommonKeySoftware = "software";
 inline constexpr const char *AVMetadataCommonKeyLocation = "location";
 
 // QuickTime metadata key space ("mdta"): reverse-DNS keys.
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataTitle = "mdta/com.apple.quicktime.title";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataArtist = "mdta/com.apple.quicktime.artist";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataAlbum = "mdta/com.apple.quicktime.album";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataAuthor = "mdta/com.apple.quicktime.author";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataKeywords = "mdta/com.apple.quicktime.keywords";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataDirector = "mdta/com.apple.quicktime.director";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataPerformer = "mdta/com.apple.quicktime.performer";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataProducer = "mdta/com.apple.quicktime.producer";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataPublisher = "mdta/com.apple.quicktime.publisher";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataCopyright = "mdta/com.apple.quicktime.copyright";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataDescription = "mdta/com.apple.quicktime.description";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataCreationDate = "mdta/com.apple.quicktime.creationdate";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataLocationISO6709 = "mdta/com.apple.quicktime.location.ISO6709";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataMake = "mdta/com.apple.quicktime.make";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataModel = "mdta/com.apple.quicktime.model";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataSoftware = "mdta/com.apple.quicktime.software";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataArtwork = "mdta/com.apple.quicktime.artwork";
-inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataProAppsManufacturer = "mdta/com.apple.proapps.manufacturer";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataTitle =
+    "mdta/com.apple.quicktime.title";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataArtist =
+    "mdta/com.apple.quicktime.artist";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataAlbum =
+    "mdta/com.apple.quicktime.album";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataAuthor =
+    "mdta/com.apple.quicktime.author";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataKeywords =
+    "mdta/com.apple.quicktime.keywords";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataDirector =
+    "mdta/com.apple.quicktime.director";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataPerformer =
+    "mdta/com.apple.quicktime.performer";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataProducer =
+    "mdta/com.apple.quicktime.producer";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataPublisher =
+    "mdta/com.apple.quicktime.publisher";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataCopyright =
+    "mdta/com.apple.quicktime.copyright";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataDescription =
+    "mdta/com.apple.quicktime.description";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataCreationDate =
+    "mdta/com.apple.quicktime.creationdate";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataLocationISO6709 =
+    "mdta/com.apple.quicktime.location.ISO6709";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataMake =
+    "mdta/com.apple.quicktime.make";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataModel =
+    "mdta/com.apple.quicktime.model";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataSoftware =
+    "mdta/com.apple.quicktime.software";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataArtwork =
+    "mdta/com.apple.quicktime.artwork";
+inline constexpr const char *AVMetadataIdentifierQuickTimeMetadataProAppsManufacturer =
+    "mdta/com.apple.proapps.manufacturer";
 
-inline constexpr const char *AVMetadataQuickTimeMetadataKeyDirector = "com.apple.quicktime.director";
-inline constexpr const char *AVMetadataQuickTimeMetadataKeyPerformer = "com.apple.quicktime.performer";
-inline constexpr const char *AVMetadataQuickTimeMetadataKeyProducer = "com.apple.quicktime.producer";
-inline constexpr const char *AVMetadataQuickTimeMetadataKeyKeywords = "com.apple.quicktime.keywords";
-inline constexpr const char *AVMetadataQuickTimeMetadataKeyCreationDate = "com.apple.quicktime.creationdate";
-inline constexpr const char *AVMetadataQuickTimeMetadataKeyLocationISO6709 = "com.apple.quicktime.location.ISO6709";
+inline constexpr const char *AVMetadataQuickTimeMetadataKeyDirector =
+    "com.apple.quicktime.director";
+inline constexpr const char *AVMetadataQuickTimeMetadataKeyPerformer =
+    "com.apple.quicktime.performer";
+inline constexpr const char *AVMetadataQuickTimeMetadataKeyProducer =
+    "com.apple.quicktime.producer";
+inline constexpr const char *AVMetadataQuickTimeMetadataKeyKeywords =
+    "com.apple.quicktime.keywords";
+inline constexpr const char *AVMetadataQuickTimeMetadataKeyCreationDate =
+    "com.apple.quicktime.creationdate";
+inline constexpr const char *AVMetadataQuickTimeMetadataKeyLocationISO6709 =
+    "com.apple.quicktime.location.ISO6709";
 
 // QuickTime user data key space ("udta"): four-byte codes, 0xA9 written "%A9".
 inline constexpr const char *AVMetadataIdentifierQuickTimeUserDataFullName = "udta/%A9nam";
@@ -115,8 +139,10 @@ inline constexpr const char *AVMetadataIdentifieriTunesMetadataCoverArt = "itsk/
 
 inline constexpr const char *AVMetadataiTunesMetadataKeyTrackNumber = "trkn";
 inline constexpr const char *AVMetadataiTunesMetadataKeyComposer = "\xA9wrt";
-inline constexpr const char *AVMetadataiTunesMetadataKeyReleaseDate = "\xA9" "day";
-inline constexpr const char *AVMetadataiTunesMetadataKeyUserComment = "\xA9" "cmt";
+inline constexpr const char *AVMetadataiTunesMetadataKeyReleaseDate = "\xA9"
+                                                                      "day";
+inline constexpr const char *AVMetadataiTunesMetadataKeyUserComment = "\xA9"
+                                                                      "cmt";
 inline constexpr const char *AVMetadataiTunesMetadataKeyLyrics = "\xA9lyr";
 
 // Freeform iTunes items ("----" with mean and name): key space "itlk", key mean + "." + name,
@@ -141,7 +167,8 @@ inline constexpr const char *AVMetadataIdentifierID3MetadataTrackNumber = "id3/T
 inline constexpr const char *AVMetadataIdentifierID3MetadataRecordingDates = "id3/TRDA";
 
 // Data types of metadata item values.
-inline constexpr const char *kCMMetadataBaseDataType_RawData = "com.apple.metadata.datatype.raw-data";
+inline constexpr const char *kCMMetadataBaseDataType_RawData =
+    "com.apple.metadata.datatype.raw-data";
 inline constexpr const char *kCMMetadataBaseDataType_UTF8 = "com.apple.metadata.datatype.UTF-8";
 inline constexpr const char *kCMMetadataBaseDataType_UTF16 = "com.apple.metadata.datatype.UTF-16";
 inline constexpr const char *kCMMetadataBaseDataType_JPEG = "public.jpeg";
@@ -155,7 +182,9 @@ inline constexpr const char *kCMMetadataBaseDataType_UInt8 = "com.apple.metadata
 inline constexpr const char *kCMMetadataBaseDataType_UInt16 = "com.apple.metadata.datatype.uint16";
 inline constexpr const char *kCMMetadataBaseDataType_UInt32 = "com.apple.metadata.datatype.uint32";
 inline constexpr const char *kCMMetadataBaseDataType_UInt64 = "com.apple.metadata.datatype.uint64";
-inline constexpr const char *kCMMetadataBaseDataType_Float32 = "com.apple.metadata.datatype.float32";
-inline constexpr const char *kCMMetadataBaseDataType_Float64 = "com.apple.metadata.datatype.float64";
+inline constexpr const char *kCMMetadataBaseDataType_Float32 =
+    "com.apple.metadata.datatype.float32";
+inline constexpr const char *kCMMetadataBaseDataType_Float64 =
+    "com.apple.metadata.datatype.float64";
 
 } // namespace media

@@ -17,7 +17,7 @@ constexpr std::uint32_t kStbl = fourcc("stbl");
 
 // First boxes of ISO base media files in the wild.
 constexpr std::uint32_t kLeadingBoxes[] = {
-    fourcc("ftyp"), kMoov, fourcc("mdat"), fourcc("free"), fourcc("skip"), fourcc("wide"),
+    fourcc("ftyp"), kMoov,          fourcc("mdat"), fourcc("free"), fourcc("skip"), fourcc("wide"),
     fourcc("pnot"), fourcc("pdin"), fourcc("styp"), fourcc("sidx"), kMoof,
 };
 
@@ -26,7 +26,8 @@ double seconds(std::uint64_t units, std::uint32_t timescale) {
 }
 
 // mvhd and mdhd share their first fields: version, flags, times, timescale, duration.
-bool readTimescaleAndDuration(QByteArrayView payload, std::uint32_t *timescale, std::uint64_t *duration) {
+bool readTimescaleAndDuration(QByteArrayView payload, std::uint32_t *timescale,
+                              std::uint64_t *duration) {
     BytesReader r(payload);
     const std::uint8_t version = r.u8();
     r.skip(3);
@@ -65,7 +66,8 @@ MediaType mediaTypeFor(std::uint32_t handler) {
     }
 }
 
-bool readTrack(const BoxNode &trak, std::uint32_t movieTimescale, AssetTrack *track, QString *error) {
+bool readTrack(const BoxNode &trak, std::uint32_t movieTimescale, AssetTrack *track,
+               QString *error) {
     const BoxNode *tkhd = trak.child(fourcc("tkhd"));
     if (!tkhd) {
         if (error)
@@ -99,8 +101,8 @@ bool readTrack(const BoxNode &trak, std::uint32_t movieTimescale, AssetTrack *tr
             *error = QStringLiteral("track header (tkhd) too short");
         return false;
     }
-    track->preferredTransform = QTransform(m[0] / 65536.0, m[1] / 65536.0, m[3] / 65536.0, m[4] / 65536.0,
-                                           m[6] / 65536.0, m[7] / 65536.0);
+    track->preferredTransform = QTransform(m[0] / 65536.0, m[1] / 65536.0, m[3] / 65536.0,
+                                           m[4] / 65536.0, m[6] / 65536.0, m[7] / 65536.0);
     track->naturalSize = QSizeF(width, height);
     track->duration = seconds(headerDuration, movieTimescale);
 
@@ -219,8 +221,9 @@ bool readIsoLayout(const ByteSource &source, IsoLayout *layout, QString *error) 
     const BoxHeader &moov = layout->topLevel[size_t(layout->movieIndex)];
     if (moov.payloadSize() > kMaxMovieBoxSize) {
         if (error)
-            *error = QStringLiteral("the movie box (moov) is %1 bytes, more than this program reads")
-                         .arg(moov.payloadSize());
+            *error =
+                QStringLiteral("the movie box (moov) is %1 bytes, more than this program reads")
+                    .arg(moov.payloadSize());
         return false;
     }
     bool ok = false;

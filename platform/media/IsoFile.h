@@ -12,9 +12,9 @@ namespace media {
 
 struct IsoLayout {
     std::vector<BoxHeader> topLevel;
-    int movieIndex = -1;   // index of moov in topLevel
+    int movieIndex = -1;     // index of moov in topLevel
     bool fragmented = false; // moof boxes follow the movie
-    BoxNode movie;         // moov, with moov/trak/mdia/minf/stbl expanded
+    BoxNode movie;           // moov, with moov/trak/mdia/minf/stbl expanded
 };
 
 // True when the source starts like an ISO base media file (its first box is one these files

@@ -49,7 +49,8 @@ bool isIsoUserData(std::uint32_t type) {
 std::uint32_t keyCode(const QByteArray &key) {
     if (key.size() != 4)
         return 0;
-    return (std::uint32_t(std::uint8_t(key[0])) << 24) | (std::uint32_t(std::uint8_t(key[1])) << 16) |
+    return (std::uint32_t(std::uint8_t(key[0])) << 24) |
+           (std::uint32_t(std::uint8_t(key[1])) << 16) |
            (std::uint32_t(std::uint8_t(key[2])) << 8) | std::uint32_t(std::uint8_t(key[3]));
 }
 
@@ -127,10 +128,11 @@ bool readItunesList(QByteArrayView ilst, MetadataItemList *items, QString *error
                 else if (v.type == kName && v.payload.size() >= 4)
                     name = v.payload.sliced(4).toByteArray();
             }
-            appendDataItems(QLatin1String(KeySpaceiTunesLongForm), mean + '.' + name, 0, values, items);
-        } else {
-            appendDataItems(QLatin1String(KeySpace::iTunes), fourccBytes(entry.type), entry.type, values,
+            appendDataItems(QLatin1String(KeySpaceiTunesLongForm), mean + '.' + name, 0, values,
                             items);
+        } else {
+            appendDataItems(QLatin1String(KeySpace::iTunes), fourccBytes(entry.type), entry.type,
+                            values, items);
         }
     }
     return true;
@@ -160,7 +162,8 @@ bool readQuickTimeMetadata(const std::vector<ChildBox> &children, MetadataItemLi
         // anything is reserved.
         if (!r.ok() || count > std::uint32_t(r.remaining() / 8)) {
             if (error)
-                *error = QStringLiteral("metadata keys box holds fewer entries than its count %1").arg(count);
+                *error = QStringLiteral("metadata keys box holds fewer entries than its count %1")
+                             .arg(count);
             return false;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -193,7 +196,8 @@ bool readQuickTimeMetadata(const std::vector<ChildBox> &children, MetadataItemLi
                                     entry.type, values, items);
                 continue; // an item without a key names nothing
             }
-            appendDataItems(QLatin1String(KeySpace::QuickTimeMetadata), keys[entry.type], 0, values, items);
+            appendDataItems(QLatin1String(KeySpace::QuickTimeMetadata), keys[entry.type], 0, values,
+                            items);
         }
     }
     return true;
@@ -292,7 +296,8 @@ constexpr CommonKeyRow kCommonKeys[] = {
 };
 
 bool usesItunesList(const QString &fileType) {
-    return fileType == QLatin1String(AVFileTypeMPEG4) || fileType == QLatin1String(AVFileTypeAppleM4V) ||
+    return fileType == QLatin1String(AVFileTypeMPEG4) ||
+           fileType == QLatin1String(AVFileTypeAppleM4V) ||
            fileType == QLatin1String(AVFileTypeAppleM4A);
 }
 
@@ -404,8 +409,8 @@ bool nativeItemForCommonKey(const QByteArray &commonKey, const QString &fileType
     return false;
 }
 
-bool buildMetadataBoxes(const MetadataItemList &input, const QString &fileType, MetadataBoxes *boxes,
-                        QString *error) {
+bool buildMetadataBoxes(const MetadataItemList &input, const QString &fileType,
+                        MetadataBoxes *boxes, QString *error) {
     *boxes = {};
     // Items keep their list order within each key space; items of one key share one box.
     std::vector<std::pair<QByteArray, std::vector<MetadataItem>>> itunes, quickTime, userData;
@@ -438,7 +443,8 @@ bool buildMetadataBoxes(const MetadataItemList &input, const QString &fileType, 
             item.keySpace == QLatin1String(KeySpaceiTunesLongForm)) {
             if (item.keySpace == QLatin1String(KeySpace::iTunes) && item.key.size() != 4) {
                 if (error)
-                    *error = QStringLiteral("%1: iTunes keys are four bytes").arg(item.identifier());
+                    *error =
+                        QStringLiteral("%1: iTunes keys are four bytes").arg(item.identifier());
                 return false;
             }
             // Long-form items are kept apart by their full key.
@@ -450,7 +456,8 @@ bool buildMetadataBoxes(const MetadataItemList &input, const QString &fileType, 
         } else if (item.keySpace == QLatin1String(KeySpace::QuickTimeUserData)) {
             if (item.key.size() != 4) {
                 if (error)
-                    *error = QStringLiteral("%1: user data keys are four bytes").arg(item.identifier());
+                    *error =
+                        QStringLiteral("%1: user data keys are four bytes").arg(item.identifier());
                 return false;
             }
             group(userData, item);
@@ -540,7 +547,8 @@ bool buildMetadataBoxes(const MetadataItemList &input, const QString &fileType, 
         for (const auto &entry : quickTime) {
             w.begin(index++);
             // Artwork follows the cover rules (JPEG, PNG or BMP) under its QuickTime key too.
-            const std::uint32_t code = entry.first == "com.apple.quicktime.artwork" ? fourcc("covr") : 0;
+            const std::uint32_t code =
+                entry.first == "com.apple.quicktime.artwork" ? fourcc("covr") : 0;
             for (const MetadataItem &item : entry.second) {
                 EncodedValue value;
                 if (!encodeDataValue(code, item, &value, error))
@@ -574,8 +582,9 @@ bool parseIso6709(const QString &text, double *latitude, double *longitude, doub
     int count = 0;
     qsizetype position = 0;
     while (position < body.size() && count < 3) {
-        const QRegularExpressionMatch m = number.match(body, position, QRegularExpression::NormalMatch,
-                                                       QRegularExpression::AnchorAtOffsetMatchOption);
+        const QRegularExpressionMatch m =
+            number.match(body, position, QRegularExpression::NormalMatch,
+                         QRegularExpression::AnchorAtOffsetMatchOption);
         if (!m.hasMatch() || m.capturedLength() == 0)
             return false;
         const QString digits = m.captured(2);

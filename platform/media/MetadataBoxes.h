@@ -27,14 +27,14 @@ bool isMetadataMovieChild(std::uint32_t type, QByteArrayView payload);
 
 // The boxes an item list becomes in an output of `fileType` (ExportTypes.h).
 struct MetadataBoxes {
-    std::vector<BoxNode> userData;     // children of moov/udta, the iTunes meta among them
-    std::optional<BoxNode> movieMeta;  // moov/meta with the QuickTime metadata keys
+    std::vector<BoxNode> userData;    // children of moov/udta, the iTunes meta among them
+    std::optional<BoxNode> movieMeta; // moov/meta with the QuickTime metadata keys
 };
 // Items of the common key space go to the output type's own representation; items of key
 // spaces an ISO file cannot hold (ID3, audio file info) are left out. False with `error` when an
 // item's value cannot be written under its key.
-bool buildMetadataBoxes(const MetadataItemList &items, const QString &fileType, MetadataBoxes *boxes,
-                        QString *error);
+bool buildMetadataBoxes(const MetadataItemList &items, const QString &fileType,
+                        MetadataBoxes *boxes, QString *error);
 
 // ISO 6709 text of a 3GPP location ("+37.3318-122.0312+010.000/") and back.
 QString iso6709Text(double latitude, double longitude, double altitude);

@@ -100,7 +100,9 @@ MetadataItem MetadataItem::fromIdentifier(const QString &identifier, const QVari
     return item;
 }
 
-QString MetadataItem::identifier() const { return identifierFor(keySpace, key); }
+QString MetadataItem::identifier() const {
+    return identifierFor(keySpace, key);
+}
 
 QString MetadataItem::stringValue() const {
     switch (value.typeId()) {

@@ -34,15 +34,15 @@ struct TypeName {
     const char *name;
 };
 constexpr TypeName kTypeNames[] = {
-    {0, kCMMetadataBaseDataType_RawData},   {1, kCMMetadataBaseDataType_UTF8},
-    {2, kCMMetadataBaseDataType_UTF16},     {4, kCMMetadataBaseDataType_UTF8},
-    {5, kCMMetadataBaseDataType_UTF16},     {13, kCMMetadataBaseDataType_JPEG},
-    {14, kCMMetadataBaseDataType_PNG},      {27, kCMMetadataBaseDataType_BMP},
-    {23, kCMMetadataBaseDataType_Float32},  {24, kCMMetadataBaseDataType_Float64},
-    {65, kCMMetadataBaseDataType_SInt8},    {66, kCMMetadataBaseDataType_SInt16},
-    {67, kCMMetadataBaseDataType_SInt32},   {74, kCMMetadataBaseDataType_SInt64},
-    {75, kCMMetadataBaseDataType_UInt8},    {76, kCMMetadataBaseDataType_UInt16},
-    {77, kCMMetadataBaseDataType_UInt32},   {78, kCMMetadataBaseDataType_UInt64},
+    {0, kCMMetadataBaseDataType_RawData},  {1, kCMMetadataBaseDataType_UTF8},
+    {2, kCMMetadataBaseDataType_UTF16},    {4, kCMMetadataBaseDataType_UTF8},
+    {5, kCMMetadataBaseDataType_UTF16},    {13, kCMMetadataBaseDataType_JPEG},
+    {14, kCMMetadataBaseDataType_PNG},     {27, kCMMetadataBaseDataType_BMP},
+    {23, kCMMetadataBaseDataType_Float32}, {24, kCMMetadataBaseDataType_Float64},
+    {65, kCMMetadataBaseDataType_SInt8},   {66, kCMMetadataBaseDataType_SInt16},
+    {67, kCMMetadataBaseDataType_SInt32},  {74, kCMMetadataBaseDataType_SInt64},
+    {75, kCMMetadataBaseDataType_UInt8},   {76, kCMMetadataBaseDataType_UInt16},
+    {77, kCMMetadataBaseDataType_UInt32},  {78, kCMMetadataBaseDataType_UInt64},
 };
 
 QString typeName(std::uint32_t type) {
@@ -64,7 +64,9 @@ constexpr LanguagePair kLanguages[] = {
     {"da", "dan"}, {"fi", "fin"}, {"no", "nor"}, {"pl", "pol"}, {"tr", "tur"}, {"ar", "ara"},
 };
 
-bool isUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isUpperLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 QString decodeText(QByteArrayView bytes) {
     if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFE && std::uint8_t(bytes[1]) == 0xFF) {
@@ -149,7 +151,8 @@ QString lociText(std::int32_t latitude, std::int32_t longitude, std::int32_t alt
 }
 
 QString itemText(const MetadataItem &item) {
-    if (item.value.typeId() == QMetaType::QByteArray || item.value.typeId() == QMetaType::QVariantMap)
+    if (item.value.typeId() == QMetaType::QByteArray ||
+        item.value.typeId() == QMetaType::QVariantMap)
         return QString::fromUtf8(item.dataValue());
     return item.stringValue();
 }
@@ -240,7 +243,10 @@ void decodeDataValue(std::uint32_t key, std::uint32_t type, QByteArrayView bytes
         if (bytes.size() >= 1 && bytes.size() <= 8) {
             *value = qlonglong(signedValue(bytes));
             if (type == 21)
-                *dataType = typeName(bytes.size() == 1 ? 65 : bytes.size() == 2 ? 66 : bytes.size() <= 4 ? 67 : 74);
+                *dataType = typeName(bytes.size() == 1   ? 65
+                                     : bytes.size() == 2 ? 66
+                                     : bytes.size() <= 4 ? 67
+                                                         : 74);
             return;
         }
         break;
@@ -252,7 +258,10 @@ void decodeDataValue(std::uint32_t key, std::uint32_t type, QByteArrayView bytes
         if (bytes.size() >= 1 && bytes.size() <= 8) {
             *value = qulonglong(unsignedValue(bytes));
             if (type == 22)
-                *dataType = typeName(bytes.size() == 1 ? 75 : bytes.size() == 2 ? 76 : bytes.size() <= 4 ? 77 : 78);
+                *dataType = typeName(bytes.size() == 1   ? 75
+                                     : bytes.size() == 2 ? 76
+                                     : bytes.size() <= 4 ? 77
+                                                         : 78);
             return;
         }
         break;
@@ -282,19 +291,22 @@ void decodeDataValue(std::uint32_t key, std::uint32_t type, QByteArrayView bytes
         *dataType = QLatin1String(kCMMetadataBaseDataType_RawData);
 }
 
-bool encodeDataValue(std::uint32_t key, const MetadataItem &item, EncodedValue *out, QString *error) {
+bool encodeDataValue(std::uint32_t key, const MetadataItem &item, EncodedValue *out,
+                     QString *error) {
     *out = {};
     localeFromTag(item.extendedLanguageTag, &out->country, &out->language);
     const QVariant &v = item.value;
     const int id = v.typeId();
     const bool isText = id == QMetaType::QString;
     const bool isBytes = id == QMetaType::QByteArray || id == QMetaType::QVariantMap;
-    const bool isInteger = id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
-                           id == QMetaType::ULongLong || id == QMetaType::Bool || id == QMetaType::Short ||
-                           id == QMetaType::UShort || id == QMetaType::Char || id == QMetaType::UChar;
+    const bool isInteger =
+        id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
+        id == QMetaType::ULongLong || id == QMetaType::Bool || id == QMetaType::Short ||
+        id == QMetaType::UShort || id == QMetaType::Char || id == QMetaType::UChar;
 
     if ((key == kTrkn || key == kDisk) && (isText || isInteger)) {
-        static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*(?:(?:/|of)\\s*(\\d+))?\\s*$"));
+        static const QRegularExpression form(
+            QStringLiteral("^\\s*(\\d+)\\s*(?:(?:/|of)\\s*(\\d+))?\\s*$"));
         const QRegularExpressionMatch m = form.match(v.toString());
         const uint number = m.hasMatch() ? m.captured(1).toUInt() : 0;
         const uint total = m.hasMatch() && m.hasCaptured(2) ? m.captured(2).toUInt() : 0;
@@ -362,7 +374,8 @@ bool encodeDataValue(std::uint32_t key, const MetadataItem &item, EncodedValue *
     }
     if (isInteger) {
         const qlonglong n = v.toLongLong();
-        const bool small = n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max();
+        const bool small = n >= std::numeric_limits<std::int32_t>::min() &&
+                           n <= std::numeric_limits<std::int32_t>::max();
         out->wellKnownType = 21;
         out->bytes = bigEndian(std::uint64_t(n), small ? 4 : 8);
         return true;
@@ -405,7 +418,8 @@ void decodeUserDataItem(std::uint32_t type, QByteArrayView payload, MetadataItem
                 item.value = decodeText(text);
                 item.dataType = QLatin1String(kCMMetadataBaseDataType_UTF8);
                 // Below 0x400 the language is a Macintosh code; 0 is English.
-                item.extendedLanguageTag = language == 0 ? QStringLiteral("en") : languageTag(language);
+                item.extendedLanguageTag =
+                    language == 0 ? QStringLiteral("en") : languageTag(language);
                 records.append(item);
             }
             if (fits) {
@@ -431,7 +445,8 @@ bool encodeUserDataItem(std::uint32_t type, const std::vector<MetadataItem> &ite
             const QByteArray text = itemText(item).toUtf8();
             if (text.size() > 0xffff) {
                 if (error)
-                    *error = QStringLiteral("%1: user data text is limited to 65535 bytes").arg(item.identifier());
+                    *error = QStringLiteral("%1: user data text is limited to 65535 bytes")
+                                 .arg(item.identifier());
                 return false;
             }
             w->u16(std::uint16_t(text.size())); // the text length, as most readers take it
@@ -555,7 +570,8 @@ bool encodeIsoUserData(std::uint32_t type, const MetadataItem &item, BoxWriter *
         double latitude = 0, longitude = 0, altitude = 0;
         if (!parseIso6709(text, &latitude, &longitude, &altitude)) {
             if (error)
-                *error = QStringLiteral("%1: \"%2\" is not an ISO 6709 location").arg(item.identifier(), text);
+                *error = QStringLiteral("%1: \"%2\" is not an ISO 6709 location")
+                             .arg(item.identifier(), text);
             return false;
         }
         w->u16(language);

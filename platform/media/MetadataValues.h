@@ -13,8 +13,8 @@ namespace media {
 
 // A "data" box value (QuickTime well-known types: 0 raw, 1 UTF-8, 2 UTF-16, 13 JPEG, 14 PNG,
 // 21/22 signed/unsigned integers, 23/24 floats, 27 BMP, 65-78 sized integers).
-void decodeDataValue(std::uint32_t key, std::uint32_t wellKnownType, QByteArrayView bytes, QVariant *value,
-                     QString *dataType);
+void decodeDataValue(std::uint32_t key, std::uint32_t wellKnownType, QByteArrayView bytes,
+                     QVariant *value, QString *dataType);
 
 struct EncodedValue {
     std::uint32_t wellKnownType = 0;
@@ -24,7 +24,8 @@ struct EncodedValue {
 };
 // `key` is the iTunes four-byte code (0 elsewhere): track and disc numbers, genre and the flag
 // items have binary forms of their own.
-bool encodeDataValue(std::uint32_t key, const MetadataItem &item, EncodedValue *value, QString *error);
+bool encodeDataValue(std::uint32_t key, const MetadataItem &item, EncodedValue *value,
+                     QString *error);
 
 // QuickTime user data: items of codes starting with 0xA9 are text records, one item per record;
 // other codes keep their bytes.

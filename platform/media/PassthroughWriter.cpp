@@ -128,12 +128,14 @@ bool collectTables(BoxNode &movie, std::vector<OffsetTable> *tables, QString *er
                     if (dref.type != fourcc("dref"))
                         continue;
                     std::vector<ChildBox> entries;
-                    if (dref.payload.size() >= 8 && readChildBoxes(dref.payload.sliced(8), &entries, nullptr)) {
+                    if (dref.payload.size() >= 8 &&
+                        readChildBoxes(dref.payload.sliced(8), &entries, nullptr)) {
                         for (const ChildBox &e : entries) {
                             BytesReader r(e.payload);
                             if ((r.u32() & 1) == 0) {
                                 if (error)
-                                    *error = QStringLiteral("the movie refers to media data in other files");
+                                    *error = QStringLiteral(
+                                        "the movie refers to media data in other files");
                                 return false;
                             }
                         }
@@ -149,7 +151,8 @@ bool collectTables(BoxNode &movie, std::vector<OffsetTable> *tables, QString *er
                 tables->push_back(std::move(t));
             } else if (c.type == fourcc("saio")) {
                 if (error)
-                    *error = QStringLiteral("sample auxiliary information (saio) is not supported by the pass-through export");
+                    *error = QStringLiteral("sample auxiliary information (saio) is not supported "
+                                            "by the pass-through export");
                 return false;
             }
         }
@@ -173,7 +176,8 @@ void writeOffsetTable(OffsetTable &t) {
 
 // The movie with the item list replaced: user data and meta boxes that hold items go, the new
 // ones take the place of the old user data box.
-bool replaceMetadata(BoxNode &movie, const MetadataItemList &items, const QString &fileType, QString *error) {
+bool replaceMetadata(BoxNode &movie, const MetadataItemList &items, const QString &fileType,
+                     QString *error) {
     MetadataBoxes boxes;
     if (!buildMetadataBoxes(items, fileType, &boxes, error))
         return false;
@@ -291,14 +295,16 @@ bool isTopLevelMetadata(const ByteSource &source, const BoxHeader &box) {
     return source.readAt(box.payloadOffset(), id, 16) && std::memcmp(id, kXmpUuid, 16) == 0;
 }
 
-bool writeAll(int fd, std::uint64_t offset, const char *data, std::uint64_t length, QString *error) {
+bool writeAll(int fd, std::uint64_t offset, const char *data, std::uint64_t length,
+              QString *error) {
     while (length > 0) {
         const ssize_t n = ::pwrite(fd, data, length, off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             if (error)
-                *error = QStringLiteral("cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+                *error = QStringLiteral("cannot write the output: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
         data += n;
@@ -308,8 +314,8 @@ bool writeAll(int fd, std::uint64_t offset, const char *data, std::uint64_t leng
     return true;
 }
 
-bool readWriteCopy(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset, std::uint64_t length,
-                   QString *error) {
+bool readWriteCopy(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset,
+                   std::uint64_t length, QString *error) {
     constexpr std::uint64_t kBuffer = 1u << 20;
     std::unique_ptr<char[]> buffer(new char[kBuffer]);
     while (length > 0) {
@@ -331,8 +337,8 @@ bool readWriteCopy(int in, std::uint64_t inOffset, int out, std::uint64_t outOff
     return true;
 }
 
-bool kernelCopy(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset, std::uint64_t length,
-                QString *error) {
+bool kernelCopy(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset,
+                std::uint64_t length, QString *error) {
     while (length > 0) {
         loff_t from = loff_t(inOffset), to = loff_t(outOffset);
         const ssize_t n = ::copy_file_range(in, &from, out, &to, length, 0);
@@ -351,8 +357,8 @@ bool kernelCopy(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset
 // shifted offsets a plain read/write loop is faster (measured on ext4). The kernel copy starts
 // with the bytes up to the output's next folio boundary, so that the bulk of it runs from one.
 // Falls back to the loop where the kernel cannot copy between the two files.
-bool copyRange(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset, std::uint64_t length,
-               QString *error) {
+bool copyRange(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset,
+               std::uint64_t length, QString *error) {
     const CopyStrategy strategy = gStrategy.load();
     const bool aligned = (inOffset % kBlock) == (outOffset % kBlock);
     if (strategy == CopyStrategy::ReadWrite || (strategy == CopyStrategy::Automatic && !aligned))
@@ -377,7 +383,8 @@ struct Placement {
 std::uint64_t placeMediaBoxes(std::vector<Placement> &media, std::uint64_t headerSize) {
     std::uint64_t position = headerSize;
     for (Placement &p : media) {
-        std::uint64_t destination = position + (p.source.offset + kBlock - position % kBlock) % kBlock;
+        std::uint64_t destination =
+            position + (p.source.offset + kBlock - position % kBlock) % kBlock;
         if (destination != position && destination - position < 8)
             destination += kBlock; // a free box needs its 8-byte header
         p.destination = destination;
@@ -388,8 +395,9 @@ std::uint64_t placeMediaBoxes(std::vector<Placement> &media, std::uint64_t heade
 
 bool mapOffset(const std::vector<Placement> &media, std::uint64_t offset, std::uint64_t *mapped) {
     // Media boxes are in file order; find the last one that starts at or before the offset.
-    auto it = std::upper_bound(media.begin(), media.end(), offset,
-                               [](std::uint64_t o, const Placement &p) { return o < p.source.offset; });
+    auto it =
+        std::upper_bound(media.begin(), media.end(), offset,
+                         [](std::uint64_t o, const Placement &p) { return o < p.source.offset; });
     if (it == media.begin())
         return false;
     --it;
@@ -409,7 +417,9 @@ struct FileCloser {
 
 } // namespace
 
-void setCopyStrategyForTesting(CopyStrategy strategy) { gStrategy = strategy; }
+void setCopyStrategyForTesting(CopyStrategy strategy) {
+    gStrategy = strategy;
+}
 
 PassthroughOutcome writePassthrough(const PassthroughJob &job) {
     PassthroughOutcome outcome;
@@ -431,7 +441,8 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
     if (!readIsoLayout(*source, &layout, &error))
         return fail(QStringLiteral("%1: %2").arg(job.sourcePath, error));
     if (layout.fragmented)
-        return fail(QStringLiteral("%1: fragmented movies (moof) are not supported by the pass-through export")
+        return fail(QStringLiteral(
+                        "%1: fragmented movies (moof) are not supported by the pass-through export")
                         .arg(job.sourcePath));
     QByteArray ftyp;
     if (!fileTypeBox(job.fileType, &ftyp))
@@ -450,8 +461,8 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
 
     std::vector<Placement> media;
     for (const BoxHeader &box : layout.topLevel) {
-        if (box.type == kFtyp || box.type == kMoov || box.type == kFree || box.type == fourcc("skip") ||
-            box.type == fourcc("wide"))
+        if (box.type == kFtyp || box.type == kMoov || box.type == kFree ||
+            box.type == fourcc("skip") || box.type == fourcc("wide"))
             continue;
         if (job.dropAllMetadata && isTopLevelMetadata(*source, box))
             continue;
@@ -460,8 +471,9 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
 
     // The movie's size depends on which tables need 64-bit offsets, and the offsets on the
     // movie's size: promote tables until nothing changes (sizes only grow, so this ends).
-    const bool movieFirst = job.optimizeForNetworkUse || media.empty() ||
-                            layout.topLevel[size_t(layout.movieIndex)].offset < media.front().source.offset;
+    const bool movieFirst =
+        job.optimizeForNetworkUse || media.empty() ||
+        layout.topLevel[size_t(layout.movieIndex)].offset < media.front().source.offset;
     std::uint64_t movieSize = 0;
     std::uint64_t total = 0;
     for (int round = 0;; ++round) {
@@ -502,21 +514,25 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
         return fail(QStringLiteral("the movie box would be larger than 4 GiB"));
     const QByteArray moov = serializeBox(movie);
     if (std::uint64_t(moov.size()) != movieSize)
-        return fail(QStringLiteral("internal error: the movie box changed size while it was written"));
+        return fail(
+            QStringLiteral("internal error: the movie box changed size while it was written"));
 
     // No O_TRUNC: the caller's temporary file is new and empty, and on ext4 a truncation to zero
     // makes the close start writing the whole file back (auto_da_alloc), which costs as much as
     // a third of the copy.
     FileCloser out;
-    out.fd = ::open(QFile::encodeName(job.outputPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    out.fd =
+        ::open(QFile::encodeName(job.outputPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (out.fd < 0)
-        return fail(QStringLiteral("%1: %2").arg(job.outputPath, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(QStringLiteral("%1: %2").arg(job.outputPath,
+                                                 QString::fromLocal8Bit(std::strerror(errno))));
     const std::uint64_t movieAt = movieFirst ? std::uint64_t(ftyp.size()) : total - movieSize;
     if (!writeAll(out.fd, 0, ftyp.constData(), std::uint64_t(ftyp.size()), &error) ||
         !writeAll(out.fd, movieAt, moov.constData(), std::uint64_t(moov.size()), &error))
         return fail(error);
 
-    std::uint64_t position = std::uint64_t(ftyp.size()) + (movieFirst ? std::uint64_t(moov.size()) : 0);
+    std::uint64_t position =
+        std::uint64_t(ftyp.size()) + (movieFirst ? std::uint64_t(moov.size()) : 0);
     std::uint64_t mediaBytes = 0, copied = 0;
     for (const Placement &p : media)
         mediaBytes += p.source.size;
@@ -537,7 +553,8 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
                 return fail(QStringLiteral("cancelled"));
             }
             const std::uint64_t length = std::min(kCopyChunk, p.source.size - done);
-            if (!copyRange(source->descriptor(), p.source.offset + done, out.fd, p.destination + done, length, &error))
+            if (!copyRange(source->descriptor(), p.source.offset + done, out.fd,
+                           p.destination + done, length, &error))
                 return fail(error);
             done += length;
             copied += length;
@@ -549,9 +566,11 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
     if (!movieFirst)
         position += std::uint64_t(moov.size());
     if (position != total)
-        return fail(QStringLiteral("internal error: the output is not the size it was laid out for"));
+        return fail(
+            QStringLiteral("internal error: the output is not the size it was laid out for"));
     struct stat info {};
-    if (::fstat(out.fd, &info) != 0 || (std::uint64_t(info.st_size) != total && ::ftruncate(out.fd, off_t(total)) != 0))
+    if (::fstat(out.fd, &info) != 0 ||
+        (std::uint64_t(info.st_size) != total && ::ftruncate(out.fd, off_t(total)) != 0))
         return fail(QStringLiteral("cannot size the output"));
 
     // What was written must read back before it is handed out.

@@ -1,11 +1,11 @@
 // clipharbor-cli change-date, copy and date-from-name on media made by ffmpeg, read back by
 // exiftool and stat. Each test runs in three time zones: a typed date is local time, so the
 // file's date text and its modification time both say what was typed.
+#include "library/MediaImporter.h"
 #include "platform/FileDates.h"
+#include "platform/Workspace.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
-#include "library/MediaImporter.h"
-#include "platform/Workspace.h"
 #include "tools/DateText.h"
 #include "tools/media/MediaDates.h"
 
@@ -98,8 +98,8 @@ TEST_F(DateCli, ShiftReplacesTheDateItemWhereItIs) {
     make("k.mov", {"com.apple.quicktime.creationdate=2020-01-31T08:00:00+0100", "title=Keep"},
          {"-movflags", "use_metadata_tags"});
     make("s.mp3", {"title=Song"});
-    ASSERT_TRUE(FileDates::setCreationDate(source("s.mp3"),
-                                           *DateText::read(u"2021:02:10 08:00:00"_qs)));
+    ASSERT_TRUE(
+        FileDates::setCreationDate(source("s.mp3"), *DateText::read(u"2021:02:10 08:00:00"_qs)));
     const auto run = cli({"--json", "change-date", "--add", "--days", "45", "--hours", "1",
                           source("k.mov"), source("s.mp3")});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
@@ -123,8 +123,8 @@ TEST_F(DateCli, BadInputIsAUsageErrorAndWritesNothing) {
           QStringList{"change-date", "--set", "2021:04:31 10:00:00", source("a.mp4")},
           QStringList{"change-date", "--add", "--days", "x", source("a.mp4")},
           QStringList{"change-date", "--add", "--set", "2021:06:01 10:00:00", source("a.mp4")},
-          QStringList{"change-date", "--set", "2021:06:01 10:00:00", "--step", "1", "--unit",
-                      "day", source("a.mp4")},
+          QStringList{"change-date", "--set", "2021:06:01 10:00:00", "--step", "1", "--unit", "day",
+                      source("a.mp4")},
           QStringList{"copy", "title-to-nowhere", source("a.mp4")}}) {
         const auto run = cli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();

@@ -65,8 +65,7 @@ protected:
             [&] {
                 const auto a = FileDates::modificationDate(output(clip));
                 const auto b = FileDates::modificationDate(output(song));
-                return a && b && a->toSecsSinceEpoch() == clipAt &&
-                       b->toSecsSinceEpoch() == songAt;
+                return a && b && a->toSecsSinceEpoch() == clipAt && b->toSecsSinceEpoch() == songAt;
             },
             20000);
     }
@@ -177,8 +176,7 @@ TEST_F(MediaDateWindowTest, DatesMenuRunsTheMediaCommandsAndThePhotoCopiesSitInT
     // File name to title over the selection: each copy titled after its own name.
     d.runCommand(u"CopyvideofilenametoTitleAction"_qs);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo::exists(output(clip)) && QFileInfo::exists(output(song)); },
-        20000));
+        [&] { return QFileInfo::exists(output(clip)) && QFileInfo::exists(output(song)); }, 20000));
     QTest::qWait(100);
     EXPECT_EQ(tag(output(clip), "ItemList:Title"), u"clip");
     EXPECT_EQ(tag(output(song), "ID3v2_3:Title"), u"song");

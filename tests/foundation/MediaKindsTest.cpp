@@ -1,5 +1,5 @@
-#include "library/IKImageItem.h"
 #include "library/MediaKinds.h"
+#include "library/IKImageItem.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ struct SizeCase {
     const char *text;
 };
 constexpr SizeCase kSizes[] = {
-    {0, "0 bytes"},          {999, "999 bytes"},          {1000, "1.00 KB"},
-    {999999, "1000.00 KB"},  {1000000, "1.00 MB"},        {999999999, "1000.00 MB"},
+    {0, "0 bytes"},          {999, "999 bytes"},         {1000, "1.00 KB"},
+    {999999, "1000.00 KB"},  {1000000, "1.00 MB"},       {999999999, "1000.00 MB"},
     {1000000000, "1.00 GB"}, {1000000000000, "1.00 TB"}, {1500, "1.50 KB"},
 };
 
@@ -63,7 +63,7 @@ TEST(SizeText, ParsesBackToBytes) {
         std::uint64_t bytes;
     };
     constexpr ParseCase kParses[] = {
-        {"999 bytes", 999}, {"1.50 KB", 1500}, {"1.50 MB", 1500000}, {"", 0},
+        {"999 bytes", 999},      {"1.50 KB", 1500},          {"1.50 MB", 1500000}, {"", 0},
         {"2.00 GB", 2000000000}, {"1.00 TB", 1000000000000},
     };
     for (const auto &c : kParses)
@@ -78,7 +78,7 @@ TEST(DurationText, BoundariesOfEachForm) {
         const char *text;
     };
     constexpr DurationCase kDurations[] = {
-        {0, "0s"},           {59, "59s"},           {60, "1m:0s"},    {3599, "59m:59s"},
+        {0, "0s"},          {59, "59s"},        {60, "1m:0s"},      {3599, "59m:59s"},
         {3600, "1h:0m:0s"}, {3661, "1h:1m:1s"}, {3723, "1h:2m:3s"},
     };
     for (const auto &c : kDurations)
@@ -88,7 +88,8 @@ TEST(DurationText, BoundariesOfEachForm) {
 TEST(MediaItemRecord, NewRecordIsAnImage) {
     IKImageItem item;
     EXPECT_EQ(item.fileType(), QStringLiteral("Image"));
-    EXPECT_EQ(item.imageRepresentationType(), ImageRepresentationType::IKImageBrowserPathRepresentationType);
+    EXPECT_EQ(item.imageRepresentationType(),
+              ImageRepresentationType::IKImageBrowserPathRepresentationType);
     EXPECT_TRUE(item.fileMetaArray().isEmpty());
     EXPECT_EQ(item.fileduration(), 0);
     EXPECT_FALSE(item.bhasCopy());

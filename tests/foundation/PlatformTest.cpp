@@ -19,13 +19,13 @@ TEST(NotificationCenter, DeliversByNameAndSenderOnMainThread) {
     NotificationCenter center;
     QObject observer, button, other;
     QStringList seen;
-    center.addObserver(&observer, QStringLiteral("MybuttonMouseDown"),
-                       [&](const Notification &n) {
-                           EXPECT_EQ(QThread::currentThread(), qApp->thread());
-                           seen << (n.object == &button ? QStringLiteral("button") : QStringLiteral("other"));
-                       });
-    center.addObserver(&observer, QStringLiteral("PRbuttonMouseEntered"),
-                       [&](const Notification &) { seen << QStringLiteral("entered"); }, &button);
+    center.addObserver(&observer, QStringLiteral("MybuttonMouseDown"), [&](const Notification &n) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        seen << (n.object == &button ? QStringLiteral("button") : QStringLiteral("other"));
+    });
+    center.addObserver(
+        &observer, QStringLiteral("PRbuttonMouseEntered"),
+        [&](const Notification &) { seen << QStringLiteral("entered"); }, &button);
     center.post(QStringLiteral("MybuttonMouseDown"), &button);
     center.post(QStringLiteral("MybuttonMouseDown"), &other);
     center.post(QStringLiteral("PRbuttonMouseEntered"), &other); // not from the subscribed sender
@@ -65,7 +65,8 @@ TEST(DefaultsStore, KeepsValuesBetweenInstances) {
         store.sync();
     }
     DefaultsStore again(ini);
-    EXPECT_EQ(again.stringForKey(QLatin1String(DefaultsKey::StoragePath)), QStringLiteral("/tmp/out put"));
+    EXPECT_EQ(again.stringForKey(QLatin1String(DefaultsKey::StoragePath)),
+              QStringLiteral("/tmp/out put"));
     EXPECT_EQ(again.integerForKey(QLatin1String(DefaultsKey::FontSize)), 18);
     EXPECT_EQ(again.integerForKey(QStringLiteral("missing")), 0);
 }
@@ -96,7 +97,8 @@ TEST(FileDates, SetDatesReadBack) {
 TEST(FileDates, MissingFileHasNoDates) {
     EXPECT_FALSE(FileDates::modificationDate(QStringLiteral("/nonexistent/x")).has_value());
     EXPECT_FALSE(FileDates::creationDate(QStringLiteral("/nonexistent/x")).has_value());
-    EXPECT_FALSE(FileDates::setModificationDate(QStringLiteral("/nonexistent/x"), QDateTime::currentDateTime()));
+    EXPECT_FALSE(FileDates::setModificationDate(QStringLiteral("/nonexistent/x"),
+                                                QDateTime::currentDateTime()));
 }
 
 TEST(SafeName, NamesNeverLeaveTheirFolder) {
@@ -105,13 +107,20 @@ TEST(SafeName, NamesNeverLeaveTheirFolder) {
         const char *component;
     };
     constexpr NameCase kNames[] = {
-        {"holiday.mp4", "holiday.mp4"}, {"../../etc/passwd", ".._.._etc_passwd"},
-        {"..", "_"}, {".", "_"}, {"", "_"}, {"a\\b", "a_b"}, {"line\nbreak", "line_break"},
+        {"holiday.mp4", "holiday.mp4"},
+        {"../../etc/passwd", ".._.._etc_passwd"},
+        {"..", "_"},
+        {".", "_"},
+        {"", "_"},
+        {"a\\b", "a_b"},
+        {"line\nbreak", "line_break"},
         {"...", "..."},
     };
     for (const auto &c : kNames)
-        EXPECT_EQ(SafeName::component(QString::fromUtf8(c.name)), QString::fromUtf8(c.component)) << c.name;
-    EXPECT_EQ(SafeName::inFolder(QStringLiteral("/out"), QStringLiteral("../x")), QStringLiteral("/out/.._x"));
+        EXPECT_EQ(SafeName::component(QString::fromUtf8(c.name)), QString::fromUtf8(c.component))
+            << c.name;
+    EXPECT_EQ(SafeName::inFolder(QStringLiteral("/out"), QStringLiteral("../x")),
+              QStringLiteral("/out/.._x"));
 }
 
 TEST(FolderMirror, TakesOffOnlyTheImportedFoldersParentAsAPath) {

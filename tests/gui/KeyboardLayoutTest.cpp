@@ -67,7 +67,8 @@ TEST_F(KeyboardLayoutTest, DeleteSelectsTheNextRowAndAnEmptySelectionEmptiesTheP
     EXPECT_TRUE(d.mediaEmptyView->isVisible());
     EXPECT_FALSE(d.videoContentView->isVisible());
     EXPECT_FALSE(d.SaveMediaChangesBtn->isEnabled());
-    for (QAction *a : d.mainWindow->findChildren<QAction *>(QStringLiteral("SaveMeidaFileChangesAction")))
+    for (QAction *a :
+         d.mainWindow->findChildren<QAction *>(QStringLiteral("SaveMeidaFileChangesAction")))
         EXPECT_FALSE(a->isEnabled());
 }
 

@@ -9,8 +9,8 @@
 #include "tests/support/TestSupport.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
-#include "ui/PlayerBar.h"
 #include "ui/PRCustomeWindow.h"
+#include "ui/PlayerBar.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -77,8 +77,8 @@ TEST_F(OutcomeTest, VideoSaveEndsWithItsOutcomeAndTheLinkRevealsTheCopy) {
     if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "needs the ffmpeg tool";
     const QString clip = dir.filePath(QStringLiteral("harbour.mp4"));
-    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t",
-                                     "0.5", "-c:v", "mpeg4", clip}));
+    ASSERT_TRUE(testsupport::ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "0.5", "-c:v", "mpeg4", clip}));
     const QString storage = dir.filePath(QStringLiteral("out"));
     AppDelegate &d = started(storage);
     importOne(d, clip);

@@ -3,9 +3,9 @@
 //
 //   clipharbor_screenshots OUTPUT_DIR [MEDIA_PATH...]
 #include "app/AppDelegate.h"
-#include "app/MediaDateWindow.h"
 #include "app/BatchStatus.h"
 #include "app/GpsWindow.h"
+#include "app/MediaDateWindow.h"
 #include "app/PhotoBrowserModel.h"
 #include "photo/ThumbnailCache.h"
 #include "platform/DefaultsStore.h"

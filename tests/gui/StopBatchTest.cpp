@@ -86,7 +86,8 @@ TEST(StoppedOutcomeText, CountsWhatWasWrittenCutShortAndNotStarted) {
         {CommandOutcome::Kind::Save, 0, 1, 0, 0, "0 of 1 saved \u2014 stopped; 1 cut short"},
         {CommandOutcome::Kind::Process, 3, 0, 0, 0, "3 of 3 written \u2014 stopped"},
         // Six pictures of one frame item, and two items not started.
-        {CommandOutcome::Kind::Process, 6, 0, 2, 0, "1 of 3 written \u2014 stopped; 2 not started", 3},
+        {CommandOutcome::Kind::Process, 6, 0, 2, 0, "1 of 3 written \u2014 stopped; 2 not started",
+         3},
     };
     for (const Case &c : cases) {
         CommandOutcome o;

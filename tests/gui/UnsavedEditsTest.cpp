@@ -94,8 +94,8 @@ TEST_F(UnsavedEditsTest, AnEditIsMarkedAndLeavingTheRowAsksFirst) {
 TEST_F(UnsavedEditsTest, SaveAtTheQuestionWritesTheEditIntoTheFileItWasMadeFor) {
     if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "needs the ffmpeg tool";
-    AppDelegate &d = shown({song(wav("one.wav"), QString(), QString()),
-                            song(wav("two.wav"), QString(), QString())});
+    AppDelegate &d = shown(
+        {song(wav("one.wav"), QString(), QString()), song(wav("two.wav"), QString(), QString())});
     d.dragtableView->selectRow(0);
     QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
     answer = AppDelegate::UnsavedAnswer::Save;

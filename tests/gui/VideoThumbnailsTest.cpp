@@ -1,6 +1,6 @@
 // Frames of videos in the media table's Name column.
-#include "app/MediaTableModel.h"
 #include "app/VideoThumbnails.h"
+#include "app/MediaTableModel.h"
 #include "library/MediaList.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,11 +18,11 @@ TEST(VideoThumbnails, DecodesAFrameOffTheMainThreadTurnedAsTheVideoIsShown) {
     QTemporaryDir dir;
     const QString plain = dir.filePath(QStringLiteral("plain.mp4"));
     const QString turned = dir.filePath(QStringLiteral("turned.mp4"));
-    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t",
-                                     "0.5", "-c:v", "mpeg4", plain}));
+    ASSERT_TRUE(testsupport::ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "0.5", "-c:v", "mpeg4", plain}));
     // A phone-style clip: stored landscape, shown a quarter turn round.
-    ASSERT_TRUE(testsupport::ffmpeg({"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90",
-                                     turned}));
+    ASSERT_TRUE(
+        testsupport::ffmpeg({"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}));
     VideoThumbnails thumbnails;
     QSignalSpy ready(&thumbnails, &VideoThumbnails::ready);
     EXPECT_TRUE(thumbnails.thumbnail(plain).isNull()); // not decoded yet

@@ -97,8 +97,9 @@ TEST(Importer, FolderThenFileAndKindsByExtension) {
 
     MediaList list;
     QList<std::pair<qsizetype, qsizetype>> appended;
-    QObject::connect(&list, &MediaList::rowsAppended,
-                     [&appended](qsizetype first, qsizetype last) { appended.append({first, last}); });
+    QObject::connect(&list, &MediaList::rowsAppended, [&appended](qsizetype first, qsizetype last) {
+        appended.append({first, last});
+    });
     import(list, {folder, text, movie, movie});
     QStringList folderNames = names(list).mid(0, 2);
     folderNames.sort();
@@ -132,17 +133,31 @@ TEST(Importer, ManyFilesReadSideBySideArriveInScanOrder) {
     const QString picture = dir.filePath(QStringLiteral("seed.jpg"));
     ASSERT_TRUE(makeClip(clip));
     ASSERT_TRUE(makeClip(song));
-    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("color=size=16x16"), QStringLiteral("-frames:v"),
-                                     QStringLiteral("1"), picture}));
+    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"), QStringLiteral("color=size=16x16"),
+                                     QStringLiteral("-frames:v"), QStringLiteral("1"), picture}));
     constexpr int kFiles = 1200;
     for (int i = 0; i < kFiles; ++i) {
         const QString name = QStringLiteral("%1/f%2").arg(folder).arg(i);
         switch (i % 5) {
-        case 0: ASSERT_EQ(::link(QFile::encodeName(song), QFile::encodeName(name + QStringLiteral(".mp3"))), 0); break;
-        case 1: ASSERT_EQ(::link(QFile::encodeName(picture), QFile::encodeName(name + QStringLiteral(".jpg"))), 0); break;
-        case 2: touch(name + QStringLiteral(".txt")); break;
-        default: ASSERT_EQ(::link(QFile::encodeName(clip), QFile::encodeName(name + QStringLiteral(".mp4"))), 0); break;
+        case 0:
+            ASSERT_EQ(
+                ::link(QFile::encodeName(song), QFile::encodeName(name + QStringLiteral(".mp3"))),
+                0);
+            break;
+        case 1:
+            ASSERT_EQ(::link(QFile::encodeName(picture),
+                             QFile::encodeName(name + QStringLiteral(".jpg"))),
+                      0);
+            break;
+        case 2:
+            touch(name + QStringLiteral(".txt"));
+            break;
+        default:
+            ASSERT_EQ(
+                ::link(QFile::encodeName(clip), QFile::encodeName(name + QStringLiteral(".mp4"))),
+                0);
+            break;
         }
     }
     // The order the file system lists the folder in, as the scan reads it.
@@ -157,7 +172,8 @@ TEST(Importer, ManyFilesReadSideBySideArriveInScanOrder) {
     }
     MediaList list;
     QStringList found;
-    QObject::connect(&list, &MediaList::photoFound, [&found](const QString &path) { found.append(path); });
+    QObject::connect(&list, &MediaList::photoFound,
+                     [&found](const QString &path) { found.append(path); });
     import(list, {folder});
     EXPECT_EQ(names(list), media);
     EXPECT_EQ(found, photos);
@@ -170,9 +186,9 @@ TEST(Importer, AudioReaderByExtension) {
         library::AudioReader reader;
     };
     const Case kCases[] = {
-        {"a.wav", library::AudioReader::Wav},    {"a.FLAC", library::AudioReader::Wav},
-        {"a.au", library::AudioReader::Wav},     {"a.AIF", library::AudioReader::Aiff},
-        {"a.aiff", library::AudioReader::Aiff},  {"a.m4a", library::AudioReader::General},
+        {"a.wav", library::AudioReader::Wav},     {"a.FLAC", library::AudioReader::Wav},
+        {"a.au", library::AudioReader::Wav},      {"a.AIF", library::AudioReader::Aiff},
+        {"a.aiff", library::AudioReader::Aiff},   {"a.m4a", library::AudioReader::General},
         {"a.ogg", library::AudioReader::General}, {"a.mp3", library::AudioReader::General},
     };
     for (const Case &c : kCases)
@@ -285,14 +301,29 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
     // ID3v2.3 with UTF-16 text and a front cover, as FFmpeg writes it (read through id3lib).
     const QString cover = dir.filePath(QStringLiteral("cover.png"));
     ASSERT_TRUE(testsupport::makePicture(cover));
-    ASSERT_TRUE(testsupport::ffmpeg(
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1"),
-         QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
-         QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-disposition:v"),
-         QStringLiteral("attached_pic"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
-         QStringLiteral("-metadata"), QStringLiteral("title=Çhanson ☃"), QStringLiteral("-metadata"),
-         QStringLiteral("artist=Ärtist"), QStringLiteral("-metadata"), QStringLiteral("date=1999"),
-         folder + QStringLiteral("/version3.mp3")}));
+    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"),
+                                     QStringLiteral("sine=d=1"),
+                                     QStringLiteral("-i"),
+                                     cover,
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("0"),
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("1"),
+                                     QStringLiteral("-c:v"),
+                                     QStringLiteral("png"),
+                                     QStringLiteral("-disposition:v"),
+                                     QStringLiteral("attached_pic"),
+                                     QStringLiteral("-id3v2_version"),
+                                     QStringLiteral("3"),
+                                     QStringLiteral("-metadata"),
+                                     QStringLiteral("title=Çhanson ☃"),
+                                     QStringLiteral("-metadata"),
+                                     QStringLiteral("artist=Ärtist"),
+                                     QStringLiteral("-metadata"),
+                                     QStringLiteral("date=1999"),
+                                     folder + QStringLiteral("/version3.mp3")}));
     const QString exif = folder + QStringLiteral("/exiftool.mp4");
     ASSERT_TRUE(makeClip(exif));
     const bool haveExiftool = testsupport::haveTool(QStringLiteral("exiftool"));
@@ -306,8 +337,8 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
                   0);
     }
 
-    const auto result = testsupport::run(testsupport::cliPath(),
-                                         {QStringLiteral("--json"), QStringLiteral("list"), folder});
+    const auto result = testsupport::run(
+        testsupport::cliPath(), {QStringLiteral("--json"), QStringLiteral("list"), folder});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     const QJsonArray rows = QJsonDocument::fromJson(result.out).array();
     ASSERT_EQ(rows.size(), 4) << result.out.constData();
@@ -348,8 +379,8 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
         EXPECT_NEAR(tagged["longitude"].toDouble(), 151.2, 1e-6);
     }
 
-    const auto table = testsupport::run(testsupport::cliPath(), {QStringLiteral("list"), folder,
-                                                                dir.filePath("missing.mp4")});
+    const auto table = testsupport::run(
+        testsupport::cliPath(), {QStringLiteral("list"), folder, dir.filePath("missing.mp4")});
     EXPECT_EQ(table.exitCode, 1);
     EXPECT_TRUE(table.out.startsWith("Name")) << table.out.constData();
     EXPECT_TRUE(table.out.contains("Ffmpeg Artist"));

@@ -1,6 +1,6 @@
-// The index's own probes (ISO base media, WAV, AIFF, FLAC, MP3) against libavformat's: for each kind of file
-// the two must give the same attributes, so that a record does not change with the reader that
-// made it.
+// The index's own probes (ISO base media, WAV, AIFF, FLAC, MP3) against libavformat's: for each
+// kind of file the two must give the same attributes, so that a record does not change with the
+// reader that made it.
 
 #include "tests/support/TestSupport.h"
 
@@ -18,7 +18,9 @@
 
 namespace {
 
-QStringList split(const char *text) { return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts); }
+QStringList split(const char *text) {
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
 
 struct ProbeCase {
     const char *name;
@@ -28,42 +30,72 @@ struct ProbeCase {
 
 const ProbeCase kCases[] = {
     {"clip.mp4",
-     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=8000 -t 1 -c:v libx264 -c:a aac "
+     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=8000 -t 1 -c:v libx264 "
+     "-c:a aac "
      "-metadata album=Holiday -metadata date=2017",
      true},
     {"clip.mov",
-     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=8000 -t 1 -c:v libx264 -c:a aac "
+     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=8000 -t 1 -c:v libx264 "
+     "-c:a aac "
      "-metadata creation_time=2019-05-12T08:20:30Z",
      true},
-    {"video-only.mp4", "-f lavfi -i testsrc=size=96x64:rate=10 -t 1.3 -c:v libx264 -metadata creation_time=2020-01-02T03:04:05Z", true},
-    {"song.m4a", "-f lavfi -i sine=sample_rate=44100 -t 2 -c:a aac -metadata album=A -metadata date=2011-03-04", true},
+    {"video-only.mp4",
+     "-f lavfi -i testsrc=size=96x64:rate=10 -t 1.3 -c:v libx264 -metadata "
+     "creation_time=2020-01-02T03:04:05Z",
+     true},
+    {"song.m4a",
+     "-f lavfi -i sine=sample_rate=44100 -t 2 -c:a aac -metadata album=A -metadata date=2011-03-04",
+     true},
     {"lossless.m4a", "-f lavfi -i sine=sample_rate=44100 -t 2 -ac 2 -c:a alac", true},
     {"flac.mp4", "-f lavfi -i sine=sample_rate=96000 -t 1 -c:a flac -strict -2", true},
     {"surround.m4v",
-     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=48000 -t 2 -c:v libx264 -c:a aac -ac 6",
+     "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=sample_rate=48000 -t 2 -c:v libx264 "
+     "-c:a aac -ac 6",
      true},
     {"mp3.mp4", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a libmp3lame", false},
     {"pcm.mov", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a pcm_s16le", false},
-    {"tone.wav", "-f lavfi -i sine=sample_rate=44100 -t 1.5 -metadata album=Tapes -metadata date=1999-01-02", true},
+    {"tone.wav",
+     "-f lavfi -i sine=sample_rate=44100 -t 1.5 -metadata album=Tapes -metadata date=1999-01-02",
+     true},
     {"stereo24.wav", "-f lavfi -i sine=sample_rate=96000 -t 0.7 -ac 2 -c:a pcm_s24le", true},
     {"float.wav", "-f lavfi -i sine=sample_rate=48000 -t 1 -ac 6 -c:a pcm_f32le", true},
     {"unsigned8.wav", "-f lavfi -i sine=sample_rate=8000 -t 1 -c:a pcm_u8", true},
     {"adpcm.wav", "-f lavfi -i sine=sample_rate=22050 -t 1 -c:a adpcm_ms", false},
     {"tone.aiff", "-f lavfi -i sine=sample_rate=44100 -t 1.2 -ac 2", true},
     {"deep.aiff", "-f lavfi -i sine=sample_rate=48000 -t 0.6 -c:a pcm_s24be", true},
-    {"song.flac", "-f lavfi -i sine=sample_rate=44100 -t 2 -metadata album=Lossless -metadata date=2003", true},
+    {"song.flac",
+     "-f lavfi -i sine=sample_rate=44100 -t 2 -metadata album=Lossless -metadata date=2003", true},
     {"hires.flac", "-f lavfi -i sine=sample_rate=192000 -t 0.5 -ac 2 -sample_fmt s32", true},
     // MP3: constant bit rate with an Info header, without one (-write_xing 0), variable bit
     // rate with a Xing header and without, with ID3v2 tags of both versions and with ID3v1.
-    {"cbr.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1.3 -c:a libmp3lame -b:a 128k -metadata album=Radio -metadata date=2004", true},
-    {"no-info.mp3", "-f lavfi -i sine=sample_rate=48000 -t 1.1 -ac 2 -c:a libmp3lame -b:a 192k -write_xing 0", true},
+    {"cbr.mp3",
+     "-f lavfi -i sine=sample_rate=44100 -t 1.3 -c:a libmp3lame -b:a 128k -metadata album=Radio "
+     "-metadata date=2004",
+     true},
+    {"no-info.mp3",
+     "-f lavfi -i sine=sample_rate=48000 -t 1.1 -ac 2 -c:a libmp3lame -b:a 192k -write_xing 0",
+     true},
     {"vbr.mp3", "-f lavfi -i sine=sample_rate=44100 -t 2.2 -ac 2 -c:a libmp3lame -q:a 4", true},
-    {"vbr-no-xing.mp3", "-f lavfi -i sine=sample_rate=48000 -t 1.6 -c:a libmp3lame -q:a 2 -write_xing 0", true},
-    {"id3v23.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a libmp3lame -id3v2_version 3 -metadata album=Old -metadata date=1987", true},
-    {"id3v1.mp3", "-f lavfi -i sine=sample_rate=32000 -t 1 -c:a libmp3lame -id3v2_version 0 -write_id3v1 1 -metadata album=Tape -metadata date=1979", true},
-    {"both-tags.mp3", "-f lavfi -i sine=sample_rate=44100 -t 1 -ac 2 -c:a libmp3lame -write_id3v1 1 -metadata album=Both -metadata date=2012-05", true},
-    {"bare.mp3", "-f lavfi -i sine=sample_rate=22050 -t 1.4 -c:a libmp3lame -b:a 32k -id3v2_version 0 -write_xing 0", true},
-    {"mpeg2.mp3", "-f lavfi -i sine=sample_rate=24000 -t 1 -c:a libmp3lame -q:a 5 -id3v2_version 0", true},
+    {"vbr-no-xing.mp3",
+     "-f lavfi -i sine=sample_rate=48000 -t 1.6 -c:a libmp3lame -q:a 2 -write_xing 0", true},
+    {"id3v23.mp3",
+     "-f lavfi -i sine=sample_rate=44100 -t 1 -c:a libmp3lame -id3v2_version 3 -metadata album=Old "
+     "-metadata date=1987",
+     true},
+    {"id3v1.mp3",
+     "-f lavfi -i sine=sample_rate=32000 -t 1 -c:a libmp3lame -id3v2_version 0 -write_id3v1 1 "
+     "-metadata album=Tape -metadata date=1979",
+     true},
+    {"both-tags.mp3",
+     "-f lavfi -i sine=sample_rate=44100 -t 1 -ac 2 -c:a libmp3lame -write_id3v1 1 -metadata "
+     "album=Both -metadata date=2012-05",
+     true},
+    {"bare.mp3",
+     "-f lavfi -i sine=sample_rate=22050 -t 1.4 -c:a libmp3lame -b:a 32k -id3v2_version 0 "
+     "-write_xing 0",
+     true},
+    {"mpeg2.mp3", "-f lavfi -i sine=sample_rate=24000 -t 1 -c:a libmp3lame -q:a 5 -id3v2_version 0",
+     true},
 };
 
 } // namespace
@@ -79,7 +111,8 @@ TEST(IndexProbes, GivesWhatLibavformatGives) {
         ASSERT_TRUE(testsupport::ffmpeg(split(c.arguments) << path)) << c.name;
         QVariantMap own;
         const QString suffix = QFileInfo(QLatin1String(c.name)).suffix();
-        const bool iso = suffix != u"wav" && suffix != u"flac" && suffix != u"aiff" && suffix != u"mp3";
+        const bool iso =
+            suffix != u"wav" && suffix != u"flac" && suffix != u"aiff" && suffix != u"mp3";
         ASSERT_EQ(iso ? MetadataIndex::probeIsoAttributes(own, path)
                       : MetadataIndex::probeAudioAttributes(own, path),
                   c.ownProbe)
@@ -93,11 +126,13 @@ TEST(IndexProbes, GivesWhatLibavformatGives) {
         EXPECT_EQ(own.keys(), probed.keys()) << c.name;
         for (auto it = probed.cbegin(); it != probed.cend(); ++it) {
             if (it.value().typeId() == QMetaType::Double)
-                EXPECT_NEAR(own.value(it.key()).toDouble(), it.value().toDouble(), 1e-6) << c.name << " " << it.key().toStdString();
+                EXPECT_NEAR(own.value(it.key()).toDouble(), it.value().toDouble(), 1e-6)
+                    << c.name << " " << it.key().toStdString();
             else
-                EXPECT_EQ(own.value(it.key()), it.value()) << c.name << " " << it.key().toStdString() << ": "
-                                                           << own.value(it.key()).toString().toStdString() << " against "
-                                                           << it.value().toString().toStdString();
+                EXPECT_EQ(own.value(it.key()), it.value())
+                    << c.name << " " << it.key().toStdString() << ": "
+                    << own.value(it.key()).toString().toStdString() << " against "
+                    << it.value().toString().toStdString();
         }
     }
 }
@@ -113,14 +148,19 @@ TEST(IndexProbes, LeavesOtherAndBrokenFilesToLibavformat) {
     EXPECT_FALSE(MetadataIndex::probeIsoAttributes(attributes, text));
     // An ftyp box and a movie box that runs past the end of the file.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x00\x00\x00\x10" "ftypisom\x00\x00\x02\x00" "\x00\x00\x10\x00moov", 24));
+    file.write(QByteArray("\x00\x00\x00\x10"
+                          "ftypisom\x00\x00\x02\x00"
+                          "\x00\x00\x10\x00moov",
+                          24));
     file.close();
     EXPECT_FALSE(MetadataIndex::probeIsoAttributes(attributes, text));
     // A WAV file whose data chunk runs past the end, and a FLAC file cut in its STREAMINFO.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00"
-                          "\x88\x58\x01\x00\x02\x00\x10\x00" "data\x00\x10\x00\x00\x00\x00",
-                          46));
+    file.write(
+        QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00"
+                   "\x88\x58\x01\x00\x02\x00\x10\x00"
+                   "data\x00\x10\x00\x00\x00\x00",
+                   46));
     file.close();
     EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -129,7 +169,8 @@ TEST(IndexProbes, LeavesOtherAndBrokenFilesToLibavformat) {
     EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     // An ID3v2 tag with no audio after it, and a frame sync no second frame confirms.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, '\0') + QByteArray(300, 'x'));
+    file.write(QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, '\0') +
+               QByteArray(300, 'x'));
     file.close();
     EXPECT_FALSE(MetadataIndex::probeAudioAttributes(attributes, text));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -148,16 +189,22 @@ TEST(IndexProbes, Mp3AssetsGiveWhatLibavformatGives) {
     ASSERT_NE(module, nullptr);
     QTemporaryDir dir;
     const QString cover = QDir(dir.path()).filePath(QStringLiteral("cover.png"));
-    ASSERT_TRUE(testsupport::ffmpeg(split("-f lavfi -i color=red:size=16x16 -frames:v 1") << cover));
+    ASSERT_TRUE(
+        testsupport::ffmpeg(split("-f lavfi -i color=red:size=16x16 -frames:v 1") << cover));
     struct Mp3Case {
         const char *name;
         QStringList arguments;
     };
     const Mp3Case cases[] = {
-        {"cbr.mp3", split("-f lavfi -i sine=sample_rate=44100 -t 1.3 -c:a libmp3lame -b:a 128k -metadata title=T")},
-        {"vbr.mp3", split("-f lavfi -i sine=sample_rate=48000 -t 2.1 -ac 2 -c:a libmp3lame -q:a 4 -id3v2_version 3")},
-        {"cover.mp3", split("-f lavfi -i sine=sample_rate=44100:duration=1") << QStringLiteral("-i") << cover
-                          << split("-map 0 -map 1 -c:a libmp3lame -c:v png -id3v2_version 3 -metadata album=Art")},
+        {"cbr.mp3", split("-f lavfi -i sine=sample_rate=44100 -t 1.3 -c:a libmp3lame -b:a 128k "
+                          "-metadata title=T")},
+        {"vbr.mp3", split("-f lavfi -i sine=sample_rate=48000 -t 2.1 -ac 2 -c:a libmp3lame -q:a 4 "
+                          "-id3v2_version 3")},
+        {"cover.mp3",
+         split("-f lavfi -i sine=sample_rate=44100:duration=1")
+             << QStringLiteral("-i") << cover
+             << split(
+                    "-map 0 -map 1 -c:a libmp3lame -c:v png -id3v2_version 3 -metadata album=Art")},
     };
     for (const Mp3Case &c : cases) {
         const QString path = QDir(dir.path()).filePath(QLatin1String(c.name));

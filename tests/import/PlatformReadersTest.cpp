@@ -60,7 +60,7 @@ TEST(Id3Tag, WritesOneVersion3TagThatOtherReadersRead) {
 
     const QByteArray bytes = readAll(path);
     EXPECT_TRUE(bytes.startsWith(QByteArray("ID3\x03\x00\x00", 6))); // 2.3.0, no unsync
-    EXPECT_FALSE(bytes.right(128).startsWith("TAG"));                 // ID3v1 gone
+    EXPECT_FALSE(bytes.right(128).startsWith("TAG"));                // ID3v1 gone
 
     const auto tag = id3::readTag(path, &error);
     ASSERT_TRUE(tag) << error.toStdString();
@@ -73,10 +73,11 @@ TEST(Id3Tag, WritesOneVersion3TagThatOtherReadersRead) {
 
     if (!testsupport::haveTool(QStringLiteral("ffprobe")))
         GTEST_SKIP() << "ffprobe missing";
-    const auto probe = testsupport::run(QStringLiteral("ffprobe"),
-                                        {QStringLiteral("-v"), QStringLiteral("error"),
-                                         QStringLiteral("-show_entries"), QStringLiteral("format_tags=title,genre"),
-                                         QStringLiteral("-of"), QStringLiteral("default=nw=1"), path});
+    const auto probe = testsupport::run(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+         QStringLiteral("format_tags=title,genre"), QStringLiteral("-of"),
+         QStringLiteral("default=nw=1"), path});
     EXPECT_EQ(QString::fromUtf8(probe.out).trimmed(), QStringLiteral("TAG:title=") + title);
 }
 
@@ -112,9 +113,9 @@ TEST(MetadataIndex, AttributesFromTheProbeAndPresentOnlyWhenKnown) {
     const QString song = dir.filePath(QStringLiteral("song.mp3"));
     const QString text = dir.filePath(QStringLiteral("notes.txt"));
     ASSERT_TRUE(makeClip(movie, {QStringLiteral("-metadata"), QStringLiteral("album=Holiday")}));
-    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=d=1:s=32x24"), QStringLiteral("-c:v"),
-                                     QStringLiteral("libx264"), silent}));
+    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"), QStringLiteral("testsrc=d=1:s=32x24"),
+                                     QStringLiteral("-c:v"), QStringLiteral("libx264"), silent}));
     ASSERT_TRUE(makeClip(song, {QStringLiteral("-metadata"), QStringLiteral("date=2017")}));
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -170,14 +171,29 @@ TEST(AudioFile, FlacInfoEntriesAndArtwork) {
     const QString cover = dir.filePath(QStringLiteral("cover.png"));
     const QString flac = dir.filePath(QStringLiteral("song.flac"));
     ASSERT_TRUE(makePicture(cover));
-    ASSERT_TRUE(testsupport::ffmpeg(
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1"),
-         QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
-         QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-disposition:v"),
-         QStringLiteral("attached_pic"), QStringLiteral("-metadata"), QStringLiteral("track=7"),
-         QStringLiteral("-metadata"), QStringLiteral("title=Flac Title"), QStringLiteral("-metadata"),
-         QStringLiteral("date=2018-03-04T05:06:07"), QStringLiteral("-metadata"),
-         QStringLiteral("composer=Bach"), flac}));
+    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"),
+                                     QStringLiteral("sine=d=1"),
+                                     QStringLiteral("-i"),
+                                     cover,
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("0"),
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("1"),
+                                     QStringLiteral("-c:v"),
+                                     QStringLiteral("png"),
+                                     QStringLiteral("-disposition:v"),
+                                     QStringLiteral("attached_pic"),
+                                     QStringLiteral("-metadata"),
+                                     QStringLiteral("track=7"),
+                                     QStringLiteral("-metadata"),
+                                     QStringLiteral("title=Flac Title"),
+                                     QStringLiteral("-metadata"),
+                                     QStringLiteral("date=2018-03-04T05:06:07"),
+                                     QStringLiteral("-metadata"),
+                                     QStringLiteral("composer=Bach"),
+                                     flac}));
     const auto file = audio::AudioFile::open(flac);
     ASSERT_TRUE(file);
     const auto info = file->infoDictionary();
@@ -351,8 +367,10 @@ TEST(Id3Tag, OlderVersionsAndCompressedFrames) {
     // Version 2.3 with a compressed frame (its body is the size and a zlib stream, which is what
     // qCompress makes) and UTF-16 text with a little-endian byte order mark.
     const QByteArray text = QByteArray("\x01\xff\xfe", 3) + QByteArray("T\0i\0t\0", 6);
-    const QByteArray frames = frame23("TIT2", qCompress(text), '\x80') +
-                              frame23("TPE1", QByteArray("\x00" "Artist", 7));
+    const QByteArray frames =
+        frame23("TIT2", qCompress(text), '\x80') + frame23("TPE1", QByteArray("\x00"
+                                                                              "Artist",
+                                                                              7));
     const auto v23 = id3::parseTag(id3Header(3, frames.size()) + frames);
     ASSERT_TRUE(v23);
     ASSERT_EQ(v23->frames.size(), 2);
@@ -363,8 +381,10 @@ TEST(Id3Tag, OlderVersionsAndCompressedFrames) {
 TEST(Id3Tag, DamagedTagsEndWithoutHangsOrHugeAllocations) {
     // Found by fuzzing id3lib: a compressed frame that claims four gigabytes, one whose zlib
     // stream is damaged, and a text frame with an odd number of UTF-16 bytes.
-    const QByteArray huge = frame23("TIT2", be32(0xfffffff0) + QByteArray("\x78\x9c\x00", 3), '\x80');
-    const QByteArray damaged = frame23("TIT2", be32(100) + QByteArray("\x78\x9cgarbage", 9), '\x80');
+    const QByteArray huge =
+        frame23("TIT2", be32(0xfffffff0) + QByteArray("\x78\x9c\x00", 3), '\x80');
+    const QByteArray damaged =
+        frame23("TIT2", be32(100) + QByteArray("\x78\x9cgarbage", 9), '\x80');
     const QByteArray odd = frame23("TIT2", QByteArray("\x01\xff\xfeT\x00i", 6)) +
                            QByteArray("CDM\x00\x00\x00\x10\x09\x00\x01\x97\xc8\xa9\x01\x90", 15);
     for (const QByteArray &frames : {huge, damaged, odd}) {

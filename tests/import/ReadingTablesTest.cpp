@@ -41,7 +41,8 @@ TEST(VideoReadingTable, LastOccurrenceOfAnIdentifierWins) {
         {item("itsk/%A9nam", QStringLiteral("first")), item("id3/TIT2", QStringLiteral("second")),
          item("mdta/com.apple.quicktime.make", QStringLiteral("Acme")),
          item("common/make", QStringLiteral("Zeta")), item("itsk/%A9alb", QStringLiteral("Album")),
-         item("udta/%A9key", QStringLiteral("k1, k2")), item("itsk/%A9prd", QStringLiteral("Prod"))},
+         item("udta/%A9key", QStringLiteral("k1, k2")),
+         item("itsk/%A9prd", QStringLiteral("Prod"))},
         record);
     EXPECT_EQ(record.fileTitle(), "second");
     EXPECT_EQ(record.fileMake(), "Zeta");
@@ -57,12 +58,14 @@ TEST(VideoReadingTable, LastOccurrenceOfAnIdentifierWins) {
 }
 
 TEST(VideoReadingTable, FolderScanLeavesOutDescriptionAndManufacturer) {
-    const MetadataItemList items{item("uiso/dscp", QStringLiteral("3GPP description")),
-                                 item("mdta/com.apple.proapps.manufacturer", QStringLiteral("Maker")),
-                                 item("itsk/%A9ART", QStringLiteral("Artist"))};
+    const MetadataItemList items{
+        item("uiso/dscp", QStringLiteral("3GPP description")),
+        item("mdta/com.apple.proapps.manufacturer", QStringLiteral("Maker")),
+        item("itsk/%A9ART", QStringLiteral("Artist"))};
     IKImageItem single, scanned;
     metadata::video::readVideoMetadataItems(items, single, metadata::video::ImportKind::SingleFile);
-    metadata::video::readVideoMetadataItems(items, scanned, metadata::video::ImportKind::FolderScan);
+    metadata::video::readVideoMetadataItems(items, scanned,
+                                            metadata::video::ImportKind::FolderScan);
     EXPECT_EQ(single.fileDescription(), "3GPP description");
     EXPECT_EQ(single.fileproducer(), "Maker");
     EXPECT_TRUE(scanned.fileDescription().isEmpty());
@@ -90,7 +93,8 @@ TEST(VideoReadingTable, PicturesFromBytesDictionariesAndNothingElse) {
     const Case kCases[] = {
         {"bytes", item("id3/APIC", png), true},
         {"dictionary", item("id3/APIC", QVariantMap{{QStringLiteral("data"), png}}), true},
-        {"dictionary without data", item("id3/APIC", QVariantMap{{QStringLiteral("x"), png}}), false},
+        {"dictionary without data", item("id3/APIC", QVariantMap{{QStringLiteral("x"), png}}),
+         false},
         {"text", item("id3/APIC", QStringLiteral("not a picture")), false},
         {"cover art", item("itsk/covr", png), true},
         {"broken bytes", item("itsk/covr", QByteArray("garbage")), false},
@@ -118,7 +122,8 @@ TEST(Location, ParsesSignsAndMagnitudes) {
     for (const Case &c : kCases) {
         IKImageItem record;
         metadata::video::readVideoMetadataItems(
-            {item("mdta/com.apple.quicktime.location.ISO6709", QString::fromLatin1(c.text))}, record);
+            {item("mdta/com.apple.quicktime.location.ISO6709", QString::fromLatin1(c.text))},
+            record);
         EXPECT_EQ(record.latitudeFormat(), c.signs[0]) << c.text;
         EXPECT_EQ(record.longtitudeFormat(), c.signs[1]) << c.text;
         EXPECT_EQ(record.AtitudeFormat(), c.signs[2]) << c.text;
@@ -150,8 +155,8 @@ TEST(VideoReadingTable, ShootDates) {
         EXPECT_EQ(record.shootDateStr(), c.text) << c.value;
         EXPECT_EQ(record.shootDate().isValid(), c.date) << c.value;
         if (c.date) {
-            EXPECT_EQ(record.shootDate(),
-                      QDateTime(QDate(2019, 5, 12), QTime(10, 20, 30), QTimeZone::systemTimeZone()));
+            EXPECT_EQ(record.shootDate(), QDateTime(QDate(2019, 5, 12), QTime(10, 20, 30),
+                                                    QTimeZone::systemTimeZone()));
         }
     }
 }
@@ -204,11 +209,12 @@ TEST(AudioReadingTables, BinaryTrackNumberReadsAsItsNumber) {
 TEST(WavInfoDictionary, EntriesFillTheirFields) {
     testsupport::ScopedTimeZone zone("America/New_York");
     IKImageItem record;
-    metadata::wav::readInfoDictionary({{QStringLiteral("track number"), QStringLiteral("7")},
-                                       {QStringLiteral("recorded date"), QStringLiteral("2018-03-04T05:06:07")},
-                                       {QStringLiteral("lyricist"), QStringLiteral("Words")},
-                                       {QStringLiteral("year"), QStringLiteral("2018")}},
-                                      record);
+    metadata::wav::readInfoDictionary(
+        {{QStringLiteral("track number"), QStringLiteral("7")},
+         {QStringLiteral("recorded date"), QStringLiteral("2018-03-04T05:06:07")},
+         {QStringLiteral("lyricist"), QStringLiteral("Words")},
+         {QStringLiteral("year"), QStringLiteral("2018")}},
+        record);
     EXPECT_EQ(record.trackNumber(), "7");
     EXPECT_EQ(record.fileAlbumArist(), QString());
     EXPECT_EQ(record.fileLyricist(), "Words");

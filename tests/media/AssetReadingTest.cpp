@@ -38,9 +38,12 @@ TEST_F(AssetReading, ItunesItemsWrittenByFfmpeg) {
     const auto asset = media::Asset::open(clip, &error);
     ASSERT_TRUE(asset) << error.toStdString();
     const auto &items = asset->metadata();
-    EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/%A9nam")).stringValue(), QStringLiteral("Harbour at dawn"));
-    EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/%A9ART")).stringValue(), QStringLiteral("Ana Lind"));
-    EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/%A9alb")).stringValue(), QStringLiteral("Coast"));
+    EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/%A9nam")).stringValue(),
+              QStringLiteral("Harbour at dawn"));
+    EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/%A9ART")).stringValue(),
+              QStringLiteral("Ana Lind"));
+    EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/%A9alb")).stringValue(),
+              QStringLiteral("Coast"));
     EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/trkn")).stringValue(), QStringLiteral("3/12"));
     const media::MetadataItem title = itemNamed(items, QStringLiteral("itsk/%A9nam"));
     EXPECT_EQ(title.keySpace, QStringLiteral("itsk"));
@@ -61,13 +64,19 @@ TEST_F(AssetReading, QuickTimeKeysUserDataAndCoverWrittenByExiftool) {
     const auto asset = media::Asset::open(clip, &error);
     ASSERT_TRUE(asset) << error.toStdString();
     const auto &items = asset->metadata();
-    EXPECT_EQ(itemNamed(items, QLatin1String(media::AVMetadataIdentifierQuickTimeMetadataCreationDate)).stringValue(),
-              QStringLiteral("2019-05-12T10:20:30+0200"));
-    EXPECT_TRUE(itemNamed(items, QLatin1String(media::AVMetadataIdentifierQuickTimeMetadataLocationISO6709))
+    EXPECT_EQ(
+        itemNamed(items, QLatin1String(media::AVMetadataIdentifierQuickTimeMetadataCreationDate))
+            .stringValue(),
+        QStringLiteral("2019-05-12T10:20:30+0200"));
+    EXPECT_TRUE(
+        itemNamed(items, QLatin1String(media::AVMetadataIdentifierQuickTimeMetadataLocationISO6709))
+            .stringValue()
+            .startsWith(QStringLiteral("+37.3318-122.0312")));
+    EXPECT_TRUE(itemNamed(items, QStringLiteral("udta/%A9xyz"))
                     .stringValue()
-                    .startsWith(QStringLiteral("+37.3318-122.0312")));
-    EXPECT_TRUE(itemNamed(items, QStringLiteral("udta/%A9xyz")).stringValue().startsWith(QStringLiteral("-33.86")));
-    EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/%A9nam")).stringValue(), QStringLiteral("Pier"));
+                    .startsWith(QStringLiteral("-33.86")));
+    EXPECT_EQ(itemNamed(items, QStringLiteral("itsk/%A9nam")).stringValue(),
+              QStringLiteral("Pier"));
     const media::MetadataItem cover = itemNamed(items, QStringLiteral("itsk/covr"));
     EXPECT_EQ(cover.value.toByteArray(), readAll(picture));
     EXPECT_EQ(cover.dataType, QLatin1String(media::kCMMetadataBaseDataType_JPEG));
@@ -92,15 +101,17 @@ TEST_F(AssetReading, ThreeGppBoxesAndLocationText) {
               QStringLiteral("+37.331787-122.031189+010.000/"));
     EXPECT_EQ(itemNamed(items, QStringLiteral("uiso/yrrc")).stringValue(), QStringLiteral("2019"));
     // ffmpeg writes the language "eng", which items name by its BCP 47 tag.
-    EXPECT_EQ(itemNamed(items, QStringLiteral("uiso/titl")).extendedLanguageTag, QStringLiteral("en"));
+    EXPECT_EQ(itemNamed(items, QStringLiteral("uiso/titl")).extendedLanguageTag,
+              QStringLiteral("en"));
 }
 
 TEST_F(AssetReading, TracksDurationSizeAndTransform) {
     const QString plain = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("plain.mp4"));
     ASSERT_FALSE(plain.isEmpty());
     const QString rotated = QDir(dir.path()).filePath(QStringLiteral("rotated.mov"));
-    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
-                                     QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90"), rotated}));
+    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-i"), plain, QStringLiteral("-c"),
+                                     QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+                                     QStringLiteral("rotate=90"), rotated}));
     QString error;
     const auto asset = media::Asset::open(rotated, &error);
     ASSERT_TRUE(asset) << error.toStdString();
@@ -113,13 +124,16 @@ TEST_F(AssetReading, TracksDurationSizeAndTransform) {
     EXPECT_EQ(video.first().codec, QStringLiteral("avc1"));
     EXPECT_EQ(audio.first().codec, QStringLiteral("mp4a"));
     // The track header matrix as exiftool prints it for this file: "0 -1 0 1 0 0 0 0 1".
-    EXPECT_EQ(exiftoolRead(rotated, QStringLiteral("Track1:MatrixStructure")), QStringLiteral("0 -1 0 1 0 0 0 0 1"));
+    EXPECT_EQ(exiftoolRead(rotated, QStringLiteral("Track1:MatrixStructure")),
+              QStringLiteral("0 -1 0 1 0 0 0 0 1"));
     const QTransform t = video.first().preferredTransform;
     EXPECT_DOUBLE_EQ(t.m11(), 0);
     EXPECT_DOUBLE_EQ(t.m12(), -1);
     EXPECT_DOUBLE_EQ(t.m21(), 1);
     EXPECT_DOUBLE_EQ(t.m22(), 0);
-    EXPECT_TRUE(media::Asset::open(plain)->tracksWithMediaType(media::MediaType::Video).first()
+    EXPECT_TRUE(media::Asset::open(plain)
+                    ->tracksWithMediaType(media::MediaType::Video)
+                    .first()
                     .preferredTransform.isIdentity());
 }
 

@@ -30,7 +30,9 @@ std::vector<media::BoxNode *> offsetTables(media::BoxNode &moov) {
     for (auto &trak : moov.children) {
         if (trak.type != media::fourcc("trak"))
             continue;
-        auto *stbl = trak.child(media::fourcc("mdia"))->child(media::fourcc("minf"))->child(media::fourcc("stbl"));
+        auto *stbl = trak.child(media::fourcc("mdia"))
+                         ->child(media::fourcc("minf"))
+                         ->child(media::fourcc("stbl"));
         for (auto &c : stbl->children) {
             if (c.type == media::fourcc("stco") || c.type == media::fourcc("co64"))
                 out.push_back(&c);
@@ -40,7 +42,8 @@ std::vector<media::BoxNode *> offsetTables(media::BoxNode &moov) {
 }
 
 // Rewrites every chunk offset o as map(o), as co64 when `wide`.
-void remapOffsets(media::BoxNode &moov, const std::function<std::uint64_t(std::uint64_t)> &map, bool wide) {
+void remapOffsets(media::BoxNode &moov, const std::function<std::uint64_t(std::uint64_t)> &map,
+                  bool wide) {
     for (media::BoxNode *t : offsetTables(moov)) {
         media::BytesReader r(t->payload);
         r.skip(4);
@@ -63,7 +66,7 @@ void remapOffsets(media::BoxNode &moov, const std::function<std::uint64_t(std::u
 struct Source {
     QByteArray ftyp;
     media::BoxNode moov;
-    QByteArray media; // the mdat payload
+    QByteArray media;              // the mdat payload
     std::uint64_t mediaOffset = 0; // where the payload started in the clip
 };
 
@@ -112,7 +115,8 @@ qsizetype middleChunk(media::BoxNode &moov, const Source &s) {
         r.skip(4);
         const std::uint32_t count = r.u32();
         for (std::uint32_t i = 0; i < count; ++i) {
-            const auto rel = qsizetype((t->type == media::fourcc("co64") ? r.u64() : r.u32()) - s.mediaOffset);
+            const auto rel =
+                qsizetype((t->type == media::fourcc("co64") ? r.u64() : r.u32()) - s.mediaOffset);
             if (std::abs(rel - s.media.size() / 2) < std::abs(best - s.media.size() / 2))
                 best = rel;
         }
@@ -138,15 +142,19 @@ QByteArray build(Source s, Layout layout) {
             out += boxHeader(media::fourcc("mdat"), std::uint64_t(half), 32) + m.left(half);
             out += boxHeader(media::fourcc("free"), 100, 32) + QByteArray(100, 'f');
             const std::uint64_t second = std::uint64_t(out.size()) + 8;
-            out += boxHeader(media::fourcc("mdat"), std::uint64_t(m.size() - half), 32) + m.mid(half);
+            out +=
+                boxHeader(media::fourcc("mdat"), std::uint64_t(m.size() - half), 32) + m.mid(half);
             const std::uint64_t base = s.mediaOffset;
             map = [=](std::uint64_t o) {
                 const std::uint64_t rel = o - base;
-                return rel < std::uint64_t(half) ? first + rel : second + (rel - std::uint64_t(half));
+                return rel < std::uint64_t(half) ? first + rel
+                                                 : second + (rel - std::uint64_t(half));
             };
         } else {
             out += boxHeader(media::fourcc("free"), 0, 32);
-            const int form = layout == Layout::LargeSizeMdat ? 64 : layout == Layout::SizeZeroMdat ? 0 : 32;
+            const int form = layout == Layout::LargeSizeMdat  ? 64
+                             : layout == Layout::SizeZeroMdat ? 0
+                                                              : 32;
             const std::uint64_t start = std::uint64_t(out.size()) + (form == 64 ? 16 : 8);
             out += boxHeader(media::fourcc("mdat"), std::uint64_t(m.size()), form) + m;
             const std::uint64_t base = s.mediaOffset;
@@ -182,8 +190,10 @@ protected:
         if (!asset)
             return media::ExportStatus::Unknown;
         auto items = asset->metadata();
-        items.append(media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9cmt"), QString(4000, u'c')));
-        auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
+        items.append(media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9cmt"),
+                                                         QString(4000, u'c')));
+        auto session = media::ExportSession::create(
+            asset, QLatin1String(media::AVAssetExportPresetPassthrough));
         session->setOutputPath(QDir(dir.path()).filePath(outName));
         session->setOutputFileType(QLatin1String(media::AVFileTypeMPEG4));
         session->setMetadata(items);
@@ -218,17 +228,19 @@ TEST_F(BoxLayouts, UnusualLayoutsExportWithTheSamePackets) {
             << c.name << ": " << error.toStdString();
         const QString output = QDir(dir.path()).filePath(QLatin1String(c.name));
         EXPECT_EQ(streamHashes(output), reference) << c.name;
-        EXPECT_EQ(exiftoolRead(output, QStringLiteral("ItemList:Title")), QStringLiteral("Base")) << c.name;
+        EXPECT_EQ(exiftoolRead(output, QStringLiteral("ItemList:Title")), QStringLiteral("Base"))
+            << c.name;
     }
 }
 
 TEST_F(BoxLayouts, EveryCopyStrategyKeepsThePackets) {
     // A clip of several folios, so that the kernel copy has a head up to the output's next 64 KiB
     // boundary and a bulk after it; the comment shifts the media data off their old offsets.
-    const QString big = testsupport::makeClipIn(kClip, dir.path(), QStringLiteral("big.mp4"),
-                                 {QStringLiteral("-s"), QStringLiteral("640x480"), QStringLiteral("-qp"),
-                                  QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("1"),
-                                  QStringLiteral("-movflags"), QStringLiteral("+faststart")});
+    const QString big = testsupport::makeClipIn(
+        kClip, dir.path(), QStringLiteral("big.mp4"),
+        {QStringLiteral("-s"), QStringLiteral("640x480"), QStringLiteral("-qp"),
+         QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("1"),
+         QStringLiteral("-movflags"), QStringLiteral("+faststart")});
     ASSERT_FALSE(big.isEmpty());
     ASSERT_GT(QFileInfo(big).size(), 3 * 64 * 1024);
     const QStringList reference = streamHashes(big);
@@ -247,7 +259,8 @@ TEST_F(BoxLayouts, EveryCopyStrategyKeepsThePackets) {
         const media::ExportStatus status = rewrite(big, QLatin1String(c.name), &error);
         media::setCopyStrategyForTesting(media::CopyStrategy::Automatic);
         ASSERT_EQ(status, media::ExportStatus::Completed) << c.name << ": " << error.toStdString();
-        EXPECT_EQ(streamHashes(QDir(dir.path()).filePath(QLatin1String(c.name))), reference) << c.name;
+        EXPECT_EQ(streamHashes(QDir(dir.path()).filePath(QLatin1String(c.name))), reference)
+            << c.name;
     }
 }
 
@@ -260,7 +273,8 @@ TEST_F(BoxLayouts, ChunkOffsetsPast4GiBBecome64Bit) {
     const std::uint64_t mdatAt = std::uint64_t(ftyp.size()) + moovSize;
     const std::uint64_t mediaStart = mdatAt + 16 + gap;
     const std::uint64_t base = s.mediaOffset;
-    remapOffsets(s.moov, [=](std::uint64_t o) { return mediaStart + (o - base); }, false);
+    remapOffsets(
+        s.moov, [=](std::uint64_t o) { return mediaStart + (o - base); }, false);
     const QString in = QDir(dir.path()).filePath(QStringLiteral("big-in.mp4"));
     {
         QFile f(in);
@@ -277,8 +291,10 @@ TEST_F(BoxLayouts, ChunkOffsetsPast4GiBBecome64Bit) {
     const auto asset = media::Asset::open(in);
     ASSERT_TRUE(asset);
     auto items = asset->metadata();
-    items.append(media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9cmt"), QString(65536, u'c')));
-    auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
+    items.append(
+        media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9cmt"), QString(65536, u'c')));
+    auto session =
+        media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
     const QString output = QDir(dir.path()).filePath(QStringLiteral("big.mp4"));
     session->setOutputPath(output);
     session->setOutputFileType(QLatin1String(media::AVFileTypeMPEG4));
@@ -301,9 +317,11 @@ TEST_F(BoxLayouts, CancelledExportLeavesNothingBehind) {
     // 2 GiB of (sparse) media data take long enough to copy that the cancel lands mid-way.
     const std::uint64_t gap = 2ull << 30;
     Source s = source;
-    const std::uint64_t mediaStart = std::uint64_t(s.ftyp.size()) + media::serializedSize(s.moov) + 16 + gap;
+    const std::uint64_t mediaStart =
+        std::uint64_t(s.ftyp.size()) + media::serializedSize(s.moov) + 16 + gap;
     const std::uint64_t base = s.mediaOffset;
-    remapOffsets(s.moov, [=](std::uint64_t o) { return mediaStart + (o - base); }, false);
+    remapOffsets(
+        s.moov, [=](std::uint64_t o) { return mediaStart + (o - base); }, false);
     const QString in = QDir(dir.path()).filePath(QStringLiteral("long.mp4"));
     {
         QFile f(in);
@@ -318,7 +336,8 @@ TEST_F(BoxLayouts, CancelledExportLeavesNothingBehind) {
     ASSERT_TRUE(asset);
     const QString outFolder = QDir(dir.path()).filePath(QStringLiteral("cancel"));
     QDir().mkpath(outFolder);
-    auto session = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
+    auto session =
+        media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
     session->setOutputPath(QDir(outFolder).filePath(QStringLiteral("long.mp4")));
     session->setOutputFileType(QLatin1String(media::AVFileTypeMPEG4));
     int completions = 0;
@@ -370,10 +389,12 @@ TEST_F(BoxLayouts, BrokenFilesFailWithAClearError) {
         ASSERT_TRUE(writeAll(path, c.content));
         QString error;
         EXPECT_FALSE(media::Asset::open(path, &error)) << c.name;
-        EXPECT_TRUE(error.contains(QLatin1String(c.message))) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.message)))
+            << c.name << ": " << error.toStdString();
         EXPECT_TRUE(error.contains(path)) << c.name << ": " << error.toStdString();
 
-        const auto items = testsupport::run(testsupport::cliPath(), {QStringLiteral("items"), path});
+        const auto items =
+            testsupport::run(testsupport::cliPath(), {QStringLiteral("items"), path});
         EXPECT_EQ(items.exitCode, 1) << c.name;
         EXPECT_TRUE(items.err.contains(c.message)) << c.name << ": " << items.err.constData();
     }

@@ -26,7 +26,8 @@ struct ExportResult {
 
 ExportResult exportAsset(const std::shared_ptr<const media::Asset> &asset, const QString &output,
                          const char *fileType, const std::optional<media::MetadataItemList> &items,
-                         const char *preset = media::AVAssetExportPresetPassthrough, bool optimize = false) {
+                         const char *preset = media::AVAssetExportPresetPassthrough,
+                         bool optimize = false) {
     auto session = media::ExportSession::create(asset, QLatin1String(preset));
     session->setOutputPath(output);
     session->setShouldOptimizeForNetworkUse(optimize);
@@ -118,13 +119,16 @@ TEST_F(ExportSessionTest, ChangingOneItemKeepsEveryOtherItemAndThePackets) {
     const auto written = media::Asset::open(output);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->metadata(), items);
-    EXPECT_EQ(exiftoolRead(output, QStringLiteral("ItemList:Title")), QStringLiteral("Harbour at dusk"));
+    EXPECT_EQ(exiftoolRead(output, QStringLiteral("ItemList:Title")),
+              QStringLiteral("Harbour at dusk"));
     EXPECT_EQ(exiftoolRead(output, QStringLiteral("ItemList:Artist")), QStringLiteral("Ana Lind"));
-    EXPECT_EQ(exiftoolRead(output, QStringLiteral("Keys:CreationDate")), QStringLiteral("2019:05:12 10:20:30+02:00"));
+    EXPECT_EQ(exiftoolRead(output, QStringLiteral("Keys:CreationDate")),
+              QStringLiteral("2019:05:12 10:20:30+02:00"));
     EXPECT_FALSE(exiftoolRead(output, QStringLiteral("UserData:GPSCoordinates")).isEmpty());
     EXPECT_EQ(streamHashes(output), streamHashes(clip));
     EXPECT_EQ(testsupport::fileHash(clip), sourceHash);
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("tagged.mp4")});
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("tagged.mp4")});
 }
 
 TEST_F(ExportSessionTest, MovieAfterTheMediaDataMovesFirstWhenOptimizedForNetworkUse) {
@@ -138,18 +142,22 @@ TEST_F(ExportSessionTest, MovieAfterTheMediaDataMovesFirstWhenOptimizedForNetwor
     const auto asset = media::Asset::open(clip);
     ASSERT_TRUE(asset);
     media::MetadataItemList items = asset->metadata();
-    items.append(media::MetadataItem::fromIdentifier(QLatin1String(media::AVMetadataIdentifierQuickTimeMetadataCreationDate),
-                                                     QStringLiteral("2021-07-01T08:00:00+0000")));
+    items.append(media::MetadataItem::fromIdentifier(
+        QLatin1String(media::AVMetadataIdentifierQuickTimeMetadataCreationDate),
+        QStringLiteral("2021-07-01T08:00:00+0000")));
     for (const bool optimize : {false, true}) {
-        const QString output = QDir(out).filePath(optimize ? QStringLiteral("first.mov") : QStringLiteral("last.mov"));
+        const QString output =
+            QDir(out).filePath(optimize ? QStringLiteral("first.mov") : QStringLiteral("last.mov"));
         const ExportResult r = exportAsset(asset, output, media::AVFileTypeQuickTimeMovie, items,
                                            media::AVAssetExportPresetPassthrough, optimize);
         ASSERT_EQ(r.status, media::ExportStatus::Completed) << r.error.toStdString();
         const auto after = topLevelTypes(output);
         EXPECT_EQ(indexOf(after, "moov") < indexOf(after, "mdat"), optimize);
         EXPECT_EQ(streamHashes(output), streamHashes(clip));
-        EXPECT_EQ(exiftoolRead(output, QStringLiteral("Keys:CreationDate")), QStringLiteral("2021:07:01 08:00:00+00:00"));
-        EXPECT_EQ(exiftoolRead(output, QStringLiteral("QuickTime:MajorBrand")), QStringLiteral("Apple QuickTime (.MOV/QT)"));
+        EXPECT_EQ(exiftoolRead(output, QStringLiteral("Keys:CreationDate")),
+                  QStringLiteral("2021:07:01 08:00:00+00:00"));
+        EXPECT_EQ(exiftoolRead(output, QStringLiteral("QuickTime:MajorBrand")),
+                  QStringLiteral("Apple QuickTime (.MOV/QT)"));
     }
 }
 
@@ -159,14 +167,17 @@ TEST_F(ExportSessionTest, EmptyListClearsEveryKeySpace) {
     const auto asset = media::Asset::open(clip);
     ASSERT_TRUE(asset);
     const QString output = QDir(out).filePath(QStringLiteral("clear.m4v"));
-    const ExportResult r = exportAsset(asset, output, media::AVFileTypeAppleM4V, media::MetadataItemList{});
+    const ExportResult r =
+        exportAsset(asset, output, media::AVFileTypeAppleM4V, media::MetadataItemList{});
     ASSERT_EQ(r.status, media::ExportStatus::Completed) << r.error.toStdString();
     const auto written = media::Asset::open(output);
     ASSERT_TRUE(written);
-    EXPECT_TRUE(written->metadata().isEmpty()) << identifiers(written->metadata()).join(u' ').toStdString();
+    EXPECT_TRUE(written->metadata().isEmpty())
+        << identifiers(written->metadata()).join(u' ').toStdString();
     EXPECT_TRUE(exiftoolRead(output, QStringLiteral("ItemList:All")).isEmpty());
     EXPECT_TRUE(exiftoolRead(output, QStringLiteral("Keys:All")).isEmpty());
-    EXPECT_EQ(exiftoolRead(output, QStringLiteral("QuickTime:MajorBrand")), QStringLiteral("Apple iTunes Video (.M4V) Video"));
+    EXPECT_EQ(exiftoolRead(output, QStringLiteral("QuickTime:MajorBrand")),
+              QStringLiteral("Apple iTunes Video (.M4V) Video"));
     EXPECT_EQ(streamHashes(output).mid(0, 2), streamHashes(clip).mid(0, 2));
 }
 
@@ -186,9 +197,13 @@ TEST_F(ExportSessionTest, CommonItemsAreFoundWhereTheReadersLook) {
     const auto asset = media::Asset::open(clip);
     const QString picture = testsupport::makePictureIn(dir.path(), QStringLiteral("art.jpg"));
     const media::MetadataItemList items = {
-        media::MetadataItem::fromIdentifier(QLatin1String(media::AVMetadataCommonIdentifierPublisher), QStringLiteral("Larkspan")),
-        media::MetadataItem::fromIdentifier(QLatin1String(media::AVMetadataCommonIdentifierCopyrights), QStringLiteral("2024 A. Lind")),
-        media::MetadataItem::fromIdentifier(QLatin1String(media::AVMetadataCommonIdentifierArtwork), readAll(picture)),
+        media::MetadataItem::fromIdentifier(
+            QLatin1String(media::AVMetadataCommonIdentifierPublisher), QStringLiteral("Larkspan")),
+        media::MetadataItem::fromIdentifier(
+            QLatin1String(media::AVMetadataCommonIdentifierCopyrights),
+            QStringLiteral("2024 A. Lind")),
+        media::MetadataItem::fromIdentifier(QLatin1String(media::AVMetadataCommonIdentifierArtwork),
+                                            readAll(picture)),
     };
     struct Case {
         const char *fileType;
@@ -200,8 +215,10 @@ TEST_F(ExportSessionTest, CommonItemsAreFoundWhereTheReadersLook) {
     };
     const Case kCases[] = {
         {media::AVFileTypeQuickTimeMovie, "common.mov", "mdta/com.apple.quicktime.publisher",
-         "mdta/com.apple.quicktime.copyright", "mdta/com.apple.quicktime.artwork", "Keys:Publisher"},
-        {media::AVFileTypeAppleM4V, "common.m4v", "itsk/%A9pub", "itsk/cprt", "itsk/covr", "ItemList:Publisher"},
+         "mdta/com.apple.quicktime.copyright", "mdta/com.apple.quicktime.artwork",
+         "Keys:Publisher"},
+        {media::AVFileTypeAppleM4V, "common.m4v", "itsk/%A9pub", "itsk/cprt", "itsk/covr",
+         "ItemList:Publisher"},
     };
     for (const Case &c : kCases) {
         const QString output = QDir(out).filePath(QLatin1String(c.name));
@@ -209,10 +226,14 @@ TEST_F(ExportSessionTest, CommonItemsAreFoundWhereTheReadersLook) {
         ASSERT_EQ(r.status, media::ExportStatus::Completed) << r.error.toStdString();
         const auto written = media::Asset::open(output);
         ASSERT_TRUE(written);
-        EXPECT_EQ(itemNamed(written->metadata(), QLatin1String(c.publisher)).stringValue(), QStringLiteral("Larkspan"));
-        EXPECT_EQ(itemNamed(written->metadata(), QLatin1String(c.copyright)).stringValue(), QStringLiteral("2024 A. Lind"));
-        EXPECT_EQ(itemNamed(written->metadata(), QLatin1String(c.artwork)).dataValue(), readAll(picture));
-        EXPECT_EQ(exiftoolRead(output, QLatin1String(c.exiftoolPublisher)), QStringLiteral("Larkspan"));
+        EXPECT_EQ(itemNamed(written->metadata(), QLatin1String(c.publisher)).stringValue(),
+                  QStringLiteral("Larkspan"));
+        EXPECT_EQ(itemNamed(written->metadata(), QLatin1String(c.copyright)).stringValue(),
+                  QStringLiteral("2024 A. Lind"));
+        EXPECT_EQ(itemNamed(written->metadata(), QLatin1String(c.artwork)).dataValue(),
+                  readAll(picture));
+        EXPECT_EQ(exiftoolRead(output, QLatin1String(c.exiftoolPublisher)),
+                  QStringLiteral("Larkspan"));
     }
 }
 
@@ -231,24 +252,28 @@ TEST_F(ExportSessionTest, RefusedOutputsFailOnceWithAnError) {
         const char *message;
     };
     const Case kCases[] = {
-        {existing, media::AVFileTypeMPEG4, media::AVAssetExportPresetPassthrough, "a file exists at the output path"},
-        {clip, media::AVFileTypeMPEG4, media::AVAssetExportPresetPassthrough, "the output path is the source file"},
+        {existing, media::AVFileTypeMPEG4, media::AVAssetExportPresetPassthrough,
+         "a file exists at the output path"},
+        {clip, media::AVFileTypeMPEG4, media::AVAssetExportPresetPassthrough,
+         "the output path is the source file"},
         {QDir(dir.path()).filePath(QStringLiteral("./refused.mp4")), media::AVFileTypeMPEG4,
          media::AVAssetExportPresetPassthrough, "the output path is the source file"},
         {QDir(out).filePath(QStringLiteral("no/such/folder.mp4")), media::AVFileTypeMPEG4,
          media::AVAssetExportPresetPassthrough, "does not exist"},
-        {QDir(out).filePath(QStringLiteral("badtype.mp4")), "public.nonsense", media::AVAssetExportPresetPassthrough,
-         "unknown output file type"},
+        {QDir(out).filePath(QStringLiteral("badtype.mp4")), "public.nonsense",
+         media::AVAssetExportPresetPassthrough, "unknown output file type"},
     };
     for (const Case &c : kCases) {
-        const ExportResult r = exportAsset(asset, c.output, c.fileType, media::MetadataItemList{}, c.preset);
+        const ExportResult r =
+            exportAsset(asset, c.output, c.fileType, media::MetadataItemList{}, c.preset);
         EXPECT_EQ(r.status, media::ExportStatus::Failed) << c.message;
         EXPECT_EQ(r.completions, 1);
         EXPECT_TRUE(r.error.contains(QLatin1String(c.message))) << r.error.toStdString();
     }
     EXPECT_EQ(readAll(existing), QByteArray("keep me"));
     EXPECT_EQ(testsupport::fileHash(clip), sourceHash);
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("existing.mp4")});
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("existing.mp4")});
 }
 
 TEST_F(ExportSessionTest, FragmentedMoviesFailCleanly) {
@@ -275,8 +300,10 @@ TEST_F(ExportSessionTest, OtherContainersGoThroughStreamCopyThenGetTheItemList) 
     ASSERT_TRUE(asset) << error.toStdString();
     const QString output = QDir(out).filePath(QStringLiteral("source.mp4"));
     const media::MetadataItemList items = {
-        media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9nam"), QStringLiteral("Now an MP4")),
-        media::MetadataItem::fromIdentifier(QStringLiteral("uiso/loci"), QStringLiteral("+37.3318-122.0312+010.000/")),
+        media::MetadataItem::fromIdentifier(QStringLiteral("itsk/%A9nam"),
+                                            QStringLiteral("Now an MP4")),
+        media::MetadataItem::fromIdentifier(QStringLiteral("uiso/loci"),
+                                            QStringLiteral("+37.3318-122.0312+010.000/")),
     };
     const ExportResult r = exportAsset(asset, output, media::AVFileTypeMPEG4, items);
     ASSERT_EQ(r.status, media::ExportStatus::Completed) << r.error.toStdString();
@@ -284,11 +311,13 @@ TEST_F(ExportSessionTest, OtherContainersGoThroughStreamCopyThenGetTheItemList) 
     const auto written = media::Asset::open(output);
     ASSERT_TRUE(written);
     EXPECT_EQ(identifiers(written->metadata()), identifiers(items));
-    EXPECT_EQ(itemNamed(written->metadata(), QStringLiteral("itsk/%A9nam")).stringValue(), QStringLiteral("Now an MP4"));
+    EXPECT_EQ(itemNamed(written->metadata(), QStringLiteral("itsk/%A9nam")).stringValue(),
+              QStringLiteral("Now an MP4"));
     EXPECT_EQ(itemNamed(written->metadata(), QStringLiteral("uiso/loci")).stringValue(),
               QStringLiteral("+37.3318-122.0312+010.000/"));
     EXPECT_EQ(streamHashes(output), streamHashes(clip));
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("source.mp4")});
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("source.mp4")});
 }
 
 TEST_F(ExportSessionTest, ManyExportsAtOnceAllComplete) {
@@ -298,7 +327,8 @@ TEST_F(ExportSessionTest, ManyExportsAtOnceAllComplete) {
     std::atomic<int> completed{0};
     std::vector<std::shared_ptr<media::ExportSession>> sessions;
     for (int i = 0; i < 16; ++i) {
-        auto s = media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
+        auto s = media::ExportSession::create(asset,
+                                              QLatin1String(media::AVAssetExportPresetPassthrough));
         s->setOutputPath(QDir(out).filePath(QStringLiteral("many-%1.mp4").arg(i)));
         s->setOutputFileType(QLatin1String(media::AVFileTypeMPEG4));
         s->exportAsynchronously([&](media::ExportSession &e) {

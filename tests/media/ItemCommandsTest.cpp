@@ -29,7 +29,8 @@ protected:
              QStringLiteral("-metadata"), QStringLiteral("artist=Ana Lind")});
         ASSERT_FALSE(clip.isEmpty());
         picture = testsupport::makePictureIn(dir.path(), QStringLiteral("cover.jpg"));
-        ASSERT_TRUE(exiftoolWrite(clip, {QStringLiteral("-Keys:CreationDate=2019:05:12 10:20:30+02:00")}));
+        ASSERT_TRUE(
+            exiftoolWrite(clip, {QStringLiteral("-Keys:CreationDate=2019:05:12 10:20:30+02:00")}));
     }
     QString path(const char *name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
     // The items command's lines, each split into its four fields.
@@ -49,29 +50,38 @@ protected:
 TEST_F(ItemCommands, ItemsListsEveryItemInFileOrderAsTextAndJson) {
     const auto lines = itemLines(clip);
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], (QStringList{"itsk/%A9nam", "itsk", "com.apple.metadata.datatype.UTF-8", "Harbour"}));
-    EXPECT_EQ(lines[1], (QStringList{"itsk/%A9ART", "itsk", "com.apple.metadata.datatype.UTF-8", "Ana Lind"}));
+    EXPECT_EQ(lines[0],
+              (QStringList{"itsk/%A9nam", "itsk", "com.apple.metadata.datatype.UTF-8", "Harbour"}));
+    EXPECT_EQ(lines[1], (QStringList{"itsk/%A9ART", "itsk", "com.apple.metadata.datatype.UTF-8",
+                                     "Ana Lind"}));
     EXPECT_EQ(lines[2][0], QStringLiteral("itsk/%A9too"));
-    EXPECT_EQ(lines[3], (QStringList{"mdta/com.apple.quicktime.creationdate", "mdta",
-                                     "com.apple.metadata.datatype.UTF-8", "2019-05-12T10:20:30+0200"}));
+    EXPECT_EQ(lines[3],
+              (QStringList{"mdta/com.apple.quicktime.creationdate", "mdta",
+                           "com.apple.metadata.datatype.UTF-8", "2019-05-12T10:20:30+0200"}));
 
     const auto json = run(cliPath(), {QStringLiteral("--json"), QStringLiteral("items"), clip});
     ASSERT_EQ(json.exitCode, 0);
-    const QJsonArray items = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("items")).toArray();
+    const QJsonArray items =
+        QJsonDocument::fromJson(json.out).object().value(QStringLiteral("items")).toArray();
     ASSERT_EQ(items.size(), 4);
-    EXPECT_EQ(items[0].toObject().value(QStringLiteral("identifier")).toString(), QStringLiteral("itsk/%A9nam"));
-    EXPECT_EQ(items[0].toObject().value(QStringLiteral("value")).toString(), QStringLiteral("Harbour"));
-    EXPECT_EQ(items[3].toObject().value(QStringLiteral("keySpace")).toString(), QStringLiteral("mdta"));
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("identifier")).toString(),
+              QStringLiteral("itsk/%A9nam"));
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("value")).toString(),
+              QStringLiteral("Harbour"));
+    EXPECT_EQ(items[3].toObject().value(QStringLiteral("keySpace")).toString(),
+              QStringLiteral("mdta"));
 }
 
 TEST_F(ItemCommands, RewriteSetsDropsAndKeepsTheRest) {
     const QString out = path("out.mov");
     const QByteArray sourceHash = testsupport::fileHash(clip);
-    const auto r = run(cliPath(), {QStringLiteral("rewrite"), clip, out, QStringLiteral("--type"), QStringLiteral("mov"),
-                                   QStringLiteral("--set"), QStringLiteral("itsk/%a9nam=Harbour at dusk"),
-                                   QStringLiteral("--drop"), QStringLiteral("itsk/%A9ART"),
-                                   QStringLiteral("--set-file"), QStringLiteral("itsk/covr=") + picture,
-                                   QStringLiteral("--set"), QStringLiteral("uiso/loci=+37.3318-122.0312+010.000/")});
+    const auto r =
+        run(cliPath(),
+            {QStringLiteral("rewrite"), clip, out, QStringLiteral("--type"), QStringLiteral("mov"),
+             QStringLiteral("--set"), QStringLiteral("itsk/%a9nam=Harbour at dusk"),
+             QStringLiteral("--drop"), QStringLiteral("itsk/%A9ART"), QStringLiteral("--set-file"),
+             QStringLiteral("itsk/covr=") + picture, QStringLiteral("--set"),
+             QStringLiteral("uiso/loci=+37.3318-122.0312+010.000/")});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(r.out.trimmed(), out.toUtf8());
     const auto lines = itemLines(out);
@@ -81,17 +91,22 @@ TEST_F(ItemCommands, RewriteSetsDropsAndKeepsTheRest) {
     EXPECT_EQ(ids, (QStringList{"itsk/%A9nam", "itsk/%A9too", "itsk/covr", "uiso/loci",
                                 "mdta/com.apple.quicktime.creationdate"}));
     EXPECT_EQ(lines[0][3], QStringLiteral("Harbour at dusk"));
-    EXPECT_TRUE(lines[2][3].startsWith(QStringLiteral("%1 bytes ffd8ff").arg(readAll(picture).size()))) << lines[2][3].toStdString();
-    EXPECT_EQ(exiftoolRead(out, QStringLiteral("ItemList:Title")), QStringLiteral("Harbour at dusk"));
+    EXPECT_TRUE(
+        lines[2][3].startsWith(QStringLiteral("%1 bytes ffd8ff").arg(readAll(picture).size())))
+        << lines[2][3].toStdString();
+    EXPECT_EQ(exiftoolRead(out, QStringLiteral("ItemList:Title")),
+              QStringLiteral("Harbour at dusk"));
     EXPECT_TRUE(exiftoolRead(out, QStringLiteral("ItemList:Artist")).isEmpty());
-    EXPECT_TRUE(exiftoolRead(out, QStringLiteral("UserData:LocationInformation")).contains(QStringLiteral("Lat=37.3318")));
+    EXPECT_TRUE(exiftoolRead(out, QStringLiteral("UserData:LocationInformation"))
+                    .contains(QStringLiteral("Lat=37.3318")));
     EXPECT_EQ(streamHashes(out).mid(0, 2), streamHashes(clip));
     EXPECT_EQ(testsupport::fileHash(clip), sourceHash);
 
     // --clear starts from nothing; what follows it is all the output holds.
     const QString cleared = path("cleared.mp4");
-    const auto c = run(cliPath(), {QStringLiteral("rewrite"), clip, cleared, QStringLiteral("--clear"),
-                                   QStringLiteral("--set"), QStringLiteral("common/title=Only")});
+    const auto c =
+        run(cliPath(), {QStringLiteral("rewrite"), clip, cleared, QStringLiteral("--clear"),
+                        QStringLiteral("--set"), QStringLiteral("common/title=Only")});
     ASSERT_EQ(c.exitCode, 0) << c.err.constData();
     const auto only = itemLines(cleared);
     ASSERT_EQ(only.size(), 1);
@@ -107,7 +122,8 @@ TEST_F(ItemCommands, RewriteFailuresAndUsageErrors) {
     EXPECT_TRUE(taken.err.contains("a file exists at the output path")) << taken.err.constData();
     EXPECT_EQ(readAll(existing), QByteArray("x"));
 
-    const auto same = run(cliPath(), {QStringLiteral("rewrite"), clip, clip, QStringLiteral("--clear")});
+    const auto same =
+        run(cliPath(), {QStringLiteral("rewrite"), clip, clip, QStringLiteral("--clear")});
     EXPECT_EQ(same.exitCode, 1);
     EXPECT_TRUE(same.err.contains("the output path is the source file")) << same.err.constData();
 
@@ -116,10 +132,17 @@ TEST_F(ItemCommands, RewriteFailuresAndUsageErrors) {
         const char *message;
     } kUsage[] = {
         {{QStringLiteral("rewrite"), clip}, "rewrite needs IN and OUT"},
-        {{QStringLiteral("rewrite"), clip, path("a.mp4"), QStringLiteral("--type"), QStringLiteral("avi")}, "--type takes"},
-        {{QStringLiteral("rewrite"), clip, path("a.mp4"), QStringLiteral("--set"), QStringLiteral("novalue")}, "is not IDENTIFIER=VALUE"},
-        {{QStringLiteral("rewrite"), clip, path("a.mp4"), QStringLiteral("--set-file"), QStringLiteral("itsk/covr=/no/such")}, "cannot read"},
-        {{QStringLiteral("rewrite"), clip, path("a.mp4"), QStringLiteral("--drop")}, "--drop needs"},
+        {{QStringLiteral("rewrite"), clip, path("a.mp4"), QStringLiteral("--type"),
+          QStringLiteral("avi")},
+         "--type takes"},
+        {{QStringLiteral("rewrite"), clip, path("a.mp4"), QStringLiteral("--set"),
+          QStringLiteral("novalue")},
+         "is not IDENTIFIER=VALUE"},
+        {{QStringLiteral("rewrite"), clip, path("a.mp4"), QStringLiteral("--set-file"),
+          QStringLiteral("itsk/covr=/no/such")},
+         "cannot read"},
+        {{QStringLiteral("rewrite"), clip, path("a.mp4"), QStringLiteral("--drop")},
+         "--drop needs"},
         {{QStringLiteral("items")}, "items needs one FILE"},
     };
     for (const auto &u : kUsage) {

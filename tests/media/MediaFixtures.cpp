@@ -8,7 +8,8 @@
 namespace mediatest {
 
 bool haveTools() {
-    return testsupport::haveTool(QStringLiteral("ffmpeg")) && testsupport::haveTool(QStringLiteral("ffprobe")) &&
+    return testsupport::haveTool(QStringLiteral("ffmpeg")) &&
+           testsupport::haveTool(QStringLiteral("ffprobe")) &&
            testsupport::haveTool(QStringLiteral("exiftool"));
 }
 
@@ -26,11 +27,11 @@ QString exiftoolRead(const QString &file, const QString &tag) {
 }
 
 QStringList streamHashes(const QString &file) {
-    const auto r = testsupport::run(QStringLiteral("ffmpeg"),
-                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                                     QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"),
-                                     QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("streamhash"),
-                                     QStringLiteral("-")});
+    const auto r = testsupport::run(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+         QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"),
+         QStringLiteral("-f"), QStringLiteral("streamhash"), QStringLiteral("-")});
     if (r.exitCode != 0)
         return {};
     return QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);

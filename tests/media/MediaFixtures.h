@@ -15,7 +15,9 @@
 #include <ostream>
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
 namespace media {
 inline void PrintTo(const MetadataItem &item, std::ostream *out) {
     *out << item.identifier().toStdString() << "=" << item.value.toString().toStdString() << " ["

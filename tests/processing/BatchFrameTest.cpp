@@ -37,9 +37,10 @@ public:
     explicit RecordingExporter(bool holdCompletions = false) : hold_(holdCompletions) {}
 
     ProgressReader start(const ExportRequest &request, Completion completion) override {
-        const ExportResult result = failures_.contains(QFileInfo(request.sourcePath).fileName())
-                                        ? ExportResult{media::ExportStatus::Failed, QStringLiteral("disk full")}
-                                        : ExportResult{media::ExportStatus::Completed, {}};
+        const ExportResult result =
+            failures_.contains(QFileInfo(request.sourcePath).fileName())
+                ? ExportResult{media::ExportStatus::Failed, QStringLiteral("disk full")}
+                : ExportResult{media::ExportStatus::Completed, {}};
         {
             std::lock_guard lock(mutex_);
             calls_.push_back({request, QFile::exists(request.outputPath)});
@@ -142,14 +143,16 @@ protected:
 
 TEST_F(BatchFrameTest, ThreeVideosAtMediumQualityKeepTheirNamesAndEndTheBatchBeforeTheExports) {
     exporter = std::make_shared<RecordingExporter>(/*holdCompletions=*/true);
-    const QList<IKImageItemPtr> items{item(source("a.mov")), item(source("b.mp4")), item(source("c.m4v"))};
+    const QList<IKImageItemPtr> items{item(source("a.mov")), item(source("b.mp4")),
+                                      item(source("c.m4v"))};
     const auto run =
         compressVideos(input(items, {0, 1, 2}), "Medium video quality", hooks, exporter);
     waitForWorker(run);
 
     const auto calls = exporter->calls();
     ASSERT_EQ(calls.size(), 3u);
-    const char *expectedTypes[] = {media::AVFileTypeQuickTimeMovie, media::AVFileTypeMPEG4, media::AVFileTypeAppleM4V};
+    const char *expectedTypes[] = {media::AVFileTypeQuickTimeMovie, media::AVFileTypeMPEG4,
+                                   media::AVFileTypeAppleM4V};
     for (int i = 0; i < 3; ++i) {
         const ExportRequest &r = calls[i].request;
         EXPECT_EQ(r.sourcePath, items[i]->filePath());
@@ -376,7 +379,8 @@ TEST_F(BatchFrameTest, FolderImportRebuildsTheTreeForCompressAndConvertOnly) {
     in.folderImport = {true, importParent};
 
     struct Case {
-        std::function<std::shared_ptr<BatchRun>(const BatchInput &, std::shared_ptr<VideoExporter>)> action;
+        std::function<std::shared_ptr<BatchRun>(const BatchInput &, std::shared_ptr<VideoExporter>)>
+            action;
         QString expected;
     };
     const Case cases[] = {
@@ -493,7 +497,8 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
         const probe::FileFacts facts = probe::inspect(stored(name));
         ASSERT_TRUE(facts.ok) << name.toStdString();
         // The container stays the source's: an MKV stays Matroska.
-        EXPECT_EQ(facts.formatName.startsWith(u"matroska"), name.endsWith(u".mkv")) << name.toStdString();
+        EXPECT_EQ(facts.formatName.startsWith(u"matroska"), name.endsWith(u".mkv"))
+            << name.toStdString();
         EXPECT_EQ(facts.first("video")->codec, "h264");
         EXPECT_EQ(facts.first("video")->width, 160);
     }
@@ -507,24 +512,31 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
     const probe::FileFacts copied = probe::inspect(stored("b.mov"), true);
     ASSERT_TRUE(copied.ok);
     EXPECT_EQ(copied.majorBrand, "qt  ");
-    EXPECT_EQ(copied.first("video")->packetSizes, probe::inspect(source("b.mkv"), true).first("video")->packetSizes);
+    EXPECT_EQ(copied.first("video")->packetSizes,
+              probe::inspect(source("b.mkv"), true).first("video")->packetSizes);
     // No temporary file is left behind.
     EXPECT_EQ(QDir(storage).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 TEST(OutputRules, FileTypeComesFromTheOutputExtension) {
     const std::pair<const char *, const char *> cases[] = {
-        {"/s/a.mp4", media::AVFileTypeMPEG4}, {"/s/a.MP4", media::AVFileTypeMPEG4},
-        {"/s/a.mpeg", media::AVFileTypeMPEG4}, {"/s/a.m4v", media::AVFileTypeAppleM4V},
-        {"/s/a.MOV", media::AVFileTypeQuickTimeMovie}, {"/s/a.mkv", ""}, {"/s/a", ""},
+        {"/s/a.mp4", media::AVFileTypeMPEG4},
+        {"/s/a.MP4", media::AVFileTypeMPEG4},
+        {"/s/a.mpeg", media::AVFileTypeMPEG4},
+        {"/s/a.m4v", media::AVFileTypeAppleM4V},
+        {"/s/a.MOV", media::AVFileTypeQuickTimeMovie},
+        {"/s/a.mkv", ""},
+        {"/s/a", ""},
     };
     for (const auto &[path, type] : cases)
         EXPECT_EQ(outputFileTypeForPath(path), QString(type)) << path;
 }
 
 TEST(OutputRules, MenuTitlesChooseQualityAndFormat) {
-    EXPECT_EQ(presetForCompressTitle("High video quality"), media::AVAssetExportPresetHighestQuality);
-    EXPECT_EQ(presetForCompressTitle("Medium video quality"), media::AVAssetExportPresetMediumQuality);
+    EXPECT_EQ(presetForCompressTitle("High video quality"),
+              media::AVAssetExportPresetHighestQuality);
+    EXPECT_EQ(presetForCompressTitle("Medium video quality"),
+              media::AVAssetExportPresetMediumQuality);
     EXPECT_EQ(presetForCompressTitle("Low video quality"), media::AVAssetExportPresetLowQuality);
     EXPECT_EQ(presetForCompressTitle("Huge"), QString());
     EXPECT_EQ(extensionForConvertTitle("Convert to MP4"), "mp4");

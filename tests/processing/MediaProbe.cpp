@@ -129,8 +129,9 @@ testsupport::ClipShape clip(double seconds, const QString &size, const QStringLi
 }
 
 bool setRotation(const QString &path, int degrees) {
-    return testsupport::run(QStringLiteral("exiftool"),
-                            {"-q", "-overwrite_original", QStringLiteral("-Rotation=%1").arg(degrees), path})
+    return testsupport::run(
+               QStringLiteral("exiftool"),
+               {"-q", "-overwrite_original", QStringLiteral("-Rotation=%1").arg(degrees), path})
                .exitCode == 0;
 }
 

@@ -57,7 +57,8 @@ TEST_F(ProcessingCliTest, ConvertCopiesTheStreamsIntoMpeg4AndSkipsAudio) {
     EXPECT_NE(out.majorBrand, "qt  ");
     EXPECT_TRUE(out.formatName.contains("mp4"));
     ASSERT_NE(out.first("video"), nullptr);
-    EXPECT_EQ(out.first("video")->packetSizes, in.first("video")->packetSizes); // copied, not re-encoded
+    EXPECT_EQ(out.first("video")->packetSizes,
+              in.first("video")->packetSizes); // copied, not re-encoded
     EXPECT_EQ(out.first("audio")->packetSizes, in.first("audio")->packetSizes);
     EXPECT_EQ(out.first("video")->rotation, in.first("video")->rotation);
 }
@@ -78,7 +79,8 @@ TEST_F(ProcessingCliTest, ConvertOutOfMatroskaCopiesOrFailsClearly) {
     const auto mp4 = cli({"convert", "--to", "mp4", source("pcm.mkv")});
     EXPECT_EQ(mp4.exitCode, 1);
     ASSERT_EQ(lines(mp4.out).size(), 1);
-    EXPECT_TRUE(lines(mp4.out)[0].startsWith("failed: " + source("pcm.mkv"))) << mp4.out.toStdString();
+    EXPECT_TRUE(lines(mp4.out)[0].startsWith("failed: " + source("pcm.mkv")))
+        << mp4.out.toStdString();
     EXPECT_TRUE(lines(mp4.out)[0].contains("pcm_s16le"));
     EXPECT_FALSE(QFile::exists(stored("pcm.mp4")));
 }
@@ -119,11 +121,12 @@ namespace {
 
 TEST_F(ProcessingCliTest, ProgramStreamsAndFlashVideoAreCompressedIntoMp4Files) {
     // Containers that cannot be written under their own name: the result is an MP4 of the stem.
-    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t",
-                                     "1", "-c:v", "mpeg2video", "-f", "vob", source("disc.vob")}));
-    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t",
-                                     "1", "-c:v", "flv1", source("old.flv")}));
-    const auto result = cli({"compress", "--quality", "low", source("disc.vob"), source("old.flv")});
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1",
+                                     "-c:v", "mpeg2video", "-f", "vob", source("disc.vob")}));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1",
+                                     "-c:v", "flv1", source("old.flv")}));
+    const auto result =
+        cli({"compress", "--quality", "low", source("disc.vob"), source("old.flv")});
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
     for (const char *name : {"disc.mp4", "old.mp4"}) {
         SCOPED_TRACE(name);

@@ -1,6 +1,6 @@
 // The re-encoding presets and the stream copy, checked with ffprobe on small generated clips.
-#include "platform/media/ExportTypes.h"
 #include "platform/media/Transcoder.h"
+#include "platform/media/ExportTypes.h"
 #include "tests/processing/MediaProbe.h"
 #include "tests/support/TestSupport.h"
 
@@ -45,7 +45,7 @@ protected:
 struct PresetCase {
     const char *preset;
     const char *settings; // what libx264 records of the preset table
-    int width; // of the coded picture; the source is 960 x 540, turned a quarter
+    int width;            // of the coded picture; the source is 960 x 540, turned a quarter
     int height;
 };
 constexpr PresetCase kPresets[] = {
@@ -91,7 +91,8 @@ TEST_F(TranscoderTest, QualityPresetsWriteH264AndAacKeepingRotationMetadataAndDu
         EXPECT_EQ(facts.tags.value("title").toString(), "Harbour walk");
         // Optimised for network use: the movie box comes before the media data.
         const QStringList boxes = probe::topLevelBoxes(output);
-        ASSERT_TRUE(boxes.contains("moov") && boxes.contains("mdat")) << boxes.join(' ').toStdString();
+        ASSERT_TRUE(boxes.contains("moov") && boxes.contains("mdat"))
+            << boxes.join(' ').toStdString();
         EXPECT_LT(boxes.indexOf("moov"), boxes.indexOf("mdat"));
 
         ASSERT_FALSE(reported.empty());
@@ -200,7 +201,8 @@ TEST_F(TranscoderTest, CancelledExportLeavesNoFile) {
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(QFile::exists(output));
 
-    const TranscodeOutcome copy = remux(job(source, output, AVAssetExportPresetPassthrough, AVFileTypeQuickTimeMovie));
+    const TranscodeOutcome copy =
+        remux(job(source, output, AVAssetExportPresetPassthrough, AVFileTypeQuickTimeMovie));
     ASSERT_TRUE(copy.ok);
     cancelled = true;
     const QString second = path("cancelled.mov");
@@ -215,7 +217,8 @@ TEST_F(TranscoderTest, OutputOverItsSourceIsRefused) {
     ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120"), source));
     const QByteArray before = testsupport::fileHash(source);
     const QString sameFile = QDir(dir.path()).filePath("./clip.mp4");
-    EXPECT_FALSE(transcode(job(source, sameFile, AVAssetExportPresetLowQuality, AVFileTypeMPEG4)).ok);
+    EXPECT_FALSE(
+        transcode(job(source, sameFile, AVAssetExportPresetLowQuality, AVFileTypeMPEG4)).ok);
     EXPECT_FALSE(remux(job(source, sameFile, AVAssetExportPresetPassthrough, AVFileTypeMPEG4)).ok);
     EXPECT_EQ(testsupport::fileHash(source), before);
 }
@@ -234,15 +237,48 @@ struct RemuxCase {
 
 TEST_F(TranscoderTest, RemuxCopiesStreamsThatFitAndRefusesOthers) {
     const RemuxCase cases[] = {
-        {"Matroska to MP4", "a.mkv", {"-c:v", "libx264", "-c:a", "aac"}, AVFileTypeMPEG4, "a.mp4", true, ""},
-        {"MPEG-TS to MOV", "b.ts", {"-c:v", "libx264", "-c:a", "aac"}, AVFileTypeQuickTimeMovie, "b.mov", true, ""},
-        {"AVI to MP4", "c.avi", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}, AVFileTypeMPEG4, "c.mp4", true, ""},
-        {"PCM into MP4", "d.mkv", {"-c:v", "libx264", "-c:a", "pcm_s16le"}, AVFileTypeMPEG4, "d.mp4", false,
+        {"Matroska to MP4",
+         "a.mkv",
+         {"-c:v", "libx264", "-c:a", "aac"},
+         AVFileTypeMPEG4,
+         "a.mp4",
+         true,
+         ""},
+        {"MPEG-TS to MOV",
+         "b.ts",
+         {"-c:v", "libx264", "-c:a", "aac"},
+         AVFileTypeQuickTimeMovie,
+         "b.mov",
+         true,
+         ""},
+        {"AVI to MP4",
+         "c.avi",
+         {"-c:v", "mpeg4", "-c:a", "libmp3lame"},
+         AVFileTypeMPEG4,
+         "c.mp4",
+         true,
+         ""},
+        {"PCM into MP4",
+         "d.mkv",
+         {"-c:v", "libx264", "-c:a", "pcm_s16le"},
+         AVFileTypeMPEG4,
+         "d.mp4",
+         false,
          "pcm_s16le"},
-        {"HEVC Matroska to MOV", "f.mkv", {"-c:v", "libx265", "-x265-params", "log-level=error", "-c:a", "aac"},
-         AVFileTypeQuickTimeMovie, "f.mov", true, ""},
-        {"VP9 into M4V", "e.webm", {"-c:v", "libvpx-vp9", "-c:a", "libopus"}, AVFileTypeAppleM4V, "e.m4v",
-         false, "cannot go into"},
+        {"HEVC Matroska to MOV",
+         "f.mkv",
+         {"-c:v", "libx265", "-x265-params", "log-level=error", "-c:a", "aac"},
+         AVFileTypeQuickTimeMovie,
+         "f.mov",
+         true,
+         ""},
+        {"VP9 into M4V",
+         "e.webm",
+         {"-c:v", "libvpx-vp9", "-c:a", "libopus"},
+         AVFileTypeAppleM4V,
+         "e.m4v",
+         false,
+         "cannot go into"},
     };
     for (const RemuxCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +289,8 @@ TEST_F(TranscoderTest, RemuxCopiesStreamsThatFitAndRefusesOthers) {
             remux(job(source, output, AVAssetExportPresetPassthrough, c.fileType));
         if (!c.fits) {
             EXPECT_FALSE(outcome.ok);
-            EXPECT_TRUE(outcome.error.contains(QLatin1String(c.errorMentions))) << outcome.error.toStdString();
+            EXPECT_TRUE(outcome.error.contains(QLatin1String(c.errorMentions)))
+                << outcome.error.toStdString();
             EXPECT_FALSE(QFile::exists(output));
             continue;
         }
@@ -275,7 +312,8 @@ TEST_F(TranscoderTest, RemuxCopiesStreamsThatFitAndRefusesOthers) {
             EXPECT_EQ(out.first("video")->packetSizes, in.first("video")->packetSizes);
         }
         // Matroska keeps no per-stream duration; its container's stands in.
-        const double sourceDuration = in.first("video")->duration > 0 ? in.first("video")->duration : in.duration;
+        const double sourceDuration =
+            in.first("video")->duration > 0 ? in.first("video")->duration : in.duration;
         EXPECT_NEAR(out.first("video")->duration, sourceDuration, kFrame);
         const QStringList boxes = probe::topLevelBoxes(output);
         EXPECT_LT(boxes.indexOf("moov"), boxes.indexOf("mdat"));
@@ -288,7 +326,8 @@ TEST_F(TranscoderTest, RemuxKeepsRotationAndMetadata) {
         testsupport::makeClip(probe::clip(1, "320x240"), source, {"-metadata", "title=Quay"}));
     ASSERT_TRUE(probe::setRotation(source, 270));
     const QString output = path("phone.mp4");
-    const TranscodeOutcome outcome = remux(job(source, output, AVAssetExportPresetPassthrough, AVFileTypeMPEG4));
+    const TranscodeOutcome outcome =
+        remux(job(source, output, AVAssetExportPresetPassthrough, AVFileTypeMPEG4));
     ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
     const probe::FileFacts in = probe::inspect(source);
     const probe::FileFacts out = probe::inspect(output);

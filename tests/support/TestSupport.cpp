@@ -19,7 +19,8 @@ RunResult run(const QString &program, const QStringList &arguments, int timeoutM
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
         environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           QStringLiteral("suppressions=%1/tests/lsan.supp:print_suppressions=0").arg(sourceDir()));
+                           QStringLiteral("suppressions=%1/tests/lsan.supp:print_suppressions=0")
+                               .arg(sourceDir()));
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     RunResult result;
@@ -62,7 +63,8 @@ QString cliPath() {
 
 QString sourceDir() {
     const QString fromEnvironment = qEnvironmentVariable("CLIPHARBOR_SOURCE_DIR");
-    return fromEnvironment.isEmpty() ? QStringLiteral(CLIPHARBOR_SOURCE_DIR_DEFAULT) : fromEnvironment;
+    return fromEnvironment.isEmpty() ? QStringLiteral(CLIPHARBOR_SOURCE_DIR_DEFAULT)
+                                     : fromEnvironment;
 }
 
 QByteArray fileHash(const QString &path) {

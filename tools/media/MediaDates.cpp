@@ -111,13 +111,14 @@ void saveWithOwnPane(const IKImageItem &item, const PaneChange &change,
 }
 
 // A byte copy of the item at `output` with `dates`: staged, renamed into place, then dated.
-void copyWithDates(const IKImageItem &item, const QString &output, const writers::ChosenDates &dates,
-                   const WriterContext &context) {
+void copyWithDates(const IKImageItem &item, const QString &output,
+                   const writers::ChosenDates &dates, const WriterContext &context) {
     if (!writers::reserveOutput(context, item, output))
         return;
     if (!QDir().mkpath(QFileInfo(output).absolutePath()))
-        return skip(context, item,
-                    QStringLiteral("the folder of %1 cannot be made").arg(NativePath::shown(output)));
+        return skip(
+            context, item,
+            QStringLiteral("the folder of %1 cannot be made").arg(NativePath::shown(output)));
     writers::StagedCopy copy(item.filePath(), output);
     QString error;
     if (!copy.create(&error) || !copy.commit(&error)) {
@@ -191,7 +192,8 @@ int changeMediaDates(const MediaBatch &batch, const DateChange &change) {
         // Only a date the strict reader takes back is written (a year past 9999 is not).
         const QString text = DateText::write(date);
         if (!DateText::read(text))
-            return skip(c, item, QStringLiteral("the new date lies outside the years 0000 to 9999"));
+            return skip(c, item,
+                        QStringLiteral("the new date lies outside the years 0000 to 9999"));
         saveWithOwnPane(item, {{{kCameraDate, text}}, date}, c, *batch.writers);
     });
 }
@@ -214,8 +216,7 @@ int copyTitleToFileName(const MediaBatch &batch) {
 
 int copyFileNameToTitle(const MediaBatch &batch) {
     return walkSelected(mirrored(batch), [&](const IKImageItem &item, int, const WriterContext &c) {
-        saveWithOwnPane(item, {{{kTitle, stemOf(nameOf(item))}}, std::nullopt}, c,
-                        *batch.writers);
+        saveWithOwnPane(item, {{{kTitle, stemOf(nameOf(item))}}, std::nullopt}, c, *batch.writers);
     });
 }
 

@@ -15,7 +15,8 @@
 namespace {
 
 // Set before main runs: the module is looked for on the first call that needs it.
-const bool kModuleMissing = qputenv("CLIPHARBOR_FFMPEG_MODULE", "/nonexistent/libclipharbor_ffmpeg.so");
+const bool kModuleMissing =
+    qputenv("CLIPHARBOR_FFMPEG_MODULE", "/nonexistent/libclipharbor_ffmpeg.so");
 const QString kModuleError = QStringLiteral("the FFmpeg module cannot be loaded: ");
 
 bool libavformatMapped() {
@@ -48,7 +49,8 @@ TEST_F(FfmpegModuleMissing, ExportsFailWithTheLoadError) {
         EXPECT_FALSE(outcome.ok);
         EXPECT_FALSE(outcome.cancelled);
         EXPECT_TRUE(outcome.error.startsWith(kModuleError)) << outcome.error.toStdString();
-        EXPECT_TRUE(outcome.error.contains(QLatin1String("/nonexistent/"))) << outcome.error.toStdString();
+        EXPECT_TRUE(outcome.error.contains(QLatin1String("/nonexistent/")))
+            << outcome.error.toStdString();
     }
     EXPECT_FALSE(QFile::exists(job.outputPath));
 }
@@ -65,10 +67,10 @@ TEST_F(FfmpegModuleMissing, OwnReadersKeepWorking) {
 
     // MP3 with an ID3v2 tag: its frames, and its one track and length from the frame headers.
     const QString mp3 = dir.filePath(QStringLiteral("song.mp3"));
-    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("sine=frequency=440:duration=1"),
-                                     QStringLiteral("-id3v2_version"), QStringLiteral("3"),
-                                     QStringLiteral("-metadata"), QStringLiteral("title=Tide"), mp3}));
+    ASSERT_TRUE(testsupport::ffmpeg(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-id3v2_version"),
+         QStringLiteral("3"), QStringLiteral("-metadata"), QStringLiteral("title=Tide"), mp3}));
     const auto contents = media::readOtherAsset(mp3, &error);
     ASSERT_TRUE(contents) << error.toStdString();
     EXPECT_EQ(mediatest::itemNamed(contents->metadata, QStringLiteral("id3/TIT2")).value.toString(),
@@ -80,17 +82,20 @@ TEST_F(FfmpegModuleMissing, OwnReadersKeepWorking) {
     // The index: what the file system and the MIME database tell, and the MP3 reader's length.
     const auto attributes = MetadataIndex::attributes(mp3);
     ASSERT_TRUE(attributes);
-    EXPECT_EQ(attributes->value(QLatin1String(MetadataIndex::DisplayName)).toString(), QStringLiteral("song.mp3"));
+    EXPECT_EQ(attributes->value(QLatin1String(MetadataIndex::DisplayName)).toString(),
+              QStringLiteral("song.mp3"));
     EXPECT_GT(attributes->value(QLatin1String(MetadataIndex::FSSize)).toLongLong(), 0);
-    EXPECT_NEAR(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(), 1.0, 0.06);
+    EXPECT_NEAR(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(), 1.0,
+                0.06);
     EXPECT_FALSE(libavformatMapped());
 }
 
 TEST_F(FfmpegModuleMissing, OtherContainersFailWithTheLoadError) {
     const QString ogg = dir.filePath(QStringLiteral("sound.ogg"));
-    ASSERT_TRUE(testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("sine=frequency=440:duration=1"),
-                                     QStringLiteral("-c:a"), QStringLiteral("flac"), ogg}));
+    ASSERT_TRUE(
+        testsupport::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("sine=frequency=440:duration=1"),
+                             QStringLiteral("-c:a"), QStringLiteral("flac"), ogg}));
     QString error;
     EXPECT_FALSE(media::readOtherAsset(ogg, &error));
     EXPECT_TRUE(error.contains(kModuleError)) << error.toStdString();
