@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/DefaultHooks.h"
 #include "app/MainWindowBuilder.h"
 #include "app/MediaColumns.h"
 #include "library/MediaKinds.h"
@@ -154,50 +155,51 @@ void AppDelegate::awakeFromNib() {
         !known || (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::MacOS &&
                    major == 10 && minor <= 9);
 
-    deviceWindowImageView->setImageNamed(QStringLiteral("mainwindow.png"));
-    devicebottomWindowImageView->setImageNamed(QStringLiteral("bottomwindow.png"));
-    for (PRImageView *view :
-         {hasDeviceImageView, localPhotoViewImageView, addWaterMarkImgView, addImgWaterMarkImgView})
+    ui_.deviceWindowImageView->setImageNamed(QStringLiteral("mainwindow.png"));
+    ui_.devicebottomWindowImageView->setImageNamed(QStringLiteral("bottomwindow.png"));
+    for (PRImageView *view : {ui_.hasDeviceImageView, ui_.localPhotoViewImageView,
+                              ui_.addWaterMarkImgView, ui_.addImgWaterMarkImgView})
         view->setImageNamed(QStringLiteral("bgroud.png"));
-    editImageView->setImageNamed(QStringLiteral("editimageview.png"));
-    writeXmpImgView->setImageNamed(QStringLiteral("editimageview.png"));
-    mediaGroudImageview->setImageNamed(QStringLiteral("blackground.png"));
+    ui_.editImageView->setImageNamed(QStringLiteral("editimageview.png"));
+    ui_.writeXmpImgView->setImageNamed(QStringLiteral("editimageview.png"));
+    ui_.mediaGroudImageview->setImageNamed(QStringLiteral("blackground.png"));
 
     // The media table takes audio files, videos and folders, judged by the first file.
-    dragtableView->setFirstFileRule(&DropRules::isMediaFileOrFolder);
+    ui_.dragtableView->setFirstFileRule(&DropRules::isMediaFileOrFolder);
 
-    for (NSDragImageBrowserView *browser : {imageBrowserView, localImageBrowserView}) {
+    for (NSDragImageBrowserView *browser : {ui_.imageBrowserView, ui_.localImageBrowserView}) {
         browser->setIconSize(QSize(85, 85));
         QPalette palette = browser->palette();
         palette.setColor(QPalette::Base, QColor(63, 58, 57));
         browser->setPalette(palette);
     }
 
-    for (PRButton *button : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
+    for (PRButton *button :
+         {ui_.deletePhotoBtn, ui_.downloadPhotoBtn, ui_.viewExifBtn, ui_.removeExifBtn})
         button->setEnabled(false);
-    taskProgressor->hide();
-    taskProgressor->setValue(0);
-    previewProgressor->hide();
-    camerataskProgressor->hide();
-    changtoiOSmodemenu->setEnabled(false);
+    ui_.taskProgressor->hide();
+    ui_.taskProgressor->setValue(0);
+    ui_.previewProgressor->hide();
+    ui_.camerataskProgressor->hide();
+    ui_.changtoiOSmodemenu->setEnabled(false);
 
-    dateChoosePhotoBtn->setParent(dateCustomView);
-    dateImageview->setParent(dateCustomView);
-    dateChoosePhotoBtn->show();
-    dateImageview->hide();
+    ui_.dateChoosePhotoBtn->setParent(ui_.dateCustomView);
+    ui_.dateImageview->setParent(ui_.dateCustomView);
+    ui_.dateChoosePhotoBtn->show();
+    ui_.dateImageview->hide();
 
     struct Title {
         QAbstractButton *button;
         const char *text;
     };
     const Title titles[] = {
-        {customerFileNameBtn, "Rename media(s) by replacing filenames with custom text:"},
-        {metaFileNameBtn, "Rename media(s) with media metadata tag(s):"},
-        {keepFileNameBtn, "Keep existing file name text"},
-        {replaceInvaidStrBtn, "Replace invalid characters with _"},
-        {seqNumBtn, "Start number at: 1"},
-        {AddTimeBtn, "Add Time"},
-        {RemoveTimeBtn, "Subtract Time"},
+        {ui_.customerFileNameBtn, "Rename media(s) by replacing filenames with custom text:"},
+        {ui_.metaFileNameBtn, "Rename media(s) with media metadata tag(s):"},
+        {ui_.keepFileNameBtn, "Keep existing file name text"},
+        {ui_.replaceInvaidStrBtn, "Replace invalid characters with _"},
+        {ui_.seqNumBtn, "Start number at: 1"},
+        {ui_.AddTimeBtn, "Add Time"},
+        {ui_.RemoveTimeBtn, "Subtract Time"},
     };
     for (const Title &t : titles) {
         t.button->setText(tr(t.text));
@@ -208,8 +210,8 @@ void AppDelegate::awakeFromNib() {
 
     fillPopUpButtons();
     titleMediaColumns();
-    addWaterMarkWindow->setStyleSheet(QStringLiteral("background: black;"));
-    addImgWaterMarkWindow->setStyleSheet(QStringLiteral("background: black;"));
+    ui_.addWaterMarkWindow->setStyleSheet(QStringLiteral("background: black;"));
+    ui_.addImgWaterMarkWindow->setStyleSheet(QStringLiteral("background: black;"));
 }
 
 void AppDelegate::fillPopUpButtons() {
@@ -219,26 +221,26 @@ void AppDelegate::fillPopUpButtons() {
         const char *selected;
     };
     const PopUp popUps[] = {
-        {postionBtn,
+        {ui_.postionBtn,
          {"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"},
          "Lower left corner"},
-        {dateFormatBtn,
+        {ui_.dateFormatBtn,
          {"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"},
          "MM/DD/YYYY HH:MM"},
-        {renameDateFormatBtn,
+        {ui_.renameDateFormatBtn,
          {"Please Choose Date format", "MM:DD:YYYY HH:MM:ss", "DD:MM:YYYY HH:MM:ss",
           "YYYY:MM:DD HH:MM:ss", "YYYY_MM_DD HH.MM.ss", "MM_DD_YYYY HH.MM.ss",
           "DD_MM_YYYY HH.MM.ss", "YYYY_MM_DD", "YYYYMMDD HHMMss", "MMDDYYYY HHMMss",
           "DDMMYYYY HHMMss"},
          "Please Choose Date format"},
-        {tagpostionButton,
+        {ui_.tagpostionButton,
          {"the beginning of filename", "the end of filename"},
          "the beginning of filename"},
-        {addTagsButton,
+        {ui_.addTagsButton,
          {"Title", "Artist", "Description", "Copyright", "Dimensions", "Keywords", "Camera Make",
           "Camera Model", "Camera Date", "Insert media metadata tag(s)"},
          "Insert media metadata tag(s)"},
-        {AddDateUnitBtn, {"Second", "Minute", "Hour"}, "Second"},
+        {ui_.AddDateUnitBtn, {"Second", "Minute", "Hour"}, "Second"},
     };
     for (const PopUp &p : popUps) {
         p.button->clear();
@@ -272,13 +274,13 @@ QString headerTitleForColumn(const QString &identifier) {
 void AppDelegate::titleMediaColumns() {
     const QStringList identifiers = mediaColumnIdentifiers(*this);
     for (int i = 0; i < identifiers.size(); ++i)
-        mediaHeader->setSectionTitle(i, headerTitleForColumn(identifiers[i]));
+        ui_.mediaHeader->setSectionTitle(i, headerTitleForColumn(identifiers[i]));
 }
 
 QStringList mediaColumnIdentifiers(const AppDelegate &delegate) {
     QStringList identifiers;
     const QAbstractItemModel *model =
-        delegate.dragtableView ? delegate.dragtableView->model() : nullptr;
+        delegate.ui().dragtableView ? delegate.ui().dragtableView->model() : nullptr;
     if (model) {
         for (int i = 0; i < model->columnCount(); ++i)
             identifiers << model->headerData(i, Qt::Horizontal, Qt::UserRole).toString();
@@ -292,7 +294,7 @@ QStringList mediaColumnIdentifiers(const AppDelegate &delegate) {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    writeXmpProcesser->hide();
+    ui_.writeXmpProcesser->hide();
     theImageData = QByteArray();
     cameItemArray.clear();
     localPhotoItemArray.clear();
@@ -300,44 +302,44 @@ void AppDelegate::applicationDidFinishLaunching() {
     bindPhotoBrowser();
     bindCameraBrowser();
 
-    localphotoView->move(0, 0);
-    for (QWidget *view : {leftphotoScrView, leftTipView, leftTipCameraImageView})
-        view->setParent(leftContentView);
-    leftphotoScrView->hide();
-    leftTipCameraImageView->hide();
-    leftTipView->show();
+    ui_.localphotoView->move(0, 0);
+    for (QWidget *view : {ui_.leftphotoScrView, ui_.leftTipView, ui_.leftTipCameraImageView})
+        view->setParent(ui_.leftContentView);
+    ui_.leftphotoScrView->hide();
+    ui_.leftTipCameraImageView->hide();
+    ui_.leftTipView->show();
 
-    mainWindow->setBackgroundColor(Qt::black);
-    dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui_.mainWindow->setBackgroundColor(Qt::black);
+    ui_.dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     bNeedViewExif = false;
     bDownloadandimportToEdit = false;
 
     if (!bOldTitleBar) {
-        closedButton->setImageNamed(QStringLiteral("Close_Nom.png"));
-        minButton->setImageNamed(QStringLiteral("Min_Nom.png"));
-        maxButton->setImageNamed(QStringLiteral("Resize_Nom.png"));
+        ui_.closedButton->setImageNamed(QStringLiteral("Close_Nom.png"));
+        ui_.minButton->setImageNamed(QStringLiteral("Min_Nom.png"));
+        ui_.maxButton->setImageNamed(QStringLiteral("Resize_Nom.png"));
     } else {
-        closedButton->setImageNamed(QStringLiteral("titlebarred.png"));
-        minButton->setImageNamed(QStringLiteral("titlebaryellow.png"));
-        maxButton->setImageNamed(QStringLiteral("titlebargreen.png"));
+        ui_.closedButton->setImageNamed(QStringLiteral("titlebarred.png"));
+        ui_.minButton->setImageNamed(QStringLiteral("titlebaryellow.png"));
+        ui_.maxButton->setImageNamed(QStringLiteral("titlebargreen.png"));
     }
 
-    videoContentView->hide();
-    audioContentView->hide();
-    mediaEmptyView->show();
-    paneActionsView->hide();
-    editView->hide();
-    currentlocalMapView->hide();
+    ui_.videoContentView->hide();
+    ui_.audioContentView->hide();
+    ui_.mediaEmptyView->show();
+    ui_.paneActionsView->hide();
+    ui_.editView->hide();
+    ui_.currentlocalMapView->hide();
 
-    mainWindow->raise();
-    mainWindow->activateWindow();
+    ui_.mainWindow->raise();
+    ui_.mainWindow->activateWindow();
 
     setUpStorageLocation();
     setUpFont();
     setUpPopUpSelections();
 
-    renameDateFormatBtn->setEnabled(false);
-    applyVideoProcesser->hide();
+    ui_.renameDateFormatBtn->setEnabled(false);
+    ui_.applyVideoProcesser->hide();
     showStorageState();
 }
 

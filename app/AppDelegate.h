@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainWindowUi.h"
 #include "app/RenameWorker.h"
 #include "library/IKImageItem.h"
 #include "library/MediaList.h"
@@ -306,7 +307,6 @@ public:
     camera::DeviceBrowser *deviceBrowser = nullptr;
     camera::CameraDevice *currentDevice = nullptr;
     PhotoBrowserModel *cameraPhotoModel = nullptr;
-    QLabel *deviceNamelab = nullptr;
     MapView *currentMapView = nullptr;
     // The player of the item shown (video or audio pane), if any.
     QMediaPlayer *currentPlayer() const { return player_; }
@@ -403,146 +403,6 @@ public:
     // Whether the storage location was first set up by this start (first start).
     bool firstStart = false;
 
-    // ---- Outlets: main window ----
-    std::unique_ptr<PRCustomeWindow> mainWindow;
-    QMenuBar *mainMenuBar = nullptr;
-    PRClosedButton *closedButton = nullptr;
-    PRButton *minButton = nullptr;
-    PRButton *maxButton = nullptr;
-    QLabel *windowTitlelab = nullptr;
-    PRImageView *deviceWindowImageView = nullptr;
-    PRImageView *devicebottomWindowImageView = nullptr;
-    PRImageView *hasDeviceImageView = nullptr;
-    PRImageView *localPhotoViewImageView = nullptr;
-    PRImageView *mediaGroudImageview = nullptr;
-    PRImageView *editImageView = nullptr;
-    PRImageView *writeXmpImgView = nullptr;
-    PRImageView *addWaterMarkImgView = nullptr;
-    PRImageView *addImgWaterMarkImgView = nullptr;
-    QStackedWidget *modeStack = nullptr;
-    QPushButton *mediaModeBtn = nullptr;
-    QPushButton *photoModeBtn = nullptr;
-    QWidget *videoToolGroup = nullptr;
-    QWidget *leftContentView = nullptr;
-    QWidget *leftTipView = nullptr;
-    QWidget *leftphotoScrView = nullptr;
-    QWidget *leftTipCameraImageView = nullptr;
-    PRDragTableView *dragtableView = nullptr;
-    PSHeadTableCell *mediaHeader = nullptr;
-    QWidget *mediaContentView = nullptr;
-    QWidget *mediaEmptyView = nullptr;
-    QWidget *paneActionsView = nullptr;
-    QWidget *videoContentView = nullptr;
-    QWidget *audioContentView = nullptr;
-    MapView *mediaMapView = nullptr;
-    // The detail panes' text fields and labels by outlet ("mediaTitle", "audioFileNamelab").
-    QHash<QString, QLineEdit *> fieldOutlets;
-    QHash<QString, QLabel *> labelOutlets;
-    PRArtworkImageView *mediaImageView = nullptr;
-    PRArtworkImageView *audioArtImageView = nullptr;
-    QWidget *theplayerView = nullptr;
-    QWidget *audioPlayerView = nullptr;
-    PlayerBar *videoPlayerBar = nullptr;
-    PlayerBar *audioPlayerBar = nullptr;
-    QWidget *localphotoView = nullptr;
-    QWidget *editView = nullptr;
-    MapView *currentlocalMapView = nullptr;
-    PhotoBrowserModel *localPhotoModel = nullptr;
-    photo::ThumbnailCache *photoThumbnails = nullptr;
-    // The property outline and its content (Key and Value columns).
-    QTreeView *localOutlineView = nullptr;
-    QStandardItemModel *localTreeController = nullptr;
-    // The selected photo's picture, and the photo detail fields by outlet ("photoNamelab",
-    // "titlelab" ...; the photo page's own, apart from the audio pane's of the same names).
-    QLabel *localPhotoImageView = nullptr;
-    QHash<QString, QLineEdit *> photoFieldOutlets;
-    QPropertyAnimation *editViewSlide = nullptr;
-    NSDragImageBrowserView *imageBrowserView = nullptr;
-    NSDragImageBrowserView *localImageBrowserView = nullptr;
-    QProgressBar *taskProgressor = nullptr;
-    QProgressBar *previewProgressor = nullptr;
-    QProgressBar *camerataskProgressor = nullptr;
-    QProgressBar *writeXmpProcesser = nullptr;
-    // The XMP import sheet, and the line in it that shows writeXmplocation.
-    QWidget *writeXmpWindow = nullptr;
-    QLabel *writeXmpLocationLabel = nullptr;
-    QProgressBar *applyVideoProcesser = nullptr;
-    // Beside the batch progress: shown and enabled while a processing batch runs.
-    QPushButton *stopBatchButton = nullptr;
-    QLabel *statuslab = nullptr;
-    // Over the pane's buttons: how many files an edit goes into, and where the last save of the
-    // shown file went.
-    QLabel *selectionNote = nullptr;
-    QLabel *savedToLabel = nullptr;
-    QPushButton *removeMetadataBtn = nullptr;
-    QWidget *dateCustomView = nullptr;
-    QWidget *dateChoosePhotoBtn = nullptr;
-    QWidget *dateImageview = nullptr;
-    QAction *changtoiOSmodemenu = nullptr;
-
-    // Picture buttons.
-    PRButton *opendeviceBtn = nullptr, *deletePhotoBtn = nullptr, *downloadPhotoBtn = nullptr,
-             *importEditPhotoBtn = nullptr, *viewExifBtn = nullptr, *removeExifBtn = nullptr,
-             *importPhotobtn = nullptr, *remoMetaDataLocalBtn = nullptr, *extractMetaBtn = nullptr,
-             *convertAndCompressBtn = nullptr, *SaveMediaChangesBtn = nullptr,
-             *editMetaDataLocalBtn = nullptr, *importandExportBtn = nullptr,
-             *cameraphotoBtn = nullptr, *localphotoBtn = nullptr, *editBackBtn = nullptr,
-             *editTemplateBtn = nullptr, *editApplyBtn = nullptr, *starteditBtn = nullptr,
-             *localeditexifBtn = nullptr, *changePhotoDateBtn = nullptr,
-             *changeMutiPhotoDateBtn = nullptr, *writeXmpBtn = nullptr, *CancelXmpBtn = nullptr,
-             *videoRenameBtn = nullptr, *videoCompressBtn = nullptr, *videoConvertBtn = nullptr,
-             *videoWaterMarkBtn = nullptr, *videoExtractBtn = nullptr, *videoEditBtn = nullptr,
-             *addImgWaterMarkBtn = nullptr;
-
-    // Menus popped under their buttons.
-    QMenu *videoCompressMenu = nullptr, *VideoConvertMenu = nullptr, *videoWaterMarkMenu = nullptr,
-          *videoExtractMenu = nullptr, *videoEditMenu = nullptr, *extractMetaMenu = nullptr,
-          *convertAndCompressMenu = nullptr, *importandExportMenu = nullptr,
-          *editExifMenu = nullptr, *removeExifMenu = nullptr, *importPhotoMenu = nullptr,
-          *changePhotoDateMenu = nullptr, *changeMutiPhotoDateMenu = nullptr;
-
-    // ---- Outlets: preferences, about and the panels ----
-    std::unique_ptr<QDialog> preferenceWindow;
-    QLabel *storePathlab = nullptr;
-    QLabel *showFontlab = nullptr;
-    QPushButton *colorwell = nullptr;
-    QComboBox *postionBtn = nullptr;
-    QComboBox *dateFormatBtn = nullptr;
-    QCheckBox *replaceEarlierResultsBtn = nullptr;
-    std::unique_ptr<QDialog> aboutWindow;
-    PRUpdateController *updateController = nullptr; // made on the first check
-    std::unique_ptr<QDialog> renameWindow;
-    QAbstractButton *customerFileNameBtn = nullptr, *metaFileNameBtn = nullptr,
-                    *keepFileNameBtn = nullptr, *replaceInvaidStrBtn = nullptr,
-                    *seqNumBtn = nullptr;
-    QComboBox *renameDateFormatBtn = nullptr;
-    QComboBox *tagpostionButton = nullptr;
-    QComboBox *addTagsButton = nullptr;
-    QAbstractButton *keepCurrentFileNameBtn = nullptr, *checkStartNumber = nullptr;
-    QLineEdit *customNamelab = nullptr, *filenameFormatstrlab = nullptr;
-    // 1 in custom-text mode, 0 in metadata mode.
-    bool useCustomName = true;
-    std::unique_ptr<QDialog> dateChangeWindow;
-    // The media list's several-files date window (AppDelegateDates.cpp).
-    MediaDateWindow *mediaDateWindow = nullptr;
-    QAbstractButton *AddTimeBtn = nullptr, *RemoveTimeBtn = nullptr;
-    QComboBox *AddDateUnitBtn = nullptr;
-    std::unique_ptr<QWidget> addWaterMarkWindow;
-    std::unique_ptr<QWidget> addImgWaterMarkWindow;
-    // The watermark dialogs' fields (AppDelegateWatermarks.cpp).
-    QLineEdit *addWaterTextFiedllab = nullptr;
-    QLabel *addWaterMarkFontlab = nullptr;
-    QPushButton *addWaterMarkColorwell = nullptr;
-    QColor addWaterMarkColor = Qt::white; // the colour well's colour
-    QLineEdit *addWaterMarkPositionXlab = nullptr, *addWaterMarkPositionYlab = nullptr;
-    QSlider *addWaterMarkSlider = nullptr;
-    QLabel *addWaterMarkSliderlab = nullptr;
-    QLineEdit *addImgWaterMarkPathlab = nullptr, *addImgWaterMarkWidthlab = nullptr,
-              *addImgWaterMarkLongthlab = nullptr, *addImgWaterMarkPositionXlab = nullptr,
-              *addImgWaterMarkPositionYlab = nullptr;
-    QSlider *addImgWaterMarkSlider = nullptr;
-    QLabel *addImgWaterMarkSliderlab = nullptr;
-
     // The watermark dialogs' actions.
     void ClickShowAddWaterMarktoVideoFileAction();
     void CancelAddTextWaterMarktoVideoFileAction();
@@ -556,8 +416,33 @@ public:
     void CancelImgWaterMarktoVideoFileAction();
     void AddImageWaterMarktoVideoFileAction();
 
+    // The window's controls by outlet name, as the window description built them.
+    const MainWindowUi &ui() const { return ui_; }
+    // The photo browser's model and its thumbnails, the update window's controller (made on
+    // the first check), the media list's date window (made on first use), the rename window's
+    // mode and the text watermark's colour.
+    PhotoBrowserModel *photoListModel() const { return localPhotoModel; }
+    photo::ThumbnailCache *thumbnails() const { return photoThumbnails; }
+    PRUpdateController *updateWindow() const { return updateController; }
+    MediaDateWindow *mediaDatesWindow() const { return mediaDateWindow; }
+    bool renamesWithCustomText() const { return useCustomName; }
+    QColor textWatermarkColour() const { return addWaterMarkColor; }
+
 private:
+    PhotoBrowserModel *localPhotoModel = nullptr;
+    photo::ThumbnailCache *photoThumbnails = nullptr;
+    QPropertyAnimation *editViewSlide = nullptr;
+    PRUpdateController *updateController = nullptr; // made on the first check
+    // 1 in custom-text mode, 0 in metadata mode.
+    bool useCustomName = true;
+    // The media list's several-files date window (AppDelegateDates.cpp).
+    MediaDateWindow *mediaDateWindow = nullptr;
+    QColor addWaterMarkColor = Qt::white; // the colour well's colour
+    MainWindowUi ui_;
+
     void subscribeToNotifications();
+    void connectOutlets();
+    void connectWatermarkDialogs();
     void fillPopUpButtons();
     void titleMediaColumns();
     void setUpStorageLocation();

@@ -16,97 +16,100 @@ enum class MenuPlace {
 };
 
 struct PressRow {
-    PRButton *AppDelegate::*button;
+    PRButton *MainWindowUi::*button;
     const char *pressPicture; // null: the picture is left as it is
     const char *command;      // a command by name, or null when the row pops a menu
-    QMenu *AppDelegate::*menu;
+    QMenu *MainWindowUi::*menu;
     MenuPlace place;
     const char *afterPicture;
     // A second button whose picture changes with the press (the photo source switch).
-    PRButton *AppDelegate::*otherButton;
+    PRButton *MainWindowUi::*otherButton;
     const char *otherPicture;
 };
 
-using D = AppDelegate;
+using D = MainWindowUi;
 constexpr MenuPlace U = MenuPlace::UnderButton;
 
 const PressRow kPressRows[] = {
-    {&D::opendeviceBtn, "opendevice.png", "OpenDeviceAction", nullptr, U, "opendevice.png", nullptr,
-     nullptr},
-    {&D::deletePhotoBtn, "delete.png", "DeletePhotoAction", nullptr, U, "delete.png", nullptr,
-     nullptr},
-    {&D::downloadPhotoBtn, "downloadphoto.png", "DownloadPhotoAction", nullptr, U,
+    {&MainWindowUi::opendeviceBtn, "opendevice.png", "OpenDeviceAction", nullptr, U,
+     "opendevice.png", nullptr, nullptr},
+    {&MainWindowUi::deletePhotoBtn, "delete.png", "DeletePhotoAction", nullptr, U, "delete.png",
+     nullptr, nullptr},
+    {&MainWindowUi::downloadPhotoBtn, "downloadphoto.png", "DownloadPhotoAction", nullptr, U,
      "downloadphoto.png", nullptr, nullptr},
-    {&D::importEditPhotoBtn, "importphototoedit.png", "DownloadImportEditePhotoAction", nullptr, U,
-     "importphototoedit.png", nullptr, nullptr},
-    {&D::viewExifBtn, "editphotometa.png", nullptr, &D::editExifMenu, MenuPlace::ButtonHeightDown,
-     "editphotometa.png", nullptr, nullptr},
-    {&D::removeExifBtn, "deletemetadata.png", nullptr, &D::removeExifMenu,
+    {&MainWindowUi::importEditPhotoBtn, "importphototoedit.png", "DownloadImportEditePhotoAction",
+     nullptr, U, "importphototoedit.png", nullptr, nullptr},
+    {&MainWindowUi::viewExifBtn, "editphotometa.png", nullptr, &MainWindowUi::editExifMenu,
+     MenuPlace::ButtonHeightDown, "editphotometa.png", nullptr, nullptr},
+    {&MainWindowUi::removeExifBtn, "deletemetadata.png", nullptr, &MainWindowUi::removeExifMenu,
      MenuPlace::ButtonHeightDown, "deletemetadata.png", nullptr, nullptr},
-    {&D::importPhotobtn, nullptr, nullptr, &D::importPhotoMenu, U, nullptr, nullptr, nullptr},
-    {&D::remoMetaDataLocalBtn, nullptr, nullptr, &D::removeExifMenu, MenuPlace::ButtonHeightDown,
+    {&MainWindowUi::importPhotobtn, nullptr, nullptr, &MainWindowUi::importPhotoMenu, U, nullptr,
+     nullptr, nullptr},
+    {&MainWindowUi::remoMetaDataLocalBtn, nullptr, nullptr, &MainWindowUi::removeExifMenu,
+     MenuPlace::ButtonHeightDown, nullptr, nullptr, nullptr},
+    {&MainWindowUi::extractMetaBtn, nullptr, nullptr, &MainWindowUi::extractMetaMenu, U, nullptr,
+     nullptr, nullptr},
+    {&MainWindowUi::convertAndCompressBtn, nullptr, nullptr, &MainWindowUi::convertAndCompressMenu,
+     U, nullptr, nullptr, nullptr},
+    {&MainWindowUi::SaveMediaChangesBtn, "extractmetadown.png", "SaveMeidaFileChangesAction",
+     nullptr, U, "extractmetanom.png", nullptr, nullptr},
+    {&MainWindowUi::editMetaDataLocalBtn, nullptr, nullptr, &MainWindowUi::editExifMenu,
+     MenuPlace::ButtonHeightDown, nullptr, nullptr, nullptr},
+    {&MainWindowUi::importandExportBtn, nullptr, nullptr, &MainWindowUi::importandExportMenu, U,
      nullptr, nullptr, nullptr},
-    {&D::extractMetaBtn, nullptr, nullptr, &D::extractMetaMenu, U, nullptr, nullptr, nullptr},
-    {&D::convertAndCompressBtn, nullptr, nullptr, &D::convertAndCompressMenu, U, nullptr, nullptr,
+    {&MainWindowUi::cameraphotoBtn, "cameraphotodown.png", "ChangeToImportiOSDevicePhoto", nullptr,
+     U, nullptr, &MainWindowUi::localphotoBtn, "localphotonom.png"},
+    {&MainWindowUi::localphotoBtn, "localphotodown.png", "ChangeToImportComputerPhoto", nullptr, U,
+     nullptr, &MainWindowUi::cameraphotoBtn, "cameraphotonom.png"},
+    {&MainWindowUi::editBackBtn, "backdown.png", "HideEditViewAction", nullptr, U, nullptr, nullptr,
      nullptr},
-    {&D::SaveMediaChangesBtn, "extractmetadown.png", "SaveMeidaFileChangesAction", nullptr, U,
-     "extractmetanom.png", nullptr, nullptr},
-    {&D::editMetaDataLocalBtn, nullptr, nullptr, &D::editExifMenu, MenuPlace::ButtonHeightDown,
+    {&MainWindowUi::editTemplateBtn, "templatedown.png", "ExportTemplateDataToPlist", nullptr, U,
      nullptr, nullptr, nullptr},
-    {&D::importandExportBtn, nullptr, nullptr, &D::importandExportMenu, U, nullptr, nullptr,
-     nullptr},
-    {&D::cameraphotoBtn, "cameraphotodown.png", "ChangeToImportiOSDevicePhoto", nullptr, U, nullptr,
-     &D::localphotoBtn, "localphotonom.png"},
-    {&D::localphotoBtn, "localphotodown.png", "ChangeToImportComputerPhoto", nullptr, U, nullptr,
-     &D::cameraphotoBtn, "cameraphotonom.png"},
-    {&D::editBackBtn, "backdown.png", "HideEditViewAction", nullptr, U, nullptr, nullptr, nullptr},
-    {&D::editTemplateBtn, "templatedown.png", "ExportTemplateDataToPlist", nullptr, U, nullptr,
+    {&MainWindowUi::editApplyBtn, "applydown.png", "ClickApplyChangeAction", nullptr, U, nullptr,
      nullptr, nullptr},
-    {&D::editApplyBtn, "applydown.png", "ClickApplyChangeAction", nullptr, U, nullptr, nullptr,
-     nullptr},
-    {&D::starteditBtn, "editdown.png", "StartEditViewAction", nullptr, U, "editnom.png", nullptr,
-     nullptr},
-    {&D::localeditexifBtn, "editexifnom.png", "StartEditViewAction", nullptr, U, "editexifnom.png",
+    {&MainWindowUi::starteditBtn, "editdown.png", "StartEditViewAction", nullptr, U, "editnom.png",
      nullptr, nullptr},
-    {&D::changePhotoDateBtn, "savechanges.png", nullptr, &D::changePhotoDateMenu, U,
-     "savechanges.png", nullptr, nullptr},
-    {&D::changeMutiPhotoDateBtn, "savechanges.png", nullptr, &D::changeMutiPhotoDateMenu, U,
-     "savechanges.png", nullptr, nullptr},
-    {&D::writeXmpBtn, nullptr, "BatchWriteXMPFileToVideoAction", nullptr, U, nullptr, nullptr,
-     nullptr},
-    {&D::CancelXmpBtn, nullptr, "CanelXMPMetadataToPhotosAction", nullptr, U, nullptr, nullptr,
-     nullptr},
-    {&D::videoRenameBtn, "renamebtn.png", "ShowRenameWindowAction", nullptr, U, "renamebtn.png",
+    {&MainWindowUi::localeditexifBtn, "editexifnom.png", "StartEditViewAction", nullptr, U,
+     "editexifnom.png", nullptr, nullptr},
+    {&MainWindowUi::changePhotoDateBtn, "savechanges.png", nullptr,
+     &MainWindowUi::changePhotoDateMenu, U, "savechanges.png", nullptr, nullptr},
+    {&MainWindowUi::changeMutiPhotoDateBtn, "savechanges.png", nullptr,
+     &MainWindowUi::changeMutiPhotoDateMenu, U, "savechanges.png", nullptr, nullptr},
+    {&MainWindowUi::writeXmpBtn, nullptr, "BatchWriteXMPFileToVideoAction", nullptr, U, nullptr,
      nullptr, nullptr},
-    {&D::videoCompressBtn, "compressbtn.png", nullptr, &D::videoCompressMenu, U, "compressbtn.png",
+    {&MainWindowUi::CancelXmpBtn, nullptr, "CanelXMPMetadataToPhotosAction", nullptr, U, nullptr,
      nullptr, nullptr},
-    {&D::videoConvertBtn, "convertbtn.png", nullptr, &D::VideoConvertMenu, U, "convertbtn.png",
-     nullptr, nullptr},
-    {&D::videoWaterMarkBtn, "watermarkbtn.png", nullptr, &D::videoWaterMarkMenu, U,
-     "watermarkbtn.png", nullptr, nullptr},
-    {&D::videoExtractBtn, "extractbtn.png", nullptr, &D::videoExtractMenu, U, "extractbtn.png",
-     nullptr, nullptr},
-    {&D::videoEditBtn, "editbtn.png", nullptr, &D::videoEditMenu, MenuPlace::UnderAndRight,
-     "editbtn.png", nullptr, nullptr},
-    {&D::addImgWaterMarkBtn, nullptr, "OpenPhototoAddWaterMarkAction", nullptr, U, nullptr, nullptr,
-     nullptr},
+    {&MainWindowUi::videoRenameBtn, "renamebtn.png", "ShowRenameWindowAction", nullptr, U,
+     "renamebtn.png", nullptr, nullptr},
+    {&MainWindowUi::videoCompressBtn, "compressbtn.png", nullptr, &MainWindowUi::videoCompressMenu,
+     U, "compressbtn.png", nullptr, nullptr},
+    {&MainWindowUi::videoConvertBtn, "convertbtn.png", nullptr, &MainWindowUi::VideoConvertMenu, U,
+     "convertbtn.png", nullptr, nullptr},
+    {&MainWindowUi::videoWaterMarkBtn, "watermarkbtn.png", nullptr,
+     &MainWindowUi::videoWaterMarkMenu, U, "watermarkbtn.png", nullptr, nullptr},
+    {&MainWindowUi::videoExtractBtn, "extractbtn.png", nullptr, &MainWindowUi::videoExtractMenu, U,
+     "extractbtn.png", nullptr, nullptr},
+    {&MainWindowUi::videoEditBtn, "editbtn.png", nullptr, &MainWindowUi::videoEditMenu,
+     MenuPlace::UnderAndRight, "editbtn.png", nullptr, nullptr},
+    {&MainWindowUi::addImgWaterMarkBtn, nullptr, "OpenPhototoAddWaterMarkAction", nullptr, U,
+     nullptr, nullptr, nullptr},
 };
 
 struct HoverRow {
-    PRButton *AppDelegate::*button;
+    PRButton *MainWindowUi::*button;
     const char *entered;
     const char *exited;
 };
 
 const HoverRow kHoverRows[] = {
-    {&D::editBackBtn, "backdown.png", "backnom.png"},
-    {&D::editTemplateBtn, "templatedown.png", "templatenom.png"},
-    {&D::editApplyBtn, "applydown.png", "applynom.png"},
-    {&D::starteditBtn, "editdown.png", "editnom.png"},
-    {&D::remoMetaDataLocalBtn, "quickactdown.png", "quickactnom.png"},
-    {&D::SaveMediaChangesBtn, "savechangedown.png", "savechangenom.png"},
-    {&D::extractMetaBtn, "extractmetadown.png", "extractmetanom.png"},
-    {&D::convertAndCompressBtn, "extractmetadown.png", "extractmetanom.png"},
+    {&MainWindowUi::editBackBtn, "backdown.png", "backnom.png"},
+    {&MainWindowUi::editTemplateBtn, "templatedown.png", "templatenom.png"},
+    {&MainWindowUi::editApplyBtn, "applydown.png", "applynom.png"},
+    {&MainWindowUi::starteditBtn, "editdown.png", "editnom.png"},
+    {&MainWindowUi::remoMetaDataLocalBtn, "quickactdown.png", "quickactnom.png"},
+    {&MainWindowUi::SaveMediaChangesBtn, "savechangedown.png", "savechangenom.png"},
+    {&MainWindowUi::extractMetaBtn, "extractmetadown.png", "extractmetanom.png"},
+    {&MainWindowUi::convertAndCompressBtn, "extractmetadown.png", "extractmetanom.png"},
 };
 
 void setPicture(PRButton *button, const char *picture) {
@@ -125,28 +128,28 @@ void AppDelegate::popMenu(QMenu *menu, QAbstractButton *under, int down, int rig
 
 void AppDelegate::MybuttonMouseDownHandle(const Notification &note) {
     for (const PressRow &row : kPressRows) {
-        PRButton *button = this->*row.button;
+        PRButton *button = ui_.*row.button;
         if (!button || note.object != button)
             continue;
         setPicture(button, row.pressPicture);
         if (row.otherButton)
-            setPicture(this->*row.otherButton, row.otherPicture);
+            setPicture(ui_.*row.otherButton, row.otherPicture);
         if (row.command) {
             runCommand(QString::fromLatin1(row.command));
-            if (row.button == &AppDelegate::opendeviceBtn)
+            if (row.button == &MainWindowUi::opendeviceBtn)
                 for (PRButton *photo :
-                     {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
+                     {ui_.deletePhotoBtn, ui_.downloadPhotoBtn, ui_.viewExifBtn, ui_.removeExifBtn})
                     photo->setEnabled(true);
         } else if (row.menu) {
             switch (row.place) {
             case MenuPlace::UnderButton:
-                popMenu(this->*row.menu, button, 4, 0);
+                popMenu(ui_.*row.menu, button, 4, 0);
                 break;
             case MenuPlace::ButtonHeightDown:
-                popMenu(this->*row.menu, button, button->height(), 0);
+                popMenu(ui_.*row.menu, button, button->height(), 0);
                 break;
             case MenuPlace::UnderAndRight:
-                popMenu(this->*row.menu, button, 4, 4);
+                popMenu(ui_.*row.menu, button, 4, 4);
                 break;
             }
         }
@@ -157,22 +160,22 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note) {
 
 void AppDelegate::PRbuttonMouseEnteredHandle(const Notification &note) {
     for (const HoverRow &row : kHoverRows)
-        if (this->*row.button && note.object == this->*row.button)
-            return setPicture(this->*row.button, row.entered);
+        if (ui_.*row.button && note.object == ui_.*row.button)
+            return setPicture(ui_.*row.button, row.entered);
 }
 
 void AppDelegate::PRbuttonMouseExitedHandle(const Notification &note) {
     for (const HoverRow &row : kHoverRows)
-        if (this->*row.button && note.object == this->*row.button)
-            return setPicture(this->*row.button, row.exited);
+        if (ui_.*row.button && note.object == ui_.*row.button)
+            return setPicture(ui_.*row.button, row.exited);
 }
 
 void AppDelegate::MyClosebuttonMouseDownHandle(const Notification &note) {
-    if (!closedButton || note.object != closedButton)
+    if (!ui_.closedButton || note.object != ui_.closedButton)
         return;
-    closedButton->setImageNamed(
+    ui_.closedButton->setImageNamed(
         QString::fromLatin1(bOldTitleBar ? "titlebarreddown.png" : "Close_Down.png"));
     CloseTheMainWindow();
-    closedButton->setImageNamed(
+    ui_.closedButton->setImageNamed(
         QString::fromLatin1(bOldTitleBar ? "titlebarred.png" : "Close_Nom.png"));
 }

@@ -63,21 +63,21 @@ void AppDelegate::registerCameraCommands() {
 
 void AppDelegate::bindCameraBrowser() {
     cameraPhotoModel = new PhotoBrowserModel(cameItemArray, *photoThumbnails, this);
-    imageBrowserView->setModel(cameraPhotoModel);
-    imageBrowserView->setViewMode(QListView::IconMode);
-    imageBrowserView->setResizeMode(QListView::Adjust);
-    imageBrowserView->setMovement(QListView::Static);
-    imageBrowserView->setGridSize(QSize(116, 128));
-    imageBrowserView->setSpacing(6);
-    imageBrowserView->setIconSize(QSize(96, 96));
-    imageBrowserView->setUniformItemSizes(true);
-    imageBrowserView->setWordWrap(false);
-    imageBrowserView->setTextElideMode(Qt::ElideMiddle);
-    imageBrowserView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    imageBrowserView->setStyleSheet(
-        QStringLiteral("QListView#imageBrowserView::item { color: #e4e6eb; border-radius: 6px;"
+    ui_.imageBrowserView->setModel(cameraPhotoModel);
+    ui_.imageBrowserView->setViewMode(QListView::IconMode);
+    ui_.imageBrowserView->setResizeMode(QListView::Adjust);
+    ui_.imageBrowserView->setMovement(QListView::Static);
+    ui_.imageBrowserView->setGridSize(QSize(116, 128));
+    ui_.imageBrowserView->setSpacing(6);
+    ui_.imageBrowserView->setIconSize(QSize(96, 96));
+    ui_.imageBrowserView->setUniformItemSizes(true);
+    ui_.imageBrowserView->setWordWrap(false);
+    ui_.imageBrowserView->setTextElideMode(Qt::ElideMiddle);
+    ui_.imageBrowserView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui_.imageBrowserView->setStyleSheet(
+        QStringLiteral("QListView#ui_.imageBrowserView::item { color: #e4e6eb; border-radius: 6px;"
                        " padding: 3px; }"
-                       "QListView#imageBrowserView::item:selected { background: #2d5fae; }"));
+                       "QListView#ui_.imageBrowserView::item:selected { background: #2d5fae; }"));
 
     deviceBrowser = new camera::DeviceBrowser(this);
     connect(deviceBrowser, &camera::DeviceBrowser::didAddDevice, this,
@@ -89,9 +89,9 @@ void AppDelegate::bindCameraBrowser() {
 
 QList<int> AppDelegate::selectedCameraRows() const {
     QList<int> rows;
-    if (!imageBrowserView->selectionModel())
+    if (!ui_.imageBrowserView->selectionModel())
         return rows;
-    for (const QModelIndex &index : imageBrowserView->selectionModel()->selectedIndexes())
+    for (const QModelIndex &index : ui_.imageBrowserView->selectionModel()->selectedIndexes())
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -99,27 +99,27 @@ QList<int> AppDelegate::selectedCameraRows() const {
 
 void AppDelegate::ChangeToImportComputerPhoto() {
     localPhotoItemArray.setBlocalMode(true);
-    imageBrowserView->hide();
-    localImageBrowserView->show();
-    localImageBrowserView->raise();
+    ui_.imageBrowserView->hide();
+    ui_.localImageBrowserView->show();
+    ui_.localImageBrowserView->raise();
 }
 
 void AppDelegate::ChangeToImportiOSDevicePhoto() {
     localPhotoItemArray.setBlocalMode(false);
-    localImageBrowserView->hide();
-    imageBrowserView->show();
-    imageBrowserView->raise();
+    ui_.localImageBrowserView->hide();
+    ui_.imageBrowserView->show();
+    ui_.imageBrowserView->raise();
     // With no camera the camera view says how to connect one (its placeholder text).
-    imageBrowserView->setPlaceholderText(currentDevice
-                                             ? tr("Choose Open Device to list the camera's photos")
-                                             : tr("Connect a camera and choose Open Device"));
-    cameraphotoBtn->setImageNamed(QStringLiteral("cameraphotodown.png"));
-    localphotoBtn->setImageNamed(QStringLiteral("localphotonom.png"));
+    ui_.imageBrowserView->setPlaceholderText(
+        currentDevice ? tr("Choose Open Device to list the camera's photos")
+                      : tr("Connect a camera and choose Open Device"));
+    ui_.cameraphotoBtn->setImageNamed(QStringLiteral("cameraphotodown.png"));
+    ui_.localphotoBtn->setImageNamed(QStringLiteral("localphotonom.png"));
 }
 
 void AppDelegate::deviceBrowserDidAddDevice(camera::CameraDevice *device, bool moreComing) {
     Q_UNUSED(moreComing);
-    showDeviceName(deviceNamelab, device->name());
+    showDeviceName(ui_.deviceNamelab, device->name());
     mCameras << device;
     currentDevice = device;
     connect(device, &camera::CameraDevice::didAddItem, this, &AppDelegate::cameraDeviceDidAddItem);
@@ -155,9 +155,10 @@ void AppDelegate::deviceBrowserDidAddDevice(camera::CameraDevice *device, bool m
                     }
                 cameraPhotoModel->reload();
             });
-    changtoiOSmodemenu->setEnabled(true);
-    if (imageBrowserView->isVisible())
-        imageBrowserView->setPlaceholderText(tr("Choose Open Device to list the camera's photos"));
+    ui_.changtoiOSmodemenu->setEnabled(true);
+    if (ui_.imageBrowserView->isVisible())
+        ui_.imageBrowserView->setPlaceholderText(
+            tr("Choose Open Device to list the camera's photos"));
 }
 
 void AppDelegate::deviceBrowserDidRemoveDevice(camera::CameraDevice *device, bool moreGoing) {
@@ -179,13 +180,13 @@ void AppDelegate::deviceBrowserDidRemoveDevice(camera::CameraDevice *device, boo
         currentDevice = nullptr;
         cameItemArray.clear();
         cameraPhotoModel->reload();
-        imageBrowserView->update();
-        showDeviceName(deviceNamelab, tr("No camera connected"));
-        imageBrowserView->setPlaceholderText(tr("Connect a camera and choose Open Device"));
+        ui_.imageBrowserView->update();
+        showDeviceName(ui_.deviceNamelab, tr("No camera connected"));
+        ui_.imageBrowserView->setPlaceholderText(tr("Connect a camera and choose Open Device"));
     } else if (wasCurrent) {
         // Another camera is still there: it becomes the current one.
         currentDevice = mCameras.last();
-        showDeviceName(deviceNamelab, currentDevice->name());
+        showDeviceName(ui_.deviceNamelab, currentDevice->name());
     }
 }
 
@@ -209,7 +210,8 @@ void AppDelegate::OpenDeviceAction() {
         return;
     }
     startProgreess();
-    for (PRButton *button : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
+    for (PRButton *button :
+         {ui_.deletePhotoBtn, ui_.downloadPhotoBtn, ui_.viewExifBtn, ui_.removeExifBtn})
         button->setEnabled(true);
     currentDevice->requestOpenSession();
     if (currentDevice->hasOpenSession())
@@ -257,8 +259,8 @@ void AppDelegate::DownloadImportEditePhotoAction() {
     bDownloadandimportToEdit = true;
     startDownloads(DownloadPurpose::Edit, false);
     ChangeToImportComputerPhoto();
-    cameraphotoBtn->setImageNamed(QStringLiteral("cameraphotonom.png"));
-    localphotoBtn->setImageNamed(QStringLiteral("localphotodown.png"));
+    ui_.cameraphotoBtn->setImageNamed(QStringLiteral("cameraphotonom.png"));
+    ui_.localphotoBtn->setImageNamed(QStringLiteral("localphotodown.png"));
 }
 
 void AppDelegate::ViewExifData() {
@@ -270,10 +272,10 @@ void AppDelegate::ViewExifData() {
         imageBrowserSelectionDidChange();
         return;
     }
-    previewProgressor->show();
+    ui_.previewProgressor->show();
     startDownloads(DownloadPurpose::ViewProperties, true);
     if (downloadsPending_ == 0)
-        previewProgressor->hide();
+        ui_.previewProgressor->hide();
 }
 
 void AppDelegate::didDownloadFile(camera::CameraItem *item, const QString &path,
@@ -322,7 +324,7 @@ void AppDelegate::didDownloadFile(camera::CameraItem *item, const QString &path,
 
 void AppDelegate::finishDownloads() {
     endProgress();
-    previewProgressor->hide();
+    ui_.previewProgressor->hide();
     bDownloadandimportToEdit = false;
     CommandOutcome outcome;
     outcome.kind = downloadPurpose_ == DownloadPurpose::Process

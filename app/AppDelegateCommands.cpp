@@ -86,9 +86,9 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
             });
             if (runningBatches_.empty()) {
                 batchTimer_->stop();
-                taskProgressor->hide();
-                stopBatchButton->setEnabled(false);
-                stopBatchButton->hide();
+                ui_.taskProgressor->hide();
+                ui_.stopBatchButton->setEnabled(false);
+                ui_.stopBatchButton->hide();
                 return;
             }
             int outstanding = 0, started = 0;
@@ -101,9 +101,9 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
                         e.finished ? 1.0 : (e.progress ? std::clamp(e.progress(), 0.0, 1.0) : 0.0);
                 }
             }
-            taskProgressor->show();
-            taskProgressor->setRange(0, 1000);
-            taskProgressor->setValue(started ? int(progress / started * 1000) : 0);
+            ui_.taskProgressor->show();
+            ui_.taskProgressor->setRange(0, 1000);
+            ui_.taskProgressor->setValue(started ? int(progress / started * 1000) : 0);
             const bool stopping = std::all_of(runningBatches_.begin(), runningBatches_.end(),
                                               [](const auto &r) { return r->isCancelled(); });
             showStatus(stopping ? tr("Stopping\u2026")
@@ -113,8 +113,8 @@ void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) 
         });
     }
     batchTimer_->start();
-    stopBatchButton->show();
-    stopBatchButton->setEnabled(true);
+    ui_.stopBatchButton->show();
+    ui_.stopBatchButton->setEnabled(true);
 }
 
 void AppDelegate::stopRunningBatches() {
@@ -127,7 +127,7 @@ void AppDelegate::stopRunningBatches() {
     for (const auto &run : runningBatches_)
         if (!run->isWorkerFinished() || run->outstandingExports() > 0)
             live.push_back(run);
-    stopBatchButton->setEnabled(false);
+    ui_.stopBatchButton->setEnabled(false);
     if (!live.empty())
         showStatus(tr("Stopping\u2026"));
     for (const auto &run : live)
@@ -163,16 +163,16 @@ void AppDelegate::stopBackgroundWork() {
 }
 
 void AppDelegate::registerMediaCommands() {
-    batchStatus_ = new BatchStatus(statuslab, workspace_, mainWindow.get(), this);
+    batchStatus_ = new BatchStatus(ui_.statuslab, workspace_, ui_.mainWindow.get(), this);
     batchStatus_->outcomeShown = [this](const CommandOutcome &outcome) {
         if (outcome.kind == CommandOutcome::Kind::Save)
             showWhereSaved(outcome);
     };
 
     registerCommand(QStringLiteral("ClickImportPhotosAction"),
-                    [this](QAction *) { importPaths(hooks.choosePaths(mainWindow.get())); });
+                    [this](QAction *) { importPaths(hooks.choosePaths(ui_.mainWindow.get())); });
     registerCommand(QStringLiteral("ClickClearandImportPhotosAction"), [this](QAction *) {
-        const QStringList paths = hooks.choosePaths(mainWindow.get());
+        const QStringList paths = hooks.choosePaths(ui_.mainWindow.get());
         if (paths.isEmpty())
             return;
         localPhotoItemArray.clear();
@@ -181,7 +181,7 @@ void AppDelegate::registerMediaCommands() {
     registerCommand(QStringLiteral("RemoveMediaFileAction"),
                     [this](QAction *) { RemoveMediaFileAction(); });
     registerCommand(QStringLiteral("ClickImportFolderAction"), [this](QAction *) {
-        const QString folder = hooks.chooseImportFolder(mainWindow.get());
+        const QString folder = hooks.chooseImportFolder(ui_.mainWindow.get());
         if (!folder.isEmpty())
             importPaths({folder});
     });
@@ -301,12 +301,12 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
     windowHooks.startProgress = [self] {
         if (!self)
             return;
-        self->applyVideoProcesser->show();
+        self->ui_.applyVideoProcesser->show();
         self->showStatus(tr("Processing\u2026"));
     };
     windowHooks.endProgress = [self] {
         if (self)
-            self->applyVideoProcesser->hide();
+            self->ui_.applyVideoProcesser->hide();
     };
     const QString storage = storagelocation;
     windowHooks.batchFinished = [self, storage](const processing::BatchReport &report) {

@@ -22,9 +22,9 @@ photo::StampStyle styleInForce(const AppDelegate &app) {
     style.fontFamily = app.currentFontname;
     style.size = app.currentFontSize;
     style.colour = app.currentFontColor;
-    style.layout = photo::stampLayoutNamed(app.dateFormatBtn->currentText())
+    style.layout = photo::stampLayoutNamed(app.ui().dateFormatBtn->currentText())
                        .value_or(photo::StampLayout::MonthDayYear);
-    style.corner = photo::stampCornerNamed(app.postionBtn->currentText());
+    style.corner = photo::stampCornerNamed(app.ui().postionBtn->currentText());
     return style;
 }
 

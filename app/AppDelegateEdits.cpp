@@ -51,10 +51,10 @@ QString shortPath(const QString &path) {
 
 QStringList AppDelegate::shownOutlets() const {
     QStringList outlets;
-    QWidget *pane = videoContentView && videoContentView->isVisibleTo(mainWindow.get())
-                        ? videoContentView
-                        : audioContentView;
-    for (auto it = fieldOutlets.cbegin(); it != fieldOutlets.cend(); ++it)
+    QWidget *pane = ui_.videoContentView && ui_.videoContentView->isVisibleTo(ui_.mainWindow.get())
+                        ? ui_.videoContentView
+                        : ui_.audioContentView;
+    for (auto it = ui_.fieldOutlets.cbegin(); it != ui_.fieldOutlets.cend(); ++it)
         if (pane && pane->isAncestorOf(it.value()))
             outlets << it.key();
     return outlets;
@@ -63,7 +63,7 @@ QStringList AppDelegate::shownOutlets() const {
 void AppDelegate::rememberShownPane() {
     shownTexts_.clear();
     for (const QString &outlet : shownOutlets())
-        shownTexts_.insert(outlet, fieldOutlets.value(outlet)->text());
+        shownTexts_.insert(outlet, ui_.fieldOutlets.value(outlet)->text());
     shownArtworkKey_ = editState.video.artwork.cacheKey() ^ editState.audio.artwork.cacheKey();
     shownRows_ = selectedRows();
     refreshEditedMark();
@@ -73,7 +73,8 @@ bool AppDelegate::paneHasEdits() const {
     if (!shownItem_)
         return false;
     for (auto it = shownTexts_.cbegin(); it != shownTexts_.cend(); ++it)
-        if (QLineEdit *field = fieldOutlets.value(it.key()); field && field->text() != it.value())
+        if (QLineEdit *field = ui_.fieldOutlets.value(it.key());
+            field && field->text() != it.value())
             return true;
     return (editState.video.artwork.cacheKey() ^ editState.audio.artwork.cacheKey()) !=
            shownArtworkKey_;
@@ -82,13 +83,13 @@ bool AppDelegate::paneHasEdits() const {
 void AppDelegate::refreshEditedMark() {
     const bool edited = paneHasEdits();
     const QString title = edited ? tr("ClipHarbor \u2014 edited") : QStringLiteral("ClipHarbor");
-    if (mainWindow)
-        mainWindow->setWindowTitle(title);
-    if (windowTitlelab)
-        windowTitlelab->setText(title);
-    if (SaveMediaChangesBtn)
+    if (ui_.mainWindow)
+        ui_.mainWindow->setWindowTitle(title);
+    if (ui_.windowTitlelab)
+        ui_.windowTitlelab->setText(title);
+    if (ui_.SaveMediaChangesBtn)
         // A dot on the button: there is something to save.
-        SaveMediaChangesBtn->setText(edited ? tr("\u25cf Save Changes") : tr("Save Changes"));
+        ui_.SaveMediaChangesBtn->setText(edited ? tr("\u25cf Save Changes") : tr("Save Changes"));
 }
 
 AppDelegate::UnsavedAnswer AppDelegate::askAboutUnsavedEdits() {
@@ -142,7 +143,7 @@ void AppDelegate::showSelectionState(const QList<int> &rows, bool video) {
                 same << item;
         }
     for (const QString &outlet : shownOutlets())
-        fieldOutlets.value(outlet)->setPlaceholderText(QString());
+        ui_.fieldOutlets.value(outlet)->setPlaceholderText(QString());
     if (same.size() > 1) {
         QStringList differing;
         panes::PaneEditState other;
@@ -158,34 +159,35 @@ void AppDelegate::showSelectionState(const QList<int> &rows, bool video) {
         fillingPane_ = true;
         for (const QString &outlet : differing) {
             editState.forgetField(outlet);
-            QLineEdit *field = fieldOutlets.value(outlet);
+            QLineEdit *field = ui_.fieldOutlets.value(outlet);
             field->setText(QString());
             field->setPlaceholderText(tr("multiple values"));
         }
         fillingPane_ = false;
     }
-    if (selectionNote) {
-        selectionNote->setVisible(rows.size() > 1);
-        selectionNote->setText(
+    if (ui_.selectionNote) {
+        ui_.selectionNote->setVisible(rows.size() > 1);
+        ui_.selectionNote->setText(
             tr("%1 files selected \u2014 fields you change are saved into all").arg(rows.size()));
     }
-    if (savedToLabel)
-        savedToLabel->hide();
+    if (ui_.savedToLabel)
+        ui_.savedToLabel->hide();
 }
 
 void AppDelegate::showWhereSaved(const CommandOutcome &outcome) {
-    if (!savedToLabel || !shownItem_)
+    if (!ui_.savedToLabel || !shownItem_)
         return;
     const qsizetype at = outcome.outputSources.indexOf(shownItem_->filePath());
     if (at < 0 || at >= outcome.outputs.size())
         return;
     lastSavedCopy_ = outcome.outputs.at(at);
-    savedToLabel->setText(
+    ui_.savedToLabel->setText(
         QStringLiteral("<a href=\"reveal\" style=\"color:#5aa0ff\">%1</a>")
             .arg(tr("Saved to %1").arg(shortPath(lastSavedCopy_)).toHtmlEscaped()));
-    savedToLabel->setToolTip(tr("The source is unchanged; the edited copy is %1. Click to show it.")
-                                 .arg(QDir::toNativeSeparators(lastSavedCopy_)));
-    savedToLabel->show();
+    ui_.savedToLabel->setToolTip(
+        tr("The source is unchanged; the edited copy is %1. Click to show it.")
+            .arg(QDir::toNativeSeparators(lastSavedCopy_)));
+    ui_.savedToLabel->show();
 }
 
 void AppDelegate::revealLastSavedCopy() {

@@ -50,11 +50,11 @@ const char *const kAudioFields[] = {
 } // namespace
 
 void AppDelegate::bindMediaTable() {
-    mediaController = new MediaTableModel(localPhotoItemArray, dragtableView);
+    mediaController = new MediaTableModel(localPhotoItemArray, ui_.dragtableView);
     if (hooks.videoThumbnails)
         mediaController->setVideoThumbnails(new VideoThumbnails(mediaController));
-    dragtableView->setModel(mediaController);
-    QHeaderView *header = dragtableView->horizontalHeader();
+    ui_.dragtableView->setModel(mediaController);
+    QHeaderView *header = ui_.dragtableView->horizontalHeader();
     // The name takes what the window gives the table; the other columns keep the widths the
     // user gave them (stored), else these.
     int widths[] = {210, 84, 96, 112, 104, 104, 150};
@@ -65,7 +65,7 @@ void AppDelegate::bindMediaTable() {
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(40);
     for (int i = 0; i < 7; ++i)
-        dragtableView->setColumnWidth(i, widths[i]);
+        ui_.dragtableView->setColumnWidth(i, widths[i]);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     auto *saveWidths = new QTimer(this);
@@ -83,18 +83,18 @@ void AppDelegate::bindMediaTable() {
             saveWidths->start();
     });
     connect(header, &QHeaderView::sectionClicked, this, &AppDelegate::tableViewDidClickTableColumn);
-    connect(dragtableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(ui_.dragtableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
     setUpKeyboardOrder();
     connect(&localPhotoItemArray, &MediaList::refreshed, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::rowsAppended, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::importsFinished, this, [this] {
-        taskProgressor->hide();
+        ui_.taskProgressor->hide();
         showStatus(importSummary(localPhotoItemArray.importCounts(), localPhotoItemArray.size()));
     });
 
     // The panes' fields: typing begins an edit (the group's flag) and keeps the edit state's text.
-    for (auto it = fieldOutlets.cbegin(); it != fieldOutlets.cend(); ++it) {
+    for (auto it = ui_.fieldOutlets.cbegin(); it != ui_.fieldOutlets.cend(); ++it) {
         QLineEdit *field = it.value();
         const QString outlet = it.key();
         connect(field, &QLineEdit::textEdited, this, [this, field, outlet](const QString &text) {
@@ -106,8 +106,8 @@ void AppDelegate::bindMediaTable() {
             refreshEditedMark();
             if (panes::PaneEditState::groupOfControl(outlet) == panes::EditGroup::Gps)
                 showMapPreview(
-                    fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
-                    fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
+                    ui_.fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
+                    ui_.fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
         });
     }
 }
@@ -131,19 +131,19 @@ QString AppDelegate::importSummary(const MediaList::ImportCounts &counts, qsizet
 
 void AppDelegate::mediaListChanged() {
     const bool empty = localPhotoItemArray.size() == 0;
-    leftTipView->setVisible(empty);
+    ui_.leftTipView->setVisible(empty);
     if (localPhotoItemArray.runningImports() > 0) {
-        taskProgressor->show();
-        taskProgressor->setRange(0, 0);
+        ui_.taskProgressor->show();
+        ui_.taskProgressor->setRange(0, 0);
         showStatus(tr("Importing\u2026 %1 items").arg(localPhotoItemArray.size()));
     }
 }
 
 QList<int> AppDelegate::selectedRows() const {
     QList<int> rows;
-    if (!dragtableView->selectionModel())
+    if (!ui_.dragtableView->selectionModel())
         return rows;
-    for (const QModelIndex &index : dragtableView->selectionModel()->selectedRows())
+    for (const QModelIndex &index : ui_.dragtableView->selectionModel()->selectedRows())
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -169,13 +169,13 @@ void AppDelegate::tableViewDidClickTableColumn(int column) {
         localPhotoItemArray.append(item);
     localPhotoItemArray.scheduleRefresh();
     mediaController->syncNow();
-    mediaHeader->setHighlightedSection(column);
+    ui_.mediaHeader->setHighlightedSection(column);
     // Texts sort ascending on a cleared flag; size, length and date on a set one.
     const bool numeric = column == 1 || column == 2 || column == 6;
-    mediaHeader->setSortArrow(numeric ? sortFlags[column] : !sortFlags[column]);
-    dragtableView->clearSelection();
+    ui_.mediaHeader->setSortArrow(numeric ? sortFlags[column] : !sortFlags[column]);
+    ui_.dragtableView->clearSelection();
     if (!order.isEmpty())
-        dragtableView->selectRow(0);
+        ui_.dragtableView->selectRow(0);
 }
 
 void AppDelegate::tableViewSelectionDidChange() {
@@ -186,11 +186,11 @@ void AppDelegate::tableViewSelectionDidChange() {
         // Leaving the edited row: Cancel goes back to it with its edits.
         if (askAboutUnsavedEdits() == UnsavedAnswer::Cancel) {
             restoringSelection_ = true;
-            dragtableView->clearSelection();
+            ui_.dragtableView->clearSelection();
             for (int row : shownRows_)
-                dragtableView->selectionModel()->select(mediaController->index(row, 0),
-                                                        QItemSelectionModel::Select |
-                                                            QItemSelectionModel::Rows);
+                ui_.dragtableView->selectionModel()->select(mediaController->index(row, 0),
+                                                            QItemSelectionModel::Select |
+                                                                QItemSelectionModel::Rows);
             restoringSelection_ = false;
             return;
         }
@@ -225,9 +225,9 @@ void AppDelegate::RemoveMediaFileAction() {
     mediaListChanged();
     // The row that took the first removed one's place is selected, so Delete can go on.
     const int next = std::min<int>(rows.first(), int(localPhotoItemArray.size()) - 1);
-    dragtableView->clearSelection();
+    ui_.dragtableView->clearSelection();
     if (next >= 0)
-        dragtableView->selectRow(next);
+        ui_.dragtableView->selectRow(next);
     else
         showEmptyPane();
 }
@@ -235,34 +235,34 @@ void AppDelegate::RemoveMediaFileAction() {
 void AppDelegate::showEmptyPane() {
     // The pane forgets the item it showed (fields, artwork, map, player), then steps aside.
     ShowVideoViewWithItem(IKImageItem());
-    videoContentView->hide();
-    audioContentView->hide();
-    paneActionsView->hide();
-    mediaEmptyView->show();
+    ui_.videoContentView->hide();
+    ui_.audioContentView->hide();
+    ui_.paneActionsView->hide();
+    ui_.mediaEmptyView->show();
     shownItem_.reset();
     updateSelectionActions();
 }
 
 void AppDelegate::updateSelectionActions() {
     const bool any = !selectedRows().isEmpty();
-    if (SaveMediaChangesBtn)
-        SaveMediaChangesBtn->setEnabled(any);
-    if (removeMetadataBtn)
-        removeMetadataBtn->setEnabled(any);
-    if (!mainWindow)
+    if (ui_.SaveMediaChangesBtn)
+        ui_.SaveMediaChangesBtn->setEnabled(any);
+    if (ui_.removeMetadataBtn)
+        ui_.removeMetadataBtn->setEnabled(any);
+    if (!ui_.mainWindow)
         return;
     for (const char *name :
          {"SaveMeidaFileChangesAction", "RemoveSelectedMediaFileAction", "RemoveMediaFileAction"})
-        for (QAction *action : mainWindow->findChildren<QAction *>(QString::fromLatin1(name)))
+        for (QAction *action : ui_.mainWindow->findChildren<QAction *>(QString::fromLatin1(name)))
             action->setEnabled(any && hasCommand(action->objectName()));
 }
 
 void AppDelegate::setUpKeyboardOrder() {
     // Tab leaves the table (which moves by row with the arrow keys) for the pane's fields in
     // their order, then Remove and Save.
-    dragtableView->setTabKeyNavigation(false);
-    dragtableView->setAccessibleName(tr("Media files"));
-    QWidget *previous = dragtableView;
+    ui_.dragtableView->setTabKeyNavigation(false);
+    ui_.dragtableView->setAccessibleName(tr("Media files"));
+    QWidget *previous = ui_.dragtableView;
     const auto chain = [&previous](QWidget *next) {
         if (!next)
             return;
@@ -270,11 +270,11 @@ void AppDelegate::setUpKeyboardOrder() {
         previous = next;
     };
     for (const char *outlet : kVideoFields)
-        chain(fieldOutlets.value(QString::fromLatin1(outlet)));
+        chain(ui_.fieldOutlets.value(QString::fromLatin1(outlet)));
     for (const char *outlet : kAudioFields)
-        chain(fieldOutlets.value(QString::fromLatin1(outlet)));
-    chain(removeMetadataBtn);
-    chain(SaveMediaChangesBtn);
+        chain(ui_.fieldOutlets.value(QString::fromLatin1(outlet)));
+    chain(ui_.removeMetadataBtn);
+    chain(ui_.SaveMediaChangesBtn);
 }
 
 void AppDelegate::showPaneFields(bool video) {
@@ -282,7 +282,7 @@ void AppDelegate::showPaneFields(bool video) {
     const auto fill = [this](const char *const *first, const char *const *last) {
         for (auto it = first; it != last; ++it) {
             const QString outlet = QString::fromLatin1(*it);
-            if (QLineEdit *field = fieldOutlets.value(outlet))
+            if (QLineEdit *field = ui_.fieldOutlets.value(outlet))
                 if (const QString *text = editState.fieldText(outlet))
                     field->setText(*text);
         }
@@ -293,9 +293,9 @@ void AppDelegate::showPaneFields(bool video) {
         fill(std::begin(kAudioFields), std::end(kAudioFields));
     const QMap<QString, QString> &labels = video ? editState.video.labels : editState.audio.labels;
     for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-        if (QLabel *label = labelOutlets.value(it.key()))
+        if (QLabel *label = ui_.labelOutlets.value(it.key()))
             label->setText(it.value());
-    PRArtworkImageView *artwork = video ? mediaImageView : audioArtImageView;
+    PRArtworkImageView *artwork = video ? ui_.mediaImageView : ui_.audioArtImageView;
     const bool placeholder =
         video ? editState.video.showsPlaceholderArtwork : editState.audio.showsPlaceholderArtwork;
     if (placeholder)
@@ -308,26 +308,26 @@ void AppDelegate::showPaneFields(bool video) {
 void AppDelegate::ShowVideoViewWithItem(const IKImageItem &item) {
     editState.showVideoItem(item);
     showPaneFields(true);
-    mediaEmptyView->hide();
-    paneActionsView->show();
-    audioContentView->hide();
-    videoContentView->show();
+    ui_.mediaEmptyView->hide();
+    ui_.paneActionsView->show();
+    ui_.audioContentView->hide();
+    ui_.videoContentView->show();
     attachPlayer(item, true);
     if (editState.video.mapShown) {
-        mediaMapView->show();
+        ui_.mediaMapView->show();
         showMapPreview(currentCoords.x(), currentCoords.y());
     } else {
-        mediaMapView->hide();
+        ui_.mediaMapView->hide();
     }
 }
 
 void AppDelegate::ShowAudioViewWithItem(const IKImageItem &item) {
     editState.showAudioItem(item);
     showPaneFields(false);
-    mediaEmptyView->hide();
-    paneActionsView->show();
-    videoContentView->hide();
-    audioContentView->show();
+    ui_.mediaEmptyView->hide();
+    ui_.paneActionsView->show();
+    ui_.videoContentView->hide();
+    ui_.audioContentView->show();
     attachPlayer(item, false);
 }
 
@@ -337,11 +337,11 @@ bool AppDelegate::textShouldBeginEditing(QLineEdit *control) {
 
 void AppDelegate::showMapPreview(double latitude, double longitude) {
     currentCoords = QPointF(latitude, longitude);
-    mediaMapView->show();
-    mediaMapView->setRegion(latitude, longitude, kLatitudeSpan, kLongitudeSpan, true);
-    mediaMapView->setZoomEnabled(true);
-    mediaMapView->removeAllPins();
-    mediaMapView->addPin(latitude, longitude);
+    ui_.mediaMapView->show();
+    ui_.mediaMapView->setRegion(latitude, longitude, kLatitudeSpan, kLongitudeSpan, true);
+    ui_.mediaMapView->setZoomEnabled(true);
+    ui_.mediaMapView->removeAllPins();
+    ui_.mediaMapView->addPin(latitude, longitude);
 }
 
 void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
@@ -353,12 +353,12 @@ void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
         previous->deleteLater();
         player_ = nullptr;
     }
-    videoPlayerBar->setPlayer(nullptr);
-    audioPlayerBar->setPlayer(nullptr);
+    ui_.videoPlayerBar->setPlayer(nullptr);
+    ui_.audioPlayerBar->setPlayer(nullptr);
     if (!item.readError().isEmpty()) {
         // A file that cannot be read cannot be played either: say so rather than show a player
         // stuck at 0:00.
-        (video ? videoPlayerBar : audioPlayerBar)->showUnplayable(item.readError());
+        (video ? ui_.videoPlayerBar : ui_.audioPlayerBar)->showUnplayable(item.readError());
         return;
     }
     if (item.filePath().isEmpty() || !hooks.makePlayers)
@@ -369,8 +369,8 @@ void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
     player_->setAudioOutput(audioOutput_);
     if (video) {
         if (!videoWidget_) {
-            videoWidget_ = new QVideoWidget(theplayerView);
-            auto *layout = new QVBoxLayout(theplayerView);
+            videoWidget_ = new QVideoWidget(ui_.theplayerView);
+            auto *layout = new QVBoxLayout(ui_.theplayerView);
             layout->setContentsMargins(1, 1, 1, 1);
             layout->addWidget(videoWidget_);
         }
@@ -388,7 +388,7 @@ void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
                 listed->setFileduratStr(getMediaDuration(seconds));
                 const QString label =
                     video ? QStringLiteral("mediaDurationlab") : QStringLiteral("audioDurationlab");
-                if (QLabel *shownLabel = labelOutlets.value(label))
+                if (QLabel *shownLabel = ui_.labelOutlets.value(label))
                     shownLabel->setText(tr("Duration: %1").arg(listed->fileduratStr()));
             }
         });
@@ -403,5 +403,5 @@ void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
                 });
     }
     player_->setSource(QUrl::fromLocalFile(item.filePath()));
-    (video ? videoPlayerBar : audioPlayerBar)->setPlayer(player_);
+    (video ? ui_.videoPlayerBar : ui_.audioPlayerBar)->setPlayer(player_);
 }

@@ -175,7 +175,7 @@ void fill(AppDelegate &d, QMenu *menu, Items items) {
 }
 
 QMenu *popUpMenu(AppDelegate &d, const char *name, Items items) {
-    auto *menu = new QMenu(d.mainWindow.get());
+    auto *menu = new QMenu(d.ui().mainWindow.get());
     menu->setObjectName(QString::fromLatin1(name));
     fill(d, menu, items);
     return menu;
@@ -184,27 +184,27 @@ QMenu *popUpMenu(AppDelegate &d, const char *name, Items items) {
 } // namespace
 
 void AppDelegate::buildMenus() {
-    videoCompressMenu = popUpMenu(*this, "videoCompressMenu", kCompress);
-    VideoConvertMenu = popUpMenu(*this, "VideoConvertMenu", kConvert);
-    videoWaterMarkMenu = popUpMenu(*this, "videoWaterMarkMenu", kWatermark);
-    videoExtractMenu = popUpMenu(*this, "videoExtractMenu", kExtract);
-    videoEditMenu = new QMenu(mainWindow.get());
-    videoEditMenu->setObjectName(QStringLiteral("videoEditMenu"));
-    fill(*this, videoEditMenu->addMenu(tr("Rotate")), kRotate);
-    fill(*this, videoEditMenu->addMenu(tr("Speed Up")), kSpeedUp);
-    fill(*this, videoEditMenu->addMenu(tr("Slow Down")), kSlowDown);
-    fill(*this, videoEditMenu, kEditTail);
-    importandExportMenu = popUpMenu(*this, "importandExportMenu", kImportExport);
-    extractMetaMenu = popUpMenu(*this, "extractMetaMenu", kMetadataTools);
-    convertAndCompressMenu = popUpMenu(*this, "convertAndCompressMenu", kDates);
-    editExifMenu = popUpMenu(*this, "editExifMenu", kEditExif);
-    removeExifMenu = popUpMenu(*this, "removeExifMenu", kRemoveExif);
-    importPhotoMenu = popUpMenu(*this, "importPhotoMenu", kImportPhoto);
-    changePhotoDateMenu = popUpMenu(*this, "changePhotoDateMenu", kPhotoDate);
-    changeMutiPhotoDateMenu = popUpMenu(*this, "changeMutiPhotoDateMenu", kMultiPhotoDate);
+    ui_.videoCompressMenu = popUpMenu(*this, "videoCompressMenu", kCompress);
+    ui_.VideoConvertMenu = popUpMenu(*this, "VideoConvertMenu", kConvert);
+    ui_.videoWaterMarkMenu = popUpMenu(*this, "videoWaterMarkMenu", kWatermark);
+    ui_.videoExtractMenu = popUpMenu(*this, "videoExtractMenu", kExtract);
+    ui_.videoEditMenu = new QMenu(ui_.mainWindow.get());
+    ui_.videoEditMenu->setObjectName(QStringLiteral("videoEditMenu"));
+    fill(*this, ui_.videoEditMenu->addMenu(tr("Rotate")), kRotate);
+    fill(*this, ui_.videoEditMenu->addMenu(tr("Speed Up")), kSpeedUp);
+    fill(*this, ui_.videoEditMenu->addMenu(tr("Slow Down")), kSlowDown);
+    fill(*this, ui_.videoEditMenu, kEditTail);
+    ui_.importandExportMenu = popUpMenu(*this, "importandExportMenu", kImportExport);
+    ui_.extractMetaMenu = popUpMenu(*this, "extractMetaMenu", kMetadataTools);
+    ui_.convertAndCompressMenu = popUpMenu(*this, "convertAndCompressMenu", kDates);
+    ui_.editExifMenu = popUpMenu(*this, "editExifMenu", kEditExif);
+    ui_.removeExifMenu = popUpMenu(*this, "removeExifMenu", kRemoveExif);
+    ui_.importPhotoMenu = popUpMenu(*this, "importPhotoMenu", kImportPhoto);
+    ui_.changePhotoDateMenu = popUpMenu(*this, "changePhotoDateMenu", kPhotoDate);
+    ui_.changeMutiPhotoDateMenu = popUpMenu(*this, "changeMutiPhotoDateMenu", kMultiPhotoDate);
 
     // The main menu bar: the same commands where a user looks for them, with the usual keys.
-    QMenu *file = mainMenuBar->addMenu(tr("File"));
+    QMenu *file = ui_.mainMenuBar->addMenu(tr("File"));
     fill(
         *this, file,
         {{"Open\u2026", "ClickImportPhotosAction", QKeySequence::Open, "Ctrl+O"},
@@ -218,10 +218,10 @@ void AppDelegate::buildMenus() {
          {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
          kSeparator,
          {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
-    fill(*this, mainMenuBar->addMenu(tr("Metadata")), kMetadataTools);
-    QMenu *dates = mainMenuBar->addMenu(tr("Dates"));
+    fill(*this, ui_.mainMenuBar->addMenu(tr("Metadata")), kMetadataTools);
+    QMenu *dates = ui_.mainMenuBar->addMenu(tr("Dates"));
     fill(*this, dates, kDates);
-    QMenu *video = mainMenuBar->addMenu(tr("Video"));
+    QMenu *video = ui_.mainMenuBar->addMenu(tr("Video"));
     fill(*this, video->addMenu(tr("Compress")), kCompress);
     fill(*this, video->addMenu(tr("Convert")), kConvert);
     fill(*this, video->addMenu(tr("Watermark")), kWatermark);
@@ -230,33 +230,33 @@ void AppDelegate::buildMenus() {
     fill(*this, video->addMenu(tr("Speed Up")), kSpeedUp);
     fill(*this, video->addMenu(tr("Slow Down")), kSlowDown);
     fill(*this, video, kEditTail);
-    QMenu *photo = mainMenuBar->addMenu(tr("Photo"));
+    QMenu *photo = ui_.mainMenuBar->addMenu(tr("Photo"));
     fill(*this, photo, kImportPhoto);
     photo->addSeparator();
-    changtoiOSmodemenu = photo->addAction(tr("Camera Mode"));
-    changtoiOSmodemenu->setObjectName(QStringLiteral("changtoiOSmodemenu"));
-    connect(changtoiOSmodemenu, &QAction::triggered, this, [this] {
-        runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"), changtoiOSmodemenu);
+    ui_.changtoiOSmodemenu = photo->addAction(tr("Camera Mode"));
+    ui_.changtoiOSmodemenu->setObjectName(QStringLiteral("changtoiOSmodemenu"));
+    connect(ui_.changtoiOSmodemenu, &QAction::triggered, this, [this] {
+        runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"), ui_.changtoiOSmodemenu);
     });
     photo->addSeparator();
     fill(*this, photo->addMenu(tr("EXIF")), kEditExif);
     fill(*this, photo->addMenu(tr("Remove Metadata")), kRemoveExif);
     fill(*this, photo->addMenu(tr("Dates")), kPhotoDate);
-    fill(*this, mainMenuBar->addMenu(tr("Help")),
+    fill(*this, ui_.mainMenuBar->addMenu(tr("Help")),
          {{"About ClipHarbor", "ClickAbout"},
           {"ClipHarbor Website", "OpenProductPage"},
           {"Contact Support\u2026", "CLICkSupport"},
           {"Check for Updates\u2026", "CheckforUpdateAction"}});
-    mainMenuBar->adjustSize();
+    ui_.mainMenuBar->adjustSize();
     refreshMenuAvailability();
 }
 
 // An item is enabled when its command exists in this build.
 void AppDelegate::refreshMenuAvailability() {
-    if (!mainWindow)
+    if (!ui_.mainWindow)
         return;
-    for (QAction *action : mainWindow->findChildren<QAction *>()) {
-        if (action->objectName().isEmpty() || action->menu() || action == changtoiOSmodemenu)
+    for (QAction *action : ui_.mainWindow->findChildren<QAction *>()) {
+        if (action->objectName().isEmpty() || action->menu() || action == ui_.changtoiOSmodemenu)
             continue;
         action->setEnabled(hasCommand(action->objectName()));
     }

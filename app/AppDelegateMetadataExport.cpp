@@ -66,8 +66,8 @@ void AppDelegate::registerMetadataExportCommands() {
     registerCommand(QStringLiteral("ExportSelectedItemSelectedmetadataAction"), [this](QAction *) {
         const QStringList keys = metadatalist::exportKeys();
         const std::optional<QStringList> fields =
-            hooks.chooseListFields ? hooks.chooseListFields(mainWindow.get(), keys)
-                                   : chooseFieldsInDialog(mainWindow.get(), keys);
+            hooks.chooseListFields ? hooks.chooseListFields(ui_.mainWindow.get(), keys)
+                                   : chooseFieldsInDialog(ui_.mainWindow.get(), keys);
         if (!fields)
             return;
         if (fields->isEmpty()) {
@@ -146,8 +146,8 @@ void AppDelegate::ReloadMetaDataPlistAction() {
     }
     const QString list =
         hooks.chooseList
-            ? hooks.chooseList(mainWindow.get())
-            : QFileDialog::getOpenFileName(mainWindow.get(),
+            ? hooks.chooseList(ui_.mainWindow.get())
+            : QFileDialog::getOpenFileName(ui_.mainWindow.get(),
                                            tr("Please select extracted metadata plist to reload."));
     openPanelDidEnd16(list.isEmpty() ? 0 : 1, list.isEmpty() ? QStringList() : QStringList{list});
 }

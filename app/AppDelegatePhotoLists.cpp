@@ -60,7 +60,7 @@ void AppDelegate::registerPhotoListCommands() {
         QVariantMap fields;
         for (const photo::PhotoFieldRow &row : photo::photoFieldRows()) {
             const QString name = QString::fromLatin1(row.name);
-            if (QLineEdit *field = photoFieldOutlets.value(QString::fromLatin1(row.outlet));
+            if (QLineEdit *field = ui_.photoFieldOutlets.value(QString::fromLatin1(row.outlet));
                 field && photo::templateKeys().contains(name))
                 fields.insert(name, field->text());
         }
@@ -104,10 +104,10 @@ void AppDelegate::importPhotoList(std::optional<photo::ListGroup> group) {
                        tr("Please select at least one item to process."));
         return;
     }
-    const QString list =
-        hooks.chooseList
-            ? hooks.chooseList(mainWindow.get())
-            : QFileDialog::getOpenFileName(mainWindow.get(), tr("Please select plist to import."));
+    const QString list = hooks.chooseList
+                             ? hooks.chooseList(ui_.mainWindow.get())
+                             : QFileDialog::getOpenFileName(ui_.mainWindow.get(),
+                                                            tr("Please select plist to import."));
     if (list.isEmpty())
         return;
     const photo::ListImport result = group

@@ -128,7 +128,7 @@ void AppDelegate::openGpsWindow(bool editing) {
         return;
     }
     if (!changeGPSWindow) {
-        changeGPSWindow = new GpsWindow(mainWindow.get());
+        changeGPSWindow = new GpsWindow(ui_.mainWindow.get());
         connect(changeGPSWindow->previewButton, &QPushButton::clicked, this,
                 [this] { runCommand(QStringLiteral("PreviewCurrentGPSInMap")); });
         connect(changeGPSWindow->saveButton, &QPushButton::clicked, this,
@@ -253,7 +253,7 @@ void AppDelegate::ShowMapAction() {
         return;
     }
     if (!mapWindow) {
-        mapWindow = new QDialog(mainWindow.get());
+        mapWindow = new QDialog(ui_.mainWindow.get());
         mapWindow->setObjectName(QStringLiteral("mapWindow"));
         mapWindow->setWindowTitle(tr("Map"));
         auto *layout = new QVBoxLayout(mapWindow);

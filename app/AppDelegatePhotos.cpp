@@ -52,20 +52,20 @@ void appendNodes(QStandardItem *parent, const QList<photo::PropertyNode> &nodes)
 void AppDelegate::bindPhotoBrowser() {
     photoThumbnails = new photo::ThumbnailCache(QSize(170, 170), this);
     localPhotoModel = new PhotoBrowserModel(localPhotoItems, *photoThumbnails, this);
-    localImageBrowserView->setModel(localPhotoModel);
-    connect(localImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { imageBrowserSelectionDidChange(); });
+    ui_.localImageBrowserView->setModel(localPhotoModel);
+    connect(ui_.localImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged,
+            this, [this] { imageBrowserSelectionDidChange(); });
     connect(
-        localImageBrowserView, &QAbstractItemView::doubleClicked, this,
+        ui_.localImageBrowserView, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex &index) { imageBrowserCellWasDoubleClickedAtIndex(index.row()); });
     // Pictures found by a folder import of the media page join the photo list.
     connect(&localPhotoItemArray, &MediaList::photoFound, this,
             [this](const QString &path) { addLocalPhotos({path}); });
     // The browser's pictures fit in a square tile, captioned with the file's name.
-    localImageBrowserView->setIconSize(QSize(96, 96));
-    localTreeController->setHorizontalHeaderLabels({tr("Key"), tr("Value")});
-    localOutlineView->header()->resizeSection(0, 210);
-    currentlocalMapView->hide();
+    ui_.localImageBrowserView->setIconSize(QSize(96, 96));
+    ui_.localTreeController->setHorizontalHeaderLabels({tr("Key"), tr("Value")});
+    ui_.localOutlineView->header()->resizeSection(0, 210);
+    ui_.currentlocalMapView->hide();
 }
 
 void AppDelegate::registerPhotoCommands() {
@@ -73,16 +73,16 @@ void AppDelegate::registerPhotoCommands() {
                     [this](QAction *) { OpenComputerFoldertoImportAction(); });
     registerCommand(QStringLiteral("importPhotosFromDrop"), [this](QAction *) {
         QStringList paths;
-        for (const QUrl &url : localImageBrowserView->geturlArray())
+        for (const QUrl &url : ui_.localImageBrowserView->geturlArray())
             if (url.isLocalFile())
                 paths << NativePath::fromUrl(url);
         addLocalPhotos(paths);
         if (!localPhotoItems.isEmpty())
-            localImageBrowserView->setCurrentIndex(localPhotoModel->index(0));
+            ui_.localImageBrowserView->setCurrentIndex(localPhotoModel->index(0));
     });
     // A folder's pictures, to any depth, in name order.
     registerCommand(QStringLiteral("importPhotoFolder"), [this](QAction *) {
-        const QString folder = hooks.chooseImportFolder(mainWindow.get());
+        const QString folder = hooks.chooseImportFolder(ui_.mainWindow.get());
         if (folder.isEmpty())
             return;
         QStringList paths;
@@ -109,7 +109,7 @@ void AppDelegate::registerPhotoCommands() {
 }
 
 void AppDelegate::OpenComputerFoldertoImportAction() {
-    const QStringList paths = hooks.choosePaths(mainWindow.get());
+    const QStringList paths = hooks.choosePaths(ui_.mainWindow.get());
     if (paths.isEmpty())
         return;
     addLocalPhotos(paths);
@@ -136,7 +136,7 @@ void AppDelegate::addLocalPhotos(const QStringList &paths) {
 
 QList<int> AppDelegate::selectedPhotoRows() const {
     QList<int> rows;
-    for (const QModelIndex &index : localImageBrowserView->selectionModel()->selectedIndexes())
+    for (const QModelIndex &index : ui_.localImageBrowserView->selectionModel()->selectedIndexes())
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -145,11 +145,11 @@ QList<int> AppDelegate::selectedPhotoRows() const {
 void AppDelegate::ClearLeftPhotos() {
     localPhotoItems.clear();
     localPhotoModel->reload();
-    for (QLineEdit *field : std::as_const(photoFieldOutlets))
+    for (QLineEdit *field : std::as_const(ui_.photoFieldOutlets))
         field->clear();
     shownPhotoFields = {};
-    localTreeController->removeRows(0, localTreeController->rowCount());
-    localPhotoImageView->clear();
+    ui_.localTreeController->removeRows(0, ui_.localTreeController->rowCount());
+    ui_.localPhotoImageView->clear();
     showPhotoMap(std::nullopt);
 }
 
@@ -187,23 +187,23 @@ void AppDelegate::imageBrowserCellWasDoubleClickedAtIndex(int index) {
 void AppDelegate::showLocalPhoto(const IKImageItemPtr &item, bool fillFields) {
     const photo::ShownPhoto shown = photo::showPhoto(item->filePath());
     currentChooseFilePath = item->filePath();
-    localTreeController->removeRows(0, localTreeController->rowCount());
-    appendNodes(localTreeController->invisibleRootItem(), shown.tree);
-    localOutlineView->expandToDepth(0);
+    ui_.localTreeController->removeRows(0, ui_.localTreeController->rowCount());
+    appendNodes(ui_.localTreeController->invisibleRootItem(), shown.tree);
+    ui_.localOutlineView->expandToDepth(0);
     // The picture: the browser's thumbnail at once on selection, the decoded file on a
     // double-click.
     QImage picture;
     if (shown.readable && !fillFields) {
         if (const auto source = image::ImageSource::fromFile(item->filePath()))
-            picture = source->picture(localPhotoImageView->size());
+            picture = source->picture(ui_.localPhotoImageView->size());
     } else if (shown.readable) {
         picture = photoThumbnails->thumbnail(item->filePath()).value_or(QImage());
     }
     if (picture.isNull())
-        localPhotoImageView->clear();
+        ui_.localPhotoImageView->clear();
     else
-        localPhotoImageView->setPixmap(QPixmap::fromImage(picture.scaled(
-            localPhotoImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        ui_.localPhotoImageView->setPixmap(QPixmap::fromImage(picture.scaled(
+            ui_.localPhotoImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     // The pin goes where the photo was taken, south and west signed on both paths.
     showPhotoMap(shown.fields.position);
     currentExifDictionary = shown.properties;
@@ -211,10 +211,11 @@ void AppDelegate::showLocalPhoto(const IKImageItemPtr &item, bool fillFields) {
     if (!fillFields)
         return;
     for (const photo::PhotoFieldRow &row : photo::photoFieldRows())
-        if (QLineEdit *field = photoFieldOutlets.value(QString::fromLatin1(row.outlet)))
+        if (QLineEdit *field = ui_.photoFieldOutlets.value(QString::fromLatin1(row.outlet)))
             field->setText(shown.fields.*row.member);
-    photoFieldOutlets.value(QStringLiteral("photoDPIlab"))->setText(shown.fields.cameraModel);
-    photoFieldOutlets.value(QStringLiteral("photoModDatelab"))->setText(shown.fields.cameraDate);
+    ui_.photoFieldOutlets.value(QStringLiteral("photoDPIlab"))->setText(shown.fields.cameraModel);
+    ui_.photoFieldOutlets.value(QStringLiteral("photoModDatelab"))
+        ->setText(shown.fields.cameraDate);
     shownPhotoFields = shown.fields;
     oldCameraMakeStr = shown.fields.cameraMake;
     oldCameraModeStr = shown.fields.cameraModel;
@@ -229,37 +230,37 @@ void AppDelegate::showLocalPhoto(const IKImageItemPtr &item, bool fillFields) {
 void AppDelegate::showPhotoMap(const std::optional<QPointF> &position) {
     bMapPreview = position.has_value();
     if (!position) {
-        currentlocalMapView->hide();
-        currentlocalMapView->removeAllPins();
+        ui_.currentlocalMapView->hide();
+        ui_.currentlocalMapView->removeAllPins();
         return;
     }
     currentCoords = *position;
-    currentlocalMapView->show();
-    currentlocalMapView->setRegion(position->x(), position->y(), kLatitudeSpan, kLongitudeSpan,
-                                   true);
-    currentlocalMapView->setZoomEnabled(true);
-    currentlocalMapView->removeAllPins();
-    currentlocalMapView->addPin(position->x(), position->y());
+    ui_.currentlocalMapView->show();
+    ui_.currentlocalMapView->setRegion(position->x(), position->y(), kLatitudeSpan, kLongitudeSpan,
+                                       true);
+    ui_.currentlocalMapView->setZoomEnabled(true);
+    ui_.currentlocalMapView->removeAllPins();
+    ui_.currentlocalMapView->addPin(position->x(), position->y());
 }
 
 void AppDelegate::StartEditViewAction() {
     basicInfoChange = false;
     gpsInfoChange = false;
-    QWidget *stage = editView->parentWidget();
+    QWidget *stage = ui_.editView->parentWidget();
     // The edit view enters from the page's right edge and rests over its right part.
     const int width = std::max(stage->width() - kEditViewRestX, 320);
-    editView->setGeometry(stage->width(), 0, width, stage->height());
-    editView->show();
-    editView->raise();
+    ui_.editView->setGeometry(stage->width(), 0, width, stage->height());
+    ui_.editView->show();
+    ui_.editView->raise();
     // The photo being edited, large.
-    if (auto *picture = editView->findChild<QLabel *>(QStringLiteral("editPhotoView"))) {
+    if (auto *picture = ui_.editView->findChild<QLabel *>(QStringLiteral("editPhotoView"))) {
         picture->clear();
         if (const auto source = image::ImageSource::fromFile(currentChooseFilePath))
             picture->setPixmap(
                 QPixmap::fromImage(source->picture(QSize(width - 60, stage->height() - 140))));
     }
     if (!editViewSlide)
-        editViewSlide = new QPropertyAnimation(editView, "pos", this);
+        editViewSlide = new QPropertyAnimation(ui_.editView, "pos", this);
     editViewSlide->stop();
     editViewSlide->setDuration(200);
     editViewSlide->setStartValue(QPoint(stage->width(), 0));
@@ -270,5 +271,5 @@ void AppDelegate::StartEditViewAction() {
 void AppDelegate::HideEditViewAction() {
     if (editViewSlide)
         editViewSlide->stop();
-    editView->hide();
+    ui_.editView->hide();
 }

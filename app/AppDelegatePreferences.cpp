@@ -40,7 +40,7 @@ void AppDelegate::setUpStorageLocation() {
         defaults_.setValue(storedKey, storagelocation);
         firstStart = true;
     }
-    storePathlab->setText(storagelocation);
+    ui_.storePathlab->setText(storagelocation);
     Preferences::createStorageFolder(storagelocation);
     if (firstStart)
         workspace_->openUrl(QUrl(Preferences::productPage(defaults_)));
@@ -65,12 +65,12 @@ void AppDelegate::setUpFont() {
     defaults_.setValue(sizeKey, currentFontSize);
     showFontLabel();
     currentFontColor = Qt::white;
-    colorwell->setStyleSheet(
-        QStringLiteral("QPushButton#colorwell { background: %1; }").arg(currentFontColor.name()));
+    ui_.colorwell->setStyleSheet(QStringLiteral("QPushButton#ui_.colorwell { background: %1; }")
+                                     .arg(currentFontColor.name()));
 }
 
 void AppDelegate::showFontLabel() {
-    showFontlab->setText(QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
+    ui_.showFontlab->setText(QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
 }
 
 void AppDelegate::setUpPopUpSelections() {
@@ -78,19 +78,19 @@ void AppDelegate::setUpPopUpSelections() {
     if (defaults_.contains(positionKey)) {
         const QString stored = defaults_.stringForKey(positionKey);
         defaults_.setValue(positionKey, stored);
-        selectItemWithTitle(postionBtn, stored);
+        selectItemWithTitle(ui_.postionBtn, stored);
     } else {
         defaults_.setValue(positionKey, QString::fromLatin1(Preferences::DefaultPosition));
-        selectItemWithTitle(postionBtn, QStringLiteral("Lower left corner"));
+        selectItemWithTitle(ui_.postionBtn, QStringLiteral("Lower left corner"));
     }
     const QString formatKey = key(DefaultsKey::DateFormat);
     if (defaults_.contains(formatKey)) {
         const QString stored = defaults_.stringForKey(formatKey);
         defaults_.setValue(formatKey, stored);
-        selectItemWithTitle(dateFormatBtn, stored);
+        selectItemWithTitle(ui_.dateFormatBtn, stored);
     } else {
         defaults_.setValue(formatKey, QString::fromLatin1(Preferences::DefaultDateFormat));
-        selectItemWithTitle(dateFormatBtn, QString::fromLatin1(Preferences::DefaultDateFormat));
+        selectItemWithTitle(ui_.dateFormatBtn, QString::fromLatin1(Preferences::DefaultDateFormat));
     }
     defaults_.sync();
 }
@@ -105,15 +105,15 @@ bool AppDelegate::keepsEarlierResults() const {
 }
 
 void AppDelegate::ShowPreferenceSetting() {
-    replaceEarlierResultsBtn->setChecked(!keepsEarlierResults());
-    storePathlab->setToolTip(storePathlab->text());
-    preferenceWindow->show();
-    preferenceWindow->raise();
-    preferenceWindow->activateWindow();
+    ui_.replaceEarlierResultsBtn->setChecked(!keepsEarlierResults());
+    ui_.storePathlab->setToolTip(ui_.storePathlab->text());
+    ui_.preferenceWindow->show();
+    ui_.preferenceWindow->raise();
+    ui_.preferenceWindow->activateWindow();
 }
 
 void AppDelegate::ChangeStoreLocation() {
-    const QString chosen = hooks.chooseFolder(preferenceWindow.get());
+    const QString chosen = hooks.chooseFolder(ui_.preferenceWindow.get());
     if (chosen.isEmpty())
         return;
     // A folder that cannot take results is said so now, not at the first failed save.
@@ -124,36 +124,36 @@ void AppDelegate::ChangeStoreLocation() {
         return;
     }
     // Nothing is stored until the window is confirmed.
-    storePathlab->setText(chosen);
-    storePathlab->setToolTip(chosen);
+    ui_.storePathlab->setText(chosen);
+    ui_.storePathlab->setToolTip(chosen);
 }
 
 void AppDelegate::ResetPreferenceSetting() {
-    storagelocation = storePathlab->text();
+    storagelocation = ui_.storePathlab->text();
     defaults_.setValue(key(DefaultsKey::StoragePath), storagelocation);
     // The date stamp's position and format chosen here are kept for the next start as well
     // (by their item titles, which the next start selects exactly).
-    defaults_.setValue(key(DefaultsKey::Position), postionBtn->currentText());
-    defaults_.setValue(key(DefaultsKey::DateFormat), dateFormatBtn->currentText());
+    defaults_.setValue(key(DefaultsKey::Position), ui_.postionBtn->currentText());
+    defaults_.setValue(key(DefaultsKey::DateFormat), ui_.dateFormatBtn->currentText());
     defaults_.setValue(QLatin1String(kReplaceEarlierResultsKey),
-                       replaceEarlierResultsBtn->isChecked());
+                       ui_.replaceEarlierResultsBtn->isChecked());
     defaults_.sync();
     Preferences::createStorageFolder(storagelocation);
-    preferenceWindow->hide();
+    ui_.preferenceWindow->hide();
     showStorageState();
 }
 
 void AppDelegate::CancelPreferenceSetting() {
     // The label goes back to the folder in force.
-    storePathlab->setText(storagelocation);
-    storePathlab->setToolTip(storagelocation);
-    preferenceWindow->hide();
+    ui_.storePathlab->setText(storagelocation);
+    ui_.storePathlab->setToolTip(storagelocation);
+    ui_.preferenceWindow->hide();
 }
 
 void AppDelegate::ShowFontPanelAction() {
     QFont initial(QString::fromLatin1(Preferences::DefaultFontName));
     initial.setPointSize(Preferences::DefaultFontSize);
-    if (const std::optional<QFont> chosen = hooks.chooseFont(preferenceWindow.get(), initial))
+    if (const std::optional<QFont> chosen = hooks.chooseFont(ui_.preferenceWindow.get(), initial))
         changeFont(*chosen);
 }
 
@@ -163,8 +163,8 @@ void AppDelegate::changeFont(const QFont &font) {
     currentFontname = font.family();
     currentFontSize = int(font.pointSizeF());
     showFontLabel();
-    if (addWaterMarkFontlab)
-        addWaterMarkFontlab->setText(
+    if (ui_.addWaterMarkFontlab)
+        ui_.addWaterMarkFontlab->setText(
             QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
     defaults_.setValue(key(DefaultsKey::FontName), currentFontname);
     defaults_.setValue(key(DefaultsKey::FontSize), currentFontSize);
@@ -175,6 +175,6 @@ void AppDelegate::changeColor(const QColor &colour) {
     if (!colour.isValid())
         return;
     currentFontColor = colour;
-    colorwell->setStyleSheet(
-        QStringLiteral("QPushButton#colorwell { background: %1; }").arg(colour.name()));
+    ui_.colorwell->setStyleSheet(
+        QStringLiteral("QPushButton#ui_.colorwell { background: %1; }").arg(colour.name()));
 }

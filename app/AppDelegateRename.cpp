@@ -62,17 +62,17 @@ void AppDelegate::registerRenameCommands() {
     registerCommand(QStringLiteral("ShowRenameWindowAction"),
                     [this](QAction *) { ShowRenameWindowAction(); });
     // The example line follows every setting of the window.
-    for (QLineEdit *field : {customNamelab, filenameFormatstrlab})
+    for (QLineEdit *field : {ui_.customNamelab, ui_.filenameFormatstrlab})
         connect(field, &QLineEdit::textChanged, this, [this] { showRenamePreview(); });
     // A "{Camera Date}" typed into the template wakes the date pop-up as an inserted one does.
-    connect(filenameFormatstrlab, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(ui_.filenameFormatstrlab, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!useCustomName && text.contains(u"{Camera Date}"))
-            renameDateFormatBtn->setEnabled(true);
+            ui_.renameDateFormatBtn->setEnabled(true);
     });
-    for (QAbstractButton *box :
-         {checkStartNumber, seqNumBtn, replaceInvaidStrBtn, customerFileNameBtn, metaFileNameBtn})
+    for (QAbstractButton *box : {ui_.checkStartNumber, ui_.seqNumBtn, ui_.replaceInvaidStrBtn,
+                                 ui_.customerFileNameBtn, ui_.metaFileNameBtn})
         connect(box, &QAbstractButton::toggled, this, [this] { showRenamePreview(); });
-    connect(renameDateFormatBtn, &QComboBox::currentIndexChanged, this,
+    connect(ui_.renameDateFormatBtn, &QComboBox::currentIndexChanged, this,
             [this] { showRenamePreview(); });
 }
 
@@ -82,96 +82,99 @@ void AppDelegate::ShowRenameWindowAction() {
         return;
     }
     // The window stays open beside the table: its example follows the selection.
-    if (QItemSelectionModel *selection = dragtableView->selectionModel())
+    if (QItemSelectionModel *selection = ui_.dragtableView->selectionModel())
         connect(selection, &QItemSelectionModel::selectionChanged, this,
                 &AppDelegate::showRenamePreview, Qt::UniqueConnection);
-    renameWindow->show();
-    renameWindow->raise();
-    renameWindow->activateWindow();
+    ui_.renameWindow->show();
+    ui_.renameWindow->raise();
+    ui_.renameWindow->activateWindow();
     ClickRenamewithCustomtextAction();
 }
 
 void AppDelegate::ClickRenamewithCustomtextAction() {
     for (QWidget *control : std::initializer_list<QWidget *>{
-             addTagsButton, tagpostionButton, filenameFormatstrlab, keepFileNameBtn,
-             replaceInvaidStrBtn, seqNumBtn, renameDateFormatBtn})
+             ui_.addTagsButton, ui_.tagpostionButton, ui_.filenameFormatstrlab, ui_.keepFileNameBtn,
+             ui_.replaceInvaidStrBtn, ui_.seqNumBtn, ui_.renameDateFormatBtn})
         control->setEnabled(false);
-    renameDateFormatBtn->setCurrentText(
+    ui_.renameDateFormatBtn->setCurrentText(
         tools::cameraDateFormTitle(tools::CameraDateForm::AsItStands));
-    seqNumBtn->setChecked(false);
-    customNamelab->setEnabled(true);
-    checkStartNumber->setEnabled(true);
-    customNamelab->clear();
+    ui_.seqNumBtn->setChecked(false);
+    ui_.customNamelab->setEnabled(true);
+    ui_.checkStartNumber->setEnabled(true);
+    ui_.customNamelab->clear();
     useCustomName = true;
-    customerFileNameBtn->setChecked(true);
-    keepCurrentFileNameBtn->setChecked(false);
+    ui_.customerFileNameBtn->setChecked(true);
+    ui_.keepCurrentFileNameBtn->setChecked(false);
     // The text starts as the first selected file's name, ready to be changed.
     const QList<int> rows = selectedRows();
     if (!rows.isEmpty() && rows.first() < localPhotoItemArray.size())
-        customNamelab->setText(
+        ui_.customNamelab->setText(
             tools::splitExtension(localPhotoItemArray.at(rows.first())->fileName()).stem);
     showRenamePreview();
 }
 
 void AppDelegate::ClickRenamewithMetadataAction() {
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{addTagsButton, tagpostionButton, filenameFormatstrlab,
-                                          keepFileNameBtn, replaceInvaidStrBtn, seqNumBtn})
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui_.addTagsButton, ui_.tagpostionButton, ui_.filenameFormatstrlab, ui_.keepFileNameBtn,
+             ui_.replaceInvaidStrBtn, ui_.seqNumBtn})
         control->setEnabled(true);
-    customNamelab->setEnabled(false);
-    checkStartNumber->setEnabled(false);
+    ui_.customNamelab->setEnabled(false);
+    ui_.checkStartNumber->setEnabled(false);
     useCustomName = false;
-    metaFileNameBtn->setChecked(true);
-    keepCurrentFileNameBtn->setChecked(false);
+    ui_.metaFileNameBtn->setChecked(true);
+    ui_.keepCurrentFileNameBtn->setChecked(false);
     // The date pop-up waits for a "{Camera Date}" token.
-    renameDateFormatBtn->setEnabled(filenameFormatstrlab->text().contains(u"{Camera Date}"));
+    ui_.renameDateFormatBtn->setEnabled(
+        ui_.filenameFormatstrlab->text().contains(u"{Camera Date}"));
     showRenamePreview();
 }
 
 void AppDelegate::KeepExistingFileNameAction() {
-    filenameFormatstrlab->setText(keepFileNameBtn->isChecked() ? kExistingFileName : QString());
+    ui_.filenameFormatstrlab->setText(ui_.keepFileNameBtn->isChecked() ? kExistingFileName
+                                                                       : QString());
 }
 
 void AppDelegate::InsertPhotoTagsFileNameAction() {
-    const QString title = addTagsButton->currentText();
+    const QString title = ui_.addTagsButton->currentText();
     if (isInsertableToken(title)) {
         const QString token = u'{' + title + u'}';
-        const QString old = filenameFormatstrlab->text();
+        const QString old = ui_.filenameFormatstrlab->text();
         // An empty template takes the token alone, without a blank that would end the name.
         if (old.isEmpty())
-            filenameFormatstrlab->setText(token);
-        else if (tagpostionButton->currentText() == kAtBeginning)
-            filenameFormatstrlab->setText(token + u' ' + old);
+            ui_.filenameFormatstrlab->setText(token);
+        else if (ui_.tagpostionButton->currentText() == kAtBeginning)
+            ui_.filenameFormatstrlab->setText(token + u' ' + old);
         else
-            filenameFormatstrlab->setText(old + u' ' + token);
+            ui_.filenameFormatstrlab->setText(old + u' ' + token);
         if (title == u"Camera Date")
-            renameDateFormatBtn->setEnabled(true);
+            ui_.renameDateFormatBtn->setEnabled(true);
     }
-    addTagsButton->setCurrentText(kInsertTagResting);
+    ui_.addTagsButton->setCurrentText(kInsertTagResting);
 }
 
 void AppDelegate::CloseRenameWindowAction() {
-    filenameFormatstrlab->setText(kExistingFileName);
-    keepFileNameBtn->setChecked(true);
-    renameWindow->hide();
+    ui_.filenameFormatstrlab->setText(kExistingFileName);
+    ui_.keepFileNameBtn->setChecked(true);
+    ui_.renameWindow->hide();
 }
 
 tools::RenameOptions AppDelegate::renameOptions() const {
     tools::RenameOptions options;
     options.mode = useCustomName ? tools::RenameMode::CustomText : tools::RenameMode::Template;
-    options.customText = customNamelab->text();
-    options.nameTemplate = filenameFormatstrlab->text();
-    options.appendNumber = useCustomName ? checkStartNumber->isChecked() : seqNumBtn->isChecked();
-    options.dateForm = tools::cameraDateFormNamed(renameDateFormatBtn->currentText())
+    options.customText = ui_.customNamelab->text();
+    options.nameTemplate = ui_.filenameFormatstrlab->text();
+    options.appendNumber =
+        useCustomName ? ui_.checkStartNumber->isChecked() : ui_.seqNumBtn->isChecked();
+    options.dateForm = tools::cameraDateFormNamed(ui_.renameDateFormatBtn->currentText())
                            .value_or(tools::CameraDateForm::AsItStands);
-    options.replaceInvalidCharacters = !useCustomName && replaceInvaidStrBtn->isChecked();
+    options.replaceInvalidCharacters = !useCustomName && ui_.replaceInvaidStrBtn->isChecked();
     return options;
 }
 
 void AppDelegate::showRenamePreview() {
-    if (!renameWindow->isVisible())
+    if (!ui_.renameWindow->isVisible())
         return;
-    auto *example = renameWindow->findChild<QLabel *>(QStringLiteral("renamePreview"));
+    auto *example = ui_.renameWindow->findChild<QLabel *>(QStringLiteral("renamePreview"));
     if (!example)
         return;
     const tools::RenameOptions options = renameOptions();
@@ -218,15 +221,15 @@ void AppDelegate::SaveChangesRenameWindowAction() {
         request.sources.append(tools::RenameSource::of(*record));
         renameRecords_.append(record);
     }
-    renameWindow->hide();
+    ui_.renameWindow->hide();
     renameDone_ = 0;
     if (request.sources.isEmpty()) {
         RenamePhotoFinishedHanderToMainThread(tools::RenameReport{});
         return;
     }
-    taskProgressor->setRange(0, int(request.sources.size()));
-    taskProgressor->setValue(0);
-    taskProgressor->show();
+    ui_.taskProgressor->setRange(0, int(request.sources.size()));
+    ui_.taskProgressor->setValue(0);
+    ui_.taskProgressor->show();
     showStatus(tr("Renaming %1 files\u2026").arg(request.sources.size()));
     renameWorker_.start([this, request](const std::atomic_bool &cancel) {
         ReNameLocalphotowithFileThreader(request, cancel);
@@ -261,13 +264,13 @@ void AppDelegate::RefreshRenamePhotoProcessToMainThread(const tools::RenameOutco
         record->setFileName(outcome.newName());
         if (record == shownItem_) {
             for (const char *label : {"mediaFileNamelab", "audioFileNamelab"})
-                if (QLabel *shown = labelOutlets.value(QString::fromLatin1(label)))
+                if (QLabel *shown = ui_.labelOutlets.value(QString::fromLatin1(label)))
                     shown->setText(tr("File Name:") + u' ' + record->fileName());
-            if (QLabel *location = labelOutlets.value(QStringLiteral("mediaLocationlab")))
+            if (QLabel *location = ui_.labelOutlets.value(QStringLiteral("mediaLocationlab")))
                 location->setText(tr("Location:") + u' ' + record->filePath());
         }
     }
-    taskProgressor->setValue(renameDone_);
+    ui_.taskProgressor->setValue(renameDone_);
     // The table's refreshes are coalesced, so that a long run stays smooth.
     localPhotoItemArray.scheduleRefresh();
 }
@@ -275,10 +278,10 @@ void AppDelegate::RefreshRenamePhotoProcessToMainThread(const tools::RenameOutco
 void AppDelegate::RenamePhotoFinishedHanderToMainThread(const tools::RenameReport &report) {
     renameWorker_.join();
     renameRecords_.clear();
-    renameWindow->hide();
-    keepFileNameBtn->setChecked(true);
-    filenameFormatstrlab->setText(kExistingFileName);
-    taskProgressor->hide();
+    ui_.renameWindow->hide();
+    ui_.keepFileNameBtn->setChecked(true);
+    ui_.filenameFormatstrlab->setText(kExistingFileName);
+    ui_.taskProgressor->hide();
     mediaController->syncNow();
 
     const int total = report.renamed + report.failed;

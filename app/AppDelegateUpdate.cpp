@@ -7,7 +7,8 @@
 
 void AppDelegate::CheckforUpdateAction() {
     if (!updateController) {
-        updateController = new PRUpdateController(defaults_, workspace_, mainWindow.get(), this);
+        updateController =
+            new PRUpdateController(defaults_, workspace_, ui_.mainWindow.get(), this);
         updateController->reportFailure = [this](const QString &message) {
             hooks.runAlert(message, tr(" Ok "), QString(), QString());
         };

@@ -150,14 +150,14 @@ void showColour(QPushButton *well, const QColor &colour) {
 
 } // namespace
 
-void buildWatermarkDialogs(AppDelegate &d) {
+void buildWatermarkDialogs(MainWindowUi &ui) {
     // Text watermark.
-    auto text = std::make_unique<QDialog>(d.mainWindow.get(), Qt::Dialog);
+    auto text = std::make_unique<QDialog>(ui.mainWindow.get(), Qt::Dialog);
     text->setWindowTitle(tr("Text Watermark"));
     text->setObjectName(QStringLiteral("addWaterMarkWindow"));
     text->setWindowModality(Qt::WindowModal);
-    d.addWaterMarkImgView = new PRImageView(text.get());
-    QWidget *textContent = dialogContent(*text, d.addWaterMarkImgView);
+    ui.addWaterMarkImgView = new PRImageView(text.get());
+    QWidget *textContent = dialogContent(*text, ui.addWaterMarkImgView);
     auto *grid = new QGridLayout(textContent);
     grid->setContentsMargins(22, 20, 22, 16);
     grid->setHorizontalSpacing(10);
@@ -167,25 +167,25 @@ void buildWatermarkDialogs(AppDelegate &d) {
     grid->addWidget(heading, 0, 0, 1, 4);
 
     grid->addWidget(fieldCaption(textContent, tr("Text:")), 1, 0);
-    d.addWaterTextFiedllab = new QLineEdit(QStringLiteral("WaterMark"), textContent);
-    d.addWaterTextFiedllab->setObjectName(QStringLiteral("addWaterTextFiedllab"));
-    d.addWaterTextFiedllab->setMinimumWidth(260);
-    grid->addWidget(d.addWaterTextFiedllab, 1, 1, 1, 3);
+    ui.addWaterTextFiedllab = new QLineEdit(QStringLiteral("WaterMark"), textContent);
+    ui.addWaterTextFiedllab->setObjectName(QStringLiteral("addWaterTextFiedllab"));
+    ui.addWaterTextFiedllab->setMinimumWidth(260);
+    grid->addWidget(ui.addWaterTextFiedllab, 1, 1, 1, 3);
 
     grid->addWidget(fieldCaption(textContent, tr("Font:")), 2, 0);
-    d.addWaterMarkFontlab = new QLabel(textContent);
-    d.addWaterMarkFontlab->setObjectName(QStringLiteral("addWaterMarkFontlab"));
-    grid->addWidget(d.addWaterMarkFontlab, 2, 1, 1, 2);
-    QPushButton *fontButton = dialogButton(textContent, tr("Font\u2026"), "ShowFontPanelAction");
-    grid->addWidget(fontButton, 2, 3);
+    ui.addWaterMarkFontlab = new QLabel(textContent);
+    ui.addWaterMarkFontlab->setObjectName(QStringLiteral("addWaterMarkFontlab"));
+    grid->addWidget(ui.addWaterMarkFontlab, 2, 1, 1, 2);
+    ui.watermarkFontButton = dialogButton(textContent, tr("Font\u2026"), "ShowFontPanelAction");
+    grid->addWidget(ui.watermarkFontButton, 2, 3);
 
     grid->addWidget(fieldCaption(textContent, tr("Colour:")), 3, 0);
-    d.addWaterMarkColorwell = new QPushButton(textContent);
-    d.addWaterMarkColorwell->setObjectName(QStringLiteral("addWaterMarkColorwell"));
-    d.addWaterMarkColorwell->setFixedSize(44, 22);
-    d.addWaterMarkColorwell->setAutoDefault(false);
-    showColour(d.addWaterMarkColorwell, d.addWaterMarkColor);
-    grid->addWidget(d.addWaterMarkColorwell, 3, 1, Qt::AlignLeft);
+    ui.addWaterMarkColorwell = new QPushButton(textContent);
+    ui.addWaterMarkColorwell->setObjectName(QStringLiteral("addWaterMarkColorwell"));
+    ui.addWaterMarkColorwell->setFixedSize(44, 22);
+    ui.addWaterMarkColorwell->setAutoDefault(false);
+    showColour(ui.addWaterMarkColorwell, Qt::white);
+    grid->addWidget(ui.addWaterMarkColorwell, 3, 1, Qt::AlignLeft);
 
     const PlacementRows textRows =
         addPlacementRows(grid, textContent,
@@ -195,34 +195,22 @@ void buildWatermarkDialogs(AppDelegate &d) {
                           .percent = "addWaterMarkSliderlab",
                           .cancel = "CancelAddTextWaterMarktoVideoFileAction",
                           .add = "AddTextWaterMarktoVideoFileAction"});
-    d.addWaterMarkPositionXlab = textRows.x;
-    d.addWaterMarkPositionYlab = textRows.y;
-    d.addWaterMarkSlider = textRows.slider;
-    d.addWaterMarkSliderlab = textRows.percent;
+    ui.addWaterMarkPositionXlab = textRows.x;
+    ui.addWaterMarkPositionYlab = textRows.y;
+    ui.addWaterMarkSlider = textRows.slider;
+    ui.addWaterMarkSliderlab = textRows.percent;
 
-    QObject::connect(fontButton, &QPushButton::clicked, &d, [&d] { d.ShowFontPanelAction(); });
-    QObject::connect(d.addWaterMarkColorwell, &QPushButton::clicked, &d, [&d] {
-        const QColor chosen = d.hooks.chooseColor(d.addWaterMarkWindow.get(), d.addWaterMarkColor);
-        if (!chosen.isValid())
-            return;
-        d.addWaterMarkColor = chosen;
-        showColour(d.addWaterMarkColorwell, chosen);
-    });
-    QObject::connect(d.addWaterMarkSlider, &QSlider::valueChanged, &d,
-                     [&d] { d.moveSliderOpacityFileAction(); });
-    QObject::connect(textRows.cancel, &QPushButton::clicked, &d,
-                     [&d] { d.CancelAddTextWaterMarktoVideoFileAction(); });
-    QObject::connect(textRows.add, &QPushButton::clicked, &d,
-                     [&d] { d.AddTextWaterMarktoVideoFileAction(); });
-    d.addWaterMarkWindow = std::move(text);
+    ui.textWatermarkCancelButton = textRows.cancel;
+    ui.textWatermarkAddButton = textRows.add;
+    ui.addWaterMarkWindow = std::move(text);
 
     // Image watermark.
-    auto image = std::make_unique<QDialog>(d.mainWindow.get(), Qt::Dialog);
+    auto image = std::make_unique<QDialog>(ui.mainWindow.get(), Qt::Dialog);
     image->setWindowTitle(tr("Image Watermark"));
     image->setObjectName(QStringLiteral("addImgWaterMarkWindow"));
     image->setWindowModality(Qt::WindowModal);
-    d.addImgWaterMarkImgView = new PRImageView(image.get());
-    QWidget *imageContent = dialogContent(*image, d.addImgWaterMarkImgView);
+    ui.addImgWaterMarkImgView = new PRImageView(image.get());
+    QWidget *imageContent = dialogContent(*image, ui.addImgWaterMarkImgView);
     auto *rows = new QGridLayout(imageContent);
     rows->setContentsMargins(22, 20, 22, 16);
     rows->setHorizontalSpacing(10);
@@ -233,15 +221,15 @@ void buildWatermarkDialogs(AppDelegate &d) {
     rows->addWidget(imageHeading, 0, 0, 1, 4);
 
     rows->addWidget(fieldCaption(imageContent, tr("Picture:")), 1, 0);
-    d.addImgWaterMarkPathlab = new QLineEdit(imageContent);
-    d.addImgWaterMarkPathlab->setObjectName(QStringLiteral("addImgWaterMarkPathlab"));
-    d.addImgWaterMarkPathlab->setMinimumWidth(260);
-    rows->addWidget(d.addImgWaterMarkPathlab, 1, 1, 1, 3);
-    d.addImgWaterMarkBtn = makePictureButton(imageContent, "addImgWaterMarkBtn",
-                                             "extractmetanom.png", tr("Choose Picture\u2026"));
-    rows->addWidget(d.addImgWaterMarkBtn, 2, 1, 1, 3, Qt::AlignLeft);
+    ui.addImgWaterMarkPathlab = new QLineEdit(imageContent);
+    ui.addImgWaterMarkPathlab->setObjectName(QStringLiteral("addImgWaterMarkPathlab"));
+    ui.addImgWaterMarkPathlab->setMinimumWidth(260);
+    rows->addWidget(ui.addImgWaterMarkPathlab, 1, 1, 1, 3);
+    ui.addImgWaterMarkBtn = makePictureButton(imageContent, "addImgWaterMarkBtn",
+                                              "extractmetanom.png", tr("Choose Picture\u2026"));
+    rows->addWidget(ui.addImgWaterMarkBtn, 2, 1, 1, 3, Qt::AlignLeft);
 
-    std::tie(d.addImgWaterMarkWidthlab, d.addImgWaterMarkLongthlab) =
+    std::tie(ui.addImgWaterMarkWidthlab, ui.addImgWaterMarkLongthlab) =
         addNumberRow(rows, imageContent, 3, tr("Width:"), "addImgWaterMarkWidthlab", tr("Height:"),
                      "addImgWaterMarkLongthlab");
 
@@ -253,18 +241,38 @@ void buildWatermarkDialogs(AppDelegate &d) {
                           .percent = "addImgWaterMarkSliderlab",
                           .cancel = "CancelImgWaterMarktoVideoFileAction",
                           .add = "AddImageWaterMarktoVideoFileAction"});
-    d.addImgWaterMarkPositionXlab = imageRows.x;
-    d.addImgWaterMarkPositionYlab = imageRows.y;
-    d.addImgWaterMarkSlider = imageRows.slider;
-    d.addImgWaterMarkSliderlab = imageRows.percent;
+    ui.addImgWaterMarkPositionXlab = imageRows.x;
+    ui.addImgWaterMarkPositionYlab = imageRows.y;
+    ui.addImgWaterMarkSlider = imageRows.slider;
+    ui.addImgWaterMarkSliderlab = imageRows.percent;
 
-    QObject::connect(d.addImgWaterMarkSlider, &QSlider::valueChanged, &d,
-                     [&d] { d.moveImageSliderOpacityFileAction(); });
-    QObject::connect(imageRows.cancel, &QPushButton::clicked, &d,
-                     [&d] { d.CancelImgWaterMarktoVideoFileAction(); });
-    QObject::connect(imageRows.add, &QPushButton::clicked, &d,
-                     [&d] { d.AddImageWaterMarktoVideoFileAction(); });
-    d.addImgWaterMarkWindow = std::move(image);
+    ui.imageWatermarkCancelButton = imageRows.cancel;
+    ui.imageWatermarkAddButton = imageRows.add;
+    ui.addImgWaterMarkWindow = std::move(image);
+}
+
+void AppDelegate::connectWatermarkDialogs() {
+    connect(ui_.watermarkFontButton, &QPushButton::clicked, this,
+            [this] { ShowFontPanelAction(); });
+    connect(ui_.addWaterMarkColorwell, &QPushButton::clicked, this, [this] {
+        const QColor chosen = hooks.chooseColor(ui_.addWaterMarkWindow.get(), addWaterMarkColor);
+        if (!chosen.isValid())
+            return;
+        addWaterMarkColor = chosen;
+        showColour(ui_.addWaterMarkColorwell, chosen);
+    });
+    connect(ui_.addWaterMarkSlider, &QSlider::valueChanged, this,
+            [this] { moveSliderOpacityFileAction(); });
+    connect(ui_.textWatermarkCancelButton, &QPushButton::clicked, this,
+            [this] { CancelAddTextWaterMarktoVideoFileAction(); });
+    connect(ui_.textWatermarkAddButton, &QPushButton::clicked, this,
+            [this] { AddTextWaterMarktoVideoFileAction(); });
+    connect(ui_.addImgWaterMarkSlider, &QSlider::valueChanged, this,
+            [this] { moveImageSliderOpacityFileAction(); });
+    connect(ui_.imageWatermarkCancelButton, &QPushButton::clicked, this,
+            [this] { CancelImgWaterMarktoVideoFileAction(); });
+    connect(ui_.imageWatermarkAddButton, &QPushButton::clicked, this,
+            [this] { AddImageWaterMarktoVideoFileAction(); });
 }
 
 void AppDelegate::registerWatermarkCommands() {
@@ -292,17 +300,18 @@ void showRefusal(AppDelegate &d, const QString &reason) {
 void AppDelegate::ClickShowAddWaterMarktoVideoFileAction() {
     if (selectedRows().isEmpty())
         return showNoSelectionAlert(*this);
-    addWaterMarkFontlab->setText(QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
-    addWaterMarkWindow->show();
-    addWaterMarkWindow->raise();
+    ui_.addWaterMarkFontlab->setText(
+        QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
+    ui_.addWaterMarkWindow->show();
+    ui_.addWaterMarkWindow->raise();
 }
 
 void AppDelegate::CancelAddTextWaterMarktoVideoFileAction() {
-    addWaterMarkWindow->hide();
+    ui_.addWaterMarkWindow->hide();
 }
 
 void AppDelegate::moveSliderOpacityFileAction() {
-    addWaterMarkSliderlab->setText(QStringLiteral("%1%").arg(addWaterMarkSlider->value()));
+    ui_.addWaterMarkSliderlab->setText(QStringLiteral("%1%").arg(ui_.addWaterMarkSlider->value()));
 }
 
 void AppDelegate::AddTextWaterMarktoVideoFileAction() {
@@ -310,16 +319,16 @@ void AppDelegate::AddTextWaterMarktoVideoFileAction() {
         return showNoSelectionAlert(*this);
     // The snapshot the whole batch runs on.
     processing::TextWatermarkSettings settings;
-    settings.text = addWaterTextFiedllab->text();
+    settings.text = ui_.addWaterTextFiedllab->text();
     settings.fontFamily = currentFontname;
     settings.fontSize = currentFontSize;
     settings.color = addWaterMarkColor;
-    settings.x = numberIn(addWaterMarkPositionXlab);
-    settings.y = numberIn(addWaterMarkPositionYlab);
-    settings.opacityPercent = addWaterMarkSlider->value();
+    settings.x = numberIn(ui_.addWaterMarkPositionXlab);
+    settings.y = numberIn(ui_.addWaterMarkPositionYlab);
+    settings.opacityPercent = ui_.addWaterMarkSlider->value();
     if (const QString problem = processing::checkTextWatermark(settings); !problem.isEmpty())
         return showRefusal(*this, problem);
-    addWaterMarkWindow->hide();
+    ui_.addWaterMarkWindow->hide();
     currentFontColor = addWaterMarkColor;
     startBatch([&settings](const processing::BatchInput &input,
                            const processing::WindowHooks &windowHooks,
@@ -331,52 +340,53 @@ void AppDelegate::AddTextWaterMarktoVideoFileAction() {
 void AppDelegate::ClickShowImageWaterMarktoVideoFileAction() {
     if (selectedRows().isEmpty())
         return showNoSelectionAlert(*this);
-    addImgWaterMarkWindow->show();
-    addImgWaterMarkWindow->raise();
+    ui_.addImgWaterMarkWindow->show();
+    ui_.addImgWaterMarkWindow->raise();
 }
 
 void AppDelegate::OpenPhototoAddWaterMarkAction() {
-    addImgWaterMarkWindow->hide();
-    const QString chosen = hooks.choosePicture(mainWindow.get());
+    ui_.addImgWaterMarkWindow->hide();
+    const QString chosen = hooks.choosePicture(ui_.mainWindow.get());
     openPanelDidEndwateMark(chosen.isEmpty() ? 0 : 1,
                             chosen.isEmpty() ? QStringList() : QStringList{chosen});
 }
 
 void AppDelegate::openPanelDidEndwateMark(int returnCode, const QStringList &paths) {
     if (returnCode == 1 && !paths.isEmpty()) {
-        addImgWaterMarkPathlab->setText(paths.first());
+        ui_.addImgWaterMarkPathlab->setText(paths.first());
         const QSize size = processing::pictureSize(paths.first());
         if (size.isValid()) {
-            addImgWaterMarkWidthlab->setText(QString::number(size.width()));
-            addImgWaterMarkLongthlab->setText(QString::number(size.height()));
+            ui_.addImgWaterMarkWidthlab->setText(QString::number(size.width()));
+            ui_.addImgWaterMarkLongthlab->setText(QString::number(size.height()));
         }
     }
-    addImgWaterMarkWindow->show();
-    addImgWaterMarkWindow->raise();
+    ui_.addImgWaterMarkWindow->show();
+    ui_.addImgWaterMarkWindow->raise();
 }
 
 void AppDelegate::moveImageSliderOpacityFileAction() {
-    addImgWaterMarkSliderlab->setText(QStringLiteral("%1%").arg(addImgWaterMarkSlider->value()));
+    ui_.addImgWaterMarkSliderlab->setText(
+        QStringLiteral("%1%").arg(ui_.addImgWaterMarkSlider->value()));
 }
 
 void AppDelegate::CancelImgWaterMarktoVideoFileAction() {
-    addImgWaterMarkPathlab->setText(QString());
-    addImgWaterMarkWindow->hide();
+    ui_.addImgWaterMarkPathlab->setText(QString());
+    ui_.addImgWaterMarkWindow->hide();
 }
 
 void AppDelegate::AddImageWaterMarktoVideoFileAction() {
     processing::ImageWatermarkSettings settings;
-    settings.picturePath = addImgWaterMarkPathlab->text().trimmed();
-    settings.width = numberIn(addImgWaterMarkWidthlab);
-    settings.height = numberIn(addImgWaterMarkLongthlab);
-    settings.x = numberIn(addImgWaterMarkPositionXlab);
-    settings.y = numberIn(addImgWaterMarkPositionYlab);
-    settings.opacityPercent = addImgWaterMarkSlider->value();
+    settings.picturePath = ui_.addImgWaterMarkPathlab->text().trimmed();
+    settings.width = numberIn(ui_.addImgWaterMarkWidthlab);
+    settings.height = numberIn(ui_.addImgWaterMarkLongthlab);
+    settings.x = numberIn(ui_.addImgWaterMarkPositionXlab);
+    settings.y = numberIn(ui_.addImgWaterMarkPositionYlab);
+    settings.opacityPercent = ui_.addImgWaterMarkSlider->value();
     // A picture that cannot be read is refused here, before any video is written; the dialog
     // stays open with its values.
     if (const QString problem = processing::checkImageWatermark(settings); !problem.isEmpty())
         return showRefusal(*this, problem);
-    addImgWaterMarkWindow->hide();
+    ui_.addImgWaterMarkWindow->hide();
     startBatch([&settings](const processing::BatchInput &input,
                            const processing::WindowHooks &windowHooks,
                            std::shared_ptr<processing::VideoExporter> exporter) {

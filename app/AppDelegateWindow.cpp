@@ -16,15 +16,19 @@
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QUrl>
 
 void AppDelegate::loadWindowDescription() {
-    buildMainWindow(*this);
-    buildPanels(*this);
+    buildMainWindow(ui_);
+    buildPanels(ui_);
+    connectOutlets();
     registerBuiltInCommands();
     registerMediaCommands();
     registerRenameCommands();
@@ -37,6 +41,51 @@ void AppDelegate::loadWindowDescription() {
     registerXmpCommands();
     registerCameraCommands();
     buildMenus();
+}
+
+// The controls that call the controller's actions, connected once the window is built.
+void AppDelegate::connectOutlets() {
+    ui_.mainWindow->setCloseHandler([this] { return windowShouldClose(); });
+    connect(ui_.stopBatchButton, &QPushButton::clicked, this, [this] { stopRunningBatches(); });
+    connect(ui_.savedToLabel, &QLabel::linkActivated, this, [this] { revealLastSavedCopy(); });
+    connect(ui_.removeMetadataBtn, &QPushButton::clicked, this,
+            [this] { runCommand(QStringLiteral("RemoveSelectedMediaFileAction")); });
+
+    // Preferences.
+    connect(ui_.fontButton, &QPushButton::clicked, this, [this] { ShowFontPanelAction(); });
+    connect(ui_.colorwell, &QPushButton::clicked, this, [this] {
+        changeColor(hooks.chooseColor(ui_.preferenceWindow.get(), currentFontColor));
+    });
+    connect(ui_.storeLocationButton, &QPushButton::clicked, this,
+            [this] { ChangeStoreLocation(); });
+    connect(ui_.preferencesOkButton, &QPushButton::clicked, this,
+            [this] { ResetPreferenceSetting(); });
+    connect(ui_.preferencesCancelButton, &QPushButton::clicked, this,
+            [this] { CancelPreferenceSetting(); });
+    // Closing the window by its frame is a Cancel; the window is hidden, never destroyed.
+    connect(ui_.preferenceWindow.get(), &QDialog::rejected, this,
+            [this] { CancelPreferenceSetting(); });
+
+    // The rename window.
+    connect(ui_.customerFileNameBtn, &QAbstractButton::clicked, this,
+            [this] { ClickRenamewithCustomtextAction(); });
+    connect(ui_.metaFileNameBtn, &QAbstractButton::clicked, this,
+            [this] { ClickRenamewithMetadataAction(); });
+    connect(ui_.keepFileNameBtn, &QAbstractButton::clicked, this,
+            [this] { KeepExistingFileNameAction(); });
+    connect(ui_.addTagsButton, &QComboBox::activated, this,
+            [this] { InsertPhotoTagsFileNameAction(); });
+    connect(ui_.renameCancelButton, &QPushButton::clicked, this,
+            [this] { CloseRenameWindowAction(); });
+    connect(ui_.renameButton, &QPushButton::clicked, this,
+            [this] { SaveChangesRenameWindowAction(); });
+    // Closing the window by its frame is a Cancel; the window is hidden, never destroyed.
+    connect(ui_.renameWindow.get(), &QDialog::rejected, this, [this] {
+        if (!isRenaming())
+            CloseRenameWindowAction();
+    });
+
+    connectWatermarkDialogs();
 }
 
 void AppDelegate::registerBuiltInCommands() {
@@ -79,8 +128,8 @@ void AppDelegate::runCommand(const QString &name, QAction *sender) {
 void AppDelegate::showStatus(const QString &text) {
     if (batchStatus_)
         batchStatus_->showText(text);
-    else if (statuslab)
-        statuslab->setText(text.toHtmlEscaped());
+    else if (ui_.statuslab)
+        ui_.statuslab->setText(text.toHtmlEscaped());
 }
 
 void AppDelegate::CloseTheMainWindow() {
@@ -105,8 +154,8 @@ bool AppDelegate::windowShouldClose() {
 }
 
 void AppDelegate::ClickAbout() {
-    if (!aboutWindow->isVisible())
-        aboutWindow->show();
+    if (!ui_.aboutWindow->isVisible())
+        ui_.aboutWindow->show();
 }
 
 void AppDelegate::CLICkProductGuide() {}
@@ -127,26 +176,26 @@ void AppDelegate::CLICkSupport() {
 }
 
 void AppDelegate::startProgreess() {
-    camerataskProgressor->show();
-    camerataskProgressor->setRange(0, 0);
+    ui_.camerataskProgressor->show();
+    ui_.camerataskProgressor->setRange(0, 0);
 }
 
 void AppDelegate::endProgress() {
-    camerataskProgressor->hide();
-    camerataskProgressor->setRange(0, 1);
+    ui_.camerataskProgressor->hide();
+    ui_.camerataskProgressor->setRange(0, 1);
 }
 
 void AppDelegate::PRDragOperationImageNoteHandle(const Notification &note) {
-    if (note.object != localImageBrowserView && note.object != imageBrowserView)
+    if (note.object != ui_.localImageBrowserView && note.object != ui_.imageBrowserView)
         return;
     runCommand(QStringLiteral("importPhotosFromDrop"));
 }
 
 void AppDelegate::PRDragOperationMediaNoteHandle(const Notification &note) {
-    if (note.object != dragtableView)
+    if (note.object != ui_.dragtableView)
         return;
     QStringList paths;
-    for (const QUrl &url : dragtableView->geturlArray())
+    for (const QUrl &url : ui_.dragtableView->geturlArray())
         if (url.isLocalFile())
             paths << NativePath::fromUrl(url);
     importPaths(paths);
@@ -154,12 +203,12 @@ void AppDelegate::PRDragOperationMediaNoteHandle(const Notification &note) {
 
 void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
     auto *view = qobject_cast<PRArtworkImageView *>(note.object);
-    if (!view || (view != mediaImageView && view != audioArtImageView))
+    if (!view || (view != ui_.mediaImageView && view != ui_.audioArtImageView))
         return;
     // The dropped picture becomes the artwork of every selected record.
     panes::dropArtwork(view->DragFilePath,
-                       view == mediaImageView ? panes::ArtworkView::Video
-                                              : panes::ArtworkView::Audio,
+                       view == ui_.mediaImageView ? panes::ArtworkView::Video
+                                                  : panes::ArtworkView::Audio,
                        editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
     mediaController->syncNow();
     refreshEditedMark();

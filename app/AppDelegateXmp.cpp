@@ -75,27 +75,27 @@ void AppDelegate::registerXmpCommands() {
 
 void AppDelegate::WriteXMPMetadataToPhotosAction() {
     if (!isImportingXmp())
-        writeXmpLocationLabel->setText(
+        ui_.writeXmpLocationLabel->setText(
             writeXmplocation.isEmpty()
                 ? tr("Choose Write XMP, then the folder that holds the sidecars.")
                 : tr("Last read: %1").arg(NativePath::shown(writeXmplocation)));
-    writeXmpWindow->show();
-    writeXmpWindow->raise();
+    ui_.writeXmpWindow->show();
+    ui_.writeXmpWindow->raise();
 }
 
 void AppDelegate::CanelXMPMetadataToPhotosAction() {
     // A run keeps its sheet until it ends; its buttons are hidden meanwhile.
     if (isImportingXmp())
         return;
-    writeXmpWindow->hide();
+    ui_.writeXmpWindow->hide();
 }
 
 void AppDelegate::BatchWriteXMPFileToVideoAction() {
     if (isImportingXmp())
         return;
-    writeXmpWindow->hide();
-    const QString folder = hooks.chooseXmpFolder ? hooks.chooseXmpFolder(mainWindow.get())
-                                                 : chooseXmpFolderPanel(mainWindow.get());
+    ui_.writeXmpWindow->hide();
+    const QString folder = hooks.chooseXmpFolder ? hooks.chooseXmpFolder(ui_.mainWindow.get())
+                                                 : chooseXmpFolderPanel(ui_.mainWindow.get());
     if (folder.isEmpty())
         openPanelDidEnd9(0, {});
     else
@@ -105,15 +105,15 @@ void AppDelegate::BatchWriteXMPFileToVideoAction() {
 void AppDelegate::openPanelDidEnd9(int returnCode, const QStringList &paths) {
     if (returnCode != 1 || paths.isEmpty())
         return;
-    writeXmpBtn->hide();
-    CancelXmpBtn->hide();
+    ui_.writeXmpBtn->hide();
+    ui_.CancelXmpBtn->hide();
     // A busy bar: the number of sidecars is not known before the walk ends.
-    writeXmpProcesser->setRange(0, 0);
-    writeXmpProcesser->show();
-    writeXmpLocationLabel->setText(tr("Looking for sidecars\u2026"));
+    ui_.writeXmpProcesser->setRange(0, 0);
+    ui_.writeXmpProcesser->show();
+    ui_.writeXmpLocationLabel->setText(tr("Looking for sidecars\u2026"));
     // The sheet stays up while the run goes on, so that its progress can be seen.
-    writeXmpWindow->show();
-    writeXmpWindow->raise();
+    ui_.writeXmpWindow->show();
+    ui_.writeXmpWindow->raise();
     showStatus(tr("Importing XMP sidecars\u2026"));
 
     writers::WriterContext context = writers::WriterContext::standard(storagelocation);
@@ -127,7 +127,7 @@ void AppDelegate::openPanelDidEnd9(int returnCode, const QStringList &paths) {
                 if (!self)
                     return;
                 self->writeXmplocation = sidecar;
-                self->writeXmpLocationLabel->setText(NativePath::shown(sidecar));
+                self->ui_.writeXmpLocationLabel->setText(NativePath::shown(sidecar));
             });
         };
         const tools::XmpImportReport report = tools::importXmpSidecars(paths, context, hooks);
@@ -142,14 +142,14 @@ void AppDelegate::openPanelDidEnd9(int returnCode, const QStringList &paths) {
 void AppDelegate::BatchScanXmpPhotosItemToMainThread(const tools::XmpImportReport &report) {
     // The worker's last step was to queue this call: it ends at once.
     xmpWorker_.join();
-    writeXmpBtn->show();
-    CancelXmpBtn->show();
-    writeXmpProcesser->hide();
-    writeXmpProcesser->setRange(0, 100);
-    writeXmpWindow->hide();
+    ui_.writeXmpBtn->show();
+    ui_.CancelXmpBtn->show();
+    ui_.writeXmpProcesser->hide();
+    ui_.writeXmpProcesser->setRange(0, 100);
+    ui_.writeXmpWindow->hide();
     if (!report.results.isEmpty())
         writeXmplocation = report.results.last().sidecar;
-    writeXmpLocationLabel->setText(writeXmplocation);
+    ui_.writeXmpLocationLabel->setText(writeXmplocation);
 
     const CommandOutcome outcome = xmpOutcome(report, storagelocation);
     if (report.results.isEmpty())

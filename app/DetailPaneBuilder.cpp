@@ -1,8 +1,8 @@
 // The detail panes on the right of the media table: one for videos, one for audio files, and
 // the empty view shown while neither has an item. Fields and labels are registered by outlet.
-#include "app/AppDelegate.h"
 #include "app/FieldHelp.h"
 #include "app/MainWindowBuilder.h"
+#include "app/MainWindowUi.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
@@ -43,7 +43,7 @@ QWidget *playerPlaceholder(QWidget *parent, const char *outlet) {
     return view;
 }
 
-void addLabels(AppDelegate &d, QWidget *parent, QVBoxLayout *column,
+void addLabels(MainWindowUi &ui, QWidget *parent, QVBoxLayout *column,
                std::initializer_list<std::pair<const char *, const char *>> labels) {
     for (const auto &[outlet, bare] : labels) {
         auto *label = new QLabel(tr(bare), parent);
@@ -51,12 +51,12 @@ void addLabels(AppDelegate &d, QWidget *parent, QVBoxLayout *column,
         label->setProperty("outlet", QString::fromLatin1(outlet));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setWordWrap(true);
-        d.labelOutlets.insert(QString::fromLatin1(outlet), label);
+        ui.labelOutlets.insert(QString::fromLatin1(outlet), label);
         column->addWidget(label);
     }
 }
 
-void addFields(AppDelegate &d, QWidget *parent, QVBoxLayout *column,
+void addFields(MainWindowUi &ui, QWidget *parent, QVBoxLayout *column,
                std::initializer_list<FieldRow> rows) {
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -65,7 +65,7 @@ void addFields(AppDelegate &d, QWidget *parent, QVBoxLayout *column,
     for (const FieldRow &row : rows) {
         auto *field = new QLineEdit(parent);
         field->setObjectName(QString::fromLatin1(row.outlet));
-        d.fieldOutlets.insert(QString::fromLatin1(row.outlet), field);
+        ui.fieldOutlets.insert(QString::fromLatin1(row.outlet), field);
         auto *caption = new QLabel(tr(row.caption), parent);
         caption->setObjectName(QStringLiteral("prefCaption"));
         caption->setMinimumWidth(78);
@@ -102,25 +102,25 @@ QVBoxLayout *scrollingBody(QWidget *pane) {
     return column;
 }
 
-QWidget *buildVideoPane(AppDelegate &d, QWidget *parent) {
+QWidget *buildVideoPane(MainWindowUi &ui, QWidget *parent) {
     auto *pane = new QWidget(parent);
     pane->setObjectName(QStringLiteral("videoContentView"));
     QVBoxLayout *column = scrollingBody(pane);
     QWidget *body = column->parentWidget();
-    d.theplayerView = playerPlaceholder(body, "theplayerView");
-    d.theplayerView->setMinimumHeight(180);
-    column->addWidget(d.theplayerView);
-    d.videoPlayerBar = new PlayerBar(body);
-    column->addWidget(d.videoPlayerBar);
+    ui.theplayerView = playerPlaceholder(body, "theplayerView");
+    ui.theplayerView->setMinimumHeight(180);
+    column->addWidget(ui.theplayerView);
+    ui.videoPlayerBar = new PlayerBar(body);
+    column->addWidget(ui.videoPlayerBar);
     column->addSpacing(10);
     auto *top = new QHBoxLayout;
-    d.mediaImageView = new PRArtworkImageView(body);
-    d.mediaImageView->setObjectName(QStringLiteral("mediaImageView"));
-    d.mediaImageView->setFixedSize(96, 96);
-    top->addWidget(d.mediaImageView, 0, Qt::AlignTop);
+    ui.mediaImageView = new PRArtworkImageView(body);
+    ui.mediaImageView->setObjectName(QStringLiteral("mediaImageView"));
+    ui.mediaImageView->setFixedSize(96, 96);
+    top->addWidget(ui.mediaImageView, 0, Qt::AlignTop);
     auto *facts = new QVBoxLayout;
     facts->setSpacing(2);
-    addLabels(d, body, facts,
+    addLabels(ui, body, facts,
               {{"mediaFileNamelab", "File Name:"},
                {"mediaFileKindlab", "Kind:"},
                {"mediaFileSizelab", "File Size:"},
@@ -129,7 +129,7 @@ QWidget *buildVideoPane(AppDelegate &d, QWidget *parent) {
     top->addLayout(facts, 1);
     column->addLayout(top);
     column->addSpacing(4);
-    addLabels(d, body, column,
+    addLabels(ui, body, column,
               {{"mediaMoidfyDatelab", "Record Date:"},
                {"mediaCreateDatelab", "Created Date:"},
                {"mediaBitratelab", "Bitrate:"},
@@ -138,7 +138,7 @@ QWidget *buildVideoPane(AppDelegate &d, QWidget *parent) {
                {"mediaLocationlab", "Location:"}});
     column->addSpacing(12);
     column->addWidget(sectionTitle(body, tr("Metadata")));
-    addFields(d, body, column,
+    addFields(ui, body, column,
               {{"mediaTitle", "Title"},
                {"mediaAlumArtis", "Album"},
                {"mediaArtist", "Artist"},
@@ -153,31 +153,31 @@ QWidget *buildVideoPane(AppDelegate &d, QWidget *parent) {
                {"mediaSoftware", "Description"}});
     column->addSpacing(12);
     column->addWidget(sectionTitle(body, tr("Location")));
-    addFields(d, body, column,
+    addFields(ui, body, column,
               {{"mediaLatitude", "Latitude"},
                {"mediaLongtitude", "Longitude"},
                {"mediaAatitude", "Altitude"}});
-    d.mediaMapView = new MapView(body);
-    d.mediaMapView->setObjectName(QStringLiteral("mediaMapView"));
-    d.mediaMapView->setMinimumHeight(200);
-    column->addWidget(d.mediaMapView);
+    ui.mediaMapView = new MapView(body);
+    ui.mediaMapView->setObjectName(QStringLiteral("mediaMapView"));
+    ui.mediaMapView->setMinimumHeight(200);
+    column->addWidget(ui.mediaMapView);
     column->addStretch(1);
     return pane;
 }
 
-QWidget *buildAudioPane(AppDelegate &d, QWidget *parent) {
+QWidget *buildAudioPane(MainWindowUi &ui, QWidget *parent) {
     auto *pane = new QWidget(parent);
     pane->setObjectName(QStringLiteral("audioContentView"));
     QVBoxLayout *column = scrollingBody(pane);
     QWidget *body = column->parentWidget();
     auto *top = new QHBoxLayout;
-    d.audioArtImageView = new PRArtworkImageView(body);
-    d.audioArtImageView->setObjectName(QStringLiteral("audioArtImageView"));
-    d.audioArtImageView->setFixedSize(120, 120);
-    top->addWidget(d.audioArtImageView, 0, Qt::AlignTop);
+    ui.audioArtImageView = new PRArtworkImageView(body);
+    ui.audioArtImageView->setObjectName(QStringLiteral("audioArtImageView"));
+    ui.audioArtImageView->setFixedSize(120, 120);
+    top->addWidget(ui.audioArtImageView, 0, Qt::AlignTop);
     auto *facts = new QVBoxLayout;
     facts->setSpacing(2);
-    addLabels(d, body, facts,
+    addLabels(ui, body, facts,
               {{"audioFileNamelab", "File Name:"},
                {"audioFileKindlab", "Kind:"},
                {"audioFileSizelab", "File Size:"},
@@ -186,23 +186,23 @@ QWidget *buildAudioPane(AppDelegate &d, QWidget *parent) {
                {"audioSamRatelab", "Sample Rate:"}});
     top->addLayout(facts, 1);
     column->addLayout(top);
-    d.audioPlayerBar = new PlayerBar(body);
-    d.audioPlayerBar->setObjectName(QStringLiteral("audioPlayerView"));
-    d.audioPlayerBar->setStyleSheet(
+    ui.audioPlayerBar = new PlayerBar(body);
+    ui.audioPlayerBar->setObjectName(QStringLiteral("audioPlayerView"));
+    ui.audioPlayerBar->setStyleSheet(
         QStringLiteral("QWidget#audioPlayerView { background: #121315; border: 1px solid #2a2c31; "
                        "border-radius: 6px; }"));
-    d.audioPlayerView = d.audioPlayerBar;
+    ui.audioPlayerView = ui.audioPlayerBar;
     column->addSpacing(8);
-    column->addWidget(d.audioPlayerBar);
+    column->addWidget(ui.audioPlayerBar);
     column->addSpacing(4);
-    addLabels(d, body, column,
+    addLabels(ui, body, column,
               {{"audioChannelCountlab", "Channels:"},
                {"audioCreateDatelab", "Created Date:"},
                {"audioMoidfyDatelab", "Modified Date:"},
                {"audioLocationlab", "Location:"}});
     column->addSpacing(12);
     column->addWidget(sectionTitle(body, tr("Metadata")));
-    addFields(d, body, column,
+    addFields(ui, body, column,
               {{"titlelab", "Title"},
                {"subtitlelab", "Subtitle"},
                {"artistlab", "Artist"},
@@ -244,54 +244,51 @@ QWidget *buildEmptyView(QWidget *parent) {
 
 } // namespace
 
-void buildDetailPanes(AppDelegate &d, QWidget *container) {
+void buildDetailPanes(MainWindowUi &ui, QWidget *container) {
     auto *column = new QVBoxLayout(container);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    d.mediaEmptyView = buildEmptyView(container);
-    d.videoContentView = buildVideoPane(d, container);
-    d.audioContentView = buildAudioPane(d, container);
-    column->addWidget(d.mediaEmptyView, 1);
-    column->addWidget(d.videoContentView, 1);
-    column->addWidget(d.audioContentView, 1);
+    ui.mediaEmptyView = buildEmptyView(container);
+    ui.videoContentView = buildVideoPane(ui, container);
+    ui.audioContentView = buildAudioPane(ui, container);
+    column->addWidget(ui.mediaEmptyView, 1);
+    column->addWidget(ui.videoContentView, 1);
+    column->addWidget(ui.audioContentView, 1);
 
     auto *actions = new QWidget(container);
-    d.paneActionsView = actions;
+    ui.paneActionsView = actions;
     actions->setObjectName(QStringLiteral("paneActions"));
     actions->setStyleSheet(
         QStringLiteral("QWidget#paneActions { border-top: 1px solid #2a2c31; }"));
     auto *stack = new QVBoxLayout(actions);
     stack->setContentsMargins(18, 8, 18, 12);
     stack->setSpacing(6);
-    d.selectionNote = new QLabel(actions);
-    d.selectionNote->setObjectName(QStringLiteral("selectionNote"));
-    d.selectionNote->setWordWrap(true);
-    d.selectionNote->hide();
-    stack->addWidget(d.selectionNote);
-    d.savedToLabel = new QLabel(actions);
-    d.savedToLabel->setObjectName(QStringLiteral("savedToLabel"));
-    d.savedToLabel->setTextFormat(Qt::RichText);
-    d.savedToLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                            Qt::LinksAccessibleByKeyboard);
-    d.savedToLabel->hide();
-    QObject::connect(d.savedToLabel, &QLabel::linkActivated, &d, [&d] { d.revealLastSavedCopy(); });
-    stack->addWidget(d.savedToLabel);
+    ui.selectionNote = new QLabel(actions);
+    ui.selectionNote->setObjectName(QStringLiteral("selectionNote"));
+    ui.selectionNote->setWordWrap(true);
+    ui.selectionNote->hide();
+    stack->addWidget(ui.selectionNote);
+    ui.savedToLabel = new QLabel(actions);
+    ui.savedToLabel->setObjectName(QStringLiteral("savedToLabel"));
+    ui.savedToLabel->setTextFormat(Qt::RichText);
+    ui.savedToLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                             Qt::LinksAccessibleByKeyboard);
+    ui.savedToLabel->hide();
+    stack->addWidget(ui.savedToLabel);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     stack->addLayout(row);
     // Removing metadata is a plain control calling its command; saving is a picture button.
-    d.removeMetadataBtn = new QPushButton(tr("Remove Metadata"), actions);
-    d.removeMetadataBtn->setFixedHeight(30);
-    QObject::connect(d.removeMetadataBtn, &QPushButton::clicked, &d,
-                     [&d] { d.runCommand(QStringLiteral("RemoveSelectedMediaFileAction")); });
-    d.SaveMediaChangesBtn =
+    ui.removeMetadataBtn = new QPushButton(tr("Remove Metadata"), actions);
+    ui.removeMetadataBtn->setFixedHeight(30);
+    ui.SaveMediaChangesBtn =
         makePictureButton(actions, "SaveMediaChangesBtn", "savechangenom.png", tr("Save Changes"));
-    d.SaveMediaChangesBtn->setFixedHeight(30);
-    row->addWidget(d.removeMetadataBtn, 1);
-    row->addWidget(d.SaveMediaChangesBtn, 1);
-    d.removeMetadataBtn->setToolTip(
+    ui.SaveMediaChangesBtn->setFixedHeight(30);
+    row->addWidget(ui.removeMetadataBtn, 1);
+    row->addWidget(ui.SaveMediaChangesBtn, 1);
+    ui.removeMetadataBtn->setToolTip(
         tr("Writes a copy of each selected file without its metadata to the storage location"));
-    d.SaveMediaChangesBtn->setToolTip(
+    ui.SaveMediaChangesBtn->setToolTip(
         tr("Writes a copy of each selected file with the edited fields to the storage location; "
            "the files themselves stay unchanged"));
     column->addWidget(actions);

@@ -1,6 +1,6 @@
 #include "app/MainWindowBuilder.h"
 
-#include "app/AppDelegate.h"
+#include "app/MainWindowUi.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
@@ -52,42 +52,43 @@ QWidget *toolSeparator(QWidget *parent) {
     return line;
 }
 
-void buildTitleBar(AppDelegate &d) {
-    PRCustomeWindow &window = *d.mainWindow;
-    d.closedButton = new PRClosedButton(window.headerView());
-    d.closedButton->setObjectName(QStringLiteral("closedButton"));
-    d.minButton = makePictureButton(window.headerView(), "minButton", nullptr, QString());
-    d.maxButton = makePictureButton(window.headerView(), "maxButton", nullptr, QString());
+void buildTitleBar(MainWindowUi &ui) {
+    PRCustomeWindow &window = *ui.mainWindow;
+    ui.closedButton = new PRClosedButton(window.headerView());
+    ui.closedButton->setObjectName(QStringLiteral("closedButton"));
+    ui.minButton = makePictureButton(window.headerView(), "minButton", nullptr, QString());
+    ui.maxButton = makePictureButton(window.headerView(), "maxButton", nullptr, QString());
     int x = 10;
-    for (PRButton *button : {static_cast<PRButton *>(d.closedButton), d.minButton, d.maxButton}) {
+    for (PRButton *button :
+         {static_cast<PRButton *>(ui.closedButton), ui.minButton, ui.maxButton}) {
         button->setFixedSize(14, 14);
         button->move(x, 6);
         button->setCursor(Qt::ArrowCursor);
         x += 21;
     }
-    d.closedButton->setToolTip(tr("Close"));
-    d.minButton->setToolTip(tr("Minimize"));
-    d.maxButton->setToolTip(tr("Zoom"));
+    ui.closedButton->setToolTip(tr("Close"));
+    ui.minButton->setToolTip(tr("Minimize"));
+    ui.maxButton->setToolTip(tr("Zoom"));
     // The two lights without a notification of their own act by themselves.
-    d.minButton->setActsAlone(true);
-    d.maxButton->setActsAlone(true);
-    QObject::connect(d.minButton, &QAbstractButton::clicked, &window, &QWidget::showMinimized);
-    QObject::connect(d.maxButton, &QAbstractButton::clicked, &window, [&window] {
+    ui.minButton->setActsAlone(true);
+    ui.maxButton->setActsAlone(true);
+    QObject::connect(ui.minButton, &QAbstractButton::clicked, &window, &QWidget::showMinimized);
+    QObject::connect(ui.maxButton, &QAbstractButton::clicked, &window, [&window] {
         window.isMaximized() ? window.showNormal() : window.showMaximized();
     });
 
-    d.mainMenuBar = new QMenuBar(window.headerView());
-    d.mainMenuBar->setNativeMenuBar(false);
-    d.mainMenuBar->move(80, 0);
-    d.mainMenuBar->setFixedHeight(PRCustomeWindow::kHeaderHeight);
+    ui.mainMenuBar = new QMenuBar(window.headerView());
+    ui.mainMenuBar->setNativeMenuBar(false);
+    ui.mainMenuBar->move(80, 0);
+    ui.mainMenuBar->setFixedHeight(PRCustomeWindow::kHeaderHeight);
 
-    d.windowTitlelab = new QLabel(QStringLiteral("ClipHarbor"), window.headerView());
-    d.windowTitlelab->setObjectName(QStringLiteral("windowTitlelab"));
-    d.windowTitlelab->setAlignment(Qt::AlignCenter);
-    d.windowTitlelab->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui.windowTitlelab = new QLabel(QStringLiteral("ClipHarbor"), window.headerView());
+    ui.windowTitlelab->setObjectName(QStringLiteral("windowTitlelab"));
+    ui.windowTitlelab->setAlignment(Qt::AlignCenter);
+    ui.windowTitlelab->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
+QWidget *buildToolbar(MainWindowUi &ui, QWidget *parent) {
     auto *bar = new PWindowView(parent);
     bar->setFixedHeight(74);
     auto *row = new QHBoxLayout(bar);
@@ -95,52 +96,52 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
     row->setSpacing(6);
 
     // Which half of the program shows: the media list or the photo browser.
-    d.mediaModeBtn = new QPushButton(tr("Media"), bar);
-    d.photoModeBtn = new QPushButton(tr("Photos"), bar);
-    d.mediaModeBtn->setObjectName(QStringLiteral("segment"));
-    d.photoModeBtn->setObjectName(QStringLiteral("segment"));
-    d.mediaModeBtn->setProperty("class", QStringLiteral("left"));
-    d.mediaModeBtn->setStyleSheet(
+    ui.mediaModeBtn = new QPushButton(tr("Media"), bar);
+    ui.photoModeBtn = new QPushButton(tr("Photos"), bar);
+    ui.mediaModeBtn->setObjectName(QStringLiteral("segment"));
+    ui.photoModeBtn->setObjectName(QStringLiteral("segment"));
+    ui.mediaModeBtn->setProperty("class", QStringLiteral("left"));
+    ui.mediaModeBtn->setStyleSheet(
         QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;"));
-    d.photoModeBtn->setStyleSheet(QStringLiteral(
+    ui.photoModeBtn->setStyleSheet(QStringLiteral(
         "border-top-right-radius: 6px; border-bottom-right-radius: 6px; margin-left: -1px;"));
     auto *modes = new QButtonGroup(bar);
-    for (QPushButton *b : {d.mediaModeBtn, d.photoModeBtn}) {
+    for (QPushButton *b : {ui.mediaModeBtn, ui.photoModeBtn}) {
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         modes->addButton(b);
     }
-    d.mediaModeBtn->setChecked(true);
+    ui.mediaModeBtn->setChecked(true);
     auto *modeBox = new QHBoxLayout;
     modeBox->setSpacing(0);
-    modeBox->addWidget(d.mediaModeBtn);
-    modeBox->addWidget(d.photoModeBtn);
+    modeBox->addWidget(ui.mediaModeBtn);
+    modeBox->addWidget(ui.photoModeBtn);
     row->addLayout(modeBox);
     row->addSpacing(18);
     // The video tools and the media list's commands; the photo page has its own bar.
-    d.videoToolGroup = new QWidget(bar);
-    auto *toolRow = new QHBoxLayout(d.videoToolGroup);
+    ui.videoToolGroup = new QWidget(bar);
+    auto *toolRow = new QHBoxLayout(ui.videoToolGroup);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(6);
-    row->addWidget(d.videoToolGroup, 1);
+    row->addWidget(ui.videoToolGroup, 1);
     row->addStretch(0);
     toolRow->addWidget(toolSeparator(bar));
     toolRow->addSpacing(12);
 
     struct Tool {
-        PRButton *AppDelegate::*outlet;
+        PRButton *MainWindowUi::*outlet;
         const char *name;
         const char *picture;
         const char *title;
     };
     const Tool tools[] = {
-        {&AppDelegate::videoRenameBtn, "videoRenameBtn", "renamebtn.png", "Rename"},
-        {&AppDelegate::videoCompressBtn, "videoCompressBtn", "compressbtn.png", "Compress"},
-        {&AppDelegate::videoConvertBtn, "videoConvertBtn", "convertbtn.png", "Convert"},
-        {&AppDelegate::videoWaterMarkBtn, "videoWaterMarkBtn", "watermarkbtn.png", "Watermark"},
-        {&AppDelegate::videoExtractBtn, "videoExtractBtn", "extractbtn.png", "Extract"},
-        {&AppDelegate::videoEditBtn, "videoEditBtn", "editbtn.png", "Edit"},
+        {&MainWindowUi::videoRenameBtn, "videoRenameBtn", "renamebtn.png", "Rename"},
+        {&MainWindowUi::videoCompressBtn, "videoCompressBtn", "compressbtn.png", "Compress"},
+        {&MainWindowUi::videoConvertBtn, "videoConvertBtn", "convertbtn.png", "Convert"},
+        {&MainWindowUi::videoWaterMarkBtn, "videoWaterMarkBtn", "watermarkbtn.png", "Watermark"},
+        {&MainWindowUi::videoExtractBtn, "videoExtractBtn", "extractbtn.png", "Extract"},
+        {&MainWindowUi::videoEditBtn, "videoEditBtn", "editbtn.png", "Edit"},
     };
     for (const Tool &tool : tools) {
         PRButton *button = makePictureButton(bar, tool.name, tool.picture, tr(tool.title), true);
@@ -148,22 +149,22 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
         button->setMinimumSize(60, 60);
         button->setMaximumSize(74, 60);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        d.*tool.outlet = button;
+        ui.*tool.outlet = button;
         toolRow->addWidget(button);
     }
     toolRow->addStretch(1);
 
     struct Action {
-        PRButton *AppDelegate::*outlet;
+        PRButton *MainWindowUi::*outlet;
         const char *name;
         const char *picture;
         const char *title;
     };
     const Action actions[] = {
-        {&AppDelegate::importandExportBtn, "importandExportBtn", "extractmetanom.png",
+        {&MainWindowUi::importandExportBtn, "importandExportBtn", "extractmetanom.png",
          "Import & Export"},
-        {&AppDelegate::extractMetaBtn, "extractMetaBtn", "extractmetanom.png", "Metadata Tools"},
-        {&AppDelegate::convertAndCompressBtn, "convertAndCompressBtn", "extractmetanom.png",
+        {&MainWindowUi::extractMetaBtn, "extractMetaBtn", "extractmetanom.png", "Metadata Tools"},
+        {&MainWindowUi::convertAndCompressBtn, "convertAndCompressBtn", "extractmetanom.png",
          "Dates & Copy"},
     };
     for (const Action &action : actions) {
@@ -173,23 +174,23 @@ QWidget *buildToolbar(AppDelegate &d, QWidget *parent) {
                                 22);
         button->setMaximumWidth(138);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        d.*action.outlet = button;
+        ui.*action.outlet = button;
         toolRow->addWidget(button, 0, Qt::AlignVCenter);
     }
     return bar;
 }
 
-QWidget *buildStatusBar(AppDelegate &d, QWidget *parent) {
+QWidget *buildStatusBar(MainWindowUi &ui, QWidget *parent) {
     auto *bar = backgroundView(parent, "devicebottomWindowImageView");
-    d.devicebottomWindowImageView = bar;
+    ui.devicebottomWindowImageView = bar;
     bar->setFixedHeight(28);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 0, 2, 0);
     row->setSpacing(10);
-    d.statuslab = new QLabel(bar);
-    d.statuslab->setObjectName(QStringLiteral("statuslab"));
-    d.statuslab->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(d.statuslab, 1);
+    ui.statuslab = new QLabel(bar);
+    ui.statuslab->setObjectName(QStringLiteral("statuslab"));
+    ui.statuslab->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(ui.statuslab, 1);
     auto progress = [&](const char *outlet, int width, bool busy) {
         auto *bar2 = new QProgressBar(bar);
         bar2->setObjectName(QString::fromLatin1(outlet));
@@ -200,20 +201,18 @@ QWidget *buildStatusBar(AppDelegate &d, QWidget *parent) {
         row->addWidget(bar2);
         return bar2;
     };
-    d.taskProgressor = progress("taskProgressor", 140, false);
-    d.camerataskProgressor = progress("camerataskProgressor", 60, true);
-    d.applyVideoProcesser = progress("applyVideoProcesser", 60, true);
-    d.stopBatchButton = new QPushButton(tr("Stop"), bar);
-    d.stopBatchButton->setObjectName(QStringLiteral("stopBatchButton"));
-    d.stopBatchButton->setToolTip(tr("Stop the running batch (Esc): the file under way "
-                                     "is abandoned, the rest are not started"));
-    d.stopBatchButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    d.stopBatchButton->setFixedHeight(22);
-    d.stopBatchButton->setEnabled(false);
-    d.stopBatchButton->hide();
-    QObject::connect(d.stopBatchButton, &QPushButton::clicked, &d,
-                     [&d] { d.stopRunningBatches(); });
-    row->addWidget(d.stopBatchButton);
+    ui.taskProgressor = progress("taskProgressor", 140, false);
+    ui.camerataskProgressor = progress("camerataskProgressor", 60, true);
+    ui.applyVideoProcesser = progress("applyVideoProcesser", 60, true);
+    ui.stopBatchButton = new QPushButton(tr("Stop"), bar);
+    ui.stopBatchButton->setObjectName(QStringLiteral("stopBatchButton"));
+    ui.stopBatchButton->setToolTip(tr("Stop the running batch (Esc): the file under way "
+                                      "is abandoned, the rest are not started"));
+    ui.stopBatchButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    ui.stopBatchButton->setFixedHeight(22);
+    ui.stopBatchButton->setEnabled(false);
+    ui.stopBatchButton->hide();
+    row->addWidget(ui.stopBatchButton);
     auto *grip = new QSizeGrip(bar);
     row->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
     return bar;
@@ -221,14 +220,14 @@ QWidget *buildStatusBar(AppDelegate &d, QWidget *parent) {
 
 } // namespace
 
-void buildMainWindow(AppDelegate &d) {
+void buildMainWindow(MainWindowUi &ui) {
     Pictures::initResources();
     QFile style(QStringLiteral(":/style/clipharbor.qss"));
     if (style.open(QIODevice::ReadOnly) && qApp)
         qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
 
-    d.mainWindow = std::make_unique<PRCustomeWindow>();
-    PRCustomeWindow &window = *d.mainWindow;
+    ui.mainWindow = std::make_unique<PRCustomeWindow>();
+    PRCustomeWindow &window = *ui.mainWindow;
     window.setObjectName(QStringLiteral("mainWindow"));
     window.setWindowTitle(QStringLiteral("ClipHarbor"));
     window.setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));
@@ -236,38 +235,37 @@ void buildMainWindow(AppDelegate &d) {
     // Fits a 1366 x 768 screen, and a 1920 x 1080 screen at scale 2 (960 x 540 points) with room
     // for the desktop's panels.
     window.setMinimumSize(940, 500);
-    buildTitleBar(d);
+    buildTitleBar(ui);
 
     QWidget *content = window.contentView();
     content->setObjectName(QStringLiteral("contentView"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildToolbar(d, content));
+    column->addWidget(buildToolbar(ui, content));
 
-    d.modeStack = new QStackedWidget(content);
-    auto *mediaPage = backgroundView(d.modeStack, "mediaGroudImageview");
-    d.mediaGroudImageview = mediaPage;
-    buildMediaPage(d, mediaPage);
-    auto *photoPage = backgroundView(d.modeStack, "deviceWindowImageView");
-    d.deviceWindowImageView = photoPage;
-    buildPhotoPage(d, photoPage);
-    d.modeStack->addWidget(mediaPage);
-    d.modeStack->addWidget(photoPage);
-    column->addWidget(d.modeStack, 1);
-    column->addWidget(buildStatusBar(d, content));
+    ui.modeStack = new QStackedWidget(content);
+    auto *mediaPage = backgroundView(ui.modeStack, "mediaGroudImageview");
+    ui.mediaGroudImageview = mediaPage;
+    buildMediaPage(ui, mediaPage);
+    auto *photoPage = backgroundView(ui.modeStack, "deviceWindowImageView");
+    ui.deviceWindowImageView = photoPage;
+    buildPhotoPage(ui, photoPage);
+    ui.modeStack->addWidget(mediaPage);
+    ui.modeStack->addWidget(photoPage);
+    column->addWidget(ui.modeStack, 1);
+    column->addWidget(buildStatusBar(ui, content));
 
-    QObject::connect(d.mediaModeBtn, &QPushButton::clicked, d.modeStack, [&d] {
-        d.modeStack->setCurrentIndex(0);
-        d.videoToolGroup->show();
+    QObject::connect(ui.mediaModeBtn, &QPushButton::clicked, ui.modeStack, [&ui] {
+        ui.modeStack->setCurrentIndex(0);
+        ui.videoToolGroup->show();
     });
-    QObject::connect(d.photoModeBtn, &QPushButton::clicked, d.modeStack, [&d] {
-        d.modeStack->setCurrentIndex(1);
-        d.videoToolGroup->hide();
+    QObject::connect(ui.photoModeBtn, &QPushButton::clicked, ui.modeStack, [&ui] {
+        ui.modeStack->setCurrentIndex(1);
+        ui.videoToolGroup->hide();
     });
 
     // Room for "ClipHarbor — edited".
-    d.windowTitlelab->setFixedSize(220, PRCustomeWindow::kHeaderHeight);
-    window.setCentredTitleView(d.windowTitlelab);
-    window.setCloseHandler([&d] { return d.windowShouldClose(); });
+    ui.windowTitlelab->setFixedSize(220, PRCustomeWindow::kHeaderHeight);
+    window.setCentredTitleView(ui.windowTitlelab);
 }

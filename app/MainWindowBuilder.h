@@ -1,22 +1,20 @@
 #pragma once
 
-class AppDelegate;
+struct MainWindowUi;
 class PRButton;
 class QWidget;
 class QString;
 
 // The window description: builds the main window, its panels and their controls, and hands
-// every control to its outlet in the controller. Nothing here decides behaviour; the
-// controller's start-up fills, titles and shows.
-void buildMainWindow(AppDelegate &delegate);
-void buildMediaPage(AppDelegate &delegate, QWidget *page);
-void buildDetailPanes(AppDelegate &delegate, QWidget *container);
-void buildPhotoPage(AppDelegate &delegate, QWidget *page);
-void buildPanels(AppDelegate &delegate);
+// every control to its outlet in MainWindowUi (as uic fills its Ui struct). Nothing here decides
+// behaviour; the controller's start-up fills, titles and shows.
+void buildMainWindow(MainWindowUi &ui);
+void buildMediaPage(MainWindowUi &ui, QWidget *page);
+void buildDetailPanes(MainWindowUi &ui, QWidget *container);
+void buildPhotoPage(MainWindowUi &ui, QWidget *page);
+void buildPanels(MainWindowUi &ui);
 // The rename window and its pop-ups (RenameWindowBuilder.cpp).
-void buildRenameWindow(AppDelegate &delegate);
-// The modal parts as the desktop shows them: alerts, folder and file choosers, menus, quit.
-void installDefaultHooks(AppDelegate &delegate);
+void buildRenameWindow(MainWindowUi &ui);
 
 // A picture button with an object name equal to its outlet.
 PRButton *makePictureButton(QWidget *parent, const char *outlet, const char *picture,

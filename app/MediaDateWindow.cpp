@@ -31,7 +31,7 @@ MediaDateWindow::MediaDateWindow(AppDelegate &d) : QObject(&d), d_(d) {
 }
 
 void MediaDateWindow::build() {
-    window = new QDialog(d_.mainWindow.get(), Qt::Dialog);
+    window = new QDialog(d_.ui().mainWindow.get(), Qt::Dialog);
     window->setObjectName(QStringLiteral("mediaDateWindow"));
     window->setWindowTitle(tr("Change Dates"));
     QDialog *w = window;

@@ -1,7 +1,7 @@
 // The media half of the main window: the media table with its drop hint, and the detail pane
 // container on the right.
-#include "app/AppDelegate.h"
 #include "app/MainWindowBuilder.h"
+#include "app/MainWindowUi.h"
 #include "app/MediaColumns.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
@@ -58,7 +58,7 @@ QWidget *plainView(QWidget *parent, const char *outlet) {
 
 } // namespace
 
-void buildMediaPage(AppDelegate &d, QWidget *page) {
+void buildMediaPage(MainWindowUi &ui, QWidget *page) {
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -72,48 +72,48 @@ void buildMediaPage(AppDelegate &d, QWidget *page) {
     tableArea->setObjectName(QStringLiteral("mediaPage"));
     auto *stack = new QStackedLayout(tableArea);
     stack->setStackingMode(QStackedLayout::StackAll);
-    d.dragtableView = new PRDragTableView(tableArea);
-    d.dragtableView->setObjectName(QStringLiteral("dragtableView"));
-    d.mediaHeader = new PSHeadTableCell(d.dragtableView);
-    d.dragtableView->setHorizontalHeader(d.mediaHeader);
-    d.dragtableView->verticalHeader()->hide();
-    d.dragtableView->verticalHeader()->setDefaultSectionSize(26);
-    d.dragtableView->setShowGrid(false);
-    d.dragtableView->setAlternatingRowColors(true);
-    d.dragtableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    d.dragtableView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    d.dragtableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    d.dragtableView->setVerticalScrollBar(new QMScroller(Qt::Vertical, d.dragtableView));
-    d.dragtableView->setHorizontalScrollBar(new QMScroller(Qt::Horizontal, d.dragtableView));
-    d.dragtableView->setIconSize(QSize(16, 16));
-    d.dragtableView->setWordWrap(false);
+    ui.dragtableView = new PRDragTableView(tableArea);
+    ui.dragtableView->setObjectName(QStringLiteral("dragtableView"));
+    ui.mediaHeader = new PSHeadTableCell(ui.dragtableView);
+    ui.dragtableView->setHorizontalHeader(ui.mediaHeader);
+    ui.dragtableView->verticalHeader()->hide();
+    ui.dragtableView->verticalHeader()->setDefaultSectionSize(26);
+    ui.dragtableView->setShowGrid(false);
+    ui.dragtableView->setAlternatingRowColors(true);
+    ui.dragtableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.dragtableView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui.dragtableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui.dragtableView->setVerticalScrollBar(new QMScroller(Qt::Vertical, ui.dragtableView));
+    ui.dragtableView->setHorizontalScrollBar(new QMScroller(Qt::Horizontal, ui.dragtableView));
+    ui.dragtableView->setIconSize(QSize(16, 16));
+    ui.dragtableView->setWordWrap(false);
     // Until the media list is bound, an empty model with the seven columns.
-    auto *empty = new QStandardItemModel(0, int(mediaColumns().size()), d.dragtableView);
+    auto *empty = new QStandardItemModel(0, int(mediaColumns().size()), ui.dragtableView);
     for (int i = 0; i < int(mediaColumns().size()); ++i)
         empty->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(mediaColumns()[i].identifier),
                              Qt::UserRole);
-    d.dragtableView->setModel(empty);
+    ui.dragtableView->setModel(empty);
 
-    d.leftContentView = plainView(tableArea, "leftContentView");
-    auto *layers = new QStackedLayout(d.leftContentView);
+    ui.leftContentView = plainView(tableArea, "leftContentView");
+    auto *layers = new QStackedLayout(ui.leftContentView);
     layers->setStackingMode(QStackedLayout::StackAll);
-    d.leftTipView = buildDropHint(d.leftContentView);
-    d.leftphotoScrView = plainView(d.leftContentView, "leftphotoScrView");
-    d.leftTipCameraImageView = plainView(d.leftContentView, "leftTipCameraImageView");
-    layers->addWidget(d.leftphotoScrView);
-    layers->addWidget(d.leftTipCameraImageView);
-    layers->addWidget(d.leftTipView);
-    stack->addWidget(d.dragtableView);
-    stack->addWidget(d.leftContentView);
-    stack->setCurrentWidget(d.leftContentView);
+    ui.leftTipView = buildDropHint(ui.leftContentView);
+    ui.leftphotoScrView = plainView(ui.leftContentView, "leftphotoScrView");
+    ui.leftTipCameraImageView = plainView(ui.leftContentView, "leftTipCameraImageView");
+    layers->addWidget(ui.leftphotoScrView);
+    layers->addWidget(ui.leftTipCameraImageView);
+    layers->addWidget(ui.leftTipView);
+    stack->addWidget(ui.dragtableView);
+    stack->addWidget(ui.leftContentView);
+    stack->setCurrentWidget(ui.leftContentView);
     splitter->addWidget(tableArea);
 
-    d.mediaContentView = new QWidget(splitter);
-    d.mediaContentView->setObjectName(QStringLiteral("detailPane"));
-    d.mediaContentView->setMinimumWidth(340);
-    d.mediaContentView->setMaximumWidth(520);
-    buildDetailPanes(d, d.mediaContentView);
-    splitter->addWidget(d.mediaContentView);
+    ui.mediaContentView = new QWidget(splitter);
+    ui.mediaContentView->setObjectName(QStringLiteral("detailPane"));
+    ui.mediaContentView->setMinimumWidth(340);
+    ui.mediaContentView->setMaximumWidth(520);
+    buildDetailPanes(ui, ui.mediaContentView);
+    splitter->addWidget(ui.mediaContentView);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
     splitter->setSizes({870, 370});

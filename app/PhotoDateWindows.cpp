@@ -51,7 +51,7 @@ PhotoDateWindows::PhotoDateWindows(AppDelegate &d) : QObject(&d), d_(d) {
 }
 
 void PhotoDateWindows::buildOnePhotoWindow() {
-    changeDateWindow = new QDialog(d_.mainWindow.get(), Qt::Dialog);
+    changeDateWindow = new QDialog(d_.ui().mainWindow.get(), Qt::Dialog);
     changeDateWindow->setObjectName(QStringLiteral("changeDateWindow"));
     changeDateWindow->setWindowTitle(tr("Change Photo Date"));
     auto *column = new QVBoxLayout(changeDateWindow);
@@ -83,7 +83,7 @@ void PhotoDateWindows::buildOnePhotoWindow() {
 }
 
 void PhotoDateWindows::buildSeveralPhotosWindow() {
-    changeMutiDateWindow = new QDialog(d_.mainWindow.get(), Qt::Dialog);
+    changeMutiDateWindow = new QDialog(d_.ui().mainWindow.get(), Qt::Dialog);
     changeMutiDateWindow->setObjectName(QStringLiteral("changeMutiDateWindow"));
     changeMutiDateWindow->setWindowTitle(tr("Change Dates of Selected Photos"));
     QDialog *w = changeMutiDateWindow;
@@ -458,7 +458,7 @@ void PhotoDateWindows::ClickApplyChangeAction() {
     };
     photo::PhotoEditFields edit;
     for (const Field &f : fields) {
-        const QLineEdit *field = d_.photoFieldOutlets.value(QString::fromLatin1(f.outlet));
+        const QLineEdit *field = d_.ui().photoFieldOutlets.value(QString::fromLatin1(f.outlet));
         if (field && field->text() != d_.shownPhotoFields.*f.shown)
             edit.*f.edit = field->text();
     }

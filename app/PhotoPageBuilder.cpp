@@ -1,7 +1,7 @@
 // The photo half of the main window: the source switch (computer or camera), the photo tool
 // buttons, the two photo browsers and the photo edit view.
-#include "app/AppDelegate.h"
 #include "app/MainWindowBuilder.h"
+#include "app/MainWindowUi.h"
 #include "photo/PhotoFields.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
@@ -23,50 +23,50 @@
 
 namespace {
 
-PRButton *tool(AppDelegate &d, PRButton *AppDelegate::*outlet, QWidget *parent, const char *name,
+PRButton *tool(MainWindowUi &ui, PRButton *MainWindowUi::*outlet, QWidget *parent, const char *name,
                const char *picture, const char *title, QHBoxLayout *row) {
     PRButton *button = makePictureButton(parent, name, picture, tr(title), true);
     button->setFixedSize(86, 62);
-    d.*outlet = button;
+    ui.*outlet = button;
     row->addWidget(button);
     return button;
 }
 
-QWidget *buildEditView(AppDelegate &d, QWidget *parent) {
+QWidget *buildEditView(MainWindowUi &ui, QWidget *parent) {
     auto *view = new QWidget(parent);
     view->setObjectName(QStringLiteral("editView"));
     auto *stack = new QStackedLayout(view);
     stack->setStackingMode(QStackedLayout::StackAll);
-    d.editImageView = new PRImageView(view);
-    d.editImageView->setObjectName(QStringLiteral("editImageView"));
+    ui.editImageView = new PRImageView(view);
+    ui.editImageView->setObjectName(QStringLiteral("editImageView"));
     auto *front = new QWidget(view);
     auto *column = new QVBoxLayout(front);
     column->setContentsMargins(16, 12, 16, 12);
     auto *row = new QHBoxLayout;
-    tool(d, &AppDelegate::editBackBtn, front, "editBackBtn", "backnom.png", "Back", row);
+    tool(ui, &MainWindowUi::editBackBtn, front, "editBackBtn", "backnom.png", "Back", row);
     row->addStretch(1);
-    tool(d, &AppDelegate::starteditBtn, front, "starteditBtn", "editnom.png", "Edit", row);
-    tool(d, &AppDelegate::localeditexifBtn, front, "localeditexifBtn", "editexifnom.png",
+    tool(ui, &MainWindowUi::starteditBtn, front, "starteditBtn", "editnom.png", "Edit", row);
+    tool(ui, &MainWindowUi::localeditexifBtn, front, "localeditexifBtn", "editexifnom.png",
          "Edit EXIF", row);
-    tool(d, &AppDelegate::changePhotoDateBtn, front, "changePhotoDateBtn", "savechanges.png",
+    tool(ui, &MainWindowUi::changePhotoDateBtn, front, "changePhotoDateBtn", "savechanges.png",
          "Photo Date", row);
-    tool(d, &AppDelegate::changeMutiPhotoDateBtn, front, "changeMutiPhotoDateBtn",
+    tool(ui, &MainWindowUi::changeMutiPhotoDateBtn, front, "changeMutiPhotoDateBtn",
          "savechanges.png", "All Dates", row);
-    tool(d, &AppDelegate::editTemplateBtn, front, "editTemplateBtn", "templatenom.png", "Template",
-         row);
-    tool(d, &AppDelegate::editApplyBtn, front, "editApplyBtn", "applynom.png", "Apply", row);
+    tool(ui, &MainWindowUi::editTemplateBtn, front, "editTemplateBtn", "templatenom.png",
+         "Template", row);
+    tool(ui, &MainWindowUi::editApplyBtn, front, "editApplyBtn", "applynom.png", "Apply", row);
     column->addLayout(row);
     auto *picture = new QLabel(front);
     picture->setObjectName(QStringLiteral("editPhotoView"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setMinimumSize(200, 160);
     column->addWidget(picture, 1);
-    d.previewProgressor = new QProgressBar(front);
-    d.previewProgressor->setObjectName(QStringLiteral("previewProgressor"));
-    d.previewProgressor->setRange(0, 0);
-    d.previewProgressor->setTextVisible(false);
-    column->addWidget(d.previewProgressor);
-    stack->addWidget(d.editImageView);
+    ui.previewProgressor = new QProgressBar(front);
+    ui.previewProgressor->setObjectName(QStringLiteral("previewProgressor"));
+    ui.previewProgressor->setRange(0, 0);
+    ui.previewProgressor->setTextVisible(false);
+    column->addWidget(ui.previewProgressor);
+    stack->addWidget(ui.editImageView);
     stack->addWidget(front);
     stack->setCurrentWidget(front);
     view->hide();
@@ -74,12 +74,12 @@ QWidget *buildEditView(AppDelegate &d, QWidget *parent) {
 }
 
 // The selected photo's property outline: Key and Value columns, groups opening and closing.
-QTreeView *buildOutline(AppDelegate &d, QWidget *parent) {
+QTreeView *buildOutline(MainWindowUi &ui, QWidget *parent) {
     auto *outline = new QTreeView(parent);
     outline->setObjectName(QStringLiteral("localOutlineView"));
-    d.localTreeController = new QStandardItemModel(0, 2, outline);
-    d.localTreeController->setObjectName(QStringLiteral("localTreeController"));
-    outline->setModel(d.localTreeController);
+    ui.localTreeController = new QStandardItemModel(0, 2, outline);
+    ui.localTreeController->setObjectName(QStringLiteral("localTreeController"));
+    outline->setModel(ui.localTreeController);
     outline->setUniformRowHeights(true);
     outline->setVerticalScrollBar(new QMScroller(Qt::Vertical, outline));
     outline->setAlternatingRowColors(true);
@@ -93,12 +93,12 @@ QTreeView *buildOutline(AppDelegate &d, QWidget *parent) {
         "QTreeView::item:selected { background: #2d5fae; }"
         "QHeaderView::section { background: #1f2024; color: #9da1aa; border: none;"
         " border-right: 1px solid #2a2c31; padding: 4px 6px; }"));
-    d.localOutlineView = outline;
+    ui.localOutlineView = outline;
     return outline;
 }
 
 // The detail column: the photo, its detail fields and, for a located photo, the map.
-QWidget *buildDetails(AppDelegate &d, QWidget *parent) {
+QWidget *buildDetails(MainWindowUi &ui, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("photoDetailScroll"));
     scroll->setWidgetResizable(true);
@@ -111,18 +111,18 @@ QWidget *buildDetails(AppDelegate &d, QWidget *parent) {
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
 
-    d.localPhotoImageView = new QLabel(body);
-    d.localPhotoImageView->setObjectName(QStringLiteral("localPhotoImageView"));
-    d.localPhotoImageView->setAlignment(Qt::AlignCenter);
-    d.localPhotoImageView->setFixedHeight(140);
-    d.localPhotoImageView->setStyleSheet(QStringLiteral(
+    ui.localPhotoImageView = new QLabel(body);
+    ui.localPhotoImageView->setObjectName(QStringLiteral("localPhotoImageView"));
+    ui.localPhotoImageView->setAlignment(Qt::AlignCenter);
+    ui.localPhotoImageView->setFixedHeight(140);
+    ui.localPhotoImageView->setStyleSheet(QStringLiteral(
         "QLabel#localPhotoImageView { background: #0d0e10; border: 1px solid #2a2c31;"
         " border-radius: 6px; }"));
-    column->addWidget(d.localPhotoImageView);
-    d.currentlocalMapView = new MapView(body);
-    d.currentlocalMapView->setObjectName(QStringLiteral("currentlocalMapView"));
-    d.currentlocalMapView->setFixedHeight(170);
-    column->addWidget(d.currentlocalMapView);
+    column->addWidget(ui.localPhotoImageView);
+    ui.currentlocalMapView = new MapView(body);
+    ui.currentlocalMapView->setObjectName(QStringLiteral("currentlocalMapView"));
+    ui.currentlocalMapView->setFixedHeight(170);
+    column->addWidget(ui.currentlocalMapView);
 
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -133,7 +133,7 @@ QWidget *buildDetails(AppDelegate &d, QWidget *parent) {
         field->setObjectName(QString::fromLatin1(row.outlet));
         // Shown, not yet edited here: the photo editors write the photo's properties.
         field->setReadOnly(true);
-        d.photoFieldOutlets.insert(QString::fromLatin1(row.outlet), field);
+        ui.photoFieldOutlets.insert(QString::fromLatin1(row.outlet), field);
         auto *caption = new QLabel(tr(row.label), body);
         caption->setObjectName(QStringLiteral("prefCaption"));
         form->addRow(caption, field);
@@ -144,7 +144,7 @@ QWidget *buildDetails(AppDelegate &d, QWidget *parent) {
         auto *hidden = new QLineEdit(body);
         hidden->setObjectName(QString::fromLatin1(outlet));
         hidden->hide();
-        d.photoFieldOutlets.insert(QString::fromLatin1(outlet), hidden);
+        ui.photoFieldOutlets.insert(QString::fromLatin1(outlet), hidden);
     }
 
     column->addStretch(1);
@@ -154,7 +154,7 @@ QWidget *buildDetails(AppDelegate &d, QWidget *parent) {
 
 } // namespace
 
-void buildPhotoPage(AppDelegate &d, QWidget *page) {
+void buildPhotoPage(MainWindowUi &ui, QWidget *page) {
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -166,39 +166,41 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(6);
-    d.localphotoBtn = makePictureButton(bar, "localphotoBtn", "localphotodown.png", tr("Computer"));
-    d.cameraphotoBtn = makePictureButton(bar, "cameraphotoBtn", "cameraphotonom.png", tr("Camera"));
-    for (PRButton *b : {d.localphotoBtn, d.cameraphotoBtn}) {
+    ui.localphotoBtn =
+        makePictureButton(bar, "localphotoBtn", "localphotodown.png", tr("Computer"));
+    ui.cameraphotoBtn =
+        makePictureButton(bar, "cameraphotoBtn", "cameraphotonom.png", tr("Camera"));
+    for (PRButton *b : {ui.localphotoBtn, ui.cameraphotoBtn}) {
         b->setText(QString());
         b->setFixedSize(36, 28);
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
     // Which camera the camera view shows, or that none is connected.
-    d.deviceNamelab = new QLabel(tr("No camera connected"), bar);
-    d.deviceNamelab->setObjectName(QStringLiteral("deviceNamelab"));
-    d.deviceNamelab->setStyleSheet(QStringLiteral("QLabel#deviceNamelab { color: #9da1aa; }"));
-    d.deviceNamelab->setFixedWidth(150);
+    ui.deviceNamelab = new QLabel(tr("No camera connected"), bar);
+    ui.deviceNamelab->setObjectName(QStringLiteral("deviceNamelab"));
+    ui.deviceNamelab->setStyleSheet(QStringLiteral("QLabel#deviceNamelab { color: #9da1aa; }"));
+    ui.deviceNamelab->setFixedWidth(150);
     row->addSpacing(8);
-    row->addWidget(d.deviceNamelab, 0, Qt::AlignVCenter);
+    row->addWidget(ui.deviceNamelab, 0, Qt::AlignVCenter);
     row->addSpacing(14);
-    tool(d, &AppDelegate::opendeviceBtn, bar, "opendeviceBtn", "opendevice.png", "Open Device",
+    tool(ui, &MainWindowUi::opendeviceBtn, bar, "opendeviceBtn", "opendevice.png", "Open Device",
          row);
-    tool(d, &AppDelegate::downloadPhotoBtn, bar, "downloadPhotoBtn", "downloadphoto.png",
+    tool(ui, &MainWindowUi::downloadPhotoBtn, bar, "downloadPhotoBtn", "downloadphoto.png",
          "Download", row);
-    tool(d, &AppDelegate::importEditPhotoBtn, bar, "importEditPhotoBtn", "importphototoedit.png",
+    tool(ui, &MainWindowUi::importEditPhotoBtn, bar, "importEditPhotoBtn", "importphototoedit.png",
          "Import & Edit", row);
-    tool(d, &AppDelegate::deletePhotoBtn, bar, "deletePhotoBtn", "delete.png", "Delete", row);
-    tool(d, &AppDelegate::viewExifBtn, bar, "viewExifBtn", "editphotometa.png", "EXIF", row);
-    tool(d, &AppDelegate::removeExifBtn, bar, "removeExifBtn", "deletemetadata.png", "Remove EXIF",
-         row);
+    tool(ui, &MainWindowUi::deletePhotoBtn, bar, "deletePhotoBtn", "delete.png", "Delete", row);
+    tool(ui, &MainWindowUi::viewExifBtn, bar, "viewExifBtn", "editphotometa.png", "EXIF", row);
+    tool(ui, &MainWindowUi::removeExifBtn, bar, "removeExifBtn", "deletemetadata.png",
+         "Remove EXIF", row);
     row->addStretch(1);
-    d.importPhotobtn =
+    ui.importPhotobtn =
         makePictureButton(bar, "importPhotobtn", "extractmetanom.png", tr("Add Photos"));
-    d.editMetaDataLocalBtn =
+    ui.editMetaDataLocalBtn =
         makePictureButton(bar, "editMetaDataLocalBtn", "extractmetanom.png", tr("Photo Metadata"));
-    d.remoMetaDataLocalBtn =
+    ui.remoMetaDataLocalBtn =
         makePictureButton(bar, "remoMetaDataLocalBtn", "quickactnom.png", tr("Remove Metadata"));
-    for (PRButton *b : {d.importPhotobtn, d.editMetaDataLocalBtn, d.remoMetaDataLocalBtn}) {
+    for (PRButton *b : {ui.importPhotobtn, ui.editMetaDataLocalBtn, ui.remoMetaDataLocalBtn}) {
         b->setFixedSize(130, 30);
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
@@ -212,43 +214,43 @@ void buildPhotoPage(AppDelegate &d, QWidget *page) {
     sides->setContentsMargins(0, 0, 0, 0);
     sides->setSpacing(1);
 
-    d.localphotoView = new QWidget(body);
-    d.localphotoView->setObjectName(QStringLiteral("localphotoView"));
-    auto *layers = new QStackedLayout(d.localphotoView);
+    ui.localphotoView = new QWidget(body);
+    ui.localphotoView->setObjectName(QStringLiteral("localphotoView"));
+    auto *layers = new QStackedLayout(ui.localphotoView);
     layers->setStackingMode(QStackedLayout::StackAll);
-    d.localPhotoViewImageView = new PRImageView(d.localphotoView);
-    d.hasDeviceImageView = new PRImageView(d.localphotoView);
-    d.localImageBrowserView = new NSDragImageBrowserView(d.localphotoView);
-    d.localImageBrowserView->setObjectName(QStringLiteral("localImageBrowserView"));
-    d.imageBrowserView = new NSDragImageBrowserView(d.localphotoView);
-    d.imageBrowserView->setObjectName(QStringLiteral("imageBrowserView"));
-    d.imageBrowserView->hide();
-    d.localImageBrowserView->setPlaceholderText(tr("Drop photos here, or choose Add Photos"));
-    d.imageBrowserView->setPlaceholderText(tr("Connect a camera and choose Open Device"));
-    d.localImageBrowserView->setViewMode(QListView::IconMode);
-    d.localImageBrowserView->setResizeMode(QListView::Adjust);
-    d.localImageBrowserView->setMovement(QListView::Static);
-    d.localImageBrowserView->setGridSize(QSize(116, 128));
-    d.localImageBrowserView->setSpacing(6);
-    d.localImageBrowserView->setStyleSheet(
+    ui.localPhotoViewImageView = new PRImageView(ui.localphotoView);
+    ui.hasDeviceImageView = new PRImageView(ui.localphotoView);
+    ui.localImageBrowserView = new NSDragImageBrowserView(ui.localphotoView);
+    ui.localImageBrowserView->setObjectName(QStringLiteral("localImageBrowserView"));
+    ui.imageBrowserView = new NSDragImageBrowserView(ui.localphotoView);
+    ui.imageBrowserView->setObjectName(QStringLiteral("imageBrowserView"));
+    ui.imageBrowserView->hide();
+    ui.localImageBrowserView->setPlaceholderText(tr("Drop photos here, or choose Add Photos"));
+    ui.imageBrowserView->setPlaceholderText(tr("Connect a camera and choose Open Device"));
+    ui.localImageBrowserView->setViewMode(QListView::IconMode);
+    ui.localImageBrowserView->setResizeMode(QListView::Adjust);
+    ui.localImageBrowserView->setMovement(QListView::Static);
+    ui.localImageBrowserView->setGridSize(QSize(116, 128));
+    ui.localImageBrowserView->setSpacing(6);
+    ui.localImageBrowserView->setStyleSheet(
         QStringLiteral("QListView#localImageBrowserView::item { color: #e4e6eb; border-radius: "
                        "6px; padding: 3px; }"
                        "QListView#localImageBrowserView::item:selected { background: #2d5fae; }"));
-    d.localImageBrowserView->setUniformItemSizes(true);
-    d.localImageBrowserView->setWordWrap(false);
-    d.localImageBrowserView->setTextElideMode(Qt::ElideMiddle);
-    d.localImageBrowserView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui.localImageBrowserView->setUniformItemSizes(true);
+    ui.localImageBrowserView->setWordWrap(false);
+    ui.localImageBrowserView->setTextElideMode(Qt::ElideMiddle);
+    ui.localImageBrowserView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A static icon view turns drops off on its viewport; the browser takes dropped photos.
-    d.localImageBrowserView->viewport()->setAcceptDrops(true);
-    layers->addWidget(d.localPhotoViewImageView);
-    layers->addWidget(d.hasDeviceImageView);
-    layers->addWidget(d.localImageBrowserView);
-    layers->addWidget(d.imageBrowserView);
-    layers->setCurrentWidget(d.localImageBrowserView);
-    d.hasDeviceImageView->hide();
-    sides->addWidget(d.localphotoView, 1);
-    sides->addWidget(buildOutline(d, body), 1);
-    sides->addWidget(buildDetails(d, body));
-    d.editView = buildEditView(d, body);
+    ui.localImageBrowserView->viewport()->setAcceptDrops(true);
+    layers->addWidget(ui.localPhotoViewImageView);
+    layers->addWidget(ui.hasDeviceImageView);
+    layers->addWidget(ui.localImageBrowserView);
+    layers->addWidget(ui.imageBrowserView);
+    layers->setCurrentWidget(ui.localImageBrowserView);
+    ui.hasDeviceImageView->hide();
+    sides->addWidget(ui.localphotoView, 1);
+    sides->addWidget(buildOutline(ui, body), 1);
+    sides->addWidget(buildDetails(ui, body));
+    ui.editView = buildEditView(ui, body);
     column->addWidget(body, 1);
 }

@@ -1,8 +1,8 @@
 // The rename window: the custom-text mode and the metadata mode, each under its radio button,
 // the token, position and date pop-ups, an example of the first selected file's new name, and
 // Cancel and Rename.
-#include "app/AppDelegate.h"
 #include "app/MainWindowBuilder.h"
+#include "app/MainWindowUi.h"
 #include "platform/Localization.h"
 #include "ui/PRCustomeWindow.h"
 
@@ -53,9 +53,9 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *control) {
 
 } // namespace
 
-void buildRenameWindow(AppDelegate &d) {
-    d.renameWindow = std::make_unique<QDialog>(d.mainWindow.get(), Qt::Dialog);
-    QDialog &window = *d.renameWindow;
+void buildRenameWindow(MainWindowUi &ui) {
+    ui.renameWindow = std::make_unique<QDialog>(ui.mainWindow.get(), Qt::Dialog);
+    QDialog &window = *ui.renameWindow;
     window.setObjectName(QStringLiteral("renameWindow"));
     window.setWindowTitle(tr("Rename Files"));
     window.setMinimumWidth(620);
@@ -100,54 +100,54 @@ void buildRenameWindow(AppDelegate &d) {
     grid->setColumnStretch(2, 1);
     int row = 0;
 
-    d.customerFileNameBtn = named(new QRadioButton(&window), "customerFileNameBtn");
-    grid->addWidget(d.customerFileNameBtn, row++, 0, 1, 4);
-    d.customNamelab = named(new QLineEdit(&window), "customNamelab");
-    d.customNamelab->setPlaceholderText(tr("New file name, without extension"));
-    grid->addWidget(caption(&window, tr("Name:"), d.customNamelab), row, 1);
-    grid->addWidget(d.customNamelab, row++, 2, 1, 2);
-    d.checkStartNumber = named(new QCheckBox(&window), "checkStartNumber");
-    d.checkStartNumber->setText(tr("Add a running number (000001, 000002, \u2026)"));
-    grid->addWidget(d.checkStartNumber, row++, 2, 1, 2);
+    ui.customerFileNameBtn = named(new QRadioButton(&window), "customerFileNameBtn");
+    grid->addWidget(ui.customerFileNameBtn, row++, 0, 1, 4);
+    ui.customNamelab = named(new QLineEdit(&window), "customNamelab");
+    ui.customNamelab->setPlaceholderText(tr("New file name, without extension"));
+    grid->addWidget(caption(&window, tr("Name:"), ui.customNamelab), row, 1);
+    grid->addWidget(ui.customNamelab, row++, 2, 1, 2);
+    ui.checkStartNumber = named(new QCheckBox(&window), "checkStartNumber");
+    ui.checkStartNumber->setText(tr("Add a running number (000001, 000002, \u2026)"));
+    grid->addWidget(ui.checkStartNumber, row++, 2, 1, 2);
 
     auto *rule = new QFrame(&window);
     rule->setFrameShape(QFrame::HLine);
     rule->setStyleSheet(QStringLiteral("color: #2c2e34;"));
     grid->addWidget(rule, row++, 0, 1, 4);
 
-    d.metaFileNameBtn = named(new QRadioButton(&window), "metaFileNameBtn");
-    grid->addWidget(d.metaFileNameBtn, row++, 0, 1, 4);
-    d.filenameFormatstrlab = named(new QLineEdit(&window), "filenameFormatstrlab");
-    d.filenameFormatstrlab->setText(QStringLiteral("{Existing File Name}"));
-    grid->addWidget(caption(&window, tr("Template:"), d.filenameFormatstrlab), row, 1);
-    grid->addWidget(d.filenameFormatstrlab, row++, 2, 1, 2);
+    ui.metaFileNameBtn = named(new QRadioButton(&window), "metaFileNameBtn");
+    grid->addWidget(ui.metaFileNameBtn, row++, 0, 1, 4);
+    ui.filenameFormatstrlab = named(new QLineEdit(&window), "filenameFormatstrlab");
+    ui.filenameFormatstrlab->setText(QStringLiteral("{Existing File Name}"));
+    grid->addWidget(caption(&window, tr("Template:"), ui.filenameFormatstrlab), row, 1);
+    grid->addWidget(ui.filenameFormatstrlab, row++, 2, 1, 2);
 
-    d.addTagsButton = named(new QComboBox(&window), "addTagsButton");
-    d.tagpostionButton = named(new QComboBox(&window), "tagpostionButton");
+    ui.addTagsButton = named(new QComboBox(&window), "addTagsButton");
+    ui.tagpostionButton = named(new QComboBox(&window), "tagpostionButton");
     auto *insertRow = new QHBoxLayout;
     insertRow->setSpacing(8);
-    insertRow->addWidget(d.addTagsButton);
-    insertRow->addWidget(caption(&window, tr("at"), d.tagpostionButton));
-    insertRow->addWidget(d.tagpostionButton);
+    insertRow->addWidget(ui.addTagsButton);
+    insertRow->addWidget(caption(&window, tr("at"), ui.tagpostionButton));
+    insertRow->addWidget(ui.tagpostionButton);
     insertRow->addStretch(1);
-    grid->addWidget(caption(&window, tr("Insert:"), d.addTagsButton), row, 1);
+    grid->addWidget(caption(&window, tr("Insert:"), ui.addTagsButton), row, 1);
     grid->addLayout(insertRow, row++, 2, 1, 2);
 
-    d.renameDateFormatBtn = named(new QComboBox(&window), "renameDateFormatBtn");
-    grid->addWidget(caption(&window, tr("Camera date:"), d.renameDateFormatBtn), row, 1);
-    grid->addWidget(d.renameDateFormatBtn, row++, 2, Qt::AlignLeft);
+    ui.renameDateFormatBtn = named(new QComboBox(&window), "renameDateFormatBtn");
+    grid->addWidget(caption(&window, tr("Camera date:"), ui.renameDateFormatBtn), row, 1);
+    grid->addWidget(ui.renameDateFormatBtn, row++, 2, Qt::AlignLeft);
 
-    d.keepFileNameBtn = named(new QCheckBox(&window), "keepFileNameBtn");
-    d.keepFileNameBtn->setChecked(true);
-    d.replaceInvaidStrBtn = named(new QCheckBox(&window), "replaceInvaidStrBtn");
-    d.seqNumBtn = named(new QCheckBox(&window), "seqNumBtn");
-    for (QAbstractButton *box : {d.keepFileNameBtn, d.replaceInvaidStrBtn, d.seqNumBtn})
+    ui.keepFileNameBtn = named(new QCheckBox(&window), "keepFileNameBtn");
+    ui.keepFileNameBtn->setChecked(true);
+    ui.replaceInvaidStrBtn = named(new QCheckBox(&window), "replaceInvaidStrBtn");
+    ui.seqNumBtn = named(new QCheckBox(&window), "seqNumBtn");
+    for (QAbstractButton *box : {ui.keepFileNameBtn, ui.replaceInvaidStrBtn, ui.seqNumBtn})
         grid->addWidget(box, row++, 2, 1, 2);
 
     // The third radio of the group: both modes clear it and nothing reads it, so it is not shown.
-    d.keepCurrentFileNameBtn = named(new QRadioButton(&window), "keepCurrentFileNameBtn");
-    d.keepCurrentFileNameBtn->setAutoExclusive(false);
-    d.keepCurrentFileNameBtn->hide();
+    ui.keepCurrentFileNameBtn = named(new QRadioButton(&window), "keepCurrentFileNameBtn");
+    ui.keepCurrentFileNameBtn->setAutoExclusive(false);
+    ui.keepCurrentFileNameBtn->hide();
 
     grid->setRowMinimumHeight(row++, 4);
     auto *example = named(new QLabel(&window), "renamePreview");
@@ -164,22 +164,7 @@ void buildRenameWindow(AppDelegate &d) {
     rename->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(rename);
+    ui.renameCancelButton = cancel;
+    ui.renameButton = rename;
     grid->addLayout(buttons, row++, 0, 1, 4);
-
-    QObject::connect(d.customerFileNameBtn, &QAbstractButton::clicked, &d,
-                     [&d] { d.ClickRenamewithCustomtextAction(); });
-    QObject::connect(d.metaFileNameBtn, &QAbstractButton::clicked, &d,
-                     [&d] { d.ClickRenamewithMetadataAction(); });
-    QObject::connect(d.keepFileNameBtn, &QAbstractButton::clicked, &d,
-                     [&d] { d.KeepExistingFileNameAction(); });
-    QObject::connect(d.addTagsButton, &QComboBox::activated, &d,
-                     [&d] { d.InsertPhotoTagsFileNameAction(); });
-    QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.CloseRenameWindowAction(); });
-    QObject::connect(rename, &QPushButton::clicked, &d,
-                     [&d] { d.SaveChangesRenameWindowAction(); });
-    // Closing the window by its frame is a Cancel; the window is hidden, never destroyed.
-    QObject::connect(&window, &QDialog::rejected, &d, [&d] {
-        if (!d.isRenaming())
-            d.CloseRenameWindowAction();
-    });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class AppDelegate;
+struct MainWindowUi;
 
 // Builds the text and image watermark dialogs with their fields (AppDelegateWatermarks.cpp).
-void buildWatermarkDialogs(AppDelegate &d);
+void buildWatermarkDialogs(MainWindowUi &ui);

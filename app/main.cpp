@@ -52,14 +52,14 @@ int main(int argc, char *argv[]) {
     AppDelegate delegate(defaults, Workspace::shared());
     delegate.launch();
     MapView::preloadOutlines();
-    delegate.mainWindow->setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));
+    delegate.ui().mainWindow->setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));
     // Centred on the screen it opens on.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = delegate.mainWindow->frameGeometry();
+        QRect frame = delegate.ui().mainWindow->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
-        delegate.mainWindow->move(frame.topLeft());
+        delegate.ui().mainWindow->move(frame.topLeft());
     }
-    delegate.mainWindow->show();
+    delegate.ui().mainWindow->show();
 
     QStringList paths;
     // The arguments as the file system's bytes (Qt has taken its own options out of argv by now),

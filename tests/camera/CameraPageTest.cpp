@@ -49,8 +49,8 @@ protected:
     AppDelegate &openCard() {
         AppDelegate &d = start();
         d.storagelocation = dir.filePath(QStringLiteral("store"));
-        d.mainWindow->show();
-        d.photoModeBtn->click();
+        d.ui().mainWindow->show();
+        d.ui().photoModeBtn->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return d.currentDevice != nullptr; }, kWaitMs));
         d.runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"));
         d.runCommand(QStringLiteral("OpenDeviceAction"));
@@ -58,7 +58,7 @@ protected:
         return d;
     }
     void select(const QList<int> &rows) {
-        auto *selection = delegate->imageBrowserView->selectionModel();
+        auto *selection = delegate->ui().imageBrowserView->selectionModel();
         selection->clearSelection();
         for (int row : rows)
             selection->select(delegate->cameraPhotoModel->index(row), QItemSelectionModel::Select);
@@ -80,11 +80,11 @@ protected:
 TEST_F(CameraPage, TheCameraArrivesAndItsItemsAreListedWithPictures) {
     AppDelegate &d = openCard();
     EXPECT_FALSE(d.blocalMode());
-    EXPECT_TRUE(d.imageBrowserView->isVisible());
-    EXPECT_FALSE(d.localImageBrowserView->isVisible());
-    EXPECT_TRUE(d.deviceNamelab->toolTip().startsWith(QStringLiteral("Directory Browse")));
-    EXPECT_TRUE(d.deviceNamelab->toolTip().contains(QDir::toNativeSeparators(card.root)));
-    EXPECT_TRUE(d.changtoiOSmodemenu->isEnabled());
+    EXPECT_TRUE(d.ui().imageBrowserView->isVisible());
+    EXPECT_FALSE(d.ui().localImageBrowserView->isVisible());
+    EXPECT_TRUE(d.ui().deviceNamelab->toolTip().startsWith(QStringLiteral("Directory Browse")));
+    EXPECT_TRUE(d.ui().deviceNamelab->toolTip().contains(QDir::toNativeSeparators(card.root)));
+    EXPECT_TRUE(d.ui().changtoiOSmodemenu->isEnabled());
     EXPECT_EQ(d.mCameras.size(), 1);
     ASSERT_EQ(d.cameItemArray.size(), 3);
     const char *names[] = {"IMG_0001.JPG", "IMG_0001.JPG", "MVI_0002.MOV"};
@@ -99,13 +99,13 @@ TEST_F(CameraPage, TheCameraArrivesAndItsItemsAreListedWithPictures) {
         EXPECT_FALSE(
             d.cameraPhotoModel->data(d.cameraPhotoModel->index(i), Qt::DecorationRole).isNull());
     }
-    EXPECT_FALSE(d.camerataskProgressor->isVisible());
+    EXPECT_FALSE(d.ui().camerataskProgressor->isVisible());
 
     // Back to the computer's photos.
     d.runCommand(QStringLiteral("ChangeToImportComputerPhoto"));
     EXPECT_TRUE(d.blocalMode());
-    EXPECT_TRUE(d.localImageBrowserView->isVisible());
-    EXPECT_FALSE(d.imageBrowserView->isVisible());
+    EXPECT_TRUE(d.ui().localImageBrowserView->isVisible());
+    EXPECT_FALSE(d.ui().imageBrowserView->isVisible());
 }
 
 TEST_F(CameraPage, DownloadsOfSameNamedPhotosBothArriveAndAreCounted) {
@@ -124,7 +124,7 @@ TEST_F(CameraPage, DownloadsOfSameNamedPhotosBothArriveAndAreCounted) {
     EXPECT_EQ(testsupport::fileHash(second), testsupport::fileHash(card.second));
     EXPECT_TRUE(d.localPhotoItems.isEmpty()); // plain downloads do not join the photo list
     EXPECT_TRUE(d.batchStatus()->failures().isEmpty());
-    EXPECT_FALSE(d.camerataskProgressor->isVisible());
+    EXPECT_FALSE(d.ui().camerataskProgressor->isVisible());
 
     // The same photo again: a third name, the earlier download stays.
     select({0});
@@ -152,7 +152,7 @@ TEST_F(CameraPage, DownloadToEditJoinsThePhotoListInLocalMode) {
     select({1, 2});
     download("DownloadImportEditePhotoAction");
     EXPECT_TRUE(d.blocalMode());
-    EXPECT_TRUE(d.localImageBrowserView->isVisible());
+    EXPECT_TRUE(d.ui().localImageBrowserView->isVisible());
     ASSERT_EQ(d.localPhotoItems.size(), 2);
     EXPECT_EQ(d.localPhotoItems[0]->fileName(), u"IMG_0001.JPG");
     EXPECT_EQ(d.localPhotoItems[1]->fileType(), u"Movie");
@@ -167,8 +167,8 @@ TEST_F(CameraPage, ViewExifDataShowsTheDownloadedPhotoAndStopsAtAMovie) {
     download("ViewExifData");
     EXPECT_EQ(storedFiles(), QStringList{QStringLiteral("IMG_0001.JPG")});
     EXPECT_EQ(d.currentFileName, u"IMG_0001.JPG");
-    EXPECT_EQ(d.photoFieldOutlets.value(QStringLiteral("cameraMakelab"))->text(), u"Acme");
-    EXPECT_GT(d.localTreeController->rowCount(), 0);
+    EXPECT_EQ(d.ui().photoFieldOutlets.value(QStringLiteral("cameraMakelab"))->text(), u"Acme");
+    EXPECT_GT(d.ui().localTreeController->rowCount(), 0);
 }
 
 TEST_F(CameraPage, DeleteAsksFirstAndRemovesOnlyWhatTheCameraDeleted) {
@@ -233,7 +233,7 @@ TEST_F(CameraPage, PhotoDateInCameraModeWritesTheDatesFromAPrivateDownload) {
     AppDelegate &d = openCard();
     select({0});
     d.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
-    auto *window = d.mainWindow->findChild<QDialog *>(QStringLiteral("changeDateWindow"));
+    auto *window = d.ui().mainWindow->findChild<QDialog *>(QStringLiteral("changeDateWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     window->findChild<QLineEdit *>(QStringLiteral("orignalDatelab"))
@@ -265,7 +265,7 @@ TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
     EXPECT_TRUE(d.cameItemArray.isEmpty());
     EXPECT_EQ(d.cameraPhotoModel->rowCount(), 0);
     EXPECT_TRUE(d.mCameras.isEmpty());
-    EXPECT_EQ(d.deviceNamelab->toolTip(), u"No camera connected");
+    EXPECT_EQ(d.ui().deviceNamelab->toolTip(), u"No camera connected");
 }
 
 } // namespace

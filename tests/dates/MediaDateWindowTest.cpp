@@ -47,12 +47,12 @@ protected:
                 library::importMediaFile(path, library::ImportSource::ChosenFile));
         d.localPhotoItemArray.scheduleRefresh();
         QTest::qWait(MediaList::RefreshIntervalMs + 100);
-        d.mainWindow->show();
-        d.dragtableView->selectAll();
+        d.ui().mainWindow->show();
+        d.ui().dragtableView->selectAll();
         return d;
     }
     template <class T> T *field(const char *name) {
-        return delegate->mediaDateWindow->window->findChild<T *>(QString::fromLatin1(name));
+        return delegate->mediaDatesWindow()->window->findChild<T *>(QString::fromLatin1(name));
     }
     QString output(const QString &source) const {
         return QDir(delegate->storagelocation).filePath(QFileInfo(source).fileName());
@@ -78,7 +78,7 @@ protected:
 TEST_F(MediaDateWindowTest, SetModeRefusesAnIncompleteDateThenSetsStepByStep) {
     AppDelegate &d = open();
     d.runCommand(u"EditvideofileDateInfoAction"_qs);
-    QDialog *window = d.mediaDateWindow->window;
+    QDialog *window = d.mediaDatesWindow()->window;
     ASSERT_TRUE(window->isVisible());
     auto *date = field<QLineEdit>("mutSetDatelab");
     // The first selected file's date (the clip has none but its file's) as the hint.
@@ -116,7 +116,7 @@ TEST_F(MediaDateWindowTest, ShiftModeMovesEachFilesOwnDateAndCancelWritesNothing
     d.runCommand(u"EditvideofileDateInfoAction"_qs);
     field<QLineEdit>("dayVaulab")->setText(u"3"_qs);
     d.runCommand(u"ClickMutiDateChangedCancelAction"_qs);
-    EXPECT_FALSE(d.mediaDateWindow->window->isVisible());
+    EXPECT_FALSE(d.mediaDatesWindow()->window->isVisible());
     EXPECT_TRUE(field<QLineEdit>("dayVaulab")->text().isEmpty());
     QTest::qWait(50);
     EXPECT_TRUE(QDir(d.storagelocation).entryList(QDir::Files).isEmpty());
@@ -129,7 +129,7 @@ TEST_F(MediaDateWindowTest, ShiftModeMovesEachFilesOwnDateAndCancelWritesNothing
             library::importMediaFile(path, library::ImportSource::ChosenFile));
     d.localPhotoItemArray.scheduleRefresh();
     QTest::qWait(MediaList::RefreshIntervalMs + 100);
-    d.dragtableView->selectAll();
+    d.ui().dragtableView->selectAll();
     d.runCommand(u"EditvideofileDateInfoAction"_qs);
     field<QLineEdit>("dayVaulab")->setText(u"1"_qs);
     field<QLineEdit>("hourVaulab")->setText(u"2"_qs);
@@ -143,7 +143,7 @@ TEST_F(MediaDateWindowTest, DatesMenuRunsTheMediaCommandsAndThePhotoCopiesSitInT
     AppDelegate &d = open();
     QMenu *dates = nullptr;
     QMenu *photo = nullptr;
-    for (QAction *a : d.mainMenuBar->actions()) {
+    for (QAction *a : d.ui().mainMenuBar->actions()) {
         if (a->text() == u"Dates")
             dates = a->menu();
         if (a->text() == u"Photo")
@@ -166,7 +166,7 @@ TEST_F(MediaDateWindowTest, DatesMenuRunsTheMediaCommandsAndThePhotoCopiesSitInT
     for (const char *command :
          {"ClickCopyModiyDateToCreateDateAction", "ClickCopyCreatedDateToModifyDateAction"})
         EXPECT_TRUE(inPhoto.contains(QString::fromLatin1(command))) << command;
-    for (QAction *a : d.mainWindow->findChildren<QAction *>()) {
+    for (QAction *a : d.ui().mainWindow->findChildren<QAction *>()) {
         if (a->objectName() == u"CopyvideoTitletoFileNameAction" ||
             a->objectName() == u"CopyvideofilenametoTitleAction") {
             EXPECT_TRUE(a->isEnabled());

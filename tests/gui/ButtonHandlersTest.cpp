@@ -20,33 +20,34 @@ using ButtonHandlersTest = GuiFixture;
 
 TEST_F(ButtonHandlersTest, CompressButtonShowsItsPictureDuringAndAfterItsMenu) {
     AppDelegate &d = start();
-    d.mainWindow->show();
+    d.ui().mainWindow->show();
     watchedButtons = {QStringLiteral("videoCompressBtn")};
-    d.videoCompressBtn->setImageNamed(QStringLiteral("somethingelse.png"));
-    QTest::mousePress(d.videoCompressBtn, Qt::LeftButton);
+    d.ui().videoCompressBtn->setImageNamed(QStringLiteral("somethingelse.png"));
+    QTest::mousePress(d.ui().videoCompressBtn, Qt::LeftButton);
     ASSERT_EQ(menus.size(), 1);
-    EXPECT_EQ(menus[0].menu, d.videoCompressMenu);
+    EXPECT_EQ(menus[0].menu, d.ui().videoCompressMenu);
     EXPECT_EQ(menus[0].pictures, QStringList{QStringLiteral("compressbtn.png")});
-    EXPECT_EQ(d.videoCompressBtn->imageName(), QStringLiteral("compressbtn.png"));
+    EXPECT_EQ(d.ui().videoCompressBtn->imageName(), QStringLiteral("compressbtn.png"));
     // Under the button's lower-left corner, 4 points lower.
     EXPECT_EQ(menus[0].at,
-              d.videoCompressBtn->mapToGlobal(QPoint(0, d.videoCompressBtn->height())) +
+              d.ui().videoCompressBtn->mapToGlobal(QPoint(0, d.ui().videoCompressBtn->height())) +
                   QPoint(0, 4));
 }
 
 TEST_F(ButtonHandlersTest, RemoveExifPressLeavesTheViewExifPictureAlone) {
     AppDelegate &d = start();
-    d.viewExifBtn->setImageNamed(QStringLiteral("editphotometa.png"));
+    d.ui().viewExifBtn->setImageNamed(QStringLiteral("editphotometa.png"));
     watchedButtons = {QStringLiteral("viewExifBtn"), QStringLiteral("removeExifBtn")};
-    post("MybuttonMouseDown", d.removeExifBtn);
+    post("MybuttonMouseDown", d.ui().removeExifBtn);
     ASSERT_EQ(menus.size(), 1);
-    EXPECT_EQ(menus[0].menu, d.removeExifMenu);
+    EXPECT_EQ(menus[0].menu, d.ui().removeExifMenu);
     EXPECT_EQ(menus[0].pictures, (QStringList{QStringLiteral("editphotometa.png"),
                                               QStringLiteral("deletemetadata.png")}));
-    EXPECT_EQ(d.viewExifBtn->imageName(), QStringLiteral("editphotometa.png"));
+    EXPECT_EQ(d.ui().viewExifBtn->imageName(), QStringLiteral("editphotometa.png"));
     // The EXIF menus open one button height lower.
-    EXPECT_EQ(menus[0].at, d.removeExifBtn->mapToGlobal(QPoint(0, d.removeExifBtn->height())) +
-                               QPoint(0, d.removeExifBtn->height()));
+    EXPECT_EQ(menus[0].at,
+              d.ui().removeExifBtn->mapToGlobal(QPoint(0, d.ui().removeExifBtn->height())) +
+                  QPoint(0, d.ui().removeExifBtn->height()));
 }
 
 TEST_F(ButtonHandlersTest, EveryMenuButtonPopsItsMenuWhereTabled) {
@@ -57,19 +58,23 @@ TEST_F(ButtonHandlersTest, EveryMenuButtonPopsItsMenuWhereTabled) {
         QPoint offset;
     };
     const Case cases[] = {
-        {d.videoConvertBtn, d.VideoConvertMenu, {0, 4}},
-        {d.videoWaterMarkBtn, d.videoWaterMarkMenu, {0, 4}},
-        {d.videoExtractBtn, d.videoExtractMenu, {0, 4}},
-        {d.videoEditBtn, d.videoEditMenu, {4, 4}},
-        {d.importPhotobtn, d.importPhotoMenu, {0, 4}},
-        {d.extractMetaBtn, d.extractMetaMenu, {0, 4}},
-        {d.convertAndCompressBtn, d.convertAndCompressMenu, {0, 4}},
-        {d.importandExportBtn, d.importandExportMenu, {0, 4}},
-        {d.changePhotoDateBtn, d.changePhotoDateMenu, {0, 4}},
-        {d.changeMutiPhotoDateBtn, d.changeMutiPhotoDateMenu, {0, 4}},
-        {d.editMetaDataLocalBtn, d.editExifMenu, {0, d.editMetaDataLocalBtn->height()}},
-        {d.viewExifBtn, d.editExifMenu, {0, d.viewExifBtn->height()}},
-        {d.remoMetaDataLocalBtn, d.removeExifMenu, {0, d.remoMetaDataLocalBtn->height()}},
+        {d.ui().videoConvertBtn, d.ui().VideoConvertMenu, {0, 4}},
+        {d.ui().videoWaterMarkBtn, d.ui().videoWaterMarkMenu, {0, 4}},
+        {d.ui().videoExtractBtn, d.ui().videoExtractMenu, {0, 4}},
+        {d.ui().videoEditBtn, d.ui().videoEditMenu, {4, 4}},
+        {d.ui().importPhotobtn, d.ui().importPhotoMenu, {0, 4}},
+        {d.ui().extractMetaBtn, d.ui().extractMetaMenu, {0, 4}},
+        {d.ui().convertAndCompressBtn, d.ui().convertAndCompressMenu, {0, 4}},
+        {d.ui().importandExportBtn, d.ui().importandExportMenu, {0, 4}},
+        {d.ui().changePhotoDateBtn, d.ui().changePhotoDateMenu, {0, 4}},
+        {d.ui().changeMutiPhotoDateBtn, d.ui().changeMutiPhotoDateMenu, {0, 4}},
+        {d.ui().editMetaDataLocalBtn,
+         d.ui().editExifMenu,
+         {0, d.ui().editMetaDataLocalBtn->height()}},
+        {d.ui().viewExifBtn, d.ui().editExifMenu, {0, d.ui().viewExifBtn->height()}},
+        {d.ui().remoMetaDataLocalBtn,
+         d.ui().removeExifMenu,
+         {0, d.ui().remoMetaDataLocalBtn->height()}},
     };
     for (const Case &c : cases) {
         menus.clear();
@@ -90,21 +95,24 @@ TEST_F(ButtonHandlersTest, CommandButtonsRunTheirCommandBetweenTheirPictures) {
         const char *after;
     };
     const Case cases[] = {
-        {d.SaveMediaChangesBtn, "SaveMeidaFileChangesAction", "extractmetadown.png",
+        {d.ui().SaveMediaChangesBtn, "SaveMeidaFileChangesAction", "extractmetadown.png",
          "extractmetanom.png"},
-        {d.starteditBtn, "StartEditViewAction", "editdown.png", "editnom.png"},
-        {d.editBackBtn, "HideEditViewAction", "backdown.png", "backdown.png"},
-        {d.videoRenameBtn, "ShowRenameWindowAction", "renamebtn.png", "renamebtn.png"},
-        {d.deletePhotoBtn, "DeletePhotoAction", "delete.png", "delete.png"},
-        {d.writeXmpBtn, "BatchWriteXMPFileToVideoAction", "savechangenom.png", "savechangenom.png"},
-        {d.CancelXmpBtn, "CanelXMPMetadataToPhotosAction", "quickactnom.png", "quickactnom.png"},
-        {d.downloadPhotoBtn, "DownloadPhotoAction", "downloadphoto.png", "downloadphoto.png"},
-        {d.importEditPhotoBtn, "DownloadImportEditePhotoAction", "importphototoedit.png",
+        {d.ui().starteditBtn, "StartEditViewAction", "editdown.png", "editnom.png"},
+        {d.ui().editBackBtn, "HideEditViewAction", "backdown.png", "backdown.png"},
+        {d.ui().videoRenameBtn, "ShowRenameWindowAction", "renamebtn.png", "renamebtn.png"},
+        {d.ui().deletePhotoBtn, "DeletePhotoAction", "delete.png", "delete.png"},
+        {d.ui().writeXmpBtn, "BatchWriteXMPFileToVideoAction", "savechangenom.png",
+         "savechangenom.png"},
+        {d.ui().CancelXmpBtn, "CanelXMPMetadataToPhotosAction", "quickactnom.png",
+         "quickactnom.png"},
+        {d.ui().downloadPhotoBtn, "DownloadPhotoAction", "downloadphoto.png", "downloadphoto.png"},
+        {d.ui().importEditPhotoBtn, "DownloadImportEditePhotoAction", "importphototoedit.png",
          "importphototoedit.png"},
-        {d.editTemplateBtn, "ExportTemplateDataToPlist", "templatedown.png", "templatedown.png"},
-        {d.editApplyBtn, "ClickApplyChangeAction", "applydown.png", "applydown.png"},
-        {d.localeditexifBtn, "StartEditViewAction", "editexifnom.png", "editexifnom.png"},
-        {d.addImgWaterMarkBtn, "OpenPhototoAddWaterMarkAction", "extractmetanom.png",
+        {d.ui().editTemplateBtn, "ExportTemplateDataToPlist", "templatedown.png",
+         "templatedown.png"},
+        {d.ui().editApplyBtn, "ClickApplyChangeAction", "applydown.png", "applydown.png"},
+        {d.ui().localeditexifBtn, "StartEditViewAction", "editexifnom.png", "editexifnom.png"},
+        {d.ui().addImgWaterMarkBtn, "OpenPhototoAddWaterMarkAction", "extractmetanom.png",
          "extractmetanom.png"},
     };
     for (const Case &c : cases) {
@@ -119,18 +127,19 @@ TEST_F(ButtonHandlersTest, CommandButtonsRunTheirCommandBetweenTheirPictures) {
 
 TEST_F(ButtonHandlersTest, SourceSwitchSetsBothPicturesAndOpenDeviceEnablesThePhotoButtons) {
     AppDelegate &d = start();
-    post("MybuttonMouseDown", d.cameraphotoBtn);
-    EXPECT_EQ(d.cameraphotoBtn->imageName(), QStringLiteral("cameraphotodown.png"));
-    EXPECT_EQ(d.localphotoBtn->imageName(), QStringLiteral("localphotonom.png"));
-    post("MybuttonMouseDown", d.localphotoBtn);
-    EXPECT_EQ(d.localphotoBtn->imageName(), QStringLiteral("localphotodown.png"));
-    EXPECT_EQ(d.cameraphotoBtn->imageName(), QStringLiteral("cameraphotonom.png"));
+    post("MybuttonMouseDown", d.ui().cameraphotoBtn);
+    EXPECT_EQ(d.ui().cameraphotoBtn->imageName(), QStringLiteral("cameraphotodown.png"));
+    EXPECT_EQ(d.ui().localphotoBtn->imageName(), QStringLiteral("localphotonom.png"));
+    post("MybuttonMouseDown", d.ui().localphotoBtn);
+    EXPECT_EQ(d.ui().localphotoBtn->imageName(), QStringLiteral("localphotodown.png"));
+    EXPECT_EQ(d.ui().cameraphotoBtn->imageName(), QStringLiteral("cameraphotonom.png"));
 
     bool opened = false;
     d.registerCommand(QStringLiteral("OpenDeviceAction"), [&](QAction *) { opened = true; });
-    post("MybuttonMouseDown", d.opendeviceBtn);
+    post("MybuttonMouseDown", d.ui().opendeviceBtn);
     EXPECT_TRUE(opened);
-    for (PRButton *b : {d.deletePhotoBtn, d.downloadPhotoBtn, d.viewExifBtn, d.removeExifBtn})
+    for (PRButton *b :
+         {d.ui().deletePhotoBtn, d.ui().downloadPhotoBtn, d.ui().viewExifBtn, d.ui().removeExifBtn})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
@@ -142,14 +151,14 @@ TEST_F(ButtonHandlersTest, HoverPicturesFollowTheirTable) {
         const char *exited;
     };
     const Case cases[] = {
-        {d.editBackBtn, "backdown.png", "backnom.png"},
-        {d.editTemplateBtn, "templatedown.png", "templatenom.png"},
-        {d.editApplyBtn, "applydown.png", "applynom.png"},
-        {d.starteditBtn, "editdown.png", "editnom.png"},
-        {d.remoMetaDataLocalBtn, "quickactdown.png", "quickactnom.png"},
-        {d.SaveMediaChangesBtn, "savechangedown.png", "savechangenom.png"},
-        {d.extractMetaBtn, "extractmetadown.png", "extractmetanom.png"},
-        {d.convertAndCompressBtn, "extractmetadown.png", "extractmetanom.png"},
+        {d.ui().editBackBtn, "backdown.png", "backnom.png"},
+        {d.ui().editTemplateBtn, "templatedown.png", "templatenom.png"},
+        {d.ui().editApplyBtn, "applydown.png", "applynom.png"},
+        {d.ui().starteditBtn, "editdown.png", "editnom.png"},
+        {d.ui().remoMetaDataLocalBtn, "quickactdown.png", "quickactnom.png"},
+        {d.ui().SaveMediaChangesBtn, "savechangedown.png", "savechangenom.png"},
+        {d.ui().extractMetaBtn, "extractmetadown.png", "extractmetanom.png"},
+        {d.ui().convertAndCompressBtn, "extractmetadown.png", "extractmetanom.png"},
     };
     for (const Case &c : cases) {
         post("PRbuttonMouseEntered", c.button);
@@ -157,9 +166,9 @@ TEST_F(ButtonHandlersTest, HoverPicturesFollowTheirTable) {
         post("PRbuttonMouseExited", c.button);
         EXPECT_EQ(c.button->imageName(), QString::fromLatin1(c.exited));
     }
-    const QString kept = d.videoCompressBtn->imageName();
-    post("PRbuttonMouseEntered", d.videoCompressBtn);
-    EXPECT_EQ(d.videoCompressBtn->imageName(), kept);
+    const QString kept = d.ui().videoCompressBtn->imageName();
+    post("PRbuttonMouseEntered", d.ui().videoCompressBtn);
+    EXPECT_EQ(d.ui().videoCompressBtn->imageName(), kept);
 }
 
 TEST_F(ButtonHandlersTest, PictureButtonPostsItsNotificationsWithItselfAsObject) {
@@ -169,14 +178,14 @@ TEST_F(ButtonHandlersTest, PictureButtonPostsItsNotificationsWithItselfAsObject)
     for (const char *name : {"MybuttonMouseDown", "PRbuttonMouseEntered", "PRbuttonMouseExited"})
         NotificationCenter::defaultCenter().addObserver(&observer, QString::fromLatin1(name),
                                                         [&](const Notification &n) {
-                                                            if (n.object == d.videoRenameBtn)
+                                                            if (n.object == d.ui().videoRenameBtn)
                                                                 seen << n.name;
                                                         });
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QCoreApplication::sendEvent(d.videoRenameBtn, &enter);
-    QTest::mousePress(d.videoRenameBtn, Qt::LeftButton);
+    QCoreApplication::sendEvent(d.ui().videoRenameBtn, &enter);
+    QTest::mousePress(d.ui().videoRenameBtn, Qt::LeftButton);
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(d.videoRenameBtn, &leave);
+    QCoreApplication::sendEvent(d.ui().videoRenameBtn, &leave);
     EXPECT_EQ(seen,
               (QStringList{"PRbuttonMouseEntered", "MybuttonMouseDown", "PRbuttonMouseExited"}));
 }

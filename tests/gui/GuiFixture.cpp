@@ -25,14 +25,14 @@ AppDelegate &GuiFixture::start() {
     d.hooks.runAlert = [this, &d](const QString &message, const QString &defaultButton,
                                   const QString &alternateButton, const QString &informative) {
         alerts << Alert{message, defaultButton, alternateButton, informative,
-                        d.closedButton ? d.closedButton->imageName() : QString()};
+                        d.ui().closedButton ? d.ui().closedButton->imageName() : QString()};
         return alertAnswer;
     };
     d.hooks.chooseFolder = [this](QWidget *) { return chosenFolder; };
     d.hooks.popMenu = [this, &d](QMenu *menu, const QPoint &at) {
         QStringList pictures;
         for (const QString &name : watchedButtons)
-            if (auto *button = d.mainWindow->findChild<PRButton *>(name))
+            if (auto *button = d.ui().mainWindow->findChild<PRButton *>(name))
                 pictures << button->imageName();
         menus << PoppedMenu{menu, at, pictures};
     };
@@ -57,7 +57,7 @@ extern "C" const char *__lsan_default_suppressions() {
 
 void GuiFixture::waitForTable(AppDelegate &d) {
     QTest::qWaitFor(
-        [&d] { return d.dragtableView->model()->rowCount() == d.localPhotoItemArray.size(); },
+        [&d] { return d.ui().dragtableView->model()->rowCount() == d.localPhotoItemArray.size(); },
         10000);
     QTest::qWait(MediaList::RefreshIntervalMs + 100);
 }

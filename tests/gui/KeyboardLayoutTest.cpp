@@ -47,54 +47,55 @@ protected:
             d.localPhotoItemArray.append(item);
         d.localPhotoItemArray.scheduleRefresh();
         waitForTable(d);
-        d.mainWindow->show();
+        d.ui().mainWindow->show();
         return d;
     }
 };
 
 TEST_F(KeyboardLayoutTest, DeleteSelectsTheNextRowAndAnEmptySelectionEmptiesThePane) {
     AppDelegate &d = shown({video("a.mp4", "A"), video("b.mp4", "B"), video("c.mp4", "C")});
-    d.dragtableView->selectRow(1);
-    ASSERT_TRUE(d.videoContentView->isVisible());
+    d.ui().dragtableView->selectRow(1);
+    ASSERT_TRUE(d.ui().videoContentView->isVisible());
     d.RemoveMediaFileAction();
     ASSERT_EQ(d.selectedRows(), QList<int>{1});
-    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaTitle"))->text(), QStringLiteral("C"));
+    EXPECT_EQ(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle"))->text(), QStringLiteral("C"));
     d.RemoveMediaFileAction(); // the last row: the one before takes the selection
     ASSERT_EQ(d.selectedRows(), QList<int>{0});
-    EXPECT_TRUE(d.SaveMediaChangesBtn->isEnabled());
+    EXPECT_TRUE(d.ui().SaveMediaChangesBtn->isEnabled());
 
-    d.dragtableView->clearSelection();
-    EXPECT_TRUE(d.mediaEmptyView->isVisible());
-    EXPECT_FALSE(d.videoContentView->isVisible());
-    EXPECT_FALSE(d.SaveMediaChangesBtn->isEnabled());
+    d.ui().dragtableView->clearSelection();
+    EXPECT_TRUE(d.ui().mediaEmptyView->isVisible());
+    EXPECT_FALSE(d.ui().videoContentView->isVisible());
+    EXPECT_FALSE(d.ui().SaveMediaChangesBtn->isEnabled());
     for (QAction *a :
-         d.mainWindow->findChildren<QAction *>(QStringLiteral("SaveMeidaFileChangesAction")))
+         d.ui().mainWindow->findChildren<QAction *>(QStringLiteral("SaveMeidaFileChangesAction")))
         EXPECT_FALSE(a->isEnabled());
 }
 
 TEST_F(KeyboardLayoutTest, TabGoesFromTheTableThroughTheFieldsToSave) {
     AppDelegate &d = shown({video("a.mp4"), video("b.mp4")});
-    d.dragtableView->selectRow(0);
-    EXPECT_FALSE(d.dragtableView->tabKeyNavigation()); // arrows move by row, Tab leaves
-    EXPECT_EQ(tabTarget(d.dragtableView),
-              static_cast<QWidget *>(d.fieldOutlets.value(QStringLiteral("mediaTitle"))));
-    EXPECT_EQ(tabTarget(d.fieldOutlets.value(QStringLiteral("mediaTitle"))),
-              static_cast<QWidget *>(d.fieldOutlets.value(QStringLiteral("mediaAlumArtis"))));
+    d.ui().dragtableView->selectRow(0);
+    EXPECT_FALSE(d.ui().dragtableView->tabKeyNavigation()); // arrows move by row, Tab leaves
+    EXPECT_EQ(tabTarget(d.ui().dragtableView),
+              static_cast<QWidget *>(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle"))));
+    EXPECT_EQ(tabTarget(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle"))),
+              static_cast<QWidget *>(d.ui().fieldOutlets.value(QStringLiteral("mediaAlumArtis"))));
     // The video fields lead to the audio pane's (hidden, so skipped), then Remove and Save.
-    EXPECT_EQ(tabTarget(d.fieldOutlets.value(QStringLiteral("mediaAatitude"))),
-              static_cast<QWidget *>(d.fieldOutlets.value(QStringLiteral("titlelab"))));
-    EXPECT_EQ(tabTarget(d.fieldOutlets.value(QStringLiteral("lyricslab"))),
-              static_cast<QWidget *>(d.removeMetadataBtn));
-    EXPECT_EQ(tabTarget(d.removeMetadataBtn), static_cast<QWidget *>(d.SaveMediaChangesBtn));
+    EXPECT_EQ(tabTarget(d.ui().fieldOutlets.value(QStringLiteral("mediaAatitude"))),
+              static_cast<QWidget *>(d.ui().fieldOutlets.value(QStringLiteral("titlelab"))));
+    EXPECT_EQ(tabTarget(d.ui().fieldOutlets.value(QStringLiteral("lyricslab"))),
+              static_cast<QWidget *>(d.ui().removeMetadataBtn));
+    EXPECT_EQ(tabTarget(d.ui().removeMetadataBtn),
+              static_cast<QWidget *>(d.ui().SaveMediaChangesBtn));
 }
 
 TEST_F(KeyboardLayoutTest, EveryFieldHasABuddyCaptionAnAccessibleNameAndHelp) {
     AppDelegate &d = start();
     QHash<QWidget *, QLabel *> buddies;
-    for (QLabel *label : d.mainWindow->findChildren<QLabel *>())
+    for (QLabel *label : d.ui().mainWindow->findChildren<QLabel *>())
         if (label->buddy())
             buddies.insert(label->buddy(), label);
-    for (auto it = d.fieldOutlets.cbegin(); it != d.fieldOutlets.cend(); ++it) {
+    for (auto it = d.ui().fieldOutlets.cbegin(); it != d.ui().fieldOutlets.cend(); ++it) {
         QLineEdit *field = it.value();
         const std::string outlet = it.key().toStdString();
         ASSERT_TRUE(buddies.contains(field)) << outlet;
@@ -107,34 +108,34 @@ TEST_F(KeyboardLayoutTest, EveryFieldHasABuddyCaptionAnAccessibleNameAndHelp) {
 TEST_F(KeyboardLayoutTest, ColumnsKeepTheirWidthsAndTheSortedOneShowsItsDirection) {
     {
         AppDelegate &d = shown({video("b.mp4"), video("a.mp4")});
-        QHeaderView *header = d.dragtableView->horizontalHeader();
+        QHeaderView *header = d.ui().dragtableView->horizontalHeader();
         EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
         header->resizeSection(3, 177);
         QTest::qWait(600); // the widths are stored a moment after the last drag
         // A first click on a text column sorts it descending, the next ascending.
         d.tableViewDidClickTableColumn(0);
-        EXPECT_EQ(d.mediaHeader->highlightedSection(), 0);
-        EXPECT_FALSE(d.mediaHeader->sortArrowAscending());
+        EXPECT_EQ(d.ui().mediaHeader->highlightedSection(), 0);
+        EXPECT_FALSE(d.ui().mediaHeader->sortArrowAscending());
         EXPECT_EQ(d.localPhotoItemArray.at(0)->fileName(), QStringLiteral("b.mp4"));
         d.tableViewDidClickTableColumn(0);
-        EXPECT_TRUE(d.mediaHeader->sortArrowAscending());
+        EXPECT_TRUE(d.ui().mediaHeader->sortArrowAscending());
         EXPECT_EQ(d.localPhotoItemArray.at(0)->fileName(), QStringLiteral("a.mp4"));
     }
     AppDelegate &again = start();
-    EXPECT_EQ(again.dragtableView->horizontalHeader()->sectionSize(3), 177);
+    EXPECT_EQ(again.ui().dragtableView->horizontalHeader()->sectionSize(3), 177);
 }
 
 TEST_F(KeyboardLayoutTest, TheWindowFitsSmallScreensAndTheMapLeavesTheWheelToThePane) {
     AppDelegate &d = start();
-    EXPECT_LE(d.mainWindow->minimumWidth(), 960 - 20);
-    EXPECT_LE(d.mainWindow->minimumHeight(), 540 - 40);
-    d.mainWindow->show();
-    d.mainWindow->resize(d.mainWindow->minimumSize());
+    EXPECT_LE(d.ui().mainWindow->minimumWidth(), 960 - 20);
+    EXPECT_LE(d.ui().mainWindow->minimumHeight(), 540 - 40);
+    d.ui().mainWindow->show();
+    d.ui().mainWindow->resize(d.ui().mainWindow->minimumSize());
     QTest::qWait(50);
     // The toolbar stays whole at the smallest size: its last button ends inside the window.
-    const QPoint end = d.convertAndCompressBtn->mapTo(d.mainWindow.get(),
-                                                      QPoint(d.convertAndCompressBtn->width(), 0));
-    EXPECT_LE(end.x(), d.mainWindow->width());
+    const QPoint end = d.ui().convertAndCompressBtn->mapTo(
+        d.ui().mainWindow.get(), QPoint(d.ui().convertAndCompressBtn->width(), 0));
+    EXPECT_LE(end.x(), d.ui().mainWindow->width());
 
     MapView map;
     map.setZoomEnabled(true);

@@ -100,8 +100,8 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     fill(d, {record("b.mp4"), record("c.mp4"), record("a.mp4")});
     d.tableViewDidClickTableColumn(0); // descending: c, b, a
     waitForTable(d);
-    d.dragtableView->clearSelection();
-    d.dragtableView->selectRow(0);
+    d.ui().dragtableView->clearSelection();
+    d.ui().dragtableView->selectRow(0);
     EXPECT_EQ(d.mediaController->index(0, 0).data().toString(), QStringLiteral("c.mp4"));
     QStringList saved;
     writers::ContainerWriters recording;
@@ -116,18 +116,18 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
 TEST_F(MediaTableTest, SelectionShowsThePaneOfTheItemsKind) {
     AppDelegate &d = started();
     fill(d, {record("clip.mp4"), record("song.mp3"), record("notes.txt")});
-    d.mainWindow->show();
-    d.dragtableView->selectRow(1);
-    EXPECT_TRUE(d.audioContentView->isVisible());
-    EXPECT_FALSE(d.videoContentView->isVisible());
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("audioFileNamelab"))->text(),
+    d.ui().mainWindow->show();
+    d.ui().dragtableView->selectRow(1);
+    EXPECT_TRUE(d.ui().audioContentView->isVisible());
+    EXPECT_FALSE(d.ui().videoContentView->isVisible());
+    EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("audioFileNamelab"))->text(),
               QStringLiteral("File Name: song.mp3"));
-    d.dragtableView->selectRow(0);
-    EXPECT_TRUE(d.videoContentView->isVisible());
-    EXPECT_FALSE(d.audioContentView->isVisible());
-    d.dragtableView->selectRow(2);
-    EXPECT_TRUE(d.videoContentView->isVisible());
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(),
+    d.ui().dragtableView->selectRow(0);
+    EXPECT_TRUE(d.ui().videoContentView->isVisible());
+    EXPECT_FALSE(d.ui().audioContentView->isVisible());
+    d.ui().dragtableView->selectRow(2);
+    EXPECT_TRUE(d.ui().videoContentView->isVisible());
+    EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(),
               QStringLiteral("File Name: clip.mp4"));
 }
 
@@ -138,21 +138,22 @@ TEST_F(MediaTableTest, RemovingAllRowsLeavesTheVideoPaneEmpty) {
     located->setFilelongtitude(20);
     located->setFileTitle(QStringLiteral("Trip"));
     fill(d, {located, record("other.mp4")});
-    d.mainWindow->show();
-    d.dragtableView->selectRow(0);
-    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaTitle"))->text(), QStringLiteral("Trip"));
-    d.dragtableView->selectAll();
+    d.ui().mainWindow->show();
+    d.ui().dragtableView->selectRow(0);
+    EXPECT_EQ(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle"))->text(),
+              QStringLiteral("Trip"));
+    d.ui().dragtableView->selectAll();
     d.RemoveMediaFileAction();
     EXPECT_EQ(d.localPhotoItemArray.size(), 0);
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(),
+    EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(),
               QStringLiteral("File Name:"));
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileSizelab"))->text(),
+    EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileSizelab"))->text(),
               QStringLiteral("File Size:"));
-    EXPECT_TRUE(d.fieldOutlets.value(QStringLiteral("mediaTitle"))->text().isEmpty());
-    EXPECT_TRUE(d.mediaImageView->showsPlaceholder());
-    EXPECT_FALSE(d.mediaMapView->isVisible());
+    EXPECT_TRUE(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle"))->text().isEmpty());
+    EXPECT_TRUE(d.ui().mediaImageView->showsPlaceholder());
+    EXPECT_FALSE(d.ui().mediaMapView->isVisible());
     EXPECT_EQ(d.currentPlayer(), nullptr);
-    EXPECT_TRUE(d.leftTipView->isVisible());
+    EXPECT_TRUE(d.ui().leftTipView->isVisible());
 }
 
 TEST_F(MediaTableTest, FileDimensionsLabel) {
@@ -160,12 +161,12 @@ TEST_F(MediaTableTest, FileDimensionsLabel) {
     IKImageItem item;
     item.setFileName(QStringLiteral("a.mp4"));
     d.ShowVideoViewWithItem(item);
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileDimensionlab"))->text(),
+    EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileDimensionlab"))->text(),
               QStringLiteral("File Dimensions:"));
     item.setFilePixWidth(1920);
     item.setFilepixHeigh(1080);
     d.ShowVideoViewWithItem(item);
-    EXPECT_EQ(d.labelOutlets.value(QStringLiteral("mediaFileDimensionlab"))->text(),
+    EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileDimensionlab"))->text(),
               QStringLiteral("File Dimensions: 1920 x 1080"));
 }
 
@@ -177,19 +178,19 @@ TEST_F(MediaTableTest, SouthernAndWesternPositionsShowNegativeWithThePinThere) {
     item.setLatitudeFormat(QStringLiteral("-"));
     item.setFilelongtitude(71.6197);
     item.setLongtitudeFormat(QStringLiteral("-"));
-    d.mainWindow->show();
+    d.ui().mainWindow->show();
     d.ShowVideoViewWithItem(item);
-    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaLatitude"))->text(),
+    EXPECT_EQ(d.ui().fieldOutlets.value(QStringLiteral("mediaLatitude"))->text(),
               QStringLiteral("-33.045800"));
-    EXPECT_EQ(d.fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text(),
+    EXPECT_EQ(d.ui().fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text(),
               QStringLiteral("-71.619700"));
-    EXPECT_TRUE(d.fieldOutlets.value(QStringLiteral("mediaAatitude"))->text().isEmpty());
-    EXPECT_TRUE(d.mediaMapView->isVisible());
-    ASSERT_EQ(d.mediaMapView->pins().size(), 1);
-    EXPECT_DOUBLE_EQ(d.mediaMapView->pins()[0].x(), -33.0458);
-    EXPECT_DOUBLE_EQ(d.mediaMapView->pins()[0].y(), -71.6197);
-    EXPECT_DOUBLE_EQ(d.mediaMapView->span().width(), 0.1255);
-    EXPECT_DOUBLE_EQ(d.mediaMapView->span().height(), 0.234);
+    EXPECT_TRUE(d.ui().fieldOutlets.value(QStringLiteral("mediaAatitude"))->text().isEmpty());
+    EXPECT_TRUE(d.ui().mediaMapView->isVisible());
+    ASSERT_EQ(d.ui().mediaMapView->pins().size(), 1);
+    EXPECT_DOUBLE_EQ(d.ui().mediaMapView->pins()[0].x(), -33.0458);
+    EXPECT_DOUBLE_EQ(d.ui().mediaMapView->pins()[0].y(), -71.6197);
+    EXPECT_DOUBLE_EQ(d.ui().mediaMapView->span().width(), 0.1255);
+    EXPECT_DOUBLE_EQ(d.ui().mediaMapView->span().height(), 0.234);
 }
 
 TEST_F(MediaTableTest, TypingATitleSetsTheFlagAndShowingAnotherItemClearsIt) {
@@ -197,30 +198,31 @@ TEST_F(MediaTableTest, TypingATitleSetsTheFlagAndShowingAnotherItemClearsIt) {
     IKImageItem first;
     first.setFileName(QStringLiteral("first.mp4"));
     d.ShowVideoViewWithItem(first);
-    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaTitle")), QStringLiteral("New"));
+    QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle")),
+                     QStringLiteral("New"));
     EXPECT_TRUE(d.basicInfoChange);
     EXPECT_EQ(d.editState.video.mediaTitle, QStringLiteral("New"));
     IKImageItem second;
     second.setFileName(QStringLiteral("second.mp4"));
     d.ShowVideoViewWithItem(second);
     EXPECT_FALSE(d.basicInfoChange);
-    EXPECT_TRUE(d.fieldOutlets.value(QStringLiteral("mediaTitle"))->text().isEmpty());
+    EXPECT_TRUE(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle"))->text().isEmpty());
 }
 
 TEST_F(MediaTableTest, TypingAPositionShowsTheMapWithItsPin) {
     AppDelegate &d = started();
-    d.mainWindow->show();
+    d.ui().mainWindow->show();
     d.ShowVideoViewWithItem(IKImageItem());
-    EXPECT_FALSE(d.mediaMapView->isVisible());
-    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaLongtitude")),
+    EXPECT_FALSE(d.ui().mediaMapView->isVisible());
+    QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaLongtitude")),
                      QStringLiteral("2.35"));
-    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaLatitude")),
+    QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaLatitude")),
                      QStringLiteral("48.85"));
     EXPECT_TRUE(d.gpsInfoChange);
-    EXPECT_TRUE(d.mediaMapView->isVisible());
-    ASSERT_EQ(d.mediaMapView->pins().size(), 1);
-    EXPECT_DOUBLE_EQ(d.mediaMapView->pins()[0].x(), 48.85);
-    EXPECT_DOUBLE_EQ(d.mediaMapView->pins()[0].y(), 2.35);
+    EXPECT_TRUE(d.ui().mediaMapView->isVisible());
+    ASSERT_EQ(d.ui().mediaMapView->pins().size(), 1);
+    EXPECT_DOUBLE_EQ(d.ui().mediaMapView->pins()[0].x(), 48.85);
+    EXPECT_DOUBLE_EQ(d.ui().mediaMapView->pins()[0].y(), 2.35);
 }
 
 TEST_F(MediaTableTest, RowWithoutThumbnailShowsTheFileIcon) {
@@ -277,12 +279,12 @@ TEST_F(MediaTableTest, PictureDroppedOnTheArtworkViewBecomesTheSelectedRecordsAr
     ASSERT_TRUE(cover.save(picture));
     auto first = record("one.mp4"), second = record("two.mp4"), third = record("three.mp4");
     fill(d, {first, second, third});
-    d.dragtableView->selectRow(0);
-    d.dragtableView->selectionModel()->select(
+    d.ui().dragtableView->selectRow(0);
+    d.ui().dragtableView->selectionModel()->select(
         d.mediaController->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    d.mediaImageView->DragFilePath = picture;
+    d.ui().mediaImageView->DragFilePath = picture;
     NotificationCenter::defaultCenter().post(QStringLiteral("NSDragOperationImageViewNote"),
-                                             d.mediaImageView);
+                                             d.ui().mediaImageView);
     EXPECT_EQ(first->fileImage().size(), QSize(12, 12));
     EXPECT_TRUE(second->fileImage().isNull());
     EXPECT_EQ(third->fileImagePath(), picture);
@@ -291,7 +293,7 @@ TEST_F(MediaTableTest, PictureDroppedOnTheArtworkViewBecomesTheSelectedRecordsAr
 TEST_F(MediaTableTest, ProcessingWithoutSelectionShowsTheNoSelectionAlert) {
     AppDelegate &d = started();
     fill(d, {record("one.mp4")});
-    d.dragtableView->clearSelection();
+    d.ui().dragtableView->clearSelection();
     d.runCommand(QStringLiteral("CompressSelectedMediaFileAction"));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("No Item has been selected"));
@@ -324,13 +326,13 @@ void writeWav(const QString &path) {
 
 TEST_F(MediaTableTest, ImportedFolderFillsTheTableAndHidesTheHint) {
     AppDelegate &d = started();
-    d.mainWindow->show();
+    d.ui().mainWindow->show();
     const QString folder = dir.filePath(QStringLiteral("Sounds"));
     QDir().mkpath(folder + QStringLiteral("/Deeper"));
     writeWav(folder + QStringLiteral("/one.wav"));
     writeWav(folder + QStringLiteral("/Deeper/two.wav"));
     QFile(folder + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(d.leftTipView->isVisible());
+    EXPECT_TRUE(d.ui().leftTipView->isVisible());
     d.importPaths({folder});
     d.localPhotoItemArray.waitForImports();
     waitForTable(d);
@@ -338,28 +340,30 @@ TEST_F(MediaTableTest, ImportedFolderFillsTheTableAndHidesTheHint) {
     names.sort();
     EXPECT_EQ(names, (QStringList{"one.wav", "two.wav"}));
     EXPECT_TRUE(d.bImportLocalFolder());
-    EXPECT_FALSE(d.leftTipView->isVisible());
+    EXPECT_FALSE(d.ui().leftTipView->isVisible());
 }
 
 TEST_F(MediaTableTest, SavePressWritesTheEditedTitleIntoACopyInTheStorageLocation) {
     store->setValue(QStringLiteral("storagePath"), dir.filePath(QStringLiteral("out")));
     AppDelegate &d = started();
-    d.mainWindow->show();
+    d.ui().mainWindow->show();
     const QString source = dir.filePath(QStringLiteral("tone.wav"));
     writeWav(source);
     d.importPaths({source});
     d.localPhotoItemArray.waitForImports();
     waitForTable(d);
     ASSERT_EQ(d.mediaController->rowCount(), 1);
-    d.dragtableView->selectRow(0);
-    ASSERT_TRUE(d.audioContentView->isVisible());
-    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("titlelab")), QStringLiteral("Morning"));
-    QTest::mouseClick(d.SaveMediaChangesBtn, Qt::LeftButton);
+    d.ui().dragtableView->selectRow(0);
+    ASSERT_TRUE(d.ui().audioContentView->isVisible());
+    QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("titlelab")),
+                     QStringLiteral("Morning"));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
     const QString output = dir.filePath(QStringLiteral("out/tone.wav"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(output); }, 10000))
-        << d.statuslab->text().toStdString() << " rows " << d.selectedRows().size();
-    EXPECT_EQ(d.SaveMediaChangesBtn->imageName(), QStringLiteral("extractmetanom.png"));
+        << d.ui().statuslab->text().toStdString() << " rows " << d.selectedRows().size();
+    EXPECT_EQ(d.ui().SaveMediaChangesBtn->imageName(), QStringLiteral("extractmetanom.png"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return d.statuslab->text().contains(QStringLiteral("Saved 1 file to")); }, 10000))
-        << d.statuslab->text().toStdString();
+        [&] { return d.ui().statuslab->text().contains(QStringLiteral("Saved 1 file to")); },
+        10000))
+        << d.ui().statuslab->text().toStdString();
 }

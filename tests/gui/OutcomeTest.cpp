@@ -28,7 +28,7 @@ protected:
         store->setValue(QStringLiteral("storagePath"), storage);
         AppDelegate &d = start();
         d.hooks.makePlayers = false;
-        d.mainWindow->show();
+        d.ui().mainWindow->show();
         return d;
     }
     void importOne(AppDelegate &d, const QString &path) {
@@ -36,10 +36,10 @@ protected:
         d.localPhotoItemArray.waitForImports();
         waitForTable(d);
         ASSERT_EQ(d.mediaController->rowCount(), 1);
-        d.dragtableView->selectRow(0);
+        d.ui().dragtableView->selectRow(0);
     }
     bool waitForStatus(AppDelegate &d, const QString &text) {
-        return QTest::qWaitFor([&] { return d.statuslab->text().contains(text); }, 15000);
+        return QTest::qWaitFor([&] { return d.ui().statuslab->text().contains(text); }, 15000);
     }
 };
 
@@ -82,10 +82,11 @@ TEST_F(OutcomeTest, VideoSaveEndsWithItsOutcomeAndTheLinkRevealsTheCopy) {
     const QString storage = dir.filePath(QStringLiteral("out"));
     AppDelegate &d = started(storage);
     importOne(d, clip);
-    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaTitle")), QStringLiteral("Dawn"));
-    QTest::mouseClick(d.SaveMediaChangesBtn, Qt::LeftButton);
+    QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle")),
+                     QStringLiteral("Dawn"));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
     ASSERT_TRUE(waitForStatus(d, QStringLiteral("Saved 1 file to")))
-        << d.statuslab->text().toStdString();
+        << d.ui().statuslab->text().toStdString();
     const QString output = QDir(storage).filePath(QStringLiteral("harbour.mp4"));
     EXPECT_TRUE(QFileInfo::exists(output));
     const auto before = workspace->reveals().size();
@@ -106,11 +107,12 @@ TEST_F(OutcomeTest, AFailedSaveListsTheFileWithTheWritersReason) {
     blocker.close();
     AppDelegate &d = started(storage);
     importOne(d, source);
-    QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("titlelab")), QStringLiteral("Morning"));
-    QTest::mouseClick(d.SaveMediaChangesBtn, Qt::LeftButton);
+    QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("titlelab")),
+                     QStringLiteral("Morning"));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
     ASSERT_TRUE(waitForStatus(d, QStringLiteral("0 of 1 saved")))
-        << d.statuslab->text().toStdString();
-    EXPECT_TRUE(d.statuslab->text().contains(QStringLiteral("href=\"failures\"")));
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("href=\"failures\"")));
     QList<CommandOutcome::Failure> shown;
     d.batchStatus()->showFailureList = [&](const QList<CommandOutcome::Failure> &f) { shown = f; };
     d.batchStatus()->linkActivated(QStringLiteral("failures"));
@@ -129,8 +131,8 @@ TEST_F(OutcomeTest, AStorageLocationThatCannotTakeResultsIsSaidSo) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     AppDelegate &d = started(file);
-    EXPECT_TRUE(d.statuslab->text().contains(QStringLiteral("cannot be used")))
-        << d.statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("cannot be used")))
+        << d.ui().statuslab->text().toStdString();
 
     // Chosen in the preferences: refused at once with the reason, the label keeps the folder.
     const QString good = dir.filePath(QStringLiteral("good"));
@@ -138,16 +140,16 @@ TEST_F(OutcomeTest, AStorageLocationThatCannotTakeResultsIsSaidSo) {
     d.ShowPreferenceSetting();
     chosenFolder = good;
     d.ChangeStoreLocation();
-    ASSERT_EQ(d.storePathlab->text(), good);
+    ASSERT_EQ(d.ui().storePathlab->text(), good);
     chosenFolder = file;
     alerts.clear();
     d.ChangeStoreLocation();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().informative.contains(QStringLiteral("not a folder")));
-    EXPECT_EQ(d.storePathlab->text(), good);
+    EXPECT_EQ(d.ui().storePathlab->text(), good);
     // Cancel: the label shows the folder in force again.
     d.CancelPreferenceSetting();
-    EXPECT_EQ(d.storePathlab->text(), d.storagelocation);
+    EXPECT_EQ(d.ui().storePathlab->text(), d.storagelocation);
 }
 
 } // namespace
@@ -163,7 +165,7 @@ TEST_F(OutcomeTest, AnEarlierResultGetsAFreeNameUnlessReplacingIsChosen) {
     importOne(d, source);
     const QDir out(storage);
     const auto saveTitle = [&](const QString &title) {
-        QLineEdit *field = d.fieldOutlets.value(QStringLiteral("titlelab"));
+        QLineEdit *field = d.ui().fieldOutlets.value(QStringLiteral("titlelab"));
         field->clear();
         QTest::keyClicks(field, title);
         d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
@@ -187,7 +189,7 @@ TEST_F(OutcomeTest, AnEarlierResultGetsAFreeNameUnlessReplacingIsChosen) {
 
     // With "Replace earlier results" on, the next save replaces the earlier result.
     d.ShowPreferenceSetting();
-    d.replaceEarlierResultsBtn->setChecked(true);
+    d.ui().replaceEarlierResultsBtn->setChecked(true);
     d.ResetPreferenceSetting();
     EXPECT_FALSE(d.keepsEarlierResults());
     saveTitle(QStringLiteral("Three"));
@@ -220,10 +222,10 @@ TEST_F(OutcomeTest, BrokenFilesAreMarkedAndAFolderImportCountsWhatItFound) {
     d.importPaths({folder});
     d.localPhotoItemArray.waitForImports();
     waitForTable(d);
-    EXPECT_TRUE(d.statuslab->text().startsWith(
+    EXPECT_TRUE(d.ui().statuslab->text().startsWith(
         QStringLiteral("2 media files imported, 1 cannot be read, 1 photo to the Photos page, 1 "
                        "skipped (not media)")))
-        << d.statuslab->text().toStdString();
+        << d.ui().statuslab->text().toStdString();
     int brokenRow = -1;
     for (int row = 0; row < d.mediaController->rowCount(); ++row)
         if (d.mediaController->index(row, 0).data().toString() == QLatin1String("broken.mp4"))
@@ -231,9 +233,9 @@ TEST_F(OutcomeTest, BrokenFilesAreMarkedAndAFolderImportCountsWhatItFound) {
     ASSERT_GE(brokenRow, 0);
     const QModelIndex name = d.mediaController->index(brokenRow, 0);
     EXPECT_TRUE(name.data(Qt::ToolTipRole).toString().contains(QStringLiteral("cannot be read")));
-    d.dragtableView->selectRow(brokenRow);
-    EXPECT_TRUE(d.videoPlayerBar->showsUnplayable());
-    EXPECT_EQ(d.videoPlayerBar->timeText(), QStringLiteral("This file cannot be played"));
+    d.ui().dragtableView->selectRow(brokenRow);
+    EXPECT_TRUE(d.ui().videoPlayerBar->showsUnplayable());
+    EXPECT_EQ(d.ui().videoPlayerBar->timeText(), QStringLiteral("This file cannot be played"));
 }
 
 } // namespace

@@ -63,7 +63,7 @@ int main(int argc, char *argv[]) {
         delegate.hooks.makePlayers = false;
         delegate.hooks.videoThumbnails = false;
         delegate.launch();
-        delegate.mainWindow->show();
+        delegate.ui().mainWindow->show();
 
         QAction compress;
         compress.setData(QStringLiteral("High video quality"));
@@ -81,7 +81,7 @@ int main(int argc, char *argv[]) {
                     if (delegate.localPhotoItemArray.runningImports() > 0 ||
                         delegate.localPhotoItemArray.size() < paths.size())
                         return;
-                    delegate.dragtableView->selectAll();
+                    delegate.ui().dragtableView->selectAll();
                     delegate.runCommand(QStringLiteral("CompressSelectedMediaFileAction"),
                                         &compress);
                     started = true;

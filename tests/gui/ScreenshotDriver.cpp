@@ -103,30 +103,30 @@ int main(int argc, char *argv[]) {
     delegate.launch();
     // Menus open without blocking, so that they can be photographed.
     delegate.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->popup(at); };
-    delegate.mainWindow->move(40, 30);
-    delegate.mainWindow->show();
+    delegate.ui().mainWindow->move(40, 30);
+    delegate.ui().mainWindow->show();
     int failures = 0;
     failures += !shoot(out, QStringLiteral("01-main-empty"));
 
     NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"),
-                                             delegate.videoCompressBtn);
+                                             delegate.ui().videoCompressBtn);
     failures += !shoot(out, QStringLiteral("02-compress-menu"));
-    delegate.videoCompressMenu->hide();
+    delegate.ui().videoCompressMenu->hide();
 
     NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"),
-                                             delegate.videoEditBtn);
+                                             delegate.ui().videoEditBtn);
     failures += !shoot(out, QStringLiteral("03-edit-menu"));
-    delegate.videoEditMenu->hide();
+    delegate.ui().videoEditMenu->hide();
 
     delegate.ShowPreferenceSetting();
-    delegate.preferenceWindow->move(420, 240);
+    delegate.ui().preferenceWindow->move(420, 240);
     failures += !shoot(out, QStringLiteral("04-preferences"));
     delegate.CancelPreferenceSetting();
 
     delegate.ClickAbout();
-    delegate.aboutWindow->move(520, 250);
+    delegate.ui().aboutWindow->move(520, 250);
     failures += !shoot(out, QStringLiteral("04-about"));
-    delegate.aboutWindow->hide();
+    delegate.ui().aboutWindow->hide();
 
     // The exit confirmation is modal: photograph it from a timer, then answer Cancel.
     QTimer::singleShot(700, [&] {
@@ -135,19 +135,19 @@ int main(int argc, char *argv[]) {
             alert->close();
     });
     NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"),
-                                             delegate.closedButton);
+                                             delegate.ui().closedButton);
 
-    delegate.photoModeBtn->click();
+    delegate.ui().photoModeBtn->click();
     failures += !shoot(out, QStringLiteral("05-photos"));
-    delegate.mediaModeBtn->click();
+    delegate.ui().mediaModeBtn->click();
 
     if (!media.isEmpty()) {
         delegate.importPaths(media);
         settle(3000);
         failures += !shoot(out, QStringLiteral("06-imported"));
-        auto *model = delegate.dragtableView->model();
+        auto *model = delegate.ui().dragtableView->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            delegate.dragtableView->selectRow(row);
+            delegate.ui().dragtableView->selectRow(row);
             settle(600);
             // A moment of playback puts a frame into the player.
             if (QMediaPlayer *player = delegate.currentPlayer()) {
@@ -156,7 +156,7 @@ int main(int argc, char *argv[]) {
                 player->pause();
             }
             failures += !shoot(out, QStringLiteral("07-row-%1").arg(row));
-            for (auto *scroll : delegate.mediaContentView->findChildren<QScrollArea *>())
+            for (auto *scroll : delegate.ui().mediaContentView->findChildren<QScrollArea *>())
                 if (scroll->isVisible() && scroll->verticalScrollBar()->maximum() > 0) {
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                     failures += !shoot(out, QStringLiteral("07-row-%1-lower").arg(row));
@@ -165,32 +165,32 @@ int main(int argc, char *argv[]) {
         }
     }
     // The rename window in both modes, over every listed file, and its token pop-up open.
-    delegate.dragtableView->selectAll();
+    delegate.ui().dragtableView->selectAll();
     delegate.ShowRenameWindowAction();
-    delegate.renameWindow->move(330, 170);
-    delegate.customNamelab->setText(QStringLiteral("Harbour trip"));
-    delegate.checkStartNumber->setChecked(true);
+    delegate.ui().renameWindow->move(330, 170);
+    delegate.ui().customNamelab->setText(QStringLiteral("Harbour trip"));
+    delegate.ui().checkStartNumber->setChecked(true);
     failures += !shoot(out, QStringLiteral("09-rename-custom"));
-    delegate.metaFileNameBtn->click();
+    delegate.ui().metaFileNameBtn->click();
     for (const char *token : {"Title", "Camera Date"}) {
-        delegate.addTagsButton->setCurrentText(QString::fromLatin1(token));
+        delegate.ui().addTagsButton->setCurrentText(QString::fromLatin1(token));
         delegate.InsertPhotoTagsFileNameAction();
     }
-    delegate.renameDateFormatBtn->setCurrentText(QStringLiteral("YYYY_MM_DD"));
-    delegate.seqNumBtn->setChecked(true);
+    delegate.ui().renameDateFormatBtn->setCurrentText(QStringLiteral("YYYY_MM_DD"));
+    delegate.ui().seqNumBtn->setChecked(true);
     failures += !shoot(out, QStringLiteral("09-rename-metadata"));
-    delegate.addTagsButton->showPopup();
+    delegate.ui().addTagsButton->showPopup();
     failures += !shoot(out, QStringLiteral("09-rename-tags"));
-    delegate.addTagsButton->hidePopup();
+    delegate.ui().addTagsButton->hidePopup();
     delegate.CloseRenameWindowAction();
     if (!media.isEmpty()) {
         // Several files in one pane.
-        delegate.dragtableView->selectAll();
+        delegate.ui().dragtableView->selectAll();
         failures += !shoot(out, QStringLiteral("09-multiple-selected"));
         // An unsaved edit, then the question when another row is chosen (answered Cancel).
-        delegate.dragtableView->selectRow(0);
+        delegate.ui().dragtableView->selectRow(0);
         settle(300);
-        for (QLineEdit *field : delegate.mainWindow->findChildren<QLineEdit *>())
+        for (QLineEdit *field : delegate.ui().mainWindow->findChildren<QLineEdit *>())
             if (field->isVisible() && field->objectName() == QLatin1String("mediaTitle")) {
                 field->setFocus();
                 field->setText(field->text() + QStringLiteral(" (edited)"));
@@ -202,7 +202,7 @@ int main(int argc, char *argv[]) {
             if (QWidget *box = QApplication::activeModalWidget())
                 box->close();
         });
-        delegate.dragtableView->selectRow(1);
+        delegate.ui().dragtableView->selectRow(1);
     }
     // A batch with failures, and the list the status line's link opens.
     {
@@ -235,14 +235,14 @@ int main(int argc, char *argv[]) {
         delegate.hooks.askToSaveChanges = [](const QString &) {
             return AppDelegate::UnsavedAnswer::Discard;
         };
-        delegate.dragtableView->selectAll();
+        delegate.ui().dragtableView->selectAll();
         delegate.hooks.askToSaveChanges = ask;
         QAction medium;
         medium.setData(QStringLiteral("Medium video quality"));
         delegate.runCommand(QStringLiteral("CompressSelectedMediaFileAction"), &medium);
         settle(900);
         failures += !shoot(out, QStringLiteral("11-batch-running"));
-        delegate.stopBatchButton->click();
+        delegate.ui().stopBatchButton->click();
         settle(900);
         failures += !shoot(out, QStringLiteral("11-batch-stopped"));
         delegate.hooks.videoExporter = nullptr;
@@ -253,15 +253,16 @@ int main(int argc, char *argv[]) {
         if (QWidget *panel = QApplication::activeModalWidget())
             panel->close();
     });
-    delegate.hooks.choosePaths(delegate.mainWindow.get());
+    delegate.hooks.choosePaths(delegate.ui().mainWindow.get());
 
     // The Photos page with the pictures the folder import found, the first one selected, and
     // then with the edit view slid in.
     if (!delegate.localPhotoItems.isEmpty()) {
-        delegate.photoModeBtn->click();
-        delegate.photoThumbnails->waitForDecodes();
-        delegate.localImageBrowserView->setCurrentIndex(delegate.localPhotoModel->index(0, 0));
-        delegate.photoThumbnails->waitForDecodes();
+        delegate.ui().photoModeBtn->click();
+        delegate.thumbnails()->waitForDecodes();
+        delegate.ui().localImageBrowserView->setCurrentIndex(
+            delegate.photoListModel()->index(0, 0));
+        delegate.thumbnails()->waitForDecodes();
         delegate.imageBrowserSelectionDidChange();
         failures += !shoot(out, QStringLiteral("09-photo-selected"));
         delegate.StartEditViewAction();
@@ -286,44 +287,45 @@ int main(int argc, char *argv[]) {
         delegate.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
         failures += !shoot(out, QStringLiteral("13-photo-date-window"));
         delegate.runCommand(QStringLiteral("ClickDateChangedCancelAction"));
-        delegate.localImageBrowserView->selectAll();
+        delegate.ui().localImageBrowserView->selectAll();
         delegate.runCommand(QStringLiteral("ChangeDateExifFromPhoto"));
         failures += !shoot(out, QStringLiteral("14-photos-dates-window"));
         delegate.runCommand(QStringLiteral("ClickDateChangedCancelAction"));
         // A photo stamped with its date (in a size that reads on the 1200-pixel photo), shown
         // large in the edit view.
         delegate.currentFontSize = 44;
-        delegate.localImageBrowserView->setCurrentIndex(delegate.localPhotoModel->index(0, 0));
+        delegate.ui().localImageBrowserView->setCurrentIndex(
+            delegate.photoListModel()->index(0, 0));
         delegate.runCommand(QStringLiteral("AddDateOnPhotoAction"));
         const auto reveals = workspace->reveals();
         if (!reveals.isEmpty() && reveals.last().path.contains(u'_')) {
             delegate.addLocalPhotos({reveals.last().path});
-            delegate.photoThumbnails->waitForDecodes();
-            delegate.localImageBrowserView->setCurrentIndex(
-                delegate.localPhotoModel->index(int(delegate.localPhotoItems.size()) - 1, 0));
-            delegate.photoThumbnails->waitForDecodes();
+            delegate.thumbnails()->waitForDecodes();
+            delegate.ui().localImageBrowserView->setCurrentIndex(
+                delegate.photoListModel()->index(int(delegate.localPhotoItems.size()) - 1, 0));
+            delegate.thumbnails()->waitForDecodes();
             delegate.imageBrowserSelectionDidChange();
             delegate.StartEditViewAction();
             settle(800);
             failures += !shoot(out, QStringLiteral("16-stamped-photo"));
             delegate.HideEditViewAction();
         }
-        delegate.mediaModeBtn->click();
+        delegate.ui().mediaModeBtn->click();
     }
     // The watermark dialogs over the main window, a row selected.
     if (!media.isEmpty()) {
-        delegate.dragtableView->selectRow(0);
+        delegate.ui().dragtableView->selectRow(0);
         settle(300);
         delegate.ClickShowAddWaterMarktoVideoFileAction();
-        delegate.addWaterMarkWindow->move(440, 230);
-        delegate.addWaterMarkSlider->setValue(60);
+        delegate.ui().addWaterMarkWindow->move(440, 230);
+        delegate.ui().addWaterMarkSlider->setValue(60);
         failures += !shoot(out, QStringLiteral("13-text-watermark"));
         delegate.CancelAddTextWaterMarktoVideoFileAction();
         const QString picture = QDir::temp().filePath(QStringLiteral("clipharbor-logo.png"));
         Pictures::named(QStringLiteral("clipharbor.png")).save(picture);
         delegate.ClickShowImageWaterMarktoVideoFileAction();
         delegate.openPanelDidEndwateMark(1, {picture});
-        delegate.addImgWaterMarkWindow->move(440, 230);
+        delegate.ui().addImgWaterMarkWindow->move(440, 230);
         failures += !shoot(out, QStringLiteral("13-image-watermark"));
         delegate.CancelImgWaterMarktoVideoFileAction();
     }
@@ -334,7 +336,7 @@ int main(int argc, char *argv[]) {
         delegate.hooks.askToSaveChanges = [](const QString &) {
             return AppDelegate::UnsavedAnswer::Discard;
         };
-        delegate.dragtableView->selectAll();
+        delegate.ui().dragtableView->selectAll();
         settle(300);
         QTimer::singleShot(700, [&] {
             failures += !shoot(out, QStringLiteral("15-export-fields"));
@@ -362,7 +364,7 @@ int main(int argc, char *argv[]) {
     }
     // The XMP import sheet, then a run over the imported folder's sidecars and its outcome.
     delegate.WriteXMPMetadataToPhotosAction();
-    delegate.writeXmpWindow->move(420, 240);
+    delegate.ui().writeXmpWindow->move(420, 240);
     failures += !shoot(out, QStringLiteral("15-xmp-sheet"));
     if (!media.isEmpty()) {
         delegate.hooks.chooseXmpFolder = [&media](QWidget *) { return media.first(); };
@@ -375,7 +377,7 @@ int main(int argc, char *argv[]) {
     }
     // The camera view with a memory card's photos and movies listed, the first one selected.
     if (!qEnvironmentVariableIsEmpty("CLIPHARBOR_CAMERA_PORT")) {
-        delegate.photoModeBtn->click();
+        delegate.ui().photoModeBtn->click();
         for (int i = 0; i < 100 && !delegate.currentDevice; ++i)
             settle(100);
         delegate.runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"));
@@ -383,18 +385,18 @@ int main(int argc, char *argv[]) {
         for (int i = 0; i < 100 && delegate.cameItemArray.size() < 4; ++i)
             settle(100);
         if (!delegate.cameItemArray.isEmpty())
-            delegate.imageBrowserView->setCurrentIndex(delegate.cameraPhotoModel->index(0, 0));
+            delegate.ui().imageBrowserView->setCurrentIndex(delegate.cameraPhotoModel->index(0, 0));
         failures += !shoot(out, QStringLiteral("15-camera-view"));
         delegate.runCommand(QStringLiteral("ChangeToImportComputerPhoto"));
-        delegate.mediaModeBtn->click();
+        delegate.ui().mediaModeBtn->click();
     }
     // The media list's date window: a date set in steps, then each file's own date shifted.
     // (The row the watermark dialogs left selected: another selection would ask about the
     // pane's unsaved edit.)
     if (!media.isEmpty()) {
         delegate.runCommand(QStringLiteral("EditvideofileDateInfoAction"));
-        DateShiftFields &dates = delegate.mediaDateWindow->fields;
-        delegate.mediaDateWindow->window->move(440, 200);
+        DateShiftFields &dates = delegate.mediaDatesWindow()->fields;
+        delegate.mediaDatesWindow()->window->move(440, 200);
         dates.mutSetDatelab->setText(QStringLiteral("2024:03:09 07:30:00"));
         dates.AddDateNumBtn->setChecked(true);
         dates.AddDateNumlab->setText(QStringLiteral("10"));
@@ -409,7 +411,7 @@ int main(int argc, char *argv[]) {
         delegate.runCommand(QStringLiteral("ClickMutiDateChangedCancelAction"));
     }
     // The smallest window the program allows.
-    delegate.mainWindow->resize(delegate.mainWindow->minimumSize());
+    delegate.ui().mainWindow->resize(delegate.ui().mainWindow->minimumSize());
     failures += !shoot(out, QStringLiteral("08-smallest"));
     return failures == 0 ? 0 : 1;
 }

@@ -43,7 +43,7 @@ TEST_F(StartupTest, FirstStartWritesDefaultsCreatesFolderAndOpensProductPageOnce
     EXPECT_EQ(d.storagelocation, expected);
     EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), expected);
     EXPECT_TRUE(QFileInfo(expected).isDir());
-    EXPECT_EQ(d.storePathlab->text(), expected);
+    EXPECT_EQ(d.ui().storePathlab->text(), expected);
 
     ASSERT_EQ(workspace->openedUrls().size(), 1);
     EXPECT_EQ(workspace->openedUrls().first(),
@@ -53,15 +53,15 @@ TEST_F(StartupTest, FirstStartWritesDefaultsCreatesFolderAndOpensProductPageOnce
     EXPECT_EQ(d.currentFontname, QStringLiteral("Lucida Grande"));
     EXPECT_EQ(d.currentFontSize, 14);
     // The label shows the size in use, and the size is stored with the name.
-    EXPECT_EQ(d.showFontlab->text(), QStringLiteral("Lucida Grande 14"));
+    EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("Lucida Grande 14"));
     EXPECT_EQ(store->integerForKey(QStringLiteral("fontsize")), 14);
     EXPECT_EQ(d.currentFontColor, QColor(Qt::white));
 
     EXPECT_EQ(store->stringForKey(QStringLiteral("Postion")), QStringLiteral("lower left corner"));
-    EXPECT_EQ(d.postionBtn->currentText(), QStringLiteral("Lower left corner"));
+    EXPECT_EQ(d.ui().postionBtn->currentText(), QStringLiteral("Lower left corner"));
     EXPECT_EQ(store->stringForKey(QStringLiteral("Dateformat")),
               QStringLiteral("MM/DD/YYYY HH:MM"));
-    EXPECT_EQ(d.dateFormatBtn->currentText(), QStringLiteral("MM/DD/YYYY HH:MM"));
+    EXPECT_EQ(d.ui().dateFormatBtn->currentText(), QStringLiteral("MM/DD/YYYY HH:MM"));
 }
 
 TEST_F(StartupTest, SecondStartOpensNothingAndKeepsLowerLeftCorner) {
@@ -72,8 +72,8 @@ TEST_F(StartupTest, SecondStartOpensNothingAndKeepsLowerLeftCorner) {
     // The stored "lower left corner" matches no title exactly: the item selected while the
     // pop-up was filled stays.
     EXPECT_EQ(store->stringForKey(QStringLiteral("Postion")), QStringLiteral("lower left corner"));
-    EXPECT_EQ(d.postionBtn->currentText(), QStringLiteral("Lower left corner"));
-    EXPECT_EQ(d.showFontlab->text(), QStringLiteral("Lucida Grande 14"));
+    EXPECT_EQ(d.ui().postionBtn->currentText(), QStringLiteral("Lower left corner"));
+    EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("Lucida Grande 14"));
     EXPECT_EQ(d.currentFontSize, 14);
 }
 
@@ -88,9 +88,9 @@ TEST_F(StartupTest, FilledStoreIsReadAndWrittenBackAndMissingParentsAreCreated) 
     EXPECT_TRUE(workspace->openedUrls().isEmpty());
     EXPECT_EQ(d.storagelocation, deep);
     EXPECT_TRUE(QFileInfo(deep).isDir());
-    EXPECT_EQ(d.showFontlab->text(), QStringLiteral("DejaVu Sans 22"));
-    EXPECT_EQ(d.postionBtn->currentText(), QStringLiteral("Upper right corner"));
-    EXPECT_EQ(d.dateFormatBtn->currentText(), QStringLiteral("YYYY/MM/DD HH:MM"));
+    EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("DejaVu Sans 22"));
+    EXPECT_EQ(d.ui().postionBtn->currentText(), QStringLiteral("Upper right corner"));
+    EXPECT_EQ(d.ui().dateFormatBtn->currentText(), QStringLiteral("YYYY/MM/DD HH:MM"));
     EXPECT_EQ(store->stringForKey(QStringLiteral("Dateformat")),
               QStringLiteral("YYYY/MM/DD HH:MM"));
 }
@@ -99,7 +99,7 @@ TEST_F(StartupTest, StoredTitleThatMatchesNoItemLeavesTheFilledSelection) {
     store->setValue(QStringLiteral("storagePath"), dir.filePath(QStringLiteral("out")));
     store->setValue(QStringLiteral("Dateformat"), QStringLiteral("mm/dd/yyyy"));
     AppDelegate &d = start();
-    EXPECT_EQ(d.dateFormatBtn->currentText(), QStringLiteral("MM/DD/YYYY HH:MM"));
+    EXPECT_EQ(d.ui().dateFormatBtn->currentText(), QStringLiteral("MM/DD/YYYY HH:MM"));
 }
 
 TEST_F(StartupTest, StateControllerSubscriptionsAndViewsAtStart) {
@@ -114,22 +114,23 @@ TEST_F(StartupTest, StateControllerSubscriptionsAndViewsAtStart) {
     EXPECT_EQ(d.localPhotoItemArray.size(), 0);
 
     // The hint shows over the media table; both panes, the edit view and the map are hidden.
-    EXPECT_TRUE(d.leftTipView->isVisibleTo(d.mainWindow.get()));
-    EXPECT_FALSE(d.leftphotoScrView->isVisibleTo(d.mainWindow.get()));
-    EXPECT_FALSE(d.videoContentView->isVisibleTo(d.mainWindow.get()));
-    EXPECT_FALSE(d.audioContentView->isVisibleTo(d.mainWindow.get()));
-    EXPECT_FALSE(d.editView->isVisibleTo(d.mainWindow.get()));
-    EXPECT_FALSE(d.currentlocalMapView->isVisibleTo(d.mainWindow.get()));
-    EXPECT_FALSE(d.taskProgressor->isVisibleTo(d.mainWindow.get()));
-    EXPECT_EQ(d.dragtableView->selectionMode(), QAbstractItemView::ExtendedSelection);
-    for (PRButton *b : {d.deletePhotoBtn, d.downloadPhotoBtn, d.viewExifBtn, d.removeExifBtn})
+    EXPECT_TRUE(d.ui().leftTipView->isVisibleTo(d.ui().mainWindow.get()));
+    EXPECT_FALSE(d.ui().leftphotoScrView->isVisibleTo(d.ui().mainWindow.get()));
+    EXPECT_FALSE(d.ui().videoContentView->isVisibleTo(d.ui().mainWindow.get()));
+    EXPECT_FALSE(d.ui().audioContentView->isVisibleTo(d.ui().mainWindow.get()));
+    EXPECT_FALSE(d.ui().editView->isVisibleTo(d.ui().mainWindow.get()));
+    EXPECT_FALSE(d.ui().currentlocalMapView->isVisibleTo(d.ui().mainWindow.get()));
+    EXPECT_FALSE(d.ui().taskProgressor->isVisibleTo(d.ui().mainWindow.get()));
+    EXPECT_EQ(d.ui().dragtableView->selectionMode(), QAbstractItemView::ExtendedSelection);
+    for (PRButton *b :
+         {d.ui().deletePhotoBtn, d.ui().downloadPhotoBtn, d.ui().viewExifBtn, d.ui().removeExifBtn})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 
-    EXPECT_EQ(d.closedButton->imageName(), QStringLiteral("Close_Nom.png"));
-    EXPECT_EQ(d.minButton->imageName(), QStringLiteral("Min_Nom.png"));
-    EXPECT_EQ(d.maxButton->imageName(), QStringLiteral("Resize_Nom.png"));
-    EXPECT_EQ(d.mediaGroudImageview->imageName(), QStringLiteral("blackground.png"));
-    EXPECT_EQ(d.deviceWindowImageView->imageName(), QStringLiteral("mainwindow.png"));
+    EXPECT_EQ(d.ui().closedButton->imageName(), QStringLiteral("Close_Nom.png"));
+    EXPECT_EQ(d.ui().minButton->imageName(), QStringLiteral("Min_Nom.png"));
+    EXPECT_EQ(d.ui().maxButton->imageName(), QStringLiteral("Resize_Nom.png"));
+    EXPECT_EQ(d.ui().mediaGroudImageview->imageName(), QStringLiteral("blackground.png"));
+    EXPECT_EQ(d.ui().deviceWindowImageView->imageName(), QStringLiteral("mainwindow.png"));
 }
 
 TEST_F(StartupTest, SubscriptionsEndWithTheController) {
@@ -149,34 +150,35 @@ TEST_F(StartupTest, PopUpButtonsAreFilledAndSelectedAsTabled) {
         QString selected;
     };
     const Case cases[] = {
-        {d.postionBtn,
+        {d.ui().postionBtn,
          {"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"},
          "Lower left corner"},
-        {d.dateFormatBtn,
+        {d.ui().dateFormatBtn,
          {"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"},
          "MM/DD/YYYY HH:MM"},
-        {d.renameDateFormatBtn,
+        {d.ui().renameDateFormatBtn,
          {"Please Choose Date format", "MM:DD:YYYY HH:MM:ss", "DD:MM:YYYY HH:MM:ss",
           "YYYY:MM:DD HH:MM:ss", "YYYY_MM_DD HH.MM.ss", "MM_DD_YYYY HH.MM.ss",
           "DD_MM_YYYY HH.MM.ss", "YYYY_MM_DD", "YYYYMMDD HHMMss", "MMDDYYYY HHMMss",
           "DDMMYYYY HHMMss"},
          "Please Choose Date format"},
-        {d.tagpostionButton,
+        {d.ui().tagpostionButton,
          {"the beginning of filename", "the end of filename"},
          "the beginning of filename"},
-        {d.addTagsButton,
+        {d.ui().addTagsButton,
          {"Title", "Artist", "Description", "Copyright", "Dimensions", "Keywords", "Camera Make",
           "Camera Model", "Camera Date", "Insert media metadata tag(s)"},
          "Insert media metadata tag(s)"},
-        {d.AddDateUnitBtn, {"Second", "Minute", "Hour"}, "Second"},
+        {d.ui().AddDateUnitBtn, {"Second", "Minute", "Hour"}, "Second"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(itemsOf(c.popUp), c.items) << c.selected.toStdString();
         EXPECT_EQ(c.popUp->currentText(), c.selected);
     }
-    EXPECT_FALSE(d.renameDateFormatBtn->isEnabled());
-    EXPECT_EQ(d.seqNumBtn->text(), QStringLiteral("Start number at: 1"));
-    EXPECT_EQ(d.replaceInvaidStrBtn->text(), QStringLiteral("Replace invalid characters with _"));
+    EXPECT_FALSE(d.ui().renameDateFormatBtn->isEnabled());
+    EXPECT_EQ(d.ui().seqNumBtn->text(), QStringLiteral("Start number at: 1"));
+    EXPECT_EQ(d.ui().replaceInvaidStrBtn->text(),
+              QStringLiteral("Replace invalid characters with _"));
 }
 
 TEST_F(StartupTest, MediaColumnsCarryTheirHeaderTitles) {
@@ -184,7 +186,7 @@ TEST_F(StartupTest, MediaColumnsCarryTheirHeaderTitles) {
     const QStringList titles = {"Media Name",   "Media Size",  "Media Length",      "Media Kind",
                                 "Media Artist", "Media Album", "Media Created Date"};
     for (int i = 0; i < titles.size(); ++i)
-        EXPECT_EQ(d.mediaHeader->sectionTitle(i), titles[i]) << i;
+        EXPECT_EQ(d.ui().mediaHeader->sectionTitle(i), titles[i]) << i;
 }
 
 TEST_F(StartupTest, CancelInPreferencesLeavesTheStorageLocation) {
@@ -192,13 +194,13 @@ TEST_F(StartupTest, CancelInPreferencesLeavesTheStorageLocation) {
     const QString before = d.storagelocation;
     const QString other = dir.filePath(QStringLiteral("elsewhere"));
     d.ShowPreferenceSetting();
-    EXPECT_TRUE(d.preferenceWindow->isVisible());
+    EXPECT_TRUE(d.ui().preferenceWindow->isVisible());
     chosenFolder = other;
     d.ChangeStoreLocation();
-    EXPECT_EQ(d.storePathlab->text(), other);
+    EXPECT_EQ(d.ui().storePathlab->text(), other);
     EXPECT_EQ(d.storagelocation, before);
     d.CancelPreferenceSetting();
-    EXPECT_FALSE(d.preferenceWindow->isVisible());
+    EXPECT_FALSE(d.ui().preferenceWindow->isVisible());
     EXPECT_EQ(d.storagelocation, before);
     EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), before);
     EXPECT_FALSE(QFileInfo::exists(other));
@@ -206,10 +208,10 @@ TEST_F(StartupTest, CancelInPreferencesLeavesTheStorageLocation) {
 
 TEST_F(StartupTest, ChooserCancelChangesNothingAndOkStoresAndCreates) {
     AppDelegate &d = start();
-    const QString shown = d.storePathlab->text();
+    const QString shown = d.ui().storePathlab->text();
     chosenFolder.clear();
     d.ChangeStoreLocation();
-    EXPECT_EQ(d.storePathlab->text(), shown);
+    EXPECT_EQ(d.ui().storePathlab->text(), shown);
 
     const QString other = dir.filePath(QStringLiteral("new/parents/here"));
     chosenFolder = other;
@@ -219,7 +221,7 @@ TEST_F(StartupTest, ChooserCancelChangesNothingAndOkStoresAndCreates) {
     EXPECT_EQ(d.storagelocation, other);
     EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), other);
     EXPECT_TRUE(QFileInfo(other).isDir());
-    EXPECT_FALSE(d.preferenceWindow->isVisible());
+    EXPECT_FALSE(d.ui().preferenceWindow->isVisible());
 }
 
 TEST_F(StartupTest, ChosenFontIsShownAndStoredWithItsSizeForTheNextStart) {
@@ -231,23 +233,23 @@ TEST_F(StartupTest, ChosenFontIsShownAndStoredWithItsSizeForTheNextStart) {
     EXPECT_EQ(fontPanelOpenedWith.family(), QStringLiteral("Lucida Grande"));
     EXPECT_EQ(fontPanelOpenedWith.pointSize(), 14);
     EXPECT_EQ(d.currentFontSize, 18);
-    EXPECT_EQ(d.showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
+    EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
     AppDelegate &again = start();
     EXPECT_EQ(again.currentFontname, QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(again.currentFontSize, 18);
-    EXPECT_EQ(again.showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
+    EXPECT_EQ(again.ui().showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
 
     chosenFont.reset();
     again.ShowFontPanelAction();
-    EXPECT_EQ(again.showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
+    EXPECT_EQ(again.ui().showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
 }
 
 TEST_F(StartupTest, ConfirmedPositionAndDateFormatAreSelectedAtTheNextStart) {
     AppDelegate &d = start();
-    d.postionBtn->setCurrentText(QStringLiteral("Upper right corner"));
-    d.dateFormatBtn->setCurrentText(QStringLiteral("DD/MM/YYYY HH:MM"));
+    d.ui().postionBtn->setCurrentText(QStringLiteral("Upper right corner"));
+    d.ui().dateFormatBtn->setCurrentText(QStringLiteral("DD/MM/YYYY HH:MM"));
     d.ResetPreferenceSetting();
     AppDelegate &again = start();
-    EXPECT_EQ(again.postionBtn->currentText(), QStringLiteral("Upper right corner"));
-    EXPECT_EQ(again.dateFormatBtn->currentText(), QStringLiteral("DD/MM/YYYY HH:MM"));
+    EXPECT_EQ(again.ui().postionBtn->currentText(), QStringLiteral("Upper right corner"));
+    EXPECT_EQ(again.ui().dateFormatBtn->currentText(), QStringLiteral("DD/MM/YYYY HH:MM"));
 }

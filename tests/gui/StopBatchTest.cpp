@@ -122,39 +122,40 @@ TEST_F(StopBatchTest, EscapeStopsTheBatchAndTheOutcomeSaysWhatWasNotDone) {
     d.hooks.makePlayers = false;
     auto gate = std::make_shared<GatedExporter>();
     d.hooks.videoExporter = gate;
-    d.mainWindow->show();
-    d.mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d.mainWindow.get()));
+    d.ui().mainWindow->show();
+    d.ui().mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.ui().mainWindow.get()));
     d.importPaths(clips);
     d.localPhotoItemArray.waitForImports();
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.mediaController->rowCount() == 4; }, 15000));
-    d.dragtableView->selectAll();
-    EXPECT_FALSE(d.stopBatchButton->isEnabled());
+    d.ui().dragtableView->selectAll();
+    EXPECT_FALSE(d.ui().stopBatchButton->isEnabled());
 
     QAction low;
     low.setData(QStringLiteral("Low video quality"));
     d.runCommand(QStringLiteral("CompressSelectedMediaFileAction"), &low);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->atGate(); }, 60000));
-    ASSERT_TRUE(d.stopBatchButton->isVisible());
-    ASSERT_TRUE(d.stopBatchButton->isEnabled());
+    ASSERT_TRUE(d.ui().stopBatchButton->isVisible());
+    ASSERT_TRUE(d.ui().stopBatchButton->isEnabled());
     // The shortcut clicks the button (after its short press animation).
-    QTest::keyClick(d.mainWindow.get(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.stopBatchButton->isEnabled(); }, 15000));
+    QTest::keyClick(d.ui().mainWindow.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.ui().stopBatchButton->isEnabled(); }, 15000));
     gate->open();
 
     const QString stoppedText =
         QStringLiteral("1 of 4 written \u2014 stopped; 1 cut short, 2 not started");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.statuslab->text().contains(stoppedText); }, 60000))
-        << d.statuslab->text().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !d.stopBatchButton->isVisible(); }, 15000));
-    EXPECT_FALSE(d.stopBatchButton->isEnabled());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return d.ui().statuslab->text().contains(stoppedText); }, 60000))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !d.ui().stopBatchButton->isVisible(); }, 15000));
+    EXPECT_FALSE(d.ui().stopBatchButton->isEnabled());
 
     // No item after the one under way was started; the first result stays, nothing else is there.
     EXPECT_EQ(gate->started().size(), 2);
     EXPECT_EQ(QDir(storage).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mp4"});
 
     // The stopped items are listed with their reasons, as failures are.
-    ASSERT_TRUE(d.statuslab->text().contains(QStringLiteral("href=\"failures\"")));
+    ASSERT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("href=\"failures\"")));
     QList<CommandOutcome::Failure> shown;
     d.batchStatus()->showFailureList = [&](const QList<CommandOutcome::Failure> &f) { shown = f; };
     d.batchStatus()->linkActivated(QStringLiteral("failures"));
@@ -165,8 +166,8 @@ TEST_F(StopBatchTest, EscapeStopsTheBatchAndTheOutcomeSaysWhatWasNotDone) {
     EXPECT_TRUE(shown[2].reason.contains(QStringLiteral("not started")));
 
     // Escape without a running batch does nothing.
-    QTest::keyClick(d.mainWindow.get(), Qt::Key_Escape);
-    EXPECT_TRUE(d.statuslab->text().contains(stoppedText));
+    QTest::keyClick(d.ui().mainWindow.get(), Qt::Key_Escape);
+    EXPECT_TRUE(d.ui().statuslab->text().contains(stoppedText));
 }
 
 } // namespace

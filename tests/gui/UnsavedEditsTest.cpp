@@ -41,11 +41,11 @@ protected:
             d.localPhotoItemArray.append(item);
         d.localPhotoItemArray.scheduleRefresh();
         waitForTable(d);
-        d.mainWindow->show();
+        d.ui().mainWindow->show();
         return d;
     }
     QLineEdit *field(AppDelegate &d, const char *outlet) {
-        return d.fieldOutlets.value(QString::fromLatin1(outlet));
+        return d.ui().fieldOutlets.value(QString::fromLatin1(outlet));
     }
     QString wav(const char *name) {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -58,17 +58,17 @@ protected:
 
 TEST_F(UnsavedEditsTest, AnEditIsMarkedAndLeavingTheRowAsksFirst) {
     AppDelegate &d = shown({song("/m/a.mp3", "A", "X"), song("/m/b.mp3", "B", "X")});
-    d.dragtableView->selectRow(0);
+    d.ui().dragtableView->selectRow(0);
     EXPECT_FALSE(d.paneHasEdits());
-    EXPECT_EQ(d.mainWindow->windowTitle(), QStringLiteral("ClipHarbor"));
+    EXPECT_EQ(d.ui().mainWindow->windowTitle(), QStringLiteral("ClipHarbor"));
     QTest::keyClicks(field(d, "titlelab"), QStringLiteral("!"));
     EXPECT_TRUE(d.paneHasEdits());
-    EXPECT_TRUE(d.mainWindow->windowTitle().endsWith(QStringLiteral("edited")));
-    EXPECT_TRUE(d.SaveMediaChangesBtn->text().startsWith(QStringLiteral("\u25cf")));
+    EXPECT_TRUE(d.ui().mainWindow->windowTitle().endsWith(QStringLiteral("edited")));
+    EXPECT_TRUE(d.ui().SaveMediaChangesBtn->text().startsWith(QStringLiteral("\u25cf")));
 
     // Cancel: the row and its edit stay.
     answer = AppDelegate::UnsavedAnswer::Cancel;
-    d.dragtableView->selectRow(1);
+    d.ui().dragtableView->selectRow(1);
     EXPECT_EQ(asked, QStringList{QStringLiteral("a.mp3")});
     EXPECT_EQ(d.selectedRows(), QList<int>{0});
     EXPECT_EQ(field(d, "titlelab")->text(), QStringLiteral("A!"));
@@ -84,11 +84,11 @@ TEST_F(UnsavedEditsTest, AnEditIsMarkedAndLeavingTheRowAsksFirst) {
 
     // Discard: the next row shows, unmarked.
     answer = AppDelegate::UnsavedAnswer::Discard;
-    d.dragtableView->selectRow(1);
+    d.ui().dragtableView->selectRow(1);
     EXPECT_EQ(d.selectedRows(), QList<int>{1});
     EXPECT_EQ(field(d, "titlelab")->text(), QStringLiteral("B"));
     EXPECT_FALSE(d.paneHasEdits());
-    EXPECT_EQ(d.mainWindow->windowTitle(), QStringLiteral("ClipHarbor"));
+    EXPECT_EQ(d.ui().mainWindow->windowTitle(), QStringLiteral("ClipHarbor"));
 }
 
 TEST_F(UnsavedEditsTest, SaveAtTheQuestionWritesTheEditIntoTheFileItWasMadeFor) {
@@ -96,10 +96,10 @@ TEST_F(UnsavedEditsTest, SaveAtTheQuestionWritesTheEditIntoTheFileItWasMadeFor) 
         GTEST_SKIP() << "needs the ffmpeg tool";
     AppDelegate &d = shown(
         {song(wav("one.wav"), QString(), QString()), song(wav("two.wav"), QString(), QString())});
-    d.dragtableView->selectRow(0);
+    d.ui().dragtableView->selectRow(0);
     QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
     answer = AppDelegate::UnsavedAnswer::Save;
-    d.dragtableView->selectRow(1);
+    d.ui().dragtableView->selectRow(1);
     EXPECT_EQ(d.selectedRows(), QList<int>{1});
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/one.wav"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out/two.wav"))));
@@ -108,9 +108,9 @@ TEST_F(UnsavedEditsTest, SaveAtTheQuestionWritesTheEditIntoTheFileItWasMadeFor) 
 TEST_F(UnsavedEditsTest, SeveralSelectedFilesShowWhatTheyShareAndMarkWhatDiffers) {
     AppDelegate &d = shown({song("/m/a.mp3", "A", "Same"), song("/m/b.mp3", "B", "Same"),
                             song("/m/c.mp3", "C", "Same")});
-    d.dragtableView->selectAll();
-    EXPECT_TRUE(d.selectionNote->isVisible());
-    EXPECT_TRUE(d.selectionNote->text().startsWith(QStringLiteral("3 files selected")));
+    d.ui().dragtableView->selectAll();
+    EXPECT_TRUE(d.ui().selectionNote->isVisible());
+    EXPECT_TRUE(d.ui().selectionNote->text().startsWith(QStringLiteral("3 files selected")));
     EXPECT_TRUE(field(d, "titlelab")->text().isEmpty());
     EXPECT_EQ(field(d, "titlelab")->placeholderText(), QStringLiteral("multiple values"));
     EXPECT_EQ(field(d, "artistlab")->text(), QStringLiteral("Same"));
@@ -128,13 +128,13 @@ TEST_F(UnsavedEditsTest, AfterASaveThePaneSaysWhereTheCopyWent) {
     if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "needs the ffmpeg tool";
     AppDelegate &d = shown({song(wav("tone.wav"), QString(), QString())});
-    d.dragtableView->selectRow(0);
+    d.ui().dragtableView->selectRow(0);
     QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
     d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
     EXPECT_FALSE(d.paneHasEdits());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.savedToLabel->isVisible(); }, 10000));
-    EXPECT_TRUE(d.savedToLabel->text().contains(QStringLiteral("Saved to")));
-    EXPECT_TRUE(d.savedToLabel->text().contains(QStringLiteral("tone.wav")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.ui().savedToLabel->isVisible(); }, 10000));
+    EXPECT_TRUE(d.ui().savedToLabel->text().contains(QStringLiteral("Saved to")));
+    EXPECT_TRUE(d.ui().savedToLabel->text().contains(QStringLiteral("tone.wav")));
     const auto before = workspace->reveals().size();
     d.revealLastSavedCopy();
     ASSERT_EQ(workspace->reveals().size(), before + 1);
@@ -155,7 +155,7 @@ TEST_F(UnsavedEditsTest, AMixedSelectionSavesThePanesEditIntoEveryFile) {
         return library::importMediaFile(path, library::ImportSource::ChosenFile);
     };
     AppDelegate &d = shown({record(clip), record(tone)});
-    d.dragtableView->selectAll();
+    d.ui().dragtableView->selectAll();
     QTest::keyClicks(field(d, "mediaTitle"), QStringLiteral("Harbour"));
     d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
     const QString clipOut = dir.filePath(QStringLiteral("out/clip.mp4"));
@@ -171,7 +171,7 @@ TEST_F(UnsavedEditsTest, AMixedSelectionSavesThePanesEditIntoEveryFile) {
     EXPECT_EQ(title(clipOut), "Harbour");
     EXPECT_EQ(title(toneOut), "Harbour");
 
-    d.dragtableView->selectRow(1);
+    d.ui().dragtableView->selectRow(1);
     QLineEdit *track = field(d, "trackNumberField");
     ASSERT_NE(track, nullptr);
     QTest::keyClicks(track, QStringLiteral("3/12"));

@@ -29,7 +29,7 @@ protected:
         d.localPhotoItemArray.append(item);
         d.localPhotoItemArray.scheduleRefresh();
         waitForTable(d);
-        d.dragtableView->selectRow(0);
+        d.ui().dragtableView->selectRow(0);
         return d;
     }
     QPushButton *button(QWidget *window, const char *action) {
@@ -43,20 +43,21 @@ protected:
 TEST_F(WatermarkDialogsTest, TextDialogShowsFontColourAndOpacityAndCancelHidesIt) {
     AppDelegate &d = startedWithOneItem();
     d.runCommand(QStringLiteral("ClickShowAddWaterMarktoVideoFileAction"), nullptr);
-    ASSERT_TRUE(d.addWaterMarkWindow->isVisible());
-    EXPECT_EQ(d.addWaterMarkFontlab->text(),
+    ASSERT_TRUE(d.ui().addWaterMarkWindow->isVisible());
+    EXPECT_EQ(d.ui().addWaterMarkFontlab->text(),
               QStringLiteral("%1 %2").arg(d.currentFontname).arg(d.currentFontSize));
 
-    d.addWaterMarkSlider->setValue(40);
-    EXPECT_EQ(d.addWaterMarkSliderlab->text(), QStringLiteral("40%"));
+    d.ui().addWaterMarkSlider->setValue(40);
+    EXPECT_EQ(d.ui().addWaterMarkSliderlab->text(), QStringLiteral("40%"));
 
     QFont chosen(QStringLiteral("DejaVu Sans"));
     chosen.setPointSize(24);
     chosenFont = chosen;
-    QTest::mouseClick(button(d.addWaterMarkWindow.get(), "ShowFontPanelAction"), Qt::LeftButton);
+    QTest::mouseClick(button(d.ui().addWaterMarkWindow.get(), "ShowFontPanelAction"),
+                      Qt::LeftButton);
     EXPECT_EQ(fontPanelOpenedWith.family(), QStringLiteral("Lucida Grande"));
     EXPECT_EQ(fontPanelOpenedWith.pointSize(), 14);
-    EXPECT_EQ(d.addWaterMarkFontlab->text(), QStringLiteral("DejaVu Sans 24"));
+    EXPECT_EQ(d.ui().addWaterMarkFontlab->text(), QStringLiteral("DejaVu Sans 24"));
     EXPECT_EQ(d.currentFontSize, 24);
 
     QColor panelOpenedWith;
@@ -64,14 +65,15 @@ TEST_F(WatermarkDialogsTest, TextDialogShowsFontColourAndOpacityAndCancelHidesIt
         panelOpenedWith = initial;
         return QColor(Qt::blue);
     };
-    QTest::mouseClick(d.addWaterMarkColorwell, Qt::LeftButton);
+    QTest::mouseClick(d.ui().addWaterMarkColorwell, Qt::LeftButton);
     EXPECT_EQ(panelOpenedWith, QColor(Qt::white));
-    EXPECT_EQ(d.addWaterMarkColor, QColor(Qt::blue));
+    EXPECT_EQ(d.textWatermarkColour(), QColor(Qt::blue));
     EXPECT_EQ(d.currentFontColor, QColor(Qt::white)); // only Add takes the colour
 
-    QTest::mouseClick(button(d.addWaterMarkWindow.get(), "CancelAddTextWaterMarktoVideoFileAction"),
-                      Qt::LeftButton);
-    EXPECT_FALSE(d.addWaterMarkWindow->isVisible());
+    QTest::mouseClick(
+        button(d.ui().addWaterMarkWindow.get(), "CancelAddTextWaterMarktoVideoFileAction"),
+        Qt::LeftButton);
+    EXPECT_FALSE(d.ui().addWaterMarkWindow->isVisible());
     EXPECT_TRUE(alerts.isEmpty());
 }
 
@@ -79,8 +81,8 @@ TEST_F(WatermarkDialogsTest, WithoutSelectionTheDialogsGiveTheNoSelectionAlert) 
     AppDelegate &d = start();
     d.runCommand(QStringLiteral("ClickShowAddWaterMarktoVideoFileAction"), nullptr);
     d.runCommand(QStringLiteral("ClickShowImageWaterMarktoVideoFileAction"), nullptr);
-    EXPECT_FALSE(d.addWaterMarkWindow->isVisible());
-    EXPECT_FALSE(d.addImgWaterMarkWindow->isVisible());
+    EXPECT_FALSE(d.ui().addWaterMarkWindow->isVisible());
+    EXPECT_FALSE(d.ui().addImgWaterMarkWindow->isVisible());
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts[0].informative, QStringLiteral("Please select at least one item to process."));
 }
@@ -92,22 +94,22 @@ TEST_F(WatermarkDialogsTest, ChosenPictureFillsPathAndSizeAndABadPictureIsRefuse
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture));
     d.runCommand(QStringLiteral("ClickShowImageWaterMarktoVideoFileAction"), nullptr);
-    ASSERT_TRUE(d.addImgWaterMarkWindow->isVisible());
+    ASSERT_TRUE(d.ui().addImgWaterMarkWindow->isVisible());
 
     chosenPicture = picture;
-    QTest::mouseClick(d.addImgWaterMarkBtn, Qt::LeftButton);
-    EXPECT_EQ(d.addImgWaterMarkPathlab->text(), picture);
-    EXPECT_EQ(d.addImgWaterMarkWidthlab->text(), QStringLiteral("640"));
-    EXPECT_EQ(d.addImgWaterMarkLongthlab->text(), QStringLiteral("480"));
-    EXPECT_TRUE(d.addImgWaterMarkWindow->isVisible()); // shown again after the chooser
+    QTest::mouseClick(d.ui().addImgWaterMarkBtn, Qt::LeftButton);
+    EXPECT_EQ(d.ui().addImgWaterMarkPathlab->text(), picture);
+    EXPECT_EQ(d.ui().addImgWaterMarkWidthlab->text(), QStringLiteral("640"));
+    EXPECT_EQ(d.ui().addImgWaterMarkLongthlab->text(), QStringLiteral("480"));
+    EXPECT_TRUE(d.ui().addImgWaterMarkWindow->isVisible()); // shown again after the chooser
 
-    d.addImgWaterMarkSlider->setValue(25);
-    EXPECT_EQ(d.addImgWaterMarkSliderlab->text(), QStringLiteral("25%"));
+    d.ui().addImgWaterMarkSlider->setValue(25);
+    EXPECT_EQ(d.ui().addImgWaterMarkSliderlab->text(), QStringLiteral("25%"));
 
     // Cancelled chooser: the fields keep what they had.
     chosenPicture.clear();
-    QTest::mouseClick(d.addImgWaterMarkBtn, Qt::LeftButton);
-    EXPECT_EQ(d.addImgWaterMarkPathlab->text(), picture);
+    QTest::mouseClick(d.ui().addImgWaterMarkBtn, Qt::LeftButton);
+    EXPECT_EQ(d.ui().addImgWaterMarkPathlab->text(), picture);
 
     // A text file under a picture's name is refused with an alert; the dialog stays.
     const QString notPicture = dir.filePath(QStringLiteral("notes.png"));
@@ -116,25 +118,28 @@ TEST_F(WatermarkDialogsTest, ChosenPictureFillsPathAndSizeAndABadPictureIsRefuse
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a picture");
     }
-    d.addImgWaterMarkPathlab->setText(notPicture);
-    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
-                      Qt::LeftButton);
+    d.ui().addImgWaterMarkPathlab->setText(notPicture);
+    QTest::mouseClick(
+        button(d.ui().addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
+        Qt::LeftButton);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].informative.contains(notPicture));
-    EXPECT_TRUE(d.addImgWaterMarkWindow->isVisible());
+    EXPECT_TRUE(d.ui().addImgWaterMarkWindow->isVisible());
 
     // A size of 0 is refused the same way.
-    d.addImgWaterMarkPathlab->setText(picture);
-    d.addImgWaterMarkWidthlab->setText(QStringLiteral("0"));
-    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
-                      Qt::LeftButton);
+    d.ui().addImgWaterMarkPathlab->setText(picture);
+    d.ui().addImgWaterMarkWidthlab->setText(QStringLiteral("0"));
+    QTest::mouseClick(
+        button(d.ui().addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
+        Qt::LeftButton);
     EXPECT_EQ(alerts.size(), 2);
-    EXPECT_TRUE(d.addImgWaterMarkWindow->isVisible());
+    EXPECT_TRUE(d.ui().addImgWaterMarkWindow->isVisible());
 
-    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "CancelImgWaterMarktoVideoFileAction"),
-                      Qt::LeftButton);
-    EXPECT_FALSE(d.addImgWaterMarkWindow->isVisible());
-    EXPECT_TRUE(d.addImgWaterMarkPathlab->text().isEmpty());
+    QTest::mouseClick(
+        button(d.ui().addImgWaterMarkWindow.get(), "CancelImgWaterMarktoVideoFileAction"),
+        Qt::LeftButton);
+    EXPECT_FALSE(d.ui().addImgWaterMarkWindow->isVisible());
+    EXPECT_TRUE(d.ui().addImgWaterMarkPathlab->text().isEmpty());
 }
 
 TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
@@ -153,7 +158,7 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
     d.localPhotoItemArray.append(item);
     d.localPhotoItemArray.scheduleRefresh();
     waitForTable(d);
-    d.dragtableView->selectRow(0);
+    d.ui().dragtableView->selectRow(0);
 
     const QString picture = dir.filePath(QStringLiteral("mark.png"));
     QImage image(20, 20, QImage::Format_RGB32);
@@ -161,16 +166,17 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
     ASSERT_TRUE(image.save(picture));
     d.runCommand(QStringLiteral("ClickShowImageWaterMarktoVideoFileAction"), nullptr);
     chosenPicture = picture;
-    QTest::mouseClick(d.addImgWaterMarkBtn, Qt::LeftButton);
-    d.addImgWaterMarkPositionXlab->setText(QStringLiteral("40"));
-    d.addImgWaterMarkPositionYlab->setText(QStringLiteral("40"));
-    QTest::mouseClick(button(d.addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
-                      Qt::LeftButton);
-    EXPECT_FALSE(d.addImgWaterMarkWindow->isVisible());
+    QTest::mouseClick(d.ui().addImgWaterMarkBtn, Qt::LeftButton);
+    d.ui().addImgWaterMarkPositionXlab->setText(QStringLiteral("40"));
+    d.ui().addImgWaterMarkPositionYlab->setText(QStringLiteral("40"));
+    QTest::mouseClick(
+        button(d.ui().addImgWaterMarkWindow.get(), "AddImageWaterMarktoVideoFileAction"),
+        Qt::LeftButton);
+    EXPECT_FALSE(d.ui().addImgWaterMarkWindow->isVisible());
     // Edits while the batch runs change nothing of it.
-    d.addImgWaterMarkPositionXlab->setText(QStringLiteral("250"));
-    d.addImgWaterMarkWidthlab->setText(QStringLiteral("300"));
-    d.addImgWaterMarkSlider->setValue(0);
+    d.ui().addImgWaterMarkPositionXlab->setText(QStringLiteral("250"));
+    d.ui().addImgWaterMarkWidthlab->setText(QStringLiteral("300"));
+    d.ui().addImgWaterMarkSlider->setValue(0);
 
     const QString output = QDir(d.storagelocation).filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(output); }, 90000));
@@ -184,7 +190,7 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
     EXPECT_GT(luma(50, 190), 200); // columns 40 to 59, rows 180 to 199
     EXPECT_LT(luma(260, 190), 40);
     // The chosen picture stays chosen after the batch.
-    EXPECT_EQ(d.addImgWaterMarkPathlab->text(), picture);
+    EXPECT_EQ(d.ui().addImgWaterMarkPathlab->text(), picture);
     EXPECT_TRUE(alerts.isEmpty());
 }
 

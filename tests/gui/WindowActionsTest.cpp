@@ -21,7 +21,7 @@ using WindowActionsTest = GuiFixture;
 TEST_F(WindowActionsTest, CancelInTheExitAlertKeepsRunningAndRestoresTheClosePicture) {
     AppDelegate &d = start();
     alertAnswer = false;
-    QTest::mouseClick(d.closedButton, Qt::LeftButton);
+    QTest::mouseClick(d.ui().closedButton, Qt::LeftButton);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Are you sure you want to Exit ?"));
     EXPECT_EQ(alerts[0].defaultButton, QStringLiteral(" Exit "));
@@ -29,28 +29,29 @@ TEST_F(WindowActionsTest, CancelInTheExitAlertKeepsRunningAndRestoresTheClosePic
     EXPECT_EQ(alerts[0].informative, QString());
     EXPECT_EQ(alerts[0].closeButtonPicture, QStringLiteral("Close_Down.png"));
     EXPECT_EQ(quitCount, 0);
-    EXPECT_EQ(d.closedButton->imageName(), QStringLiteral("Close_Nom.png"));
+    EXPECT_EQ(d.ui().closedButton->imageName(), QStringLiteral("Close_Nom.png"));
 }
 
 TEST_F(WindowActionsTest, ExitInTheAlertQuits) {
     AppDelegate &d = start();
     alertAnswer = true;
     NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"),
-                                             d.closedButton);
+                                             d.ui().closedButton);
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(quitCount, 1);
 }
 
 TEST_F(WindowActionsTest, CloseNotificationFromAnotherButtonIsIgnored) {
     AppDelegate &d = start();
-    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"), d.minButton);
+    NotificationCenter::defaultCenter().post(QStringLiteral("MyClosebuttonMouseDown"),
+                                             d.ui().minButton);
     EXPECT_TRUE(alerts.isEmpty());
 }
 
 TEST_F(WindowActionsTest, ClosingTheWindowOtherwiseQuitsWithoutAsking) {
     AppDelegate &d = start();
-    d.mainWindow->show();
-    d.mainWindow->close();
+    d.ui().mainWindow->show();
+    d.ui().mainWindow->close();
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(quitCount, 1);
 }
@@ -89,18 +90,18 @@ TEST_F(WindowActionsTest, SupportAddressComesFromTheSettingsAndValuesAreEscaped)
 TEST_F(WindowActionsTest, AboutShowsItsWindowOnce) {
     AppDelegate &d = start();
     d.ClickAbout();
-    EXPECT_TRUE(d.aboutWindow->isVisible());
+    EXPECT_TRUE(d.ui().aboutWindow->isVisible());
     d.ClickAbout();
-    EXPECT_TRUE(d.aboutWindow->isVisible());
+    EXPECT_TRUE(d.ui().aboutWindow->isVisible());
 }
 
 TEST_F(WindowActionsTest, CameraProgressShowsAndHides) {
     AppDelegate &d = start();
-    d.mainWindow->show();
+    d.ui().mainWindow->show();
     d.startProgreess();
-    EXPECT_TRUE(d.camerataskProgressor->isVisible());
+    EXPECT_TRUE(d.ui().camerataskProgressor->isVisible());
     d.endProgress();
-    EXPECT_FALSE(d.camerataskProgressor->isVisible());
+    EXPECT_FALSE(d.ui().camerataskProgressor->isVisible());
 }
 
 TEST_F(WindowActionsTest, MenuItemsRunTheirCommandWithTheItemAndMissingCommandsAreDisabled) {
@@ -110,10 +111,10 @@ TEST_F(WindowActionsTest, MenuItemsRunTheirCommandWithTheItemAndMissingCommandsA
                       [&](QAction *sender) { titles << sender->data().toString(); });
     QAction *medium = nullptr;
     QAction *gif = nullptr;
-    for (QAction *a : d.videoCompressMenu->actions())
+    for (QAction *a : d.ui().videoCompressMenu->actions())
         if (a->data().toString() == QLatin1String("Medium video quality"))
             medium = a;
-    for (QAction *a : d.VideoConvertMenu->actions())
+    for (QAction *a : d.ui().VideoConvertMenu->actions())
         if (a->objectName() == QLatin1String("ConvertSelectedMediaFileToGIFAction"))
             gif = a;
     ASSERT_TRUE(medium && gif);
@@ -125,9 +126,9 @@ TEST_F(WindowActionsTest, MenuItemsRunTheirCommandWithTheItemAndMissingCommandsA
     const QString missing = QStringLiteral("NoSuchCommandInThisBuild");
     ASSERT_FALSE(d.hasCommand(missing));
     d.runCommand(missing);
-    EXPECT_FALSE(d.statuslab->text().isEmpty());
-    for (QAction *a : d.mainWindow->findChildren<QAction *>()) {
-        if (!a->objectName().isEmpty() && !a->menu() && a != d.changtoiOSmodemenu &&
+    EXPECT_FALSE(d.ui().statuslab->text().isEmpty());
+    for (QAction *a : d.ui().mainWindow->findChildren<QAction *>()) {
+        if (!a->objectName().isEmpty() && !a->menu() && a != d.ui().changtoiOSmodemenu &&
             !d.hasCommand(a->objectName())) {
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         }
@@ -149,7 +150,7 @@ TEST_F(WindowActionsTest, MainMenuBarHoldsTheUsualCommandsWithShortcuts) {
     };
     for (const Case &c : cases) {
         QAction *found = nullptr;
-        for (QAction *menu : d.mainMenuBar->actions())
+        for (QAction *menu : d.ui().mainMenuBar->actions())
             for (QAction *a : menu->menu()->actions())
                 if (a->objectName() == QLatin1String(c.command))
                     found = a;

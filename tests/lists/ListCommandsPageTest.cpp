@@ -38,7 +38,7 @@ protected:
         AppDelegate &d = start();
         d.hooks.makePlayers = false;
         d.hooks.videoThumbnails = false;
-        d.mainWindow->show();
+        d.ui().mainWindow->show();
         d.importPaths({song, clip});
         d.localPhotoItemArray.waitForImports();
         QTest::qWait(MediaList::RefreshIntervalMs + 100);
@@ -63,7 +63,7 @@ TEST_F(ListCommandsPage, EveryCommandIsThereAndEnabled) {
           "ReloadMetaDataPlistAction"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(d.hasCommand(QLatin1String(command)));
-        const auto actions = d.mainWindow->findChildren<QAction *>(QLatin1String(command));
+        const auto actions = d.ui().mainWindow->findChildren<QAction *>(QLatin1String(command));
         EXPECT_FALSE(actions.isEmpty());
         for (QAction *action : actions)
             EXPECT_TRUE(action->isEnabled());
@@ -72,7 +72,7 @@ TEST_F(ListCommandsPage, EveryCommandIsThereAndEnabled) {
 
 TEST_F(ListCommandsPage, ExportsWriteTheSelectionsListAndPictures) {
     AppDelegate &d = open();
-    d.dragtableView->selectAll();
+    d.ui().dragtableView->selectAll();
     d.runCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"));
     QVariantMap list = storedList();
     EXPECT_EQ(list.keys(), (QStringList{QStringLiteral("clip"), QStringLiteral("song")}));
@@ -100,8 +100,8 @@ TEST_F(ListCommandsPage, ExportsWriteTheSelectionsListAndPictures) {
 
     // Neither file has artwork: both are counted as skipped, nothing is written.
     d.runCommand(QStringLiteral("ExportAllArtWokrmetadataAction"));
-    EXPECT_TRUE(d.statuslab->text().contains(u"2 files skipped: no artwork"))
-        << d.statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(u"2 files skipped: no artwork"))
+        << d.ui().statuslab->text().toStdString();
 }
 
 TEST_F(ListCommandsPage, ReloadWritesTheSelectedFilesAndEndsWithItsCounts) {
@@ -116,11 +116,11 @@ TEST_F(ListCommandsPage, ReloadWritesTheSelectedFilesAndEndsWithItsCounts) {
         edited, QVariantMap{{QStringLiteral("song"),
                              QVariantMap{{QStringLiteral("Title"), QStringLiteral("Reloaded")}}}}));
     d.hooks.chooseList = [&](QWidget *) { return edited; };
-    d.dragtableView->selectAll();
+    d.ui().dragtableView->selectAll();
     d.runCommand(QStringLiteral("ReloadMetaDataPlistAction"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return d.statuslab->text().contains(u"1 of 2 saved \u2014 1 failed"); }, 20000))
-        << d.statuslab->text().toStdString();
+        [&] { return d.ui().statuslab->text().contains(u"1 of 2 saved \u2014 1 failed"); }, 20000))
+        << d.ui().statuslab->text().toStdString();
     EXPECT_EQ(writertest::formatTags(stored(QStringLiteral("song.mp3"))).value(u"title"_qs),
               u"Reloaded");
     EXPECT_FALSE(QFile::exists(stored(QStringLiteral("clip.mov"))));

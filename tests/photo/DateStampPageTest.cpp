@@ -43,9 +43,9 @@ protected:
 TEST_F(DateStampPage, StampsTheSelectedPhotosWithThePreferencesInForce) {
     AppDelegate &d = start();
     d.addLocalPhotos(photos);
-    d.localImageBrowserView->selectionModel()->select(d.localPhotoModel->index(1),
-                                                      QItemSelectionModel::ClearAndSelect);
-    d.postionBtn->setCurrentText(QStringLiteral("Upper right corner"));
+    d.ui().localImageBrowserView->selectionModel()->select(d.photoListModel()->index(1),
+                                                           QItemSelectionModel::ClearAndSelect);
+    d.ui().postionBtn->setCurrentText(QStringLiteral("Upper right corner"));
     d.currentFontColor = QColor(0, 255, 0);
     d.currentFontSize = 16;
     d.runCommand(QStringLiteral("AddDateOnPhotoAction"));
@@ -70,7 +70,7 @@ TEST_F(DateStampPage, StampsTheSelectedPhotosWithThePreferencesInForce) {
 TEST_F(DateStampPage, NothingSelectedShowsTheAlertAndWritesNothing) {
     AppDelegate &d = start();
     d.addLocalPhotos(photos);
-    d.localImageBrowserView->selectionModel()->clearSelection();
+    d.ui().localImageBrowserView->selectionModel()->clearSelection();
     d.runCommand(QStringLiteral("AddDateOnPhotoAction"));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, u"No Item has been selected");

@@ -51,23 +51,23 @@ protected:
     AppDelegate &open() {
         AppDelegate &d = start();
         d.storagelocation = dir.filePath(QStringLiteral("storage"));
-        d.mainWindow->show();
-        d.photoModeBtn->click();
+        d.ui().mainWindow->show();
+        d.ui().photoModeBtn->click();
         d.addLocalPhotos({dated, plain});
         return d;
     }
     void select(const QList<int> &rows) {
-        auto *selection = delegate->localImageBrowserView->selectionModel();
+        auto *selection = delegate->ui().localImageBrowserView->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(delegate->localPhotoModel->index(row), QItemSelectionModel::Select);
+            selection->select(delegate->photoListModel()->index(row), QItemSelectionModel::Select);
     }
     template <class T> T *child(const char *window, const char *name) {
-        auto *w = delegate->mainWindow->findChild<QDialog *>(QString::fromLatin1(window));
+        auto *w = delegate->ui().mainWindow->findChild<QDialog *>(QString::fromLatin1(window));
         return w ? w->findChild<T *>(QString::fromLatin1(name)) : nullptr;
     }
     QDialog *window(const char *name) {
-        return delegate->mainWindow->findChild<QDialog *>(QString::fromLatin1(name));
+        return delegate->ui().mainWindow->findChild<QDialog *>(QString::fromLatin1(name));
     }
     QString output(const QString &source) const {
         return QDir(delegate->storagelocation).filePath(QFileInfo(source).fileName());
@@ -170,8 +170,8 @@ TEST_F(PhotoDateWindow, SeveralPhotosGetASetDateInStepsOrTheirOwnShifted) {
 TEST_F(PhotoDateWindow, ApplyWritesOnlyTheEditedFields) {
     AppDelegate &d = open();
     select({0});
-    d.photoFieldOutlets.value(u"titlelab"_qs)->setText(u"Bay"_qs);
-    d.photoFieldOutlets.value(u"keywordslab"_qs)->setText(u"boats, sea"_qs);
+    d.ui().photoFieldOutlets.value(u"titlelab"_qs)->setText(u"Bay"_qs);
+    d.ui().photoFieldOutlets.value(u"keywordslab"_qs)->setText(u"boats, sea"_qs);
     d.runCommand(u"ClickApplyChangeAction"_qs);
     EXPECT_TRUE(alerts.isEmpty());
     const QJsonObject tags = exiftoolRead(output(dated));
@@ -186,7 +186,7 @@ TEST_F(PhotoDateWindow, ApplyWritesOnlyTheEditedFields) {
 TEST_F(PhotoDateWindow, ThePhotoMenuCopiesRunOnThePhotoSelection) {
     AppDelegate &d = open();
     QStringList photoDates;
-    for (QAction *action : d.mainWindow->findChildren<QAction *>())
+    for (QAction *action : d.ui().mainWindow->findChildren<QAction *>())
         if (action->objectName().startsWith(u"ClickCopy") && action->isEnabled())
             photoDates << action->objectName();
     for (const char *command :

@@ -41,15 +41,16 @@ protected:
     AppDelegate &open() {
         AppDelegate &d = start();
         d.storagelocation = dir.filePath(QStringLiteral("store"));
-        d.mainWindow->show();
-        d.photoModeBtn->click();
+        d.ui().mainWindow->show();
+        d.ui().photoModeBtn->click();
         d.addLocalPhotos({located, plain});
         return d;
     }
     void selectAll() {
-        auto *selection = delegate->localImageBrowserView->selectionModel();
-        selection->select(delegate->localPhotoModel->index(0), QItemSelectionModel::ClearAndSelect);
-        selection->select(delegate->localPhotoModel->index(1), QItemSelectionModel::Select);
+        auto *selection = delegate->ui().localImageBrowserView->selectionModel();
+        selection->select(delegate->photoListModel()->index(0),
+                          QItemSelectionModel::ClearAndSelect);
+        selection->select(delegate->photoListModel()->index(1), QItemSelectionModel::Select);
     }
     QString stored(const QString &name) const {
         return QDir(delegate->storagelocation).filePath(name);
@@ -72,7 +73,7 @@ TEST_F(PhotoListPage, EveryListCommandIsThereAndEnabled) {
           "ImportTemplateDataPlistAction"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(d.hasCommand(QLatin1String(command)));
-        for (QAction *action : d.mainWindow->findChildren<QAction *>(QLatin1String(command))) {
+        for (QAction *action : d.ui().mainWindow->findChildren<QAction *>(QLatin1String(command))) {
             EXPECT_TRUE(action->isEnabled());
             ++menuItems;
         }
@@ -117,8 +118,8 @@ TEST_F(PhotoListPage, ExportsAndImportsWorkOnTheSelection) {
 
 TEST_F(PhotoListPage, TemplateComesFromTheDetailFieldsAndTheShownPhotoIsExported) {
     AppDelegate &d = open();
-    delegate->localImageBrowserView->selectionModel()->select(delegate->localPhotoModel->index(0),
-                                                              QItemSelectionModel::ClearAndSelect);
+    delegate->ui().localImageBrowserView->selectionModel()->select(
+        delegate->photoListModel()->index(0), QItemSelectionModel::ClearAndSelect);
     d.runCommand(QStringLiteral("WriteSelectedItemsExifDataToPlist"));
     EXPECT_EQ(readStored(QStringLiteral("harbour.plist"))
                   .value(QStringLiteral("{TIFF}"))
@@ -126,7 +127,7 @@ TEST_F(PhotoListPage, TemplateComesFromTheDetailFieldsAndTheShownPhotoIsExported
                   .value(QStringLiteral("Make")),
               QStringLiteral("Acme"));
 
-    QLineEdit *artist = d.photoFieldOutlets.value(QStringLiteral("artistlab"));
+    QLineEdit *artist = d.ui().photoFieldOutlets.value(QStringLiteral("artistlab"));
     ASSERT_TRUE(artist);
     EXPECT_EQ(artist->text(), u"Ann");
     artist->setText(QStringLiteral("Cy"));
@@ -139,8 +140,8 @@ TEST_F(PhotoListPage, TemplateComesFromTheDetailFieldsAndTheShownPhotoIsExported
     // Applied to plain.jpg (the template moved out of the storage location first).
     const QString tmplFile = dir.filePath(QStringLiteral("templatefile.plist"));
     ASSERT_TRUE(QFile::rename(stored(QStringLiteral("templatefile.plist")), tmplFile));
-    delegate->localImageBrowserView->selectionModel()->select(delegate->localPhotoModel->index(1),
-                                                              QItemSelectionModel::ClearAndSelect);
+    delegate->ui().localImageBrowserView->selectionModel()->select(
+        delegate->photoListModel()->index(1), QItemSelectionModel::ClearAndSelect);
     d.hooks.chooseList = [&](QWidget *) { return tmplFile; };
     d.runCommand(QStringLiteral("ImportTemplateDataPlistAction"));
     const QJsonObject copy = exiftoolRead(stored(QStringLiteral("plain.jpg")));

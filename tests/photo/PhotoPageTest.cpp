@@ -49,17 +49,17 @@ protected:
     }
 
     QString field(const char *outlet) const {
-        return delegate->photoFieldOutlets.value(QString::fromLatin1(outlet))->text();
+        return delegate->ui().photoFieldOutlets.value(QString::fromLatin1(outlet))->text();
     }
     void select(int row) {
         AppDelegate &d = *delegate;
-        d.localImageBrowserView->selectionModel()->select(d.localPhotoModel->index(row),
-                                                          QItemSelectionModel::ClearAndSelect);
+        d.ui().localImageBrowserView->selectionModel()->select(d.photoListModel()->index(row),
+                                                               QItemSelectionModel::ClearAndSelect);
     }
     // The top-level rows of the outline by their keys.
     QStringList outlineKeys() const {
         QStringList keys;
-        const QStandardItemModel *tree = delegate->localTreeController;
+        const QStandardItemModel *tree = delegate->ui().localTreeController;
         for (int row = 0; row < tree->rowCount(); ++row)
             keys << tree->item(row, 0)->text();
         return keys;
@@ -70,10 +70,10 @@ protected:
 
 TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     AppDelegate &d = start();
-    d.mainWindow->show();
-    d.photoModeBtn->click();
+    d.ui().mainWindow->show();
+    d.ui().photoModeBtn->click();
     d.addLocalPhotos({located, plain});
-    ASSERT_EQ(d.localPhotoModel->rowCount(), 2);
+    ASSERT_EQ(d.photoListModel()->rowCount(), 2);
     select(0);
 
     EXPECT_EQ(d.currentChooseFilePath, located);
@@ -99,15 +99,15 @@ TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     EXPECT_TRUE(keys.contains(u"{GPS}")) << keys.join(u' ').toStdString();
     EXPECT_TRUE(keys.contains(u"{IPTC}"));
     EXPECT_LT(keys.indexOf(u"PixelWidth"), keys.indexOf(u"{GPS}"));
-    EXPECT_EQ(d.localTreeController->horizontalHeaderItem(0)->text(), u"Key");
-    EXPECT_EQ(d.localTreeController->horizontalHeaderItem(1)->text(), u"Value");
+    EXPECT_EQ(d.ui().localTreeController->horizontalHeaderItem(0)->text(), u"Key");
+    EXPECT_EQ(d.ui().localTreeController->horizontalHeaderItem(1)->text(), u"Value");
 
     ASSERT_TRUE(d.bMapPreview);
-    EXPECT_TRUE(d.currentlocalMapView->isVisible());
-    ASSERT_EQ(d.currentlocalMapView->pins().size(), 1);
-    EXPECT_NEAR(d.currentlocalMapView->pins().first().x(), -33.86, 1e-9);
-    EXPECT_NEAR(d.currentlocalMapView->pins().first().y(), -151.21, 1e-9);
-    EXPECT_NEAR(d.currentlocalMapView->center().x(), -33.86, 1e-9);
+    EXPECT_TRUE(d.ui().currentlocalMapView->isVisible());
+    ASSERT_EQ(d.ui().currentlocalMapView->pins().size(), 1);
+    EXPECT_NEAR(d.ui().currentlocalMapView->pins().first().x(), -33.86, 1e-9);
+    EXPECT_NEAR(d.ui().currentlocalMapView->pins().first().y(), -151.21, 1e-9);
+    EXPECT_NEAR(d.ui().currentlocalMapView->center().x(), -33.86, 1e-9);
     EXPECT_NEAR(d.currentCoords.y(), -151.21, 1e-9);
 
     // A photo without GPS data hides the map; so does one whose GPS group has no position.
@@ -116,13 +116,13 @@ TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     EXPECT_EQ(field("gpsLatilab"), QString());
     EXPECT_FALSE(outlineKeys().contains(u"{GPS}"));
     EXPECT_FALSE(d.bMapPreview);
-    EXPECT_FALSE(d.currentlocalMapView->isVisible());
+    EXPECT_FALSE(d.ui().currentlocalMapView->isVisible());
     d.addLocalPhotos({timeOnly});
     select(2);
     EXPECT_TRUE(outlineKeys().contains(u"{GPS}"));
     EXPECT_EQ(field("gpsTimelab"), u"01:02:03");
     EXPECT_FALSE(d.bMapPreview);
-    EXPECT_TRUE(d.currentlocalMapView->pins().isEmpty());
+    EXPECT_TRUE(d.ui().currentlocalMapView->pins().isEmpty());
 }
 
 TEST_F(PhotoPage, DoubleClickSignsTheCoordinatesLikeTheSelection) {
@@ -133,7 +133,7 @@ TEST_F(PhotoPage, DoubleClickSignsTheCoordinatesLikeTheSelection) {
     ASSERT_TRUE(d.bMapPreview);
     EXPECT_NEAR(d.currentCoords.x(), -33.86, 1e-9);
     EXPECT_NEAR(d.currentCoords.y(), -151.21, 1e-9);
-    EXPECT_FALSE(d.localPhotoImageView->pixmap().isNull());
+    EXPECT_FALSE(d.ui().localPhotoImageView->pixmap().isNull());
 }
 
 TEST_F(PhotoPage, AFileThatIsNoPictureEmptiesTheOutline) {
@@ -146,9 +146,9 @@ TEST_F(PhotoPage, AFileThatIsNoPictureEmptiesTheOutline) {
     d.addLocalPhotos({located, text});
     EXPECT_EQ(d.localPhotoItems.at(1)->fileType(), u"Image");
     select(0);
-    ASSERT_GT(d.localTreeController->rowCount(), 0);
+    ASSERT_GT(d.ui().localTreeController->rowCount(), 0);
     select(1);
-    EXPECT_EQ(d.localTreeController->rowCount(), 0);
+    EXPECT_EQ(d.ui().localTreeController->rowCount(), 0);
     EXPECT_EQ(field("photoNamelab"), u"notes.txt");
     EXPECT_EQ(field("titlelab"), QString());
     EXPECT_FALSE(d.bMapPreview);
@@ -156,8 +156,8 @@ TEST_F(PhotoPage, AFileThatIsNoPictureEmptiesTheOutline) {
 
 TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
     AppDelegate &d = start();
-    d.mainWindow->show();
-    d.photoModeBtn->click();
+    d.ui().mainWindow->show();
+    d.ui().photoModeBtn->click();
     d.hooks.choosePaths = [this](QWidget *) { return QStringList{located, plain}; };
     d.runCommand(QStringLiteral("OpenComputerFoldertoImportAction"));
     ASSERT_EQ(d.localPhotoItems.size(), 2);
@@ -170,9 +170,9 @@ TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
     data.setUrls({QUrl::fromLocalFile(timeOnly)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(d.localImageBrowserView->viewport(), &enter);
+    QCoreApplication::sendEvent(d.ui().localImageBrowserView->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
-    QCoreApplication::sendEvent(d.localImageBrowserView->viewport(), &drop);
+    QCoreApplication::sendEvent(d.ui().localImageBrowserView->viewport(), &drop);
     ASSERT_EQ(d.localPhotoItems.size(), 3);
     EXPECT_EQ(d.localPhotoItems.at(2)->filePath(), timeOnly);
     EXPECT_EQ(d.currentChooseFilePath, located);
@@ -194,61 +194,61 @@ TEST_F(PhotoPage, ClearingRemovesPhotosAndEmptiesTheFields) {
     d.addLocalPhotos({located, plain, timeOnly});
     select(0);
     ASSERT_EQ(field("titlelab"), u"Harbour");
-    d.localImageBrowserView->selectionModel()->select(d.localPhotoModel->index(2),
-                                                      QItemSelectionModel::Select);
+    d.ui().localImageBrowserView->selectionModel()->select(d.photoListModel()->index(2),
+                                                           QItemSelectionModel::Select);
     d.runCommand(QStringLiteral("ClearSelectedLeftPhotos"));
     ASSERT_EQ(d.localPhotoItems.size(), 1);
     EXPECT_EQ(d.localPhotoItems.first()->filePath(), plain);
 
     d.runCommand(QStringLiteral("ClearLeftPhotos"));
     EXPECT_TRUE(d.localPhotoItems.isEmpty());
-    EXPECT_EQ(d.localPhotoModel->rowCount(), 0);
+    EXPECT_EQ(d.photoListModel()->rowCount(), 0);
     for (const photo::PhotoFieldRow &row : photo::photoFieldRows())
         EXPECT_EQ(field(row.outlet), QString()) << row.outlet;
-    EXPECT_EQ(d.localTreeController->rowCount(), 0);
-    EXPECT_FALSE(d.currentlocalMapView->isVisible());
+    EXPECT_EQ(d.ui().localTreeController->rowCount(), 0);
+    EXPECT_FALSE(d.ui().currentlocalMapView->isVisible());
 }
 
 TEST_F(PhotoPage, ThumbnailsAreDecodedOnceForEachVersionOfTheFile) {
     AppDelegate &d = start();
     d.addLocalPhotos({located, plain});
-    const QModelIndex first = d.localPhotoModel->index(0);
-    d.localPhotoModel->data(first, Qt::DecorationRole);
-    d.localPhotoModel->data(d.localPhotoModel->index(1), Qt::DecorationRole);
-    d.photoThumbnails->waitForDecodes();
-    const int decoded = d.photoThumbnails->decodesStarted();
+    const QModelIndex first = d.photoListModel()->index(0);
+    d.photoListModel()->data(first, Qt::DecorationRole);
+    d.photoListModel()->data(d.photoListModel()->index(1), Qt::DecorationRole);
+    d.thumbnails()->waitForDecodes();
+    const int decoded = d.thumbnails()->decodesStarted();
     EXPECT_EQ(decoded, 2);
-    const auto thumbnail = d.photoThumbnails->thumbnail(located);
+    const auto thumbnail = d.thumbnails()->thumbnail(located);
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->size(), QSize(32, 24));
-    d.localPhotoModel->data(first, Qt::DecorationRole);
-    EXPECT_EQ(d.photoThumbnails->decodesStarted(), decoded);
+    d.photoListModel()->data(first, Qt::DecorationRole);
+    EXPECT_EQ(d.thumbnails()->decodesStarted(), decoded);
     // A new modification time is a new version of the file.
     QFile touched(located);
     ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
     touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
                         QFileDevice::FileModificationTime);
     touched.close();
-    EXPECT_FALSE(d.photoThumbnails->thumbnail(located));
-    d.photoThumbnails->waitForDecodes();
-    EXPECT_EQ(d.photoThumbnails->decodesStarted(), decoded + 1);
+    EXPECT_FALSE(d.thumbnails()->thumbnail(located));
+    d.thumbnails()->waitForDecodes();
+    EXPECT_EQ(d.thumbnails()->decodesStarted(), decoded + 1);
 }
 
 TEST_F(PhotoPage, TheEditViewSlidesInFromTheRight) {
     AppDelegate &d = start();
-    d.mainWindow->resize(1200, 800);
-    d.mainWindow->show();
-    d.photoModeBtn->click();
+    d.ui().mainWindow->resize(1200, 800);
+    d.ui().mainWindow->show();
+    d.ui().photoModeBtn->click();
     d.basicInfoChange = true;
     d.gpsInfoChange = true;
     d.runCommand(QStringLiteral("StartEditViewAction"));
     EXPECT_FALSE(d.basicInfoChange);
     EXPECT_FALSE(d.gpsInfoChange);
-    EXPECT_TRUE(d.editView->isVisible());
-    EXPECT_GT(d.editView->x(), 500);
-    QTRY_COMPARE(d.editView->x(), 500);
+    EXPECT_TRUE(d.ui().editView->isVisible());
+    EXPECT_GT(d.ui().editView->x(), 500);
+    QTRY_COMPARE(d.ui().editView->x(), 500);
     d.runCommand(QStringLiteral("HideEditViewAction"));
-    EXPECT_FALSE(d.editView->isVisible());
+    EXPECT_FALSE(d.ui().editView->isVisible());
 }
 
 } // namespace

@@ -42,14 +42,14 @@ protected:
     AppDelegate &open() {
         AppDelegate &d = start();
         d.storagelocation = dir.filePath(QStringLiteral("store"));
-        d.mainWindow->show();
-        d.photoModeBtn->click();
+        d.ui().mainWindow->show();
+        d.ui().photoModeBtn->click();
         d.addLocalPhotos({located, plain});
         return d;
     }
     void select(int row) {
-        delegate->localImageBrowserView->selectionModel()->select(
-            delegate->localPhotoModel->index(row), QItemSelectionModel::ClearAndSelect);
+        delegate->ui().localImageBrowserView->selectionModel()->select(
+            delegate->photoListModel()->index(row), QItemSelectionModel::ClearAndSelect);
     }
     QString stored(const char *name) const {
         return QDir(delegate->storagelocation).filePath(QLatin1String(name));

@@ -52,7 +52,7 @@ protected:
     }
 
     void select(AppDelegate &d, std::initializer_list<int> rows) {
-        QItemSelectionModel *selection = d.dragtableView->selectionModel();
+        QItemSelectionModel *selection = d.ui().dragtableView->selectionModel();
         selection->clearSelection();
         for (const int row : rows)
             selection->select(d.mediaController->index(row, 0),
@@ -70,7 +70,7 @@ protected:
     }
 
     static QPushButton *button(AppDelegate &d, const char *name) {
-        return d.renameWindow->findChild<QPushButton *>(QString::fromLatin1(name));
+        return d.ui().renameWindow->findChild<QPushButton *>(QString::fromLatin1(name));
     }
 
     // Runs the main thread's events until the worker's last result has come back.
@@ -91,30 +91,30 @@ protected:
 TEST_F(RenameWindowTest, TheRenameMenuItemsAreEnabledAndOpenTheWindow) {
     AppDelegate &d = start();
     const auto items =
-        d.mainWindow->findChildren<QAction *>(QStringLiteral("ShowRenameWindowAction"));
+        d.ui().mainWindow->findChildren<QAction *>(QStringLiteral("ShowRenameWindowAction"));
     ASSERT_EQ(items.size(), 2); // the Metadata menu and the Metadata Tools pop-up
     for (QAction *item : items)
         EXPECT_TRUE(item->isEnabled());
     items.first()->trigger();
-    EXPECT_TRUE(d.renameWindow->isVisible());
-    EXPECT_TRUE(d.customerFileNameBtn->isChecked());
+    EXPECT_TRUE(d.ui().renameWindow->isVisible());
+    EXPECT_TRUE(d.ui().customerFileNameBtn->isChecked());
 }
 
 TEST_F(RenameWindowTest, CustomTextRunRenamesTheSelectedFilesAndTheRecordsFollow) {
     AppDelegate &d = startWith({"a.mov", "b.mp4", "c.MOV"});
     select(d, {0, 2});
     d.ShowRenameWindowAction();
-    ASSERT_TRUE(d.renameWindow->isVisible());
-    EXPECT_TRUE(d.customerFileNameBtn->isChecked());
-    EXPECT_TRUE(d.customNamelab->isEnabled());
-    EXPECT_FALSE(d.filenameFormatstrlab->isEnabled());
-    EXPECT_FALSE(d.addTagsButton->isEnabled());
+    ASSERT_TRUE(d.ui().renameWindow->isVisible());
+    EXPECT_TRUE(d.ui().customerFileNameBtn->isChecked());
+    EXPECT_TRUE(d.ui().customNamelab->isEnabled());
+    EXPECT_FALSE(d.ui().filenameFormatstrlab->isEnabled());
+    EXPECT_FALSE(d.ui().addTagsButton->isEnabled());
     // The text starts as the first selected file's name.
-    EXPECT_EQ(d.customNamelab->text(), QStringLiteral("a"));
+    EXPECT_EQ(d.ui().customNamelab->text(), QStringLiteral("a"));
 
-    typeInto(d.customNamelab, QStringLiteral("Trip"));
-    d.checkStartNumber->click();
-    auto *example = d.renameWindow->findChild<QLabel *>(QStringLiteral("renamePreview"));
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
+    d.ui().checkStartNumber->click();
+    auto *example = d.ui().renameWindow->findChild<QLabel *>(QStringLiteral("renamePreview"));
     ASSERT_TRUE(example);
     EXPECT_TRUE(example->text().contains(QStringLiteral("a.mov \u2192 Trip000001.mov")))
         << example->text().toStdString();
@@ -124,7 +124,7 @@ TEST_F(RenameWindowTest, CustomTextRunRenamesTheSelectedFilesAndTheRecordsFollow
         << example->text().toStdString();
     select(d, {0, 2});
     QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
-    EXPECT_FALSE(d.renameWindow->isVisible());
+    EXPECT_FALSE(d.ui().renameWindow->isVisible());
     waitForRename(d);
 
     // Unselected rows do not advance the number; path and name change together.
@@ -137,8 +137,8 @@ TEST_F(RenameWindowTest, CustomTextRunRenamesTheSelectedFilesAndTheRecordsFollow
     EXPECT_TRUE(QFileInfo::exists(records[2]->filePath()));
     EXPECT_EQ(d.mediaController->data(d.mediaController->index(0, 0), Qt::DisplayRole).toString(),
               QStringLiteral("Trip000001.mov"));
-    EXPECT_TRUE(d.statuslab->text().startsWith(QStringLiteral("Renamed 2 files")))
-        << d.statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().startsWith(QStringLiteral("Renamed 2 files")))
+        << d.ui().statuslab->text().toStdString();
     ASSERT_EQ(workspace->reveals().size(), 1);
     EXPECT_EQ(workspace->reveals()[0].path, records[0]->filePath());
     EXPECT_EQ(workspace->reveals()[0].rootFolder, d.storagelocation);
@@ -150,12 +150,12 @@ TEST_F(RenameWindowTest, RefusedTextsShowAnAlertAndKeepTheWindowOpen) {
     d.ShowRenameWindowAction();
     for (const QString &text : {QStringLiteral("../x"), QString()}) {
         alerts.clear();
-        typeInto(d.customNamelab, text);
+        typeInto(d.ui().customNamelab, text);
         QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
         ASSERT_EQ(alerts.size(), 1) << text.toStdString();
         EXPECT_EQ(alerts[0].message, QStringLiteral("Please enter a valid file name."));
         EXPECT_EQ(alerts[0].defaultButton, QStringLiteral(" Ok "));
-        EXPECT_TRUE(d.renameWindow->isVisible());
+        EXPECT_TRUE(d.ui().renameWindow->isVisible());
         EXPECT_FALSE(d.isRenaming());
     }
     EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/a.mov"));
@@ -168,90 +168,92 @@ TEST_F(RenameWindowTest, MetadataModeBuildsTheTemplateFromThePopUps) {
     records[0]->setFileArist(QStringLiteral("Mara"));
     select(d, {0});
     d.ShowRenameWindowAction();
-    QTest::mouseClick(d.metaFileNameBtn, Qt::LeftButton);
-    EXPECT_TRUE(d.metaFileNameBtn->isChecked());
-    EXPECT_FALSE(d.useCustomName);
-    EXPECT_FALSE(d.customNamelab->isEnabled());
-    EXPECT_FALSE(d.checkStartNumber->isEnabled());
-    for (QWidget *w : std::initializer_list<QWidget *>{d.addTagsButton, d.tagpostionButton,
-                                                       d.filenameFormatstrlab, d.keepFileNameBtn,
-                                                       d.replaceInvaidStrBtn, d.seqNumBtn})
+    QTest::mouseClick(d.ui().metaFileNameBtn, Qt::LeftButton);
+    EXPECT_TRUE(d.ui().metaFileNameBtn->isChecked());
+    EXPECT_FALSE(d.renamesWithCustomText());
+    EXPECT_FALSE(d.ui().customNamelab->isEnabled());
+    EXPECT_FALSE(d.ui().checkStartNumber->isEnabled());
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             d.ui().addTagsButton, d.ui().tagpostionButton, d.ui().filenameFormatstrlab,
+             d.ui().keepFileNameBtn, d.ui().replaceInvaidStrBtn, d.ui().seqNumBtn})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(d.renameDateFormatBtn->isEnabled());
-    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
+    EXPECT_FALSE(d.ui().renameDateFormatBtn->isEnabled());
+    EXPECT_EQ(d.ui().filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
 
-    d.tagpostionButton->setCurrentText(QStringLiteral("the end of filename"));
-    pick(d.addTagsButton, QStringLiteral("Title"));
-    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name} {Title}"));
-    EXPECT_EQ(d.addTagsButton->currentText(), QStringLiteral("Insert media metadata tag(s)"));
-    d.tagpostionButton->setCurrentText(QStringLiteral("the beginning of filename"));
-    pick(d.addTagsButton, QStringLiteral("Camera Date"));
-    EXPECT_EQ(d.filenameFormatstrlab->text(),
+    d.ui().tagpostionButton->setCurrentText(QStringLiteral("the end of filename"));
+    pick(d.ui().addTagsButton, QStringLiteral("Title"));
+    EXPECT_EQ(d.ui().filenameFormatstrlab->text(), QStringLiteral("{Existing File Name} {Title}"));
+    EXPECT_EQ(d.ui().addTagsButton->currentText(), QStringLiteral("Insert media metadata tag(s)"));
+    d.ui().tagpostionButton->setCurrentText(QStringLiteral("the beginning of filename"));
+    pick(d.ui().addTagsButton, QStringLiteral("Camera Date"));
+    EXPECT_EQ(d.ui().filenameFormatstrlab->text(),
               QStringLiteral("{Camera Date} {Existing File Name} {Title}"));
-    EXPECT_TRUE(d.renameDateFormatBtn->isEnabled());
+    EXPECT_TRUE(d.ui().renameDateFormatBtn->isEnabled());
 
-    d.keepFileNameBtn->click();
-    EXPECT_EQ(d.filenameFormatstrlab->text(), QString());
-    pick(d.addTagsButton, QStringLiteral("Artist"));
-    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Artist}"));
-    d.keepFileNameBtn->click();
-    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
+    d.ui().keepFileNameBtn->click();
+    EXPECT_EQ(d.ui().filenameFormatstrlab->text(), QString());
+    pick(d.ui().addTagsButton, QStringLiteral("Artist"));
+    EXPECT_EQ(d.ui().filenameFormatstrlab->text(), QStringLiteral("{Artist}"));
+    d.ui().keepFileNameBtn->click();
+    EXPECT_EQ(d.ui().filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
 
     // The bare word Artist in a title is not a token.
-    typeInto(d.filenameFormatstrlab, QStringLiteral("{Title}"));
-    d.seqNumBtn->click();
+    typeInto(d.ui().filenameFormatstrlab, QStringLiteral("{Title}"));
+    d.ui().seqNumBtn->click();
     QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
     waitForRename(d);
     EXPECT_EQ(records[0]->fileName(), QStringLiteral("Artist Talk000001.mov"));
     EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/Artist Talk000001.mov"));
     // The end of a run puts the default template back.
-    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
-    EXPECT_TRUE(d.keepFileNameBtn->isChecked());
+    EXPECT_EQ(d.ui().filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
+    EXPECT_TRUE(d.ui().keepFileNameBtn->isChecked());
 
     // Back in custom-text mode the metadata controls rest again.
     d.ShowRenameWindowAction();
-    EXPECT_TRUE(d.customerFileNameBtn->isChecked());
-    EXPECT_FALSE(d.seqNumBtn->isChecked());
-    EXPECT_FALSE(d.renameDateFormatBtn->isEnabled());
-    EXPECT_EQ(d.renameDateFormatBtn->currentText(), QStringLiteral("Please Choose Date format"));
+    EXPECT_TRUE(d.ui().customerFileNameBtn->isChecked());
+    EXPECT_FALSE(d.ui().seqNumBtn->isChecked());
+    EXPECT_FALSE(d.ui().renameDateFormatBtn->isEnabled());
+    EXPECT_EQ(d.ui().renameDateFormatBtn->currentText(),
+              QStringLiteral("Please Choose Date format"));
 }
 
 TEST_F(RenameWindowTest, FailuresAreCountedInTheStatusLineAndTheRecordStays) {
     AppDelegate &d = startWith({"a.mov", "Trip.mov", "Trip 2.mov", "b.mov"});
     select(d, {0, 3});
     d.ShowRenameWindowAction();
-    typeInto(d.customNamelab, QStringLiteral("Trip"));
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
     QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
     waitForRename(d);
     // a.mov finds Trip.mov and Trip 2.mov taken; b.mov (the second) becomes Trip 3.mov.
     EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/a.mov"));
     EXPECT_EQ(records[0]->fileName(), QStringLiteral("a.mov"));
     EXPECT_EQ(records[3]->fileName(), QStringLiteral("Trip 3.mov"));
-    EXPECT_TRUE(d.statuslab->text().startsWith(QStringLiteral("1 of 2 renamed \u2014 1 failed")))
-        << d.statuslab->text().toStdString();
-    EXPECT_TRUE(d.statuslab->text().contains(QStringLiteral("show failures")));
+    EXPECT_TRUE(
+        d.ui().statuslab->text().startsWith(QStringLiteral("1 of 2 renamed \u2014 1 failed")))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("show failures")));
 }
 
 TEST_F(RenameWindowTest, CancelPutsTheDefaultTemplateBackAndHides) {
     AppDelegate &d = startWith({"a.mov"});
     d.ShowRenameWindowAction();
-    QTest::mouseClick(d.metaFileNameBtn, Qt::LeftButton);
-    typeInto(d.filenameFormatstrlab, QStringLiteral("{Title}"));
+    QTest::mouseClick(d.ui().metaFileNameBtn, Qt::LeftButton);
+    typeInto(d.ui().filenameFormatstrlab, QStringLiteral("{Title}"));
     QTest::mouseClick(button(d, "renameCancelButton"), Qt::LeftButton);
-    EXPECT_FALSE(d.renameWindow->isVisible());
-    EXPECT_EQ(d.filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
+    EXPECT_FALSE(d.ui().renameWindow->isVisible());
+    EXPECT_EQ(d.ui().filenameFormatstrlab->text(), QStringLiteral("{Existing File Name}"));
     EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/a.mov")));
 }
 
 TEST_F(RenameWindowTest, NoSelectionRenamesNothing) {
     AppDelegate &d = startWith({"a.mov"});
     d.ShowRenameWindowAction();
-    typeInto(d.customNamelab, QStringLiteral("Trip"));
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
     d.SaveChangesRenameWindowAction();
     EXPECT_FALSE(d.isRenaming());
-    EXPECT_FALSE(d.renameWindow->isVisible());
+    EXPECT_FALSE(d.ui().renameWindow->isVisible());
     EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/a.mov")));
-    EXPECT_EQ(d.statuslab->text(), QStringLiteral("No item has been selected"));
+    EXPECT_EQ(d.ui().statuslab->text(), QStringLiteral("No item has been selected"));
 }
 
 TEST_F(RenameWindowTest, ClosingDuringARunStopsTheWorkerAndLosesNoFile) {
@@ -259,10 +261,10 @@ TEST_F(RenameWindowTest, ClosingDuringARunStopsTheWorkerAndLosesNoFile) {
     for (int i = 0; i < 300; ++i)
         names << QStringLiteral("clip%1.mov").arg(i, 3, 10, QLatin1Char('0'));
     AppDelegate &d = startWith(names);
-    d.dragtableView->selectAll();
+    d.ui().dragtableView->selectAll();
     d.ShowRenameWindowAction();
-    typeInto(d.customNamelab, QStringLiteral("Trip"));
-    d.checkStartNumber->click();
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
+    d.ui().checkStartNumber->click();
     QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
     EXPECT_TRUE(d.isRenaming());
     // The controller goes while its worker may still be renaming: the worker stops and is

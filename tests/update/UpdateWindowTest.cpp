@@ -26,13 +26,14 @@ protected:
 
     // Runs the menu item and waits for the check's windows.
     PRUpdateController &checkFromMenu(AppDelegate &d) {
-        QAction *item = d.mainWindow->findChild<QAction *>(QStringLiteral("CheckforUpdateAction"));
+        QAction *item =
+            d.ui().mainWindow->findChild<QAction *>(QStringLiteral("CheckforUpdateAction"));
         EXPECT_TRUE(item && item->isEnabled());
         if (item)
             item->trigger();
-        EXPECT_TRUE(d.updateController);
-        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.updateController->isChecking(); }, 15000));
-        return *d.updateController;
+        EXPECT_TRUE(d.updateWindow());
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.updateWindow()->isChecking(); }, 15000));
+        return *d.updateWindow();
     }
 
     FixtureServer server;
@@ -99,6 +100,6 @@ TEST_F(UpdateWindowTest, FailedCheckIsReportedOnce) {
 TEST_F(UpdateWindowTest, NoCheckAtStart) {
     AppDelegate &d = start();
     QTest::qWait(200);
-    EXPECT_FALSE(d.updateController);
+    EXPECT_FALSE(d.updateWindow());
     EXPECT_EQ(server.requestCount(QStringLiteral("/version.plist")), 0);
 }

@@ -30,11 +30,11 @@ protected:
             ++chooserShown;
             return xmpFolder;
         };
-        d.mainWindow->show();
+        d.ui().mainWindow->show();
         return d;
     }
     QAction *menuItem(AppDelegate &d) {
-        for (QAction *action : d.mainWindow->findChildren<QAction *>())
+        for (QAction *action : d.ui().mainWindow->findChildren<QAction *>())
             if (action->data().toString() == u"Import XMP Sidecars\u2026"_qs)
                 return action;
         return nullptr;
@@ -50,11 +50,11 @@ TEST_F(XmpWindow, TheMenuItemShowsTheSheetAndCancelClosesIt) {
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    EXPECT_TRUE(d.writeXmpWindow->isVisible());
-    EXPECT_TRUE(d.writeXmpBtn->isVisible());
-    EXPECT_FALSE(d.writeXmpProcesser->isVisible());
+    EXPECT_TRUE(d.ui().writeXmpWindow->isVisible());
+    EXPECT_TRUE(d.ui().writeXmpBtn->isVisible());
+    EXPECT_FALSE(d.ui().writeXmpProcesser->isVisible());
     d.runCommand(u"CanelXMPMetadataToPhotosAction"_qs);
-    EXPECT_FALSE(d.writeXmpWindow->isVisible());
+    EXPECT_FALSE(d.ui().writeXmpWindow->isVisible());
 }
 
 TEST_F(XmpWindow, CancelInTheChooserStartsNothing) {
@@ -63,7 +63,7 @@ TEST_F(XmpWindow, CancelInTheChooserStartsNothing) {
     d.runCommand(u"BatchWriteXMPFileToVideoAction"_qs);
     EXPECT_EQ(chooserShown, 1);
     EXPECT_FALSE(d.isImportingXmp());
-    EXPECT_FALSE(d.writeXmpWindow->isVisible());
+    EXPECT_FALSE(d.ui().writeXmpWindow->isVisible());
 }
 
 TEST_F(XmpWindow, ARunShowsItsProgressThenRestoresTheWindowAndShowsTheLastCopy) {
@@ -79,21 +79,21 @@ TEST_F(XmpWindow, ARunShowsItsProgressThenRestoresTheWindowAndShowsTheLastCopy) 
     d.runCommand(u"WriteXMPMetadataToPhotosAction"_qs);
     d.runCommand(u"BatchWriteXMPFileToVideoAction"_qs);
     ASSERT_TRUE(d.isImportingXmp());
-    EXPECT_TRUE(d.writeXmpWindow->isVisible());
-    EXPECT_FALSE(d.writeXmpBtn->isVisible());
-    EXPECT_FALSE(d.CancelXmpBtn->isVisible());
-    EXPECT_TRUE(d.writeXmpProcesser->isVisible());
+    EXPECT_TRUE(d.ui().writeXmpWindow->isVisible());
+    EXPECT_FALSE(d.ui().writeXmpBtn->isVisible());
+    EXPECT_FALSE(d.ui().CancelXmpBtn->isVisible());
+    EXPECT_TRUE(d.ui().writeXmpProcesser->isVisible());
 
     QTRY_VERIFY_WITH_TIMEOUT(!d.isImportingXmp(), 60000);
     // The sheet is ended with its buttons back for the next run.
-    EXPECT_FALSE(d.writeXmpWindow->isVisible());
-    EXPECT_TRUE(d.writeXmpBtn->isVisibleTo(d.writeXmpWindow));
-    EXPECT_TRUE(d.CancelXmpBtn->isVisibleTo(d.writeXmpWindow));
-    EXPECT_FALSE(d.writeXmpProcesser->isVisibleTo(d.writeXmpWindow));
+    EXPECT_FALSE(d.ui().writeXmpWindow->isVisible());
+    EXPECT_TRUE(d.ui().writeXmpBtn->isVisibleTo(d.ui().writeXmpWindow));
+    EXPECT_TRUE(d.ui().CancelXmpBtn->isVisibleTo(d.ui().writeXmpWindow));
+    EXPECT_FALSE(d.ui().writeXmpProcesser->isVisibleTo(d.ui().writeXmpWindow));
     EXPECT_FALSE(d.writeXmplocation.isEmpty());
     // One written, one failed: the status line counts both.
-    EXPECT_TRUE(d.statuslab->text().contains(u"1 of 2 written"_qs))
-        << d.statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(u"1 of 2 written"_qs))
+        << d.ui().statuslab->text().toStdString();
     ASSERT_EQ(d.batchStatus()->failures().size(), 1);
     EXPECT_TRUE(d.batchStatus()->failures().first().source.endsWith(u"broken.xmp"_qs));
     const QString copy = QDir(d.storagelocation).filePath(u"day/clip.mp4"_qs);
