@@ -38,7 +38,8 @@ AppDelegate *theDelegate = nullptr;
 
 AppDelegate::AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> workspace,
                          QObject *parent)
-    : QObject(parent), defaults_(defaults), workspace_(std::move(workspace)) {
+    : QObject(parent), preferences_(defaults, *workspace, ui_), defaults_(defaults),
+      workspace_(std::move(workspace)) {
     installDefaultHooks(*this);
 }
 
@@ -334,9 +335,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     ui_.mainWindow->raise();
     ui_.mainWindow->activateWindow();
 
-    setUpStorageLocation();
-    setUpFont();
-    setUpPopUpSelections();
+    preferences_.setUpStorageLocation();
+    preferences_.setUpFont();
+    preferences_.setUpPopUpSelections();
 
     ui_.renameDateFormatBtn->setEnabled(false);
     ui_.applyVideoProcesser->hide();
@@ -344,11 +345,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::showStorageState() {
-    const QString problem = Preferences::storageFolderProblem(storagelocation);
+    const QString problem = Preferences::storageFolderProblem(storageLocation());
     if (problem.isEmpty())
-        showStatus(tr("Results are written to %1").arg(QDir::toNativeSeparators(storagelocation)));
+        showStatus(
+            tr("Results are written to %1").arg(QDir::toNativeSeparators(storageLocation())));
     else
         showStatus(tr("The storage location %1 cannot be used: %2. Choose another one in the "
                       "preferences.")
-                       .arg(QDir::toNativeSeparators(storagelocation), problem));
+                       .arg(QDir::toNativeSeparators(storageLocation()), problem));
 }

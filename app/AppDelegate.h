@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/CommandRegistry.h"
 #include "app/MainWindowUi.h"
+#include "app/PreferencesController.h"
 #include "app/RenameWorker.h"
 #include "library/IKImageItem.h"
 #include "library/MediaList.h"
@@ -198,6 +200,10 @@ public:
     // Whether results whose name is taken get a free name (the "Replace earlier results"
     // preference is off).
     bool keepsEarlierResults() const;
+    // The preferences in force (storage location, font, colour, date stamp position and format).
+    PreferencesController &preferences() { return preferences_; }
+    const PreferencesController &preferences() const { return preferences_; }
+    const QString &storageLocation() const { return preferences_.storageLocation(); }
     // The font panel of the text watermark and date stamp font, and its answer: the name and
     // the whole point size become the current font, are shown and are stored together.
     void ShowFontPanelAction();
@@ -227,7 +233,7 @@ public:
 
     // Commands by the names the program gives them. A menu item or a button runs one through
     // runCommand(); a command that this build does not have yet says so in the status line.
-    using Command = std::function<void(QAction *sender)>;
+    using Command = CommandRegistry::Command;
     void registerCommand(const QString &name, Command command);
     bool hasCommand(const QString &name) const;
     void runCommand(const QString &name, QAction *sender = nullptr);
@@ -357,10 +363,6 @@ public:
     bool isImportingXmp() const { return xmpWorker_.isRunning(); }
 
     // ---- State set up at start ----
-    QString storagelocation;
-    QString currentFontname;
-    int currentFontSize = 0;
-    QColor currentFontColor = Qt::white;
     QVariantMap currentExifDictionary;
     QString currentChooseFilePath;
     QString currentFileName;
@@ -400,8 +402,6 @@ public:
     // The title bar takes the older plain pictures only on a system of the 10.9 generation or
     // older, or one whose version cannot be read.
     bool bOldTitleBar = false;
-    // Whether the storage location was first set up by this start (first start).
-    bool firstStart = false;
 
     // The watermark dialogs' actions.
     void ClickShowAddWaterMarktoVideoFileAction();
@@ -439,20 +439,17 @@ private:
     MediaDateWindow *mediaDateWindow = nullptr;
     QColor addWaterMarkColor = Qt::white; // the colour well's colour
     MainWindowUi ui_;
+    PreferencesController preferences_;
 
     void subscribeToNotifications();
     void connectOutlets();
     void connectWatermarkDialogs();
     void fillPopUpButtons();
     void titleMediaColumns();
-    void setUpStorageLocation();
-    void setUpFont();
-    void setUpPopUpSelections();
     void buildMenus();
     void refreshMenuAvailability();
     void registerBuiltInCommands();
     void popMenu(QMenu *menu, QAbstractButton *under, int down, int right);
-    void showFontLabel();
 
     void bindMediaTable();
     void setUpKeyboardOrder();
@@ -539,5 +536,5 @@ private:
     bool fillingPane_ = false;
     DefaultsStore &defaults_;
     std::shared_ptr<Workspace> workspace_;
-    std::map<QString, Command> commands_;
+    CommandRegistry commands_;
 };

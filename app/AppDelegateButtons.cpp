@@ -1,6 +1,7 @@
 // The picture buttons' handlers: a press, and the pointer entering or leaving, arrive as
 // notifications with the button as object; the tables below say what each button does.
 #include "app/AppDelegate.h"
+#include "app/CommandRegistry.h"
 
 #include "platform/NotificationCenter.h"
 #include "ui/PRButton.h"
@@ -119,37 +120,31 @@ void setPicture(PRButton *button, const char *picture) {
 
 } // namespace
 
-void AppDelegate::popMenu(QMenu *menu, QAbstractButton *under, int down, int right) {
-    if (!menu || !under)
-        return;
-    const QPoint corner = under->mapToGlobal(QPoint(0, under->height()));
-    hooks.popMenu(menu, corner + QPoint(right, down));
-}
-
-void AppDelegate::MybuttonMouseDownHandle(const Notification &note) {
+void pressPictureButton(const MainWindowUi &ui, const QObject *pressed,
+                        const std::function<void(const QString &id)> &run, const PopMenu &pop) {
     for (const PressRow &row : kPressRows) {
-        PRButton *button = ui_.*row.button;
-        if (!button || note.object != button)
+        PRButton *button = ui.*row.button;
+        if (!button || pressed != button)
             continue;
         setPicture(button, row.pressPicture);
         if (row.otherButton)
-            setPicture(ui_.*row.otherButton, row.otherPicture);
+            setPicture(ui.*row.otherButton, row.otherPicture);
         if (row.command) {
-            runCommand(QString::fromLatin1(row.command));
+            run(QString::fromLatin1(row.command));
             if (row.button == &MainWindowUi::opendeviceBtn)
                 for (PRButton *photo :
-                     {ui_.deletePhotoBtn, ui_.downloadPhotoBtn, ui_.viewExifBtn, ui_.removeExifBtn})
+                     {ui.deletePhotoBtn, ui.downloadPhotoBtn, ui.viewExifBtn, ui.removeExifBtn})
                     photo->setEnabled(true);
         } else if (row.menu) {
             switch (row.place) {
             case MenuPlace::UnderButton:
-                popMenu(ui_.*row.menu, button, 4, 0);
+                pop(ui.*row.menu, button, 4, 0);
                 break;
             case MenuPlace::ButtonHeightDown:
-                popMenu(ui_.*row.menu, button, button->height(), 0);
+                pop(ui.*row.menu, button, button->height(), 0);
                 break;
             case MenuPlace::UnderAndRight:
-                popMenu(ui_.*row.menu, button, 4, 4);
+                pop(ui.*row.menu, button, 4, 4);
                 break;
             }
         }
@@ -158,16 +153,33 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note) {
     }
 }
 
-void AppDelegate::PRbuttonMouseEnteredHandle(const Notification &note) {
+void hoverPictureButton(const MainWindowUi &ui, const QObject *button, bool entered) {
     for (const HoverRow &row : kHoverRows)
-        if (ui_.*row.button && note.object == ui_.*row.button)
-            return setPicture(ui_.*row.button, row.entered);
+        if (ui.*row.button && button == ui.*row.button)
+            return setPicture(ui.*row.button, entered ? row.entered : row.exited);
+}
+
+void AppDelegate::popMenu(QMenu *menu, QAbstractButton *under, int down, int right) {
+    if (!menu || !under)
+        return;
+    const QPoint corner = under->mapToGlobal(QPoint(0, under->height()));
+    hooks.popMenu(menu, corner + QPoint(right, down));
+}
+
+void AppDelegate::MybuttonMouseDownHandle(const Notification &note) {
+    pressPictureButton(
+        ui_, note.object, [this](const QString &id) { runCommand(id); },
+        [this](QMenu *menu, QAbstractButton *under, int down, int right) {
+            popMenu(menu, under, down, right);
+        });
+}
+
+void AppDelegate::PRbuttonMouseEnteredHandle(const Notification &note) {
+    hoverPictureButton(ui_, note.object, true);
 }
 
 void AppDelegate::PRbuttonMouseExitedHandle(const Notification &note) {
-    for (const HoverRow &row : kHoverRows)
-        if (ui_.*row.button && note.object == ui_.*row.button)
-            return setPicture(ui_.*row.button, row.exited);
+    hoverPictureButton(ui_, note.object, false);
 }
 
 void AppDelegate::MyClosebuttonMouseDownHandle(const Notification &note) {

@@ -75,9 +75,9 @@ void AppDelegate::bindCameraBrowser() {
     ui_.imageBrowserView->setTextElideMode(Qt::ElideMiddle);
     ui_.imageBrowserView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui_.imageBrowserView->setStyleSheet(
-        QStringLiteral("QListView#ui_.imageBrowserView::item { color: #e4e6eb; border-radius: 6px;"
+        QStringLiteral("QListView#imageBrowserView::item { color: #e4e6eb; border-radius: 6px;"
                        " padding: 3px; }"
-                       "QListView#ui_.imageBrowserView::item:selected { background: #2d5fae; }"));
+                       "QListView#imageBrowserView::item:selected { background: #2d5fae; }"));
 
     deviceBrowser = new camera::DeviceBrowser(this);
     connect(deviceBrowser, &camera::DeviceBrowser::didAddDevice, this,
@@ -204,7 +204,7 @@ void AppDelegate::cameraDeviceDidAddItem(camera::CameraItem *item) {
 }
 
 void AppDelegate::OpenDeviceAction() {
-    Preferences::createStorageFolder(storagelocation);
+    Preferences::createStorageFolder(storageLocation());
     if (!currentDevice) {
         showStatus(tr("No camera is connected"));
         return;
@@ -240,9 +240,9 @@ void AppDelegate::startDownloads(DownloadPurpose purpose, bool stopAtMovie, cons
         const IKImageItemPtr &record = cameItemArray.at(row);
         if (stopAtMovie && record->fileName().endsWith(u"mov", Qt::CaseInsensitive))
             break;
-        Preferences::createStorageFolder(storagelocation);
+        Preferences::createStorageFolder(storageLocation());
         currentDevice->requestDownloadFile(record->cameraItem(),
-                                           folder.isEmpty() ? storagelocation : folder);
+                                           folder.isEmpty() ? storageLocation() : folder);
         ++downloadsPending_;
         ++downloadsAsked_;
     }
@@ -316,7 +316,7 @@ void AppDelegate::didDownloadFile(camera::CameraItem *item, const QString &path,
             shown->setFileName(currentFileName);
             showLocalPhoto(shown, true);
         }
-        workspace_->selectFile(path, storagelocation);
+        workspace_->selectFile(path, storageLocation());
     }
     if (downloadsPending_ == 0)
         finishDownloads();
@@ -335,7 +335,7 @@ void AppDelegate::finishDownloads() {
     outcome.outputSources = downloadSources_;
     deviceWrite_ = nullptr;
     deviceScratch_.reset();
-    outcome.storageFolder = storagelocation;
+    outcome.storageFolder = storageLocation();
     for (const auto &[source, reason] : std::as_const(downloadFailures_))
         outcome.failures.append({source, reason});
     batchStatus()->showOutcome(outcome);

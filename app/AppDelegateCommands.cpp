@@ -190,7 +190,7 @@ void AppDelegate::registerMediaCommands() {
     auto writeCommand = [this](CommandOutcome::Kind kind, auto run,
                                std::function<int()> copies = {}) {
         return [this, kind, run, copies](QAction *) {
-            writers::WriterContext context = writers::WriterContext::standard(storagelocation);
+            writers::WriterContext context = writers::WriterContext::standard(storageLocation());
             context.workspace = workspace_;
             context.bImportLocalFolder = bImportLocalFolder();
             context.bImportLocalPath = bImportLocalPath();
@@ -206,7 +206,7 @@ void AppDelegate::registerMediaCommands() {
                                     tr(" Remove "), tr("Cancel"),
                                     tr("The files themselves stay as they are: copies without "
                                        "metadata are written to %1.")
-                                        .arg(QDir::toNativeSeparators(storagelocation))))
+                                        .arg(QDir::toNativeSeparators(storageLocation()))))
                     return;
             }
             const int routed = run(context);
@@ -214,7 +214,7 @@ void AppDelegate::registerMediaCommands() {
                 return;
             // Writers report as they finish: at once for tags written in place, later for
             // exports; the status line holds the report until the last one is in.
-            batchStatus_->followReport(context.report, routed, kind, storagelocation);
+            batchStatus_->followReport(context.report, routed, kind, storageLocation());
         };
     };
     registerCommand(QStringLiteral("SaveMeidaFileChangesAction"), [this](QAction *) {
@@ -288,7 +288,7 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
     input.keepEarlierResults = keepsEarlierResults();
     input.localPhotoItemArray = localPhotoItemArray.localPhotoItemArray();
     input.selectedRows = selectedRows();
-    input.storagelocation = storagelocation;
+    input.storagelocation = storageLocation();
     input.folderImport = {bImportLocalFolder(), bImportLocalPath()};
     processing::WindowHooks windowHooks;
     // The worker calls these on the main thread; the window may be gone by then.
@@ -308,7 +308,7 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
         if (self)
             self->ui_.applyVideoProcesser->hide();
     };
-    const QString storage = storagelocation;
+    const QString storage = storageLocation();
     windowHooks.batchFinished = [self, storage](const processing::BatchReport &report) {
         QMetaObject::invokeMethod(qApp, [self, report, storage] {
             if (!self)

@@ -19,9 +19,9 @@ namespace {
 // position and date-format pop-ups.
 photo::StampStyle styleInForce(const AppDelegate &app) {
     photo::StampStyle style;
-    style.fontFamily = app.currentFontname;
-    style.size = app.currentFontSize;
-    style.colour = app.currentFontColor;
+    style.fontFamily = app.preferences().fontName();
+    style.size = app.preferences().fontSize();
+    style.colour = app.preferences().fontColour();
     style.layout = photo::stampLayoutNamed(app.ui().dateFormatBtn->currentText())
                        .value_or(photo::StampLayout::MonthDayYear);
     style.corner = photo::stampCornerNamed(app.ui().postionBtn->currentText());
@@ -43,7 +43,7 @@ void AppDelegate::AddDateOnPhotoAction() {
         listed << item->filePath();
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Process;
-    outcome.storageFolder = storagelocation;
+    outcome.storageFolder = storageLocation();
     outcome.total = int(rows.size());
     for (const int row : rows) {
         if (row >= localPhotoItems.size())
@@ -51,7 +51,8 @@ void AppDelegate::AddDateOnPhotoAction() {
         const QString source = localPhotoItems.at(row)->filePath();
         batchStatus_->showText(tr("Stamping the date\u2026 %1").arg(QFileInfo(source).fileName()));
         QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const photo::StampResult result = photo::stampPhoto(source, storagelocation, style, listed);
+        const photo::StampResult result =
+            photo::stampPhoto(source, storageLocation(), style, listed);
         if (result.ok) {
             outcome.outputs << result.output;
             outcome.outputSources << source;
@@ -65,5 +66,5 @@ void AppDelegate::AddDateOnPhotoAction() {
     batchStatus_->showOutcome(outcome);
     // The storage location is shown with the first stamped copy selected.
     if (!outcome.outputs.isEmpty())
-        workspace_->selectFile(outcome.outputs.first(), storagelocation);
+        workspace_->selectFile(outcome.outputs.first(), storageLocation());
 }

@@ -17,7 +17,7 @@ void runMediaDateCommand(AppDelegate &d,
         d.showStatus(tr("Select the files to work on first."));
         return;
     }
-    batch.context = writers::WriterContext::standard(d.storagelocation);
+    batch.context = writers::WriterContext::standard(d.storageLocation());
     batch.context.workspace = d.workspacePointer();
     batch.context.bImportLocalFolder = d.bImportLocalFolder();
     batch.context.bImportLocalPath = d.bImportLocalPath();
@@ -25,7 +25,7 @@ void runMediaDateCommand(AppDelegate &d,
     const int handled = command(batch);
     if (handled > 0)
         d.batchStatus()->followReport(batch.context.report, handled, CommandOutcome::Kind::Save,
-                                      d.storagelocation);
+                                      d.storageLocation());
 }
 
 void AppDelegate::registerDateCommands() {

@@ -106,7 +106,7 @@ AppDelegate::UnsavedAnswer AppDelegate::askAboutUnsavedEdits() {
 }
 
 std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &rows, bool wait) {
-    writers::WriterContext context = writers::WriterContext::standard(storagelocation);
+    writers::WriterContext context = writers::WriterContext::standard(storageLocation());
     context.workspace = workspace_;
     context.bImportLocalFolder = bImportLocalFolder();
     context.bImportLocalPath = bImportLocalPath();
@@ -121,7 +121,8 @@ std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &r
         writers::saveEdit(localPhotoItemArray.localPhotoItemArray(), rows, edit, context);
     if (routed == 0)
         return nullptr;
-    batchStatus_->followReport(context.report, routed, CommandOutcome::Kind::Save, storagelocation);
+    batchStatus_->followReport(context.report, routed, CommandOutcome::Kind::Save,
+                               storageLocation());
     if (wait) {
         // Before the pane or the program goes away: the exports of videos end on their own
         // threads; wait for their lines (a stuck export gives up after two minutes).
@@ -192,5 +193,5 @@ void AppDelegate::showWhereSaved(const CommandOutcome &outcome) {
 
 void AppDelegate::revealLastSavedCopy() {
     if (!lastSavedCopy_.isEmpty())
-        workspace_->selectFile(lastSavedCopy_, storagelocation);
+        workspace_->selectFile(lastSavedCopy_, storageLocation());
 }

@@ -1,6 +1,8 @@
 // The menus: the main menu bar and the menus popped under the picture buttons. Each item runs a
 // command by name; an item whose command this build does not have is shown disabled.
-#include "app/AppDelegate.h"
+#include "app/CommandRegistry.h"
+
+#include "app/MainWindowUi.h"
 
 #include "platform/Localization.h"
 #include "ui/PRCustomeWindow.h"
@@ -151,7 +153,7 @@ const Items kMultiPhotoDate = {
 
 namespace {
 
-void fill(AppDelegate &d, QMenu *menu, Items items) {
+void fill(QObject *context, const RunCommand &run, QMenu *menu, Items items) {
     for (const Item &item : items) {
         if (!item.title) {
             menu->addSeparator();
@@ -169,44 +171,46 @@ void fill(AppDelegate &d, QMenu *menu, Items items) {
         if (key.isEmpty() && item.shortcut)
             key = QKeySequence(QString::fromLatin1(item.shortcut));
         action->setShortcut(key);
-        QObject::connect(action, &QAction::triggered, &d,
-                         [&d, command, action] { d.runCommand(command, action); });
+        QObject::connect(action, &QAction::triggered, context,
+                         [run, command, action] { run(command, action); });
     }
 }
 
-QMenu *popUpMenu(AppDelegate &d, const char *name, Items items) {
-    auto *menu = new QMenu(d.ui().mainWindow.get());
+QMenu *popUpMenu(MainWindowUi &ui, QObject *context, const RunCommand &run, const char *name,
+                 Items items) {
+    auto *menu = new QMenu(ui.mainWindow.get());
     menu->setObjectName(QString::fromLatin1(name));
-    fill(d, menu, items);
+    fill(context, run, menu, items);
     return menu;
 }
 
 } // namespace
 
-void AppDelegate::buildMenus() {
-    ui_.videoCompressMenu = popUpMenu(*this, "videoCompressMenu", kCompress);
-    ui_.VideoConvertMenu = popUpMenu(*this, "VideoConvertMenu", kConvert);
-    ui_.videoWaterMarkMenu = popUpMenu(*this, "videoWaterMarkMenu", kWatermark);
-    ui_.videoExtractMenu = popUpMenu(*this, "videoExtractMenu", kExtract);
-    ui_.videoEditMenu = new QMenu(ui_.mainWindow.get());
-    ui_.videoEditMenu->setObjectName(QStringLiteral("videoEditMenu"));
-    fill(*this, ui_.videoEditMenu->addMenu(tr("Rotate")), kRotate);
-    fill(*this, ui_.videoEditMenu->addMenu(tr("Speed Up")), kSpeedUp);
-    fill(*this, ui_.videoEditMenu->addMenu(tr("Slow Down")), kSlowDown);
-    fill(*this, ui_.videoEditMenu, kEditTail);
-    ui_.importandExportMenu = popUpMenu(*this, "importandExportMenu", kImportExport);
-    ui_.extractMetaMenu = popUpMenu(*this, "extractMetaMenu", kMetadataTools);
-    ui_.convertAndCompressMenu = popUpMenu(*this, "convertAndCompressMenu", kDates);
-    ui_.editExifMenu = popUpMenu(*this, "editExifMenu", kEditExif);
-    ui_.removeExifMenu = popUpMenu(*this, "removeExifMenu", kRemoveExif);
-    ui_.importPhotoMenu = popUpMenu(*this, "importPhotoMenu", kImportPhoto);
-    ui_.changePhotoDateMenu = popUpMenu(*this, "changePhotoDateMenu", kPhotoDate);
-    ui_.changeMutiPhotoDateMenu = popUpMenu(*this, "changeMutiPhotoDateMenu", kMultiPhotoDate);
+void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run) {
+    ui.videoCompressMenu = popUpMenu(ui, context, run, "videoCompressMenu", kCompress);
+    ui.VideoConvertMenu = popUpMenu(ui, context, run, "VideoConvertMenu", kConvert);
+    ui.videoWaterMarkMenu = popUpMenu(ui, context, run, "videoWaterMarkMenu", kWatermark);
+    ui.videoExtractMenu = popUpMenu(ui, context, run, "videoExtractMenu", kExtract);
+    ui.videoEditMenu = new QMenu(ui.mainWindow.get());
+    ui.videoEditMenu->setObjectName(QStringLiteral("videoEditMenu"));
+    fill(context, run, ui.videoEditMenu->addMenu(tr("Rotate")), kRotate);
+    fill(context, run, ui.videoEditMenu->addMenu(tr("Speed Up")), kSpeedUp);
+    fill(context, run, ui.videoEditMenu->addMenu(tr("Slow Down")), kSlowDown);
+    fill(context, run, ui.videoEditMenu, kEditTail);
+    ui.importandExportMenu = popUpMenu(ui, context, run, "importandExportMenu", kImportExport);
+    ui.extractMetaMenu = popUpMenu(ui, context, run, "extractMetaMenu", kMetadataTools);
+    ui.convertAndCompressMenu = popUpMenu(ui, context, run, "convertAndCompressMenu", kDates);
+    ui.editExifMenu = popUpMenu(ui, context, run, "editExifMenu", kEditExif);
+    ui.removeExifMenu = popUpMenu(ui, context, run, "removeExifMenu", kRemoveExif);
+    ui.importPhotoMenu = popUpMenu(ui, context, run, "importPhotoMenu", kImportPhoto);
+    ui.changePhotoDateMenu = popUpMenu(ui, context, run, "changePhotoDateMenu", kPhotoDate);
+    ui.changeMutiPhotoDateMenu =
+        popUpMenu(ui, context, run, "changeMutiPhotoDateMenu", kMultiPhotoDate);
 
     // The main menu bar: the same commands where a user looks for them, with the usual keys.
-    QMenu *file = ui_.mainMenuBar->addMenu(tr("File"));
+    QMenu *file = ui.mainMenuBar->addMenu(tr("File"));
     fill(
-        *this, file,
+        context, run, file,
         {{"Open\u2026", "ClickImportPhotosAction", QKeySequence::Open, "Ctrl+O"},
          {"Open Folder\u2026", "ClickImportFolderAction", QKeySequence::UnknownKey, "Ctrl+Shift+O"},
          {"Clear List and Open\u2026", "ClickClearandImportPhotosAction"},
@@ -218,46 +222,46 @@ void AppDelegate::buildMenus() {
          {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
          kSeparator,
          {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
-    fill(*this, ui_.mainMenuBar->addMenu(tr("Metadata")), kMetadataTools);
-    QMenu *dates = ui_.mainMenuBar->addMenu(tr("Dates"));
-    fill(*this, dates, kDates);
-    QMenu *video = ui_.mainMenuBar->addMenu(tr("Video"));
-    fill(*this, video->addMenu(tr("Compress")), kCompress);
-    fill(*this, video->addMenu(tr("Convert")), kConvert);
-    fill(*this, video->addMenu(tr("Watermark")), kWatermark);
-    fill(*this, video->addMenu(tr("Extract")), kExtract);
-    fill(*this, video->addMenu(tr("Rotate")), kRotate);
-    fill(*this, video->addMenu(tr("Speed Up")), kSpeedUp);
-    fill(*this, video->addMenu(tr("Slow Down")), kSlowDown);
-    fill(*this, video, kEditTail);
-    QMenu *photo = ui_.mainMenuBar->addMenu(tr("Photo"));
-    fill(*this, photo, kImportPhoto);
+    fill(context, run, ui.mainMenuBar->addMenu(tr("Metadata")), kMetadataTools);
+    QMenu *dates = ui.mainMenuBar->addMenu(tr("Dates"));
+    fill(context, run, dates, kDates);
+    QMenu *video = ui.mainMenuBar->addMenu(tr("Video"));
+    fill(context, run, video->addMenu(tr("Compress")), kCompress);
+    fill(context, run, video->addMenu(tr("Convert")), kConvert);
+    fill(context, run, video->addMenu(tr("Watermark")), kWatermark);
+    fill(context, run, video->addMenu(tr("Extract")), kExtract);
+    fill(context, run, video->addMenu(tr("Rotate")), kRotate);
+    fill(context, run, video->addMenu(tr("Speed Up")), kSpeedUp);
+    fill(context, run, video->addMenu(tr("Slow Down")), kSlowDown);
+    fill(context, run, video, kEditTail);
+    QMenu *photo = ui.mainMenuBar->addMenu(tr("Photo"));
+    fill(context, run, photo, kImportPhoto);
     photo->addSeparator();
-    ui_.changtoiOSmodemenu = photo->addAction(tr("Camera Mode"));
-    ui_.changtoiOSmodemenu->setObjectName(QStringLiteral("changtoiOSmodemenu"));
-    connect(ui_.changtoiOSmodemenu, &QAction::triggered, this, [this] {
-        runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"), ui_.changtoiOSmodemenu);
+    ui.changtoiOSmodemenu = photo->addAction(tr("Camera Mode"));
+    ui.changtoiOSmodemenu->setObjectName(QStringLiteral("changtoiOSmodemenu"));
+    QAction *cameraMode = ui.changtoiOSmodemenu;
+    QObject::connect(cameraMode, &QAction::triggered, context, [run, cameraMode] {
+        run(QStringLiteral("ChangeToImportiOSDevicePhoto"), cameraMode);
     });
     photo->addSeparator();
-    fill(*this, photo->addMenu(tr("EXIF")), kEditExif);
-    fill(*this, photo->addMenu(tr("Remove Metadata")), kRemoveExif);
-    fill(*this, photo->addMenu(tr("Dates")), kPhotoDate);
-    fill(*this, ui_.mainMenuBar->addMenu(tr("Help")),
+    fill(context, run, photo->addMenu(tr("EXIF")), kEditExif);
+    fill(context, run, photo->addMenu(tr("Remove Metadata")), kRemoveExif);
+    fill(context, run, photo->addMenu(tr("Dates")), kPhotoDate);
+    fill(context, run, ui.mainMenuBar->addMenu(tr("Help")),
          {{"About ClipHarbor", "ClickAbout"},
           {"ClipHarbor Website", "OpenProductPage"},
           {"Contact Support\u2026", "CLICkSupport"},
           {"Check for Updates\u2026", "CheckforUpdateAction"}});
-    ui_.mainMenuBar->adjustSize();
-    refreshMenuAvailability();
+    ui.mainMenuBar->adjustSize();
 }
 
 // An item is enabled when its command exists in this build.
-void AppDelegate::refreshMenuAvailability() {
-    if (!ui_.mainWindow)
+void refreshMenuAvailability(const MainWindowUi &ui, const CommandRegistry &commands) {
+    if (!ui.mainWindow)
         return;
-    for (QAction *action : ui_.mainWindow->findChildren<QAction *>()) {
-        if (action->objectName().isEmpty() || action->menu() || action == ui_.changtoiOSmodemenu)
+    for (QAction *action : ui.mainWindow->findChildren<QAction *>()) {
+        if (action->objectName().isEmpty() || action->menu() || action == ui.changtoiOSmodemenu)
             continue;
-        action->setEnabled(hasCommand(action->objectName()));
+        action->setEnabled(commands.contains(action->objectName()));
     }
 }

@@ -114,7 +114,7 @@ void AppDelegate::OpenComputerFoldertoImportAction() {
         return;
     addLocalPhotos(paths);
     localPhotoItemArray.setBlocalMode(true);
-    Preferences::createStorageFolder(storagelocation);
+    Preferences::createStorageFolder(storageLocation());
 }
 
 void AppDelegate::addLocalPhotos(const QStringList &paths) {

@@ -301,7 +301,7 @@ void AppDelegate::ClickShowAddWaterMarktoVideoFileAction() {
     if (selectedRows().isEmpty())
         return showNoSelectionAlert(*this);
     ui_.addWaterMarkFontlab->setText(
-        QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
+        QStringLiteral("%1 %2").arg(preferences_.fontName()).arg(preferences_.fontSize()));
     ui_.addWaterMarkWindow->show();
     ui_.addWaterMarkWindow->raise();
 }
@@ -320,8 +320,8 @@ void AppDelegate::AddTextWaterMarktoVideoFileAction() {
     // The snapshot the whole batch runs on.
     processing::TextWatermarkSettings settings;
     settings.text = ui_.addWaterTextFiedllab->text();
-    settings.fontFamily = currentFontname;
-    settings.fontSize = currentFontSize;
+    settings.fontFamily = preferences_.fontName();
+    settings.fontSize = preferences_.fontSize();
     settings.color = addWaterMarkColor;
     settings.x = numberIn(ui_.addWaterMarkPositionXlab);
     settings.y = numberIn(ui_.addWaterMarkPositionYlab);
@@ -329,7 +329,7 @@ void AppDelegate::AddTextWaterMarktoVideoFileAction() {
     if (const QString problem = processing::checkTextWatermark(settings); !problem.isEmpty())
         return showRefusal(*this, problem);
     ui_.addWaterMarkWindow->hide();
-    currentFontColor = addWaterMarkColor;
+    preferences_.setFontColour(addWaterMarkColor);
     startBatch([&settings](const processing::BatchInput &input,
                            const processing::WindowHooks &windowHooks,
                            std::shared_ptr<processing::VideoExporter> exporter) {

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/BatchStatus.h"
+#include "app/CommandRegistry.h"
 
 #include "app/MainWindowBuilder.h"
 #include "app/MediaTableModel.h"
@@ -54,7 +55,7 @@ void AppDelegate::connectOutlets() {
     // Preferences.
     connect(ui_.fontButton, &QPushButton::clicked, this, [this] { ShowFontPanelAction(); });
     connect(ui_.colorwell, &QPushButton::clicked, this, [this] {
-        changeColor(hooks.chooseColor(ui_.preferenceWindow.get(), currentFontColor));
+        changeColor(hooks.chooseColor(ui_.preferenceWindow.get(), preferences_.fontColour()));
     });
     connect(ui_.storeLocationButton, &QPushButton::clicked, this,
             [this] { ChangeStoreLocation(); });
@@ -106,23 +107,30 @@ void AppDelegate::registerBuiltInCommands() {
 }
 
 void AppDelegate::registerCommand(const QString &name, Command command) {
-    commands_[name] = std::move(command);
+    commands_.add(name, std::move(command));
     refreshMenuAvailability();
 }
 
 bool AppDelegate::hasCommand(const QString &name) const {
-    return commands_.count(name) != 0;
+    return commands_.contains(name);
 }
 
 void AppDelegate::runCommand(const QString &name, QAction *sender) {
-    const auto found = commands_.find(name);
-    if (found == commands_.end()) {
-        // Not a silent no-op: the user sees that this build lacks the command.
-        Log::line(QStringLiteral("command not available: %1").arg(name));
-        showStatus(tr("This command is not available in this version yet."));
+    if (commands_.run(name, sender))
         return;
-    }
-    found->second(sender);
+    // Not a silent no-op: the user sees that this build lacks the command.
+    Log::line(QStringLiteral("command not available: %1").arg(name));
+    showStatus(tr("This command is not available in this version yet."));
+}
+
+void AppDelegate::buildMenus() {
+    buildCommandMenus(ui_, this,
+                      [this](const QString &id, QAction *sender) { runCommand(id, sender); });
+    refreshMenuAvailability();
+}
+
+void AppDelegate::refreshMenuAvailability() {
+    ::refreshMenuAvailability(ui_, commands_);
 }
 
 void AppDelegate::showStatus(const QString &text) {

@@ -31,7 +31,7 @@ void installDefaultHooks(AppDelegate &d) {
         return box.clickedButton() == primary;
     };
     d.hooks.chooseFolder = [&d](QWidget *parent) {
-        return FileDialogs::chooseStorageFolder(parent, d.storagelocation);
+        return FileDialogs::chooseStorageFolder(parent, d.storageLocation());
     };
     d.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
     d.hooks.askToSaveChanges = [&d](const QString &fileName) {

@@ -184,7 +184,7 @@ void PhotoDateWindows::registerCommands() {
             const QStringList photos = selectedPhotos(true);
             if (photos.isEmpty())
                 return;
-            finish(photo::writeEachPhoto(photos, d_.storagelocation,
+            finish(photo::writeEachPhoto(photos, d_.storageLocation(),
                                          [&](const QString &source, const QString &output) {
                                              return photo::copyPhoto(c.kind, source, output);
                                          }),
@@ -220,7 +220,7 @@ void PhotoDateWindows::finish(const QList<photo::PhotoOutcome> &outcomes, const 
     for (const photo::PhotoOutcome &o : outcomes) {
         if (o.ok) {
             ++written;
-            d_.workspace().selectFile(o.output, d_.storagelocation);
+            d_.workspace().selectFile(o.output, d_.storageLocation());
         } else {
             failures << QStringLiteral("%1: %2").arg(QFileInfo(o.source).fileName(), o.error);
         }
@@ -229,7 +229,7 @@ void PhotoDateWindows::finish(const QList<photo::PhotoOutcome> &outcomes, const 
                        .arg(what)
                        .arg(written)
                        .arg(outcomes.size())
-                       .arg(QDir::toNativeSeparators(d_.storagelocation));
+                       .arg(QDir::toNativeSeparators(d_.storageLocation()));
     if (!failures.isEmpty())
         text += tr("; failed: %1").arg(failures.join(QStringLiteral("; ")));
     d_.showStatus(text);
@@ -304,7 +304,7 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
             int(CommandOutcome::Kind::Save),
             [this, fileDatesOnly, original, digitized](const QString &copy, const QString &name,
                                                        QString *output, QString *error) {
-                *output = d_.cameraOutputFor(QDir(d_.storagelocation).filePath(name));
+                *output = d_.cameraOutputFor(QDir(d_.storageLocation()).filePath(name));
                 const photo::PhotoWriteResult r =
                     fileDatesOnly ? photo::copyWithFileDates(copy, *output, original, digitized)
                                   : photo::writeCameraDates(copy, *output, original, digitized);
@@ -317,7 +317,7 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
     if (photos.isEmpty())
         return;
     const auto outcomes = photo::writeEachPhoto(
-        photos, d_.storagelocation, [&](const QString &source, const QString &output) {
+        photos, d_.storageLocation(), [&](const QString &source, const QString &output) {
             return fileDatesOnly ? photo::copyWithFileDates(source, output, original, digitized)
                                  : photo::writeCameraDates(source, output, original, digitized);
         });
@@ -382,7 +382,7 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
         if (photos.isEmpty())
             return;
         const auto outcomes = photo::writeEachPhoto(
-            photos, d_.storagelocation,
+            photos, d_.storageLocation(),
             [&](const QString &source, const QString &output) -> photo::PhotoWriteResult {
                 const std::optional<QDateTime> created = FileDates::creationDate(source);
                 if (!created)
@@ -408,7 +408,7 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
     const photo::DateShift shift = shiftFields_.shift();
     int k = 0;
     const auto outcomes = photo::writeEachPhoto(
-        photos, d_.storagelocation,
+        photos, d_.storageLocation(),
         [&](const QString &source, const QString &output) -> photo::PhotoWriteResult {
             std::optional<QDateTime> date;
             if (setMode) {
@@ -467,7 +467,7 @@ void PhotoDateWindows::ClickApplyChangeAction() {
         return;
     if (edit.cameraDate && !checkDates({*edit.cameraDate}))
         return;
-    finish(photo::writeEachPhoto(photos, d_.storagelocation,
+    finish(photo::writeEachPhoto(photos, d_.storageLocation(),
                                  [&](const QString &source, const QString &output) {
                                      return photo::applyPhotoEdit(source, output, edit);
                                  }),

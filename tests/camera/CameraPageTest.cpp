@@ -48,7 +48,7 @@ protected:
     // The window on the Photos page in camera mode with the card's items listed.
     AppDelegate &openCard() {
         AppDelegate &d = start();
-        d.storagelocation = dir.filePath(QStringLiteral("store"));
+        d.preferences().setStorageLocation(dir.filePath(QStringLiteral("store")));
         d.ui().mainWindow->show();
         d.ui().photoModeBtn->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return d.currentDevice != nullptr; }, kWaitMs));
@@ -72,7 +72,7 @@ protected:
         delegate->batchStatus()->outcomeShown = nullptr;
     }
     QStringList storedFiles() const {
-        return QDir(delegate->storagelocation).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(delegate->storageLocation()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     camerafixtures::Card card;
 };
@@ -118,8 +118,8 @@ TEST_F(CameraPage, DownloadsOfSameNamedPhotosBothArriveAndAreCounted) {
     download("DownloadPhotoAction");
     EXPECT_EQ(storedFiles(),
               (QStringList{QStringLiteral("IMG_0001 2.JPG"), QStringLiteral("IMG_0001.JPG")}));
-    const QString first = QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG"));
-    const QString second = QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001 2.JPG"));
+    const QString first = QDir(d.storageLocation()).filePath(QStringLiteral("IMG_0001.JPG"));
+    const QString second = QDir(d.storageLocation()).filePath(QStringLiteral("IMG_0001 2.JPG"));
     EXPECT_EQ(testsupport::fileHash(first), testsupport::fileHash(card.first));
     EXPECT_EQ(testsupport::fileHash(second), testsupport::fileHash(card.second));
     EXPECT_TRUE(d.localPhotoItems.isEmpty()); // plain downloads do not join the photo list
@@ -136,8 +136,8 @@ TEST_F(CameraPage, DownloadsOfSameNamedPhotosBothArriveAndAreCounted) {
 TEST_F(CameraPage, AFailedDownloadIsCountedAndAddsNoRecord) {
     AppDelegate &d = openCard();
     // The storage location cannot be made: a file is in its place.
-    ASSERT_TRUE(QDir(d.storagelocation).removeRecursively());
-    QFile blocker(d.storagelocation);
+    ASSERT_TRUE(QDir(d.storageLocation()).removeRecursively());
+    QFile blocker(d.storageLocation());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     select({0});
@@ -199,7 +199,7 @@ TEST_F(CameraPage, RemovalAndGpsInCameraModeWriteResultsFromPrivateDownloads) {
     download("RemoveGPSDataFromPhoto");
     EXPECT_EQ(storedFiles(), QStringList{QStringLiteral("NoGPS_IMG_0001.JPG")});
     QJsonObject tags = photofixtures::exiftoolRead(
-        QDir(d.storagelocation).filePath(QStringLiteral("NoGPS_IMG_0001.JPG")));
+        QDir(d.storageLocation()).filePath(QStringLiteral("NoGPS_IMG_0001.JPG")));
     EXPECT_FALSE(tags.contains(u"GPS:GPSLatitude"));
     EXPECT_EQ(tags.value(u"IFD0:Make").toString(), u"Acme");
 
@@ -220,10 +220,10 @@ TEST_F(CameraPage, RemovalAndGpsInCameraModeWriteResultsFromPrivateDownloads) {
               (QStringList{QStringLiteral("IMG_0001 2.JPG"), QStringLiteral("IMG_0001.JPG"),
                            QStringLiteral("NoGPS_IMG_0001.JPG")}));
     EXPECT_EQ(photofixtures::pictureDataHash(
-                  QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001 2.JPG"))),
+                  QDir(d.storageLocation()).filePath(QStringLiteral("IMG_0001 2.JPG"))),
               photofixtures::pictureDataHash(card.second));
     tags = photofixtures::exiftoolRead(
-        QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG")));
+        QDir(d.storageLocation()).filePath(QStringLiteral("IMG_0001.JPG")));
     EXPECT_NEAR(tags.value(u"GPS:GPSLatitude").toDouble(), 12.5, 1e-6);
     EXPECT_EQ(tags.value(u"GPS:GPSLatitudeRef").toString(), u"S");
     EXPECT_EQ(testsupport::fileHash(card.first), before);
@@ -248,7 +248,7 @@ TEST_F(CameraPage, PhotoDateInCameraModeWritesTheDatesFromAPrivateDownload) {
     EXPECT_FALSE(window->isVisible());
     ASSERT_EQ(storedFiles(), QStringList{QStringLiteral("IMG_0001.JPG")});
     const QJsonObject tags = photofixtures::exiftoolRead(
-        QDir(d.storagelocation).filePath(QStringLiteral("IMG_0001.JPG")));
+        QDir(d.storageLocation()).filePath(QStringLiteral("IMG_0001.JPG")));
     EXPECT_EQ(tags.value(u"ExifIFD:DateTimeOriginal").toString(), u"2020:01:02 03:04:05");
     EXPECT_EQ(tags.value(u"ExifIFD:CreateDate").toString(), u"2020:01:02 03:04:06");
     // The window opens again with the downloaded photo's dates once it was downloaded.

@@ -40,8 +40,8 @@ protected:
         AppDelegate &d = start();
         d.hooks.makePlayers = false;
         d.hooks.videoThumbnails = false;
-        d.storagelocation = dir.filePath(QStringLiteral("storage"));
-        QDir().mkpath(d.storagelocation);
+        d.preferences().setStorageLocation(dir.filePath(QStringLiteral("storage")));
+        QDir().mkpath(d.storageLocation());
         for (const QString &path : {clip, song})
             d.localPhotoItemArray.append(
                 library::importMediaFile(path, library::ImportSource::ChosenFile));
@@ -55,7 +55,7 @@ protected:
         return delegate->mediaDatesWindow()->window->findChild<T *>(QString::fromLatin1(name));
     }
     QString output(const QString &source) const {
-        return QDir(delegate->storagelocation).filePath(QFileInfo(source).fileName());
+        return QDir(delegate->storageLocation()).filePath(QFileInfo(source).fileName());
     }
     // Waits until both copies are in place with their file dates set.
     bool waitForCopies(const char *clipDate, const char *songDate) {
@@ -119,7 +119,7 @@ TEST_F(MediaDateWindowTest, ShiftModeMovesEachFilesOwnDateAndCancelWritesNothing
     EXPECT_FALSE(d.mediaDatesWindow()->window->isVisible());
     EXPECT_TRUE(field<QLineEdit>("dayVaulab")->text().isEmpty());
     QTest::qWait(50);
-    EXPECT_TRUE(QDir(d.storagelocation).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(d.storageLocation()).entryList(QDir::Files).isEmpty());
 
     // The clip's base is its creation date; the song's too (it has no recorded date).
     ASSERT_TRUE(FileDates::setCreationDate(clip, *DateText::read(u"2021:02:27 10:00:00"_qs)));

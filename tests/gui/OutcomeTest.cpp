@@ -149,7 +149,7 @@ TEST_F(OutcomeTest, AStorageLocationThatCannotTakeResultsIsSaidSo) {
     EXPECT_EQ(d.ui().storePathlab->text(), good);
     // Cancel: the label shows the folder in force again.
     d.CancelPreferenceSetting();
-    EXPECT_EQ(d.ui().storePathlab->text(), d.storagelocation);
+    EXPECT_EQ(d.ui().storePathlab->text(), d.storageLocation());
 }
 
 } // namespace

@@ -293,7 +293,7 @@ int main(int argc, char *argv[]) {
         delegate.runCommand(QStringLiteral("ClickDateChangedCancelAction"));
         // A photo stamped with its date (in a size that reads on the 1200-pixel photo), shown
         // large in the edit view.
-        delegate.currentFontSize = 44;
+        delegate.preferences().setFontSize(44);
         delegate.ui().localImageBrowserView->setCurrentIndex(
             delegate.photoListModel()->index(0, 0));
         delegate.runCommand(QStringLiteral("AddDateOnPhotoAction"));
@@ -347,7 +347,7 @@ int main(int argc, char *argv[]) {
         delegate.runCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"));
         QVariantMap list =
             plist::readFile(
-                QDir(delegate.storagelocation).filePath(QStringLiteral("metadata.plist")))
+                QDir(delegate.storageLocation()).filePath(QStringLiteral("metadata.plist")))
                 .value_or(QVariant())
                 .toMap();
         QVariantMap tide = list.value(QStringLiteral("tide")).toMap();

@@ -40,7 +40,7 @@ TEST_F(StartupTest, FirstStartWritesDefaultsCreatesFolderAndOpensProductPageOnce
     AppDelegate &d = start();
     const QString expected = Preferences::defaultStoragePath();
     EXPECT_TRUE(expected.endsWith(QStringLiteral("/com.Larkspan.clipharbor")));
-    EXPECT_EQ(d.storagelocation, expected);
+    EXPECT_EQ(d.storageLocation(), expected);
     EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), expected);
     EXPECT_TRUE(QFileInfo(expected).isDir());
     EXPECT_EQ(d.ui().storePathlab->text(), expected);
@@ -50,12 +50,12 @@ TEST_F(StartupTest, FirstStartWritesDefaultsCreatesFolderAndOpensProductPageOnce
               QUrl(QString::fromLatin1(Preferences::DefaultProductPage)));
 
     EXPECT_EQ(store->stringForKey(QStringLiteral("fontName")), QStringLiteral("Lucida Grande"));
-    EXPECT_EQ(d.currentFontname, QStringLiteral("Lucida Grande"));
-    EXPECT_EQ(d.currentFontSize, 14);
+    EXPECT_EQ(d.preferences().fontName(), QStringLiteral("Lucida Grande"));
+    EXPECT_EQ(d.preferences().fontSize(), 14);
     // The label shows the size in use, and the size is stored with the name.
     EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("Lucida Grande 14"));
     EXPECT_EQ(store->integerForKey(QStringLiteral("fontsize")), 14);
-    EXPECT_EQ(d.currentFontColor, QColor(Qt::white));
+    EXPECT_EQ(d.preferences().fontColour(), QColor(Qt::white));
 
     EXPECT_EQ(store->stringForKey(QStringLiteral("Postion")), QStringLiteral("lower left corner"));
     EXPECT_EQ(d.ui().postionBtn->currentText(), QStringLiteral("Lower left corner"));
@@ -74,7 +74,7 @@ TEST_F(StartupTest, SecondStartOpensNothingAndKeepsLowerLeftCorner) {
     EXPECT_EQ(store->stringForKey(QStringLiteral("Postion")), QStringLiteral("lower left corner"));
     EXPECT_EQ(d.ui().postionBtn->currentText(), QStringLiteral("Lower left corner"));
     EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("Lucida Grande 14"));
-    EXPECT_EQ(d.currentFontSize, 14);
+    EXPECT_EQ(d.preferences().fontSize(), 14);
 }
 
 TEST_F(StartupTest, FilledStoreIsReadAndWrittenBackAndMissingParentsAreCreated) {
@@ -86,7 +86,7 @@ TEST_F(StartupTest, FilledStoreIsReadAndWrittenBackAndMissingParentsAreCreated) 
     store->setValue(QStringLiteral("Dateformat"), QStringLiteral("YYYY/MM/DD HH:MM"));
     AppDelegate &d = start();
     EXPECT_TRUE(workspace->openedUrls().isEmpty());
-    EXPECT_EQ(d.storagelocation, deep);
+    EXPECT_EQ(d.storageLocation(), deep);
     EXPECT_TRUE(QFileInfo(deep).isDir());
     EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("DejaVu Sans 22"));
     EXPECT_EQ(d.ui().postionBtn->currentText(), QStringLiteral("Upper right corner"));
@@ -191,17 +191,17 @@ TEST_F(StartupTest, MediaColumnsCarryTheirHeaderTitles) {
 
 TEST_F(StartupTest, CancelInPreferencesLeavesTheStorageLocation) {
     AppDelegate &d = start();
-    const QString before = d.storagelocation;
+    const QString before = d.storageLocation();
     const QString other = dir.filePath(QStringLiteral("elsewhere"));
     d.ShowPreferenceSetting();
     EXPECT_TRUE(d.ui().preferenceWindow->isVisible());
     chosenFolder = other;
     d.ChangeStoreLocation();
     EXPECT_EQ(d.ui().storePathlab->text(), other);
-    EXPECT_EQ(d.storagelocation, before);
+    EXPECT_EQ(d.storageLocation(), before);
     d.CancelPreferenceSetting();
     EXPECT_FALSE(d.ui().preferenceWindow->isVisible());
-    EXPECT_EQ(d.storagelocation, before);
+    EXPECT_EQ(d.storageLocation(), before);
     EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), before);
     EXPECT_FALSE(QFileInfo::exists(other));
 }
@@ -218,7 +218,7 @@ TEST_F(StartupTest, ChooserCancelChangesNothingAndOkStoresAndCreates) {
     d.ShowPreferenceSetting();
     d.ChangeStoreLocation();
     d.ResetPreferenceSetting();
-    EXPECT_EQ(d.storagelocation, other);
+    EXPECT_EQ(d.storageLocation(), other);
     EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), other);
     EXPECT_TRUE(QFileInfo(other).isDir());
     EXPECT_FALSE(d.ui().preferenceWindow->isVisible());
@@ -232,11 +232,11 @@ TEST_F(StartupTest, ChosenFontIsShownAndStoredWithItsSizeForTheNextStart) {
     d.ShowFontPanelAction();
     EXPECT_EQ(fontPanelOpenedWith.family(), QStringLiteral("Lucida Grande"));
     EXPECT_EQ(fontPanelOpenedWith.pointSize(), 14);
-    EXPECT_EQ(d.currentFontSize, 18);
+    EXPECT_EQ(d.preferences().fontSize(), 18);
     EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
     AppDelegate &again = start();
-    EXPECT_EQ(again.currentFontname, QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(again.currentFontSize, 18);
+    EXPECT_EQ(again.preferences().fontName(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(again.preferences().fontSize(), 18);
     EXPECT_EQ(again.ui().showFontlab->text(), QStringLiteral("DejaVu Serif 18"));
 
     chosenFont.reset();

@@ -44,8 +44,9 @@ TEST_F(WatermarkDialogsTest, TextDialogShowsFontColourAndOpacityAndCancelHidesIt
     AppDelegate &d = startedWithOneItem();
     d.runCommand(QStringLiteral("ClickShowAddWaterMarktoVideoFileAction"), nullptr);
     ASSERT_TRUE(d.ui().addWaterMarkWindow->isVisible());
-    EXPECT_EQ(d.ui().addWaterMarkFontlab->text(),
-              QStringLiteral("%1 %2").arg(d.currentFontname).arg(d.currentFontSize));
+    EXPECT_EQ(
+        d.ui().addWaterMarkFontlab->text(),
+        QStringLiteral("%1 %2").arg(d.preferences().fontName()).arg(d.preferences().fontSize()));
 
     d.ui().addWaterMarkSlider->setValue(40);
     EXPECT_EQ(d.ui().addWaterMarkSliderlab->text(), QStringLiteral("40%"));
@@ -58,7 +59,7 @@ TEST_F(WatermarkDialogsTest, TextDialogShowsFontColourAndOpacityAndCancelHidesIt
     EXPECT_EQ(fontPanelOpenedWith.family(), QStringLiteral("Lucida Grande"));
     EXPECT_EQ(fontPanelOpenedWith.pointSize(), 14);
     EXPECT_EQ(d.ui().addWaterMarkFontlab->text(), QStringLiteral("DejaVu Sans 24"));
-    EXPECT_EQ(d.currentFontSize, 24);
+    EXPECT_EQ(d.preferences().fontSize(), 24);
 
     QColor panelOpenedWith;
     d.hooks.chooseColor = [&panelOpenedWith](QWidget *, const QColor &initial) {
@@ -68,7 +69,7 @@ TEST_F(WatermarkDialogsTest, TextDialogShowsFontColourAndOpacityAndCancelHidesIt
     QTest::mouseClick(d.ui().addWaterMarkColorwell, Qt::LeftButton);
     EXPECT_EQ(panelOpenedWith, QColor(Qt::white));
     EXPECT_EQ(d.textWatermarkColour(), QColor(Qt::blue));
-    EXPECT_EQ(d.currentFontColor, QColor(Qt::white)); // only Add takes the colour
+    EXPECT_EQ(d.preferences().fontColour(), QColor(Qt::white)); // only Add takes the colour
 
     QTest::mouseClick(
         button(d.ui().addWaterMarkWindow.get(), "CancelAddTextWaterMarktoVideoFileAction"),
@@ -147,8 +148,8 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
         GTEST_SKIP() << "needs the ffmpeg tool";
     AppDelegate &d = start();
     d.hooks.makePlayers = false;
-    d.storagelocation = dir.filePath(QStringLiteral("storage"));
-    QDir().mkpath(d.storagelocation);
+    d.preferences().setStorageLocation(dir.filePath(QStringLiteral("storage")));
+    QDir().mkpath(d.storageLocation());
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=1",
                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", clip}));
@@ -178,7 +179,7 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
     d.ui().addImgWaterMarkWidthlab->setText(QStringLiteral("300"));
     d.ui().addImgWaterMarkSlider->setValue(0);
 
-    const QString output = QDir(d.storagelocation).filePath(QStringLiteral("clip.mp4"));
+    const QString output = QDir(d.storageLocation()).filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(output); }, 90000));
     QTest::qWait(300);
     const QByteArray gray =

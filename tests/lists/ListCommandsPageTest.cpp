@@ -45,7 +45,7 @@ protected:
         return d;
     }
     QString stored(const QString &name) const {
-        return QDir(delegate->storagelocation).filePath(name);
+        return QDir(delegate->storageLocation()).filePath(name);
     }
     QVariantMap storedList() const {
         return plist::readFile(stored(QStringLiteral("metadata.plist")))

@@ -46,14 +46,15 @@ TEST_F(DateStampPage, StampsTheSelectedPhotosWithThePreferencesInForce) {
     d.ui().localImageBrowserView->selectionModel()->select(d.photoListModel()->index(1),
                                                            QItemSelectionModel::ClearAndSelect);
     d.ui().postionBtn->setCurrentText(QStringLiteral("Upper right corner"));
-    d.currentFontColor = QColor(0, 255, 0);
-    d.currentFontSize = 16;
+    d.preferences().setFontColour(QColor(0, 255, 0));
+    d.preferences().setFontSize(16);
     d.runCommand(QStringLiteral("AddDateOnPhotoAction"));
 
     EXPECT_TRUE(alerts.isEmpty());
-    const QString output = QDir(d.storagelocation).filePath(QStringLiteral("second_date.png"));
+    const QString output = QDir(d.storageLocation()).filePath(QStringLiteral("second_date.png"));
     ASSERT_TRUE(QFile::exists(output));
-    EXPECT_FALSE(QFile::exists(QDir(d.storagelocation).filePath(QStringLiteral("first_date.jpg"))));
+    EXPECT_FALSE(
+        QFile::exists(QDir(d.storageLocation()).filePath(QStringLiteral("first_date.jpg"))));
     const QImage out(output);
     int green[4] = {};
     for (int y = 0; y < out.height(); ++y)
@@ -75,7 +76,7 @@ TEST_F(DateStampPage, NothingSelectedShowsTheAlertAndWritesNothing) {
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, u"No Item has been selected");
     EXPECT_EQ(alerts[0].informative, u"Please select at least one item to process.");
-    EXPECT_TRUE(QDir(d.storagelocation).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(d.storageLocation()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

@@ -50,7 +50,7 @@ protected:
     }
     AppDelegate &open() {
         AppDelegate &d = start();
-        d.storagelocation = dir.filePath(QStringLiteral("storage"));
+        d.preferences().setStorageLocation(dir.filePath(QStringLiteral("storage")));
         d.ui().mainWindow->show();
         d.ui().photoModeBtn->click();
         d.addLocalPhotos({dated, plain});
@@ -70,7 +70,7 @@ protected:
         return delegate->ui().mainWindow->findChild<QDialog *>(QString::fromLatin1(name));
     }
     QString output(const QString &source) const {
-        return QDir(delegate->storagelocation).filePath(QFileInfo(source).fileName());
+        return QDir(delegate->storageLocation()).filePath(QFileInfo(source).fileName());
     }
     qint64 local(const char *text) {
         return DateText::read(QString::fromLatin1(text))->toSecsSinceEpoch();

@@ -40,7 +40,7 @@ protected:
     }
     AppDelegate &open() {
         AppDelegate &d = start();
-        d.storagelocation = dir.filePath(QStringLiteral("store"));
+        d.preferences().setStorageLocation(dir.filePath(QStringLiteral("store")));
         d.ui().mainWindow->show();
         d.ui().photoModeBtn->click();
         d.addLocalPhotos({located, plain});
@@ -53,7 +53,7 @@ protected:
         selection->select(delegate->photoListModel()->index(1), QItemSelectionModel::Select);
     }
     QString stored(const QString &name) const {
-        return QDir(delegate->storagelocation).filePath(name);
+        return QDir(delegate->storageLocation()).filePath(name);
     }
     QVariantMap readStored(const QString &name) const {
         return plist::readFile(stored(name)).value_or(QVariant()).toMap();

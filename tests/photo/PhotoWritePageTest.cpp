@@ -41,7 +41,7 @@ protected:
     }
     AppDelegate &open() {
         AppDelegate &d = start();
-        d.storagelocation = dir.filePath(QStringLiteral("store"));
+        d.preferences().setStorageLocation(dir.filePath(QStringLiteral("store")));
         d.ui().mainWindow->show();
         d.ui().photoModeBtn->click();
         d.addLocalPhotos({located, plain});
@@ -52,10 +52,10 @@ protected:
             delegate->photoListModel()->index(row), QItemSelectionModel::ClearAndSelect);
     }
     QString stored(const char *name) const {
-        return QDir(delegate->storagelocation).filePath(QLatin1String(name));
+        return QDir(delegate->storageLocation()).filePath(QLatin1String(name));
     }
     QStringList storedFiles() const {
-        return QDir(delegate->storagelocation).entryList(QDir::Files | QDir::Hidden);
+        return QDir(delegate->storageLocation()).entryList(QDir::Files | QDir::Hidden);
     }
     QString located, plain;
 };

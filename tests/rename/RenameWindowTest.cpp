@@ -141,7 +141,7 @@ TEST_F(RenameWindowTest, CustomTextRunRenamesTheSelectedFilesAndTheRecordsFollow
         << d.ui().statuslab->text().toStdString();
     ASSERT_EQ(workspace->reveals().size(), 1);
     EXPECT_EQ(workspace->reveals()[0].path, records[0]->filePath());
-    EXPECT_EQ(workspace->reveals()[0].rootFolder, d.storagelocation);
+    EXPECT_EQ(workspace->reveals()[0].rootFolder, d.storageLocation());
 }
 
 TEST_F(RenameWindowTest, RefusedTextsShowAnAlertAndKeepTheWindowOpen) {

@@ -24,8 +24,8 @@ protected:
     static void SetUpTestSuite() { image::initialize(); }
     AppDelegate &open() {
         AppDelegate &d = start();
-        d.storagelocation = dir.filePath(u"store"_qs);
-        QDir().mkpath(d.storagelocation);
+        d.preferences().setStorageLocation(dir.filePath(u"store"_qs));
+        QDir().mkpath(d.storageLocation());
         d.hooks.chooseXmpFolder = [this](QWidget *) {
             ++chooserShown;
             return xmpFolder;
@@ -96,7 +96,7 @@ TEST_F(XmpWindow, ARunShowsItsProgressThenRestoresTheWindowAndShowsTheLastCopy) 
         << d.ui().statuslab->text().toStdString();
     ASSERT_EQ(d.batchStatus()->failures().size(), 1);
     EXPECT_TRUE(d.batchStatus()->failures().first().source.endsWith(u"broken.xmp"_qs));
-    const QString copy = QDir(d.storagelocation).filePath(u"day/clip.mp4"_qs);
+    const QString copy = QDir(d.storageLocation()).filePath(u"day/clip.mp4"_qs);
     EXPECT_TRUE(QFileInfo::exists(copy));
     // The folder of the last sidecar read is opened: its copy's folder when it was written,
     // else its own.
