@@ -47,9 +47,7 @@ AppDelegate::~AppDelegate() {
     // Before any member goes: the batches' last calls to the main thread still find the window.
     stopBackgroundWork();
     NotificationCenter::defaultCenter().removeObserver(this);
-    // The player outlives the window's widgets (it is the controller's child): detach its view.
-    if (player_)
-        player_->setVideoOutput(nullptr);
+    mediaPane_.detachPlayer();
     if (theDelegate == this)
         theDelegate = nullptr;
 }
@@ -345,12 +343,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::showStorageState() {
-    const QString problem = Preferences::storageFolderProblem(storageLocation());
+    const QString problem = Preferences::storageFolderProblem(storagelocation);
     if (problem.isEmpty())
-        showStatus(
-            tr("Results are written to %1").arg(QDir::toNativeSeparators(storageLocation())));
+        showStatus(tr("Results are written to %1").arg(QDir::toNativeSeparators(storagelocation)));
     else
         showStatus(tr("The storage location %1 cannot be used: %2. Choose another one in the "
                       "preferences.")
-                       .arg(QDir::toNativeSeparators(storageLocation()), problem));
+                       .arg(QDir::toNativeSeparators(storagelocation), problem));
 }

@@ -2,6 +2,7 @@
 
 #include "app/CommandRegistry.h"
 #include "app/MainWindowUi.h"
+#include "app/MediaPaneController.h"
 #include "app/PreferencesController.h"
 #include "app/RenameWorker.h"
 #include "library/IKImageItem.h"
@@ -285,8 +286,6 @@ public:
     void ClickCancleSaveGPSAction();
     void ClickSaveChangeGPSAction();
     void ShowMapAction();
-    GpsWindow *changeGPSWindow = nullptr;
-    QDialog *mapWindow = nullptr;
     // Cameras (AppDelegateCamera.cpp): the device view switch, the device browser's and the
     // camera's events, and the camera browser's commands.
     void ChangeToImportComputerPhoto();
@@ -310,12 +309,8 @@ public:
     // `path`, or a free name beside it when an earlier item of the running camera command already
     // wrote there (same-named photos of two camera folders).
     QString cameraOutputFor(const QString &path) const;
-    camera::DeviceBrowser *deviceBrowser = nullptr;
-    camera::CameraDevice *currentDevice = nullptr;
-    PhotoBrowserModel *cameraPhotoModel = nullptr;
-    MapView *currentMapView = nullptr;
     // The player of the item shown (video or audio pane), if any.
-    QMediaPlayer *currentPlayer() const { return player_; }
+    QMediaPlayer *currentPlayer() const { return mediaPane_.player(); }
 
     // The metadata list and artwork exports and the reload (AppDelegateMetadataExport.cpp). The
     // reload asks for a list and writes each selected file that has an entry through the reload
@@ -362,47 +357,6 @@ public:
     void BatchScanXmpPhotosItemToMainThread(const tools::XmpImportReport &report);
     bool isImportingXmp() const { return xmpWorker_.isRunning(); }
 
-    // ---- State set up at start ----
-    QVariantMap currentExifDictionary;
-    QString currentChooseFilePath;
-    QString currentFileName;
-    // The detail panes' edit state; the program's names below refer into it.
-    panes::PaneEditState editState;
-    bool &basicInfoChange = editState.basicInfoChange;
-    bool &cameraInfoChange = editState.cameraInfoChange;
-    bool &gpsInfoChange = editState.gpsInfoChange;
-    QPointF &currentCoords = editState.currentCoords;
-    QString &oldTitleStr = editState.oldTitleStr;
-    QString &oldMovieTitle = editState.oldMovieTitle;
-    // Remembered values of the photo editors.
-    QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr, oldGpsDateStr, oldGpsTimeStr,
-        oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
-    QString writeXmplocation;
-    // The photo list the local browser shows (photos and movies taken from the computer), and
-    // the selected photo's detail fields as shown: the remembered values of the photo editors.
-    QList<IKImageItemPtr> localPhotoItems;
-    photo::PhotoFields shownPhotoFields;
-    bool bMapPreview = false;
-    // The media list and its folder-import mirror and mode (kept by the list itself).
-    MediaList localPhotoItemArray;
-    bool bImportLocalFolder() const { return localPhotoItemArray.bImportLocalFolder(); }
-    const QString &bImportLocalPath() const { return localPhotoItemArray.bImportLocalPath(); }
-    bool blocalMode() const { return localPhotoItemArray.blocalMode(); }
-    // The table's model, refilled from the media list.
-    MediaTableModel *mediaController = nullptr;
-    // One direction flag per column, flipped by each header click.
-    bool sortFlags[7] = {};
-    QList<camera::CameraDevice *> mCameras;
-    QByteArray theImageData;
-    QList<std::shared_ptr<IKImageItem>> cameItemArray;
-    bool bNeedViewExif = false;
-    bool bDownloadandimportToEdit = false;
-    bool bAddGPS = false;
-    quint32 macOsVer = 0;
-    // The title bar takes the older plain pictures only on a system of the 10.9 generation or
-    // older, or one whose version cannot be read.
-    bool bOldTitleBar = false;
-
     // The watermark dialogs' actions.
     void ClickShowAddWaterMarktoVideoFileAction();
     void CancelAddTextWaterMarktoVideoFileAction();
@@ -416,6 +370,35 @@ public:
     void CancelImgWaterMarktoVideoFileAction();
     void AddImageWaterMarktoVideoFileAction();
 
+    // The media list and its folder-import mirror and mode (kept by the list itself), and the
+    // table's model over it.
+    MediaList &mediaList() { return localPhotoItemArray; }
+    const MediaList &mediaList() const { return localPhotoItemArray; }
+    bool bImportLocalFolder() const { return localPhotoItemArray.bImportLocalFolder(); }
+    const QString &bImportLocalPath() const { return localPhotoItemArray.bImportLocalPath(); }
+    bool blocalMode() const { return localPhotoItemArray.blocalMode(); }
+    MediaTableModel *mediaTableModel() const { return mediaController; }
+    // The media page's detail pane: its edit state, the item shown and its player.
+    MediaPaneController &mediaPane() { return mediaPane_; }
+    const MediaPaneController &mediaPane() const { return mediaPane_; }
+    // The Photos page: the photo list, the selected photo's path, name and fields as shown,
+    // the remembered latitude of the GPS editor, whether the photo's map is shown, and the
+    // folder of the last XMP import.
+    const QList<IKImageItemPtr> &photoItems() const { return localPhotoItems; }
+    const QString &chosenPhotoPath() const { return currentChooseFilePath; }
+    const QString &chosenPhotoName() const { return currentFileName; }
+    const photo::PhotoFields &photoFields() const { return shownPhotoFields; }
+    const QString &rememberedGpsLatitude() const { return oldGpsLatiStr; }
+    bool showsMapPreview() const { return bMapPreview; }
+    const QString &xmpFolder() const { return writeXmplocation; }
+    // The map window of "Show on Map" and its map (made on first use).
+    QDialog *mapPreviewWindow() const { return mapWindow; }
+    MapView *mapPreviewView() const { return currentMapView; }
+    // Cameras: the connected ones, the one open, its files and their model.
+    const QList<camera::CameraDevice *> &cameras() const { return mCameras; }
+    camera::CameraDevice *currentCamera() const { return currentDevice; }
+    const QList<IKImageItemPtr> &cameraItems() const { return cameItemArray; }
+    PhotoBrowserModel *cameraListModel() const { return cameraPhotoModel; }
     // The window's controls by outlet name, as the window description built them.
     const MainWindowUi &ui() const { return ui_; }
     // The photo browser's model and its thumbnails, the update window's controller (made on
@@ -429,6 +412,42 @@ public:
     QColor textWatermarkColour() const { return addWaterMarkColor; }
 
 private:
+    // ---- State set up at start ----
+    GpsWindow *changeGPSWindow = nullptr;
+    QDialog *mapWindow = nullptr;
+    camera::DeviceBrowser *deviceBrowser = nullptr;
+    camera::CameraDevice *currentDevice = nullptr;
+    PhotoBrowserModel *cameraPhotoModel = nullptr;
+    MapView *currentMapView = nullptr;
+    QVariantMap currentExifDictionary;
+    QString currentChooseFilePath;
+    QString currentFileName;
+    // Remembered values of the photo editors.
+    QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr, oldGpsDateStr, oldGpsTimeStr,
+        oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
+    QString writeXmplocation;
+    // The photo list the local browser shows (photos and movies taken from the computer), and
+    // the selected photo's detail fields as shown: the remembered values of the photo editors.
+    QList<IKImageItemPtr> localPhotoItems;
+    photo::PhotoFields shownPhotoFields;
+    bool bMapPreview = false;
+    // The media list and its folder-import mirror and mode (kept by the list itself).
+    MediaList localPhotoItemArray;
+    // The table's model, refilled from the media list.
+    MediaTableModel *mediaController = nullptr;
+    // One direction flag per column, flipped by each header click.
+    bool sortFlags[7] = {};
+    QList<camera::CameraDevice *> mCameras;
+    QByteArray theImageData;
+    QList<IKImageItemPtr> cameItemArray;
+    bool bNeedViewExif = false;
+    bool bDownloadandimportToEdit = false;
+    bool bAddGPS = false;
+    quint32 macOsVer = 0;
+    // The title bar takes the older plain pictures only on a system of the 10.9 generation or
+    // older, or one whose version cannot be read.
+    bool bOldTitleBar = false;
+
     PhotoBrowserModel *localPhotoModel = nullptr;
     photo::ThumbnailCache *photoThumbnails = nullptr;
     QPropertyAnimation *editViewSlide = nullptr;
@@ -440,6 +459,17 @@ private:
     QColor addWaterMarkColor = Qt::white; // the colour well's colour
     MainWindowUi ui_;
     PreferencesController preferences_;
+    // The storage location in force, by the name the commands use.
+    const QString &storagelocation = preferences_.storageLocation();
+    MediaPaneController mediaPane_{ui_, localPhotoItemArray};
+    // The detail panes' edit state; the program's names below refer into it.
+    panes::PaneEditState &editState = mediaPane_.editState();
+    bool &basicInfoChange = editState.basicInfoChange;
+    bool &cameraInfoChange = editState.cameraInfoChange;
+    bool &gpsInfoChange = editState.gpsInfoChange;
+    QPointF &currentCoords = editState.currentCoords;
+    QString &oldTitleStr = editState.oldTitleStr;
+    QString &oldMovieTitle = editState.oldMovieTitle;
 
     void subscribeToNotifications();
     void connectOutlets();
@@ -452,26 +482,15 @@ private:
     void popMenu(QMenu *menu, QAbstractButton *under, int down, int right);
 
     void bindMediaTable();
-    void setUpKeyboardOrder();
     static QString importSummary(const MediaList::ImportCounts &counts, qsizetype listed);
     // With no row selected the pane shows its empty view and the item commands are off.
     void showEmptyPane();
     void updateSelectionActions();
 
     // The pane's unsaved edits (AppDelegateEdits.cpp).
-    QStringList shownOutlets() const;
     void rememberShownPane();
-    void refreshEditedMark();
-    void showSelectionState(const QList<int> &rows, bool video);
-    void showWhereSaved(const struct CommandOutcome &outcome);
-    QHash<QString, QString> shownTexts_;
-    qint64 shownArtworkKey_ = 0;
-    QList<int> shownRows_;
-    QString lastSavedCopy_;
     bool restoringSelection_ = false;
     void mediaListChanged();
-    void showPaneFields(bool video);
-    void attachPlayer(const IKImageItem &item, bool video);
     void registerMediaCommands();
     void registerPhotoCommands();
     void registerPhotoWriteCommands();
@@ -529,11 +548,6 @@ private:
 
     BatchStatus *batchStatus_ = nullptr;
     std::shared_ptr<processing::VideoExporter> videoExporter_;
-    QMediaPlayer *player_ = nullptr;
-    QAudioOutput *audioOutput_ = nullptr;
-    QVideoWidget *videoWidget_ = nullptr;
-    IKImageItemPtr shownItem_;
-    bool fillingPane_ = false;
     DefaultsStore &defaults_;
     std::shared_ptr<Workspace> workspace_;
     CommandRegistry commands_;

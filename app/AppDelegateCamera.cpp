@@ -204,7 +204,7 @@ void AppDelegate::cameraDeviceDidAddItem(camera::CameraItem *item) {
 }
 
 void AppDelegate::OpenDeviceAction() {
-    Preferences::createStorageFolder(storageLocation());
+    Preferences::createStorageFolder(storagelocation);
     if (!currentDevice) {
         showStatus(tr("No camera is connected"));
         return;
@@ -240,9 +240,9 @@ void AppDelegate::startDownloads(DownloadPurpose purpose, bool stopAtMovie, cons
         const IKImageItemPtr &record = cameItemArray.at(row);
         if (stopAtMovie && record->fileName().endsWith(u"mov", Qt::CaseInsensitive))
             break;
-        Preferences::createStorageFolder(storageLocation());
+        Preferences::createStorageFolder(storagelocation);
         currentDevice->requestDownloadFile(record->cameraItem(),
-                                           folder.isEmpty() ? storageLocation() : folder);
+                                           folder.isEmpty() ? storagelocation : folder);
         ++downloadsPending_;
         ++downloadsAsked_;
     }
@@ -316,7 +316,7 @@ void AppDelegate::didDownloadFile(camera::CameraItem *item, const QString &path,
             shown->setFileName(currentFileName);
             showLocalPhoto(shown, true);
         }
-        workspace_->selectFile(path, storageLocation());
+        workspace_->selectFile(path, storagelocation);
     }
     if (downloadsPending_ == 0)
         finishDownloads();
@@ -335,7 +335,7 @@ void AppDelegate::finishDownloads() {
     outcome.outputSources = downloadSources_;
     deviceWrite_ = nullptr;
     deviceScratch_.reset();
-    outcome.storageFolder = storageLocation();
+    outcome.storageFolder = storagelocation;
     for (const auto &[source, reason] : std::as_const(downloadFailures_))
         outcome.failures.append({source, reason});
     batchStatus()->showOutcome(outcome);

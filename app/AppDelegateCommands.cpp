@@ -166,7 +166,7 @@ void AppDelegate::registerMediaCommands() {
     batchStatus_ = new BatchStatus(ui_.statuslab, workspace_, ui_.mainWindow.get(), this);
     batchStatus_->outcomeShown = [this](const CommandOutcome &outcome) {
         if (outcome.kind == CommandOutcome::Kind::Save)
-            showWhereSaved(outcome);
+            mediaPane_.showWhereSaved(outcome);
     };
 
     registerCommand(QStringLiteral("ClickImportPhotosAction"),
@@ -190,7 +190,7 @@ void AppDelegate::registerMediaCommands() {
     auto writeCommand = [this](CommandOutcome::Kind kind, auto run,
                                std::function<int()> copies = {}) {
         return [this, kind, run, copies](QAction *) {
-            writers::WriterContext context = writers::WriterContext::standard(storageLocation());
+            writers::WriterContext context = writers::WriterContext::standard(storagelocation);
             context.workspace = workspace_;
             context.bImportLocalFolder = bImportLocalFolder();
             context.bImportLocalPath = bImportLocalPath();
@@ -206,7 +206,7 @@ void AppDelegate::registerMediaCommands() {
                                     tr(" Remove "), tr("Cancel"),
                                     tr("The files themselves stay as they are: copies without "
                                        "metadata are written to %1.")
-                                        .arg(QDir::toNativeSeparators(storageLocation()))))
+                                        .arg(QDir::toNativeSeparators(storagelocation))))
                     return;
             }
             const int routed = run(context);
@@ -214,7 +214,7 @@ void AppDelegate::registerMediaCommands() {
                 return;
             // Writers report as they finish: at once for tags written in place, later for
             // exports; the status line holds the report until the last one is in.
-            batchStatus_->followReport(context.report, routed, kind, storageLocation());
+            batchStatus_->followReport(context.report, routed, kind, storagelocation);
         };
     };
     registerCommand(QStringLiteral("SaveMeidaFileChangesAction"), [this](QAction *) {
@@ -288,7 +288,7 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
     input.keepEarlierResults = keepsEarlierResults();
     input.localPhotoItemArray = localPhotoItemArray.localPhotoItemArray();
     input.selectedRows = selectedRows();
-    input.storagelocation = storageLocation();
+    input.storagelocation = storagelocation;
     input.folderImport = {bImportLocalFolder(), bImportLocalPath()};
     processing::WindowHooks windowHooks;
     // The worker calls these on the main thread; the window may be gone by then.
@@ -308,7 +308,7 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
         if (self)
             self->ui_.applyVideoProcesser->hide();
     };
-    const QString storage = storageLocation();
+    const QString storage = storagelocation;
     windowHooks.batchFinished = [self, storage](const processing::BatchReport &report) {
         QMetaObject::invokeMethod(qApp, [self, report, storage] {
             if (!self)

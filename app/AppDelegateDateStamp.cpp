@@ -43,7 +43,7 @@ void AppDelegate::AddDateOnPhotoAction() {
         listed << item->filePath();
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Process;
-    outcome.storageFolder = storageLocation();
+    outcome.storageFolder = storagelocation;
     outcome.total = int(rows.size());
     for (const int row : rows) {
         if (row >= localPhotoItems.size())
@@ -51,8 +51,7 @@ void AppDelegate::AddDateOnPhotoAction() {
         const QString source = localPhotoItems.at(row)->filePath();
         batchStatus_->showText(tr("Stamping the date\u2026 %1").arg(QFileInfo(source).fileName()));
         QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const photo::StampResult result =
-            photo::stampPhoto(source, storageLocation(), style, listed);
+        const photo::StampResult result = photo::stampPhoto(source, storagelocation, style, listed);
         if (result.ok) {
             outcome.outputs << result.output;
             outcome.outputSources << source;
@@ -66,5 +65,5 @@ void AppDelegate::AddDateOnPhotoAction() {
     batchStatus_->showOutcome(outcome);
     // The storage location is shown with the first stamped copy selected.
     if (!outcome.outputs.isEmpty())
-        workspace_->selectFile(outcome.outputs.first(), storageLocation());
+        workspace_->selectFile(outcome.outputs.first(), storagelocation);
 }

@@ -11,7 +11,7 @@
 void runMediaDateCommand(AppDelegate &d,
                          const std::function<int(const tools::MediaBatch &)> &command) {
     tools::MediaBatch batch;
-    batch.items = d.localPhotoItemArray.localPhotoItemArray();
+    batch.items = d.mediaList().localPhotoItemArray();
     batch.selectedRows = d.selectedRows();
     if (batch.selectedRows.isEmpty()) {
         d.showStatus(tr("Select the files to work on first."));

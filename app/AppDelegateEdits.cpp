@@ -34,86 +34,39 @@ bool isVideoItem(const IKImageItem &item) {
            MediaKinds::videoExtensionIndex(extension) >= 0;
 }
 
-bool isAudioItem(const IKImageItem &item) {
-    return MediaKinds::audioExtensionIndex(QFileInfo(item.filePath()).suffix()) >= 0;
-}
-
-// "~/Videos/com.Larkspan.clipharbor/clip.mp4": the home folder shortened.
-QString shortPath(const QString &path) {
-    const QString home = QDir::homePath();
-    QString shown = QDir::toNativeSeparators(path);
-    if (!home.isEmpty() && path.startsWith(home + u'/'))
-        shown = QStringLiteral("~") + QDir::toNativeSeparators(path.mid(home.size()));
-    return shown;
-}
-
 } // namespace
 
-QStringList AppDelegate::shownOutlets() const {
-    QStringList outlets;
-    QWidget *pane = ui_.videoContentView && ui_.videoContentView->isVisibleTo(ui_.mainWindow.get())
-                        ? ui_.videoContentView
-                        : ui_.audioContentView;
-    for (auto it = ui_.fieldOutlets.cbegin(); it != ui_.fieldOutlets.cend(); ++it)
-        if (pane && pane->isAncestorOf(it.value()))
-            outlets << it.key();
-    return outlets;
+bool AppDelegate::paneHasEdits() const {
+    return mediaPane_.hasEdits();
 }
 
 void AppDelegate::rememberShownPane() {
-    shownTexts_.clear();
-    for (const QString &outlet : shownOutlets())
-        shownTexts_.insert(outlet, ui_.fieldOutlets.value(outlet)->text());
-    shownArtworkKey_ = editState.video.artwork.cacheKey() ^ editState.audio.artwork.cacheKey();
-    shownRows_ = selectedRows();
-    refreshEditedMark();
-}
-
-bool AppDelegate::paneHasEdits() const {
-    if (!shownItem_)
-        return false;
-    for (auto it = shownTexts_.cbegin(); it != shownTexts_.cend(); ++it)
-        if (QLineEdit *field = ui_.fieldOutlets.value(it.key());
-            field && field->text() != it.value())
-            return true;
-    return (editState.video.artwork.cacheKey() ^ editState.audio.artwork.cacheKey()) !=
-           shownArtworkKey_;
-}
-
-void AppDelegate::refreshEditedMark() {
-    const bool edited = paneHasEdits();
-    const QString title = edited ? tr("ClipHarbor \u2014 edited") : QStringLiteral("ClipHarbor");
-    if (ui_.mainWindow)
-        ui_.mainWindow->setWindowTitle(title);
-    if (ui_.windowTitlelab)
-        ui_.windowTitlelab->setText(title);
-    if (ui_.SaveMediaChangesBtn)
-        // A dot on the button: there is something to save.
-        ui_.SaveMediaChangesBtn->setText(edited ? tr("\u25cf Save Changes") : tr("Save Changes"));
+    mediaPane_.rememberShown(selectedRows());
 }
 
 AppDelegate::UnsavedAnswer AppDelegate::askAboutUnsavedEdits() {
     if (!paneHasEdits())
         return UnsavedAnswer::Discard;
-    const QString name = shownItem_ ? shownItem_->fileName() : QString();
+    const IKImageItemPtr &shown = mediaPane_.shownItem();
+    const QString name = shown ? shown->fileName() : QString();
     const UnsavedAnswer answer =
         hooks.askToSaveChanges ? hooks.askToSaveChanges(name) : UnsavedAnswer::Discard;
     if (answer == UnsavedAnswer::Save) {
-        saveEdits(shownRows_, true);
+        saveEdits(mediaPane_.shownRows(), true);
         rememberShownPane();
     }
     return answer;
 }
 
 std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &rows, bool wait) {
-    writers::WriterContext context = writers::WriterContext::standard(storageLocation());
+    writers::WriterContext context = writers::WriterContext::standard(storagelocation);
     context.workspace = workspace_;
     context.bImportLocalFolder = bImportLocalFolder();
     context.bImportLocalPath = bImportLocalPath();
     context.keepEarlierResults = keepsEarlierResults();
     // The edited pane's changes go to every selected file, of either kind, each in its own
     // container's form.
-    const IKImageItem *shown = shownItem_.get();
+    const IKImageItem *shown = mediaPane_.shownItem().get();
     const metadata::MetadataEdit edit =
         shown && isVideoItem(*shown) ? metadata::MetadataEdit::fromVideoPane(editState, shown)
                                      : metadata::MetadataEdit::fromAudioPane(editState, shown);
@@ -121,8 +74,7 @@ std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &r
         writers::saveEdit(localPhotoItemArray.localPhotoItemArray(), rows, edit, context);
     if (routed == 0)
         return nullptr;
-    batchStatus_->followReport(context.report, routed, CommandOutcome::Kind::Save,
-                               storageLocation());
+    batchStatus_->followReport(context.report, routed, CommandOutcome::Kind::Save, storagelocation);
     if (wait) {
         // Before the pane or the program goes away: the exports of videos end on their own
         // threads; wait for their lines (a stuck export gives up after two minutes).
@@ -133,65 +85,7 @@ std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &r
     return context.report;
 }
 
-void AppDelegate::showSelectionState(const QList<int> &rows, bool video) {
-    // Fields of the same kind's selected files: where they differ, the field shows "multiple
-    // values" and is written into none of them unless the user types a value.
-    QList<IKImageItemPtr> same;
-    for (int row : rows)
-        if (row < localPhotoItemArray.size()) {
-            const IKImageItemPtr item = localPhotoItemArray.at(row);
-            if (video ? isVideoItem(*item) : isAudioItem(*item))
-                same << item;
-        }
-    for (const QString &outlet : shownOutlets())
-        ui_.fieldOutlets.value(outlet)->setPlaceholderText(QString());
-    if (same.size() > 1) {
-        QStringList differing;
-        panes::PaneEditState other;
-        for (qsizetype i = 1; i < same.size(); ++i) {
-            video ? other.showVideoItem(*same[i]) : other.showAudioItem(*same[i]);
-            for (const QString &outlet : shownOutlets()) {
-                const QString *mine = editState.fieldText(outlet);
-                const QString *theirs = other.fieldText(outlet);
-                if (mine && theirs && *mine != *theirs && !differing.contains(outlet))
-                    differing << outlet;
-            }
-        }
-        fillingPane_ = true;
-        for (const QString &outlet : differing) {
-            editState.forgetField(outlet);
-            QLineEdit *field = ui_.fieldOutlets.value(outlet);
-            field->setText(QString());
-            field->setPlaceholderText(tr("multiple values"));
-        }
-        fillingPane_ = false;
-    }
-    if (ui_.selectionNote) {
-        ui_.selectionNote->setVisible(rows.size() > 1);
-        ui_.selectionNote->setText(
-            tr("%1 files selected \u2014 fields you change are saved into all").arg(rows.size()));
-    }
-    if (ui_.savedToLabel)
-        ui_.savedToLabel->hide();
-}
-
-void AppDelegate::showWhereSaved(const CommandOutcome &outcome) {
-    if (!ui_.savedToLabel || !shownItem_)
-        return;
-    const qsizetype at = outcome.outputSources.indexOf(shownItem_->filePath());
-    if (at < 0 || at >= outcome.outputs.size())
-        return;
-    lastSavedCopy_ = outcome.outputs.at(at);
-    ui_.savedToLabel->setText(
-        QStringLiteral("<a href=\"reveal\" style=\"color:#5aa0ff\">%1</a>")
-            .arg(tr("Saved to %1").arg(shortPath(lastSavedCopy_)).toHtmlEscaped()));
-    ui_.savedToLabel->setToolTip(
-        tr("The source is unchanged; the edited copy is %1. Click to show it.")
-            .arg(QDir::toNativeSeparators(lastSavedCopy_)));
-    ui_.savedToLabel->show();
-}
-
 void AppDelegate::revealLastSavedCopy() {
-    if (!lastSavedCopy_.isEmpty())
-        workspace_->selectFile(lastSavedCopy_, storageLocation());
+    if (!mediaPane_.lastSavedCopy().isEmpty())
+        workspace_->selectFile(mediaPane_.lastSavedCopy(), storagelocation);
 }

@@ -34,19 +34,6 @@
 namespace {
 // The preference that keeps the media table's column widths.
 constexpr const char *kColumnWidthsKey = "mediaColumnWidths";
-constexpr double kLatitudeSpan = 0.1255;
-constexpr double kLongitudeSpan = 0.234;
-
-const char *const kVideoFields[] = {
-    "mediaTitle",    "mediaAlumArtis",   "mediaArtist",    "mediaMake",        "mediaModel",
-    "mediaProducer", "mediaCreatedDate", "mediaShootDate", "mediaReleaseYear", "mediaCopyright",
-    "mediakeywords", "mediaSoftware",    "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
-};
-const char *const kAudioFields[] = {
-    "titlelab",         "subtitlelab",   "abulmlab",       "artistlab",   "ablumAristlab",
-    "trackNumberField", "copyrightlab",  "releaseYearlab", "commentslab", "composerlab",
-    "createdDatelab",   "recordDatelab", "publishlab",     "bandlab",     "lyricslab",
-};
 } // namespace
 
 void AppDelegate::bindMediaTable() {
@@ -85,7 +72,7 @@ void AppDelegate::bindMediaTable() {
     connect(header, &QHeaderView::sectionClicked, this, &AppDelegate::tableViewDidClickTableColumn);
     connect(ui_.dragtableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
-    setUpKeyboardOrder();
+    mediaPane_.setUpKeyboardOrder();
     connect(&localPhotoItemArray, &MediaList::refreshed, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::rowsAppended, this, &AppDelegate::mediaListChanged);
     connect(&localPhotoItemArray, &MediaList::importsFinished, this, [this] {
@@ -93,23 +80,7 @@ void AppDelegate::bindMediaTable() {
         showStatus(importSummary(localPhotoItemArray.importCounts(), localPhotoItemArray.size()));
     });
 
-    // The panes' fields: typing begins an edit (the group's flag) and keeps the edit state's text.
-    for (auto it = ui_.fieldOutlets.cbegin(); it != ui_.fieldOutlets.cend(); ++it) {
-        QLineEdit *field = it.value();
-        const QString outlet = it.key();
-        connect(field, &QLineEdit::textEdited, this, [this, field, outlet](const QString &text) {
-            if (fillingPane_)
-                return;
-            textShouldBeginEditing(field);
-            if (QString *kept = editState.fieldText(outlet))
-                *kept = text;
-            refreshEditedMark();
-            if (panes::PaneEditState::groupOfControl(outlet) == panes::EditGroup::Gps)
-                showMapPreview(
-                    ui_.fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
-                    ui_.fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
-        });
-    }
+    mediaPane_.bindFields();
 }
 
 QString AppDelegate::importSummary(const MediaList::ImportCounts &counts, qsizetype listed) {
@@ -182,12 +153,12 @@ void AppDelegate::tableViewSelectionDidChange() {
     if (restoringSelection_)
         return;
     const QList<int> rows = selectedRows();
-    if (rows != shownRows_ && paneHasEdits()) {
+    if (rows != mediaPane_.shownRows() && paneHasEdits()) {
         // Leaving the edited row: Cancel goes back to it with its edits.
         if (askAboutUnsavedEdits() == UnsavedAnswer::Cancel) {
             restoringSelection_ = true;
             ui_.dragtableView->clearSelection();
-            for (int row : shownRows_)
+            for (int row : mediaPane_.shownRows())
                 ui_.dragtableView->selectionModel()->select(mediaController->index(row, 0),
                                                             QItemSelectionModel::Select |
                                                                 QItemSelectionModel::Rows);
@@ -203,13 +174,13 @@ void AppDelegate::tableViewSelectionDidChange() {
     }
     const IKImageItemPtr item = localPhotoItemArray.at(rows.first());
     const QString extension = QFileInfo(item->filePath()).suffix();
-    shownItem_ = item;
+    mediaPane_.setShownItem(item);
     if (GetAudioType(extension) >= 0) {
         ShowAudioViewWithItem(*item);
-        showSelectionState(rows, false);
+        mediaPane_.showSelectionState(rows, false);
     } else if (GetViedoType(extension) >= 0) {
         ShowVideoViewWithItem(*item);
-        showSelectionState(rows, true);
+        mediaPane_.showSelectionState(rows, true);
     }
     rememberShownPane();
 }
@@ -233,13 +204,7 @@ void AppDelegate::RemoveMediaFileAction() {
 }
 
 void AppDelegate::showEmptyPane() {
-    // The pane forgets the item it showed (fields, artwork, map, player), then steps aside.
-    ShowVideoViewWithItem(IKImageItem());
-    ui_.videoContentView->hide();
-    ui_.audioContentView->hide();
-    ui_.paneActionsView->hide();
-    ui_.mediaEmptyView->show();
-    shownItem_.reset();
+    mediaPane_.showEmpty();
     updateSelectionActions();
 }
 
@@ -257,151 +222,18 @@ void AppDelegate::updateSelectionActions() {
             action->setEnabled(any && hasCommand(action->objectName()));
 }
 
-void AppDelegate::setUpKeyboardOrder() {
-    // Tab leaves the table (which moves by row with the arrow keys) for the pane's fields in
-    // their order, then Remove and Save.
-    ui_.dragtableView->setTabKeyNavigation(false);
-    ui_.dragtableView->setAccessibleName(tr("Media files"));
-    QWidget *previous = ui_.dragtableView;
-    const auto chain = [&previous](QWidget *next) {
-        if (!next)
-            return;
-        QWidget::setTabOrder(previous, next);
-        previous = next;
-    };
-    for (const char *outlet : kVideoFields)
-        chain(ui_.fieldOutlets.value(QString::fromLatin1(outlet)));
-    for (const char *outlet : kAudioFields)
-        chain(ui_.fieldOutlets.value(QString::fromLatin1(outlet)));
-    chain(ui_.removeMetadataBtn);
-    chain(ui_.SaveMediaChangesBtn);
-}
-
-void AppDelegate::showPaneFields(bool video) {
-    fillingPane_ = true;
-    const auto fill = [this](const char *const *first, const char *const *last) {
-        for (auto it = first; it != last; ++it) {
-            const QString outlet = QString::fromLatin1(*it);
-            if (QLineEdit *field = ui_.fieldOutlets.value(outlet))
-                if (const QString *text = editState.fieldText(outlet))
-                    field->setText(*text);
-        }
-    };
-    if (video)
-        fill(std::begin(kVideoFields), std::end(kVideoFields));
-    else
-        fill(std::begin(kAudioFields), std::end(kAudioFields));
-    const QMap<QString, QString> &labels = video ? editState.video.labels : editState.audio.labels;
-    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-        if (QLabel *label = ui_.labelOutlets.value(it.key()))
-            label->setText(it.value());
-    PRArtworkImageView *artwork = video ? ui_.mediaImageView : ui_.audioArtImageView;
-    const bool placeholder =
-        video ? editState.video.showsPlaceholderArtwork : editState.audio.showsPlaceholderArtwork;
-    if (placeholder)
-        artwork->showPlaceholder();
-    else
-        artwork->showPicture(video ? editState.video.artwork : editState.audio.artwork);
-    fillingPane_ = false;
-}
-
 void AppDelegate::ShowVideoViewWithItem(const IKImageItem &item) {
-    editState.showVideoItem(item);
-    showPaneFields(true);
-    ui_.mediaEmptyView->hide();
-    ui_.paneActionsView->show();
-    ui_.audioContentView->hide();
-    ui_.videoContentView->show();
-    attachPlayer(item, true);
-    if (editState.video.mapShown) {
-        ui_.mediaMapView->show();
-        showMapPreview(currentCoords.x(), currentCoords.y());
-    } else {
-        ui_.mediaMapView->hide();
-    }
+    mediaPane_.showVideoItem(item, hooks.makePlayers);
 }
 
 void AppDelegate::ShowAudioViewWithItem(const IKImageItem &item) {
-    editState.showAudioItem(item);
-    showPaneFields(false);
-    ui_.mediaEmptyView->hide();
-    ui_.paneActionsView->show();
-    ui_.videoContentView->hide();
-    ui_.audioContentView->show();
-    attachPlayer(item, false);
+    mediaPane_.showAudioItem(item, hooks.makePlayers);
 }
 
 bool AppDelegate::textShouldBeginEditing(QLineEdit *control) {
-    return editState.beginEditing(control ? control->objectName() : QString());
+    return mediaPane_.beginEditing(control);
 }
 
 void AppDelegate::showMapPreview(double latitude, double longitude) {
-    currentCoords = QPointF(latitude, longitude);
-    ui_.mediaMapView->show();
-    ui_.mediaMapView->setRegion(latitude, longitude, kLatitudeSpan, kLongitudeSpan, true);
-    ui_.mediaMapView->setZoomEnabled(true);
-    ui_.mediaMapView->removeAllPins();
-    ui_.mediaMapView->addPin(latitude, longitude);
-}
-
-void AppDelegate::attachPlayer(const IKImageItem &item, bool video) {
-    QMediaPlayer *previous = player_;
-    if (previous) {
-        // The player of the item shown before is paused and detached.
-        previous->pause();
-        previous->setVideoOutput(nullptr);
-        previous->deleteLater();
-        player_ = nullptr;
-    }
-    ui_.videoPlayerBar->setPlayer(nullptr);
-    ui_.audioPlayerBar->setPlayer(nullptr);
-    if (!item.readError().isEmpty()) {
-        // A file that cannot be read cannot be played either: say so rather than show a player
-        // stuck at 0:00.
-        (video ? ui_.videoPlayerBar : ui_.audioPlayerBar)->showUnplayable(item.readError());
-        return;
-    }
-    if (item.filePath().isEmpty() || !hooks.makePlayers)
-        return;
-    player_ = new QMediaPlayer(this);
-    if (!audioOutput_)
-        audioOutput_ = new QAudioOutput(this);
-    player_->setAudioOutput(audioOutput_);
-    if (video) {
-        if (!videoWidget_) {
-            videoWidget_ = new QVideoWidget(ui_.theplayerView);
-            auto *layout = new QVBoxLayout(ui_.theplayerView);
-            layout->setContentsMargins(1, 1, 1, 1);
-            layout->addWidget(videoWidget_);
-        }
-        player_->setVideoOutput(videoWidget_);
-    }
-    // An item listed without a duration takes the one the player finds.
-    if (previous && item.fileduratStr().isEmpty()) {
-        const QString path = item.filePath();
-        connect(player_, &QMediaPlayer::durationChanged, this, [this, path, video](qint64 ms) {
-            const int seconds = int(float(ms) / 1000.0f);
-            for (const IKImageItemPtr &listed : localPhotoItemArray.localPhotoItemArray()) {
-                if (listed->filePath() != path || !listed->fileduratStr().isEmpty())
-                    continue;
-                listed->setFileduration(seconds);
-                listed->setFileduratStr(getMediaDuration(seconds));
-                const QString label =
-                    video ? QStringLiteral("mediaDurationlab") : QStringLiteral("audioDurationlab");
-                if (QLabel *shownLabel = ui_.labelOutlets.value(label))
-                    shownLabel->setText(tr("Duration: %1").arg(listed->fileduratStr()));
-            }
-        });
-    }
-    if (video) {
-        // A paused video shows its first frame instead of a black view.
-        connect(player_, &QMediaPlayer::mediaStatusChanged, player_,
-                [player = player_](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::LoadedMedia &&
-                        player->playbackState() == QMediaPlayer::StoppedState)
-                        player->pause();
-                });
-    }
-    player_->setSource(QUrl::fromLocalFile(item.filePath()));
-    (video ? ui_.videoPlayerBar : ui_.audioPlayerBar)->setPlayer(player_);
+    mediaPane_.showMapPreview(latitude, longitude);
 }

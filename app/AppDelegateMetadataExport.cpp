@@ -97,10 +97,10 @@ void AppDelegate::exportArtworkOf(const QList<IKImageItemPtr> &items) {
         return;
     }
     const metadatalist::ArtworkExport result = metadatalist::exportArtwork(
-        items, storageLocation(), keepsEarlierResults(), workspace_.get());
+        items, storagelocation, keepsEarlierResults(), workspace_.get());
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Process;
-    outcome.storageFolder = storageLocation();
+    outcome.storageFolder = storagelocation;
     for (const metadatalist::ArtworkOutput &w : result.written) {
         outcome.outputs << w.output;
         outcome.outputSources << w.source;
@@ -117,16 +117,16 @@ void AppDelegate::exportMetadataListOf(const QList<IKImageItemPtr> &items,
                                        const std::optional<QStringList> &fields) {
     // With no item selected the list is written empty.
     const metadatalist::ListExport result =
-        metadatalist::exportList(items, storageLocation(), fields, keepsEarlierResults());
+        metadatalist::exportList(items, storagelocation, fields, keepsEarlierResults());
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Process;
-    outcome.storageFolder = storageLocation();
+    outcome.storageFolder = storagelocation;
     outcome.total = int(items.size());
     if (result.ok) {
         outcome.outputs << result.path;
         outcome.outputSources << result.path;
         if (workspace_)
-            workspace_->selectFile(result.path, storageLocation());
+            workspace_->selectFile(result.path, storagelocation);
     } else {
         outcome.failures.append({result.path, result.error});
     }
@@ -161,12 +161,12 @@ void AppDelegate::openPanelDidEnd16(int returnCode, const QStringList &paths) {
         // Said, not swallowed: a list that does not read writes nothing.
         CommandOutcome outcome;
         outcome.kind = CommandOutcome::Kind::Save;
-        outcome.storageFolder = storageLocation();
+        outcome.storageFolder = storagelocation;
         outcome.failures.append({paths.first(), error});
         batchStatus()->showOutcome(outcome);
         return;
     }
-    writers::WriterContext context = writers::WriterContext::standard(storageLocation());
+    writers::WriterContext context = writers::WriterContext::standard(storagelocation);
     context.workspace = workspace_;
     context.keepEarlierResults = keepsEarlierResults();
     metadatalist::ReloadWriters reload;
@@ -192,8 +192,7 @@ void AppDelegate::openPanelDidEnd16(int returnCode, const QStringList &paths) {
         return;
     }
     // The status line ends with the count of written and failed copies once the last export is in.
-    batchStatus_->followReport(context.report, lines, CommandOutcome::Kind::Save,
-                               storageLocation());
+    batchStatus_->followReport(context.report, lines, CommandOutcome::Kind::Save, storagelocation);
 }
 
 void AppDelegate::ReloadMp3MetadateItem(const IKImageItem &item, const QVariant &entry,

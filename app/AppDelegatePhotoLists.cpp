@@ -54,7 +54,7 @@ void AppDelegate::registerPhotoListCommands() {
                            tr("Please select at least one item to process."));
             return;
         }
-        showListExport(photo::exportPhotoProperties(currentChooseFilePath, storageLocation()));
+        showListExport(photo::exportPhotoProperties(currentChooseFilePath, storagelocation));
     });
     registerCommand(QStringLiteral("ExportTemplateDataToPlist"), [this](QAction *) {
         QVariantMap fields;
@@ -64,7 +64,7 @@ void AppDelegate::registerPhotoListCommands() {
                 field && photo::templateKeys().contains(name))
                 fields.insert(name, field->text());
         }
-        showListExport(photo::exportTemplate(fields, storageLocation()));
+        showListExport(photo::exportTemplate(fields, storagelocation));
     });
 }
 
@@ -79,7 +79,7 @@ QStringList AppDelegate::selectedPhotoPaths() const {
 void AppDelegate::showListExport(const photo::ListExport &result) {
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Save;
-    outcome.storageFolder = storageLocation();
+    outcome.storageFolder = storagelocation;
     outcome.total = 1;
     for (const auto &[source, reason] : result.skipped)
         outcome.skipped.append({source, reason});
@@ -94,7 +94,7 @@ void AppDelegate::showListExport(const photo::ListExport &result) {
 
 void AppDelegate::exportPhotoList(photo::ListGroup group) {
     // With no photo selected the list is written empty.
-    showListExport(photo::exportList(group, selectedPhotoPaths(), storageLocation()));
+    showListExport(photo::exportList(group, selectedPhotoPaths(), storagelocation));
 }
 
 void AppDelegate::importPhotoList(std::optional<photo::ListGroup> group) {
@@ -110,12 +110,12 @@ void AppDelegate::importPhotoList(std::optional<photo::ListGroup> group) {
                                                             tr("Please select plist to import."));
     if (list.isEmpty())
         return;
-    const photo::ListImport result =
-        group ? photo::importList(*group, list, sources, storageLocation())
-              : photo::importTemplate(list, sources, storageLocation());
+    const photo::ListImport result = group
+                                         ? photo::importList(*group, list, sources, storagelocation)
+                                         : photo::importTemplate(list, sources, storagelocation);
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Save;
-    outcome.storageFolder = storageLocation();
+    outcome.storageFolder = storagelocation;
     outcome.total = int(sources.size());
     if (!result.error.isEmpty())
         outcome.failures.append({list, result.error});

@@ -78,12 +78,12 @@ void AppDelegate::stripSelectedPhotos(const QString &action) {
         return;
     if (!blocalMode()) {
         // Camera mode: the copies of the camera's photos are named with the command's prefix.
-        Preferences::createStorageFolder(storageLocation());
+        Preferences::createStorageFolder(storagelocation);
         processCameraSelection(int(CommandOutcome::Kind::Remove),
                                [this, command](const QString &copy, const QString &name,
                                                QString *output, QString *error) {
                                    *output = cameraOutputFor(
-                                       photo::stripTarget(storageLocation(), name, *command, true));
+                                       photo::stripTarget(storagelocation, name, *command, true));
                                    const photo::PhotoWriteResult r =
                                        photo::writeStrippedPhoto(copy, *output, command->removal);
                                    *error = r.error;
@@ -96,16 +96,16 @@ void AppDelegate::stripSelectedPhotos(const QString &action) {
                        tr("Please select at least one item to process."));
         return;
     }
-    Preferences::createStorageFolder(storageLocation());
+    Preferences::createStorageFolder(storagelocation);
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Remove;
-    outcome.storageFolder = storageLocation();
+    outcome.storageFolder = storagelocation;
     writePhotoCopies(
         localPhotoItems, rows, outcome,
         [this, command](const IKImageItem &item) {
             // The local browser's photos keep their names in the storage location; the
             // prefixed names are for copies of camera downloads, which already lie there.
-            return photo::stripTarget(storageLocation(), item.fileName(), *command, false);
+            return photo::stripTarget(storagelocation, item.fileName(), *command, false);
         },
         [command](const QString &source, const QString &target) {
             return photo::writeStrippedPhoto(source, target, command->removal);
@@ -221,13 +221,12 @@ void AppDelegate::ClickSaveChangeGPSAction() {
         return;
     }
     changeGPSWindow->accept();
-    Preferences::createStorageFolder(storageLocation());
+    Preferences::createStorageFolder(storagelocation);
     if (!blocalMode()) {
         processCameraSelection(int(CommandOutcome::Kind::Save),
                                [this, values = *values](const QString &copy, const QString &name,
                                                         QString *output, QString *error) {
-                                   *output =
-                                       cameraOutputFor(QDir(storageLocation()).filePath(name));
+                                   *output = cameraOutputFor(QDir(storagelocation).filePath(name));
                                    const photo::PhotoWriteResult r =
                                        photo::writeGpsPhoto(copy, *output, values);
                                    *error = r.error;
@@ -237,12 +236,10 @@ void AppDelegate::ClickSaveChangeGPSAction() {
     }
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Save;
-    outcome.storageFolder = storageLocation();
+    outcome.storageFolder = storagelocation;
     writePhotoCopies(
         localPhotoItems, selectedPhotoRows(), outcome,
-        [this](const IKImageItem &item) {
-            return QDir(storageLocation()).filePath(item.fileName());
-        },
+        [this](const IKImageItem &item) { return QDir(storagelocation).filePath(item.fileName()); },
         [&values](const QString &source, const QString &target) {
             return photo::writeGpsPhoto(source, target, *values);
         });

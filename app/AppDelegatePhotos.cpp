@@ -114,7 +114,7 @@ void AppDelegate::OpenComputerFoldertoImportAction() {
         return;
     addLocalPhotos(paths);
     localPhotoItemArray.setBlocalMode(true);
-    Preferences::createStorageFolder(storageLocation());
+    Preferences::createStorageFolder(storagelocation);
 }
 
 void AppDelegate::addLocalPhotos(const QStringList &paths) {

@@ -210,7 +210,7 @@ void AppDelegate::SaveChangesRenameWindowAction() {
     }
     tools::RenameRequest request;
     request.options = options;
-    request.storagelocation = storageLocation();
+    request.storagelocation = storagelocation;
     request.workspace = std::make_shared<MainThreadWorkspace>(this, workspace_);
     // The worker reads this snapshot only; the records stay with the list on the main thread.
     renameRecords_.clear();
@@ -262,7 +262,7 @@ void AppDelegate::RefreshRenamePhotoProcessToMainThread(const tools::RenameOutco
     if (outcome.succeeded() && record && record->filePath() == outcome.oldPath) {
         record->setFilePath(outcome.newPath);
         record->setFileName(outcome.newName());
-        if (record == shownItem_) {
+        if (record == mediaPane_.shownItem()) {
             for (const char *label : {"mediaFileNamelab", "audioFileNamelab"})
                 if (QLabel *shown = ui_.labelOutlets.value(QString::fromLatin1(label)))
                     shown->setText(tr("File Name:") + u' ' + record->fileName());
@@ -301,7 +301,7 @@ void AppDelegate::RenamePhotoFinishedHanderToMainThread(const tools::RenameRepor
         }
     }
     outcome.storageFolder = outcome.outputs.isEmpty()
-                                ? storageLocation()
+                                ? storagelocation
                                 : QFileInfo(outcome.outputs.first()).absolutePath();
     batchStatus_->showOutcome(outcome);
 }

@@ -219,5 +219,5 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
                                                   : panes::ArtworkView::Audio,
                        editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
     mediaController->syncNow();
-    refreshEditedMark();
+    mediaPane_.refreshEditedMark();
 }

@@ -116,7 +116,7 @@ void AppDelegate::openPanelDidEnd9(int returnCode, const QStringList &paths) {
     ui_.writeXmpWindow->raise();
     showStatus(tr("Importing XMP sidecars\u2026"));
 
-    writers::WriterContext context = writers::WriterContext::standard(storageLocation());
+    writers::WriterContext context = writers::WriterContext::standard(storagelocation);
     context.keepEarlierResults = keepsEarlierResults();
     QPointer<AppDelegate> self(this);
     xmpWorker_.start([self, paths, context](const std::atomic_bool &cancel) {
@@ -151,7 +151,7 @@ void AppDelegate::BatchScanXmpPhotosItemToMainThread(const tools::XmpImportRepor
         writeXmplocation = report.results.last().sidecar;
     ui_.writeXmpLocationLabel->setText(writeXmplocation);
 
-    const CommandOutcome outcome = xmpOutcome(report, storageLocation());
+    const CommandOutcome outcome = xmpOutcome(report, storagelocation);
     if (report.results.isEmpty())
         showStatus(tr("No XMP sidecars were found"));
     else
@@ -163,7 +163,7 @@ void AppDelegate::BatchScanXmpPhotosItemToMainThread(const tools::XmpImportRepor
         return;
     const tools::SidecarResult &last = report.results.last();
     if (last.kind == tools::SidecarResult::Kind::Written)
-        workspace_->selectFile(last.output, storageLocation());
+        workspace_->selectFile(last.output, storagelocation);
     else
         workspace_->openUrl(QUrl::fromLocalFile(QFileInfo(last.sidecar).absolutePath()));
 }

@@ -68,8 +68,8 @@ void MediaDateWindow::EditvideofileDateInfoAction() {
     }
     // The first selected file's own date, in local time, as a hint of what to type.
     QString hint = QString::fromLatin1(kDateHint);
-    if (rows.first() < d_.localPhotoItemArray.size())
-        if (const auto date = tools::baseDateOf(*d_.localPhotoItemArray.at(rows.first())))
+    if (rows.first() < d_.mediaList().size())
+        if (const auto date = tools::baseDateOf(*d_.mediaList().at(rows.first())))
             hint = DateText::write(*date);
     fields.clear();
     fields.mutSetDatelab->setPlaceholderText(hint);

@@ -195,8 +195,8 @@ void PhotoDateWindows::registerCommands() {
 QStringList PhotoDateWindows::selectedPhotos(bool alertWhenNone) {
     QStringList paths;
     for (int row : d_.selectedPhotoRows())
-        if (row < d_.localPhotoItems.size() && d_.localPhotoItems.at(row)->fileType() != u"Movie")
-            paths << d_.localPhotoItems.at(row)->filePath();
+        if (row < d_.photoItems().size() && d_.photoItems().at(row)->fileType() != u"Movie")
+            paths << d_.photoItems().at(row)->filePath();
     if (paths.isEmpty() && alertWhenNone) {
         const processing::NoSelectionAlert alert = processing::noSelectionAlert();
         d_.hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
@@ -240,13 +240,13 @@ void PhotoDateWindows::ChangeDateExifFromPhoto() {
         // Camera mode: the one-photo window for the camera browser's selection, filled from the
         // first selected photo's download when there is one.
         const QList<int> rows = d_.selectedCameraRows();
-        if (rows.isEmpty() || rows.first() >= d_.cameItemArray.size()) {
+        if (rows.isEmpty() || rows.first() >= d_.cameraItems().size()) {
             const processing::NoSelectionAlert alert = processing::noSelectionAlert();
             d_.hooks.runAlert(alert.messageText, alert.defaultButton, QString(),
                               alert.informativeText);
             return;
         }
-        const IKImageItemPtr &record = d_.cameItemArray.at(rows.first());
+        const IKImageItemPtr &record = d_.cameraItems().at(rows.first());
         photo::ShownDates dates;
         if (!record->filePath().isEmpty()) {
             dates = photo::datesToShow(record->filePath());
@@ -268,7 +268,7 @@ void PhotoDateWindows::ChangeDateExifFromPhoto() {
         return;
     // The photo shown in the page when it is one of the selection, else the first selected.
     const QString shown =
-        photos.contains(d_.currentChooseFilePath) ? d_.currentChooseFilePath : photos.first();
+        photos.contains(d_.chosenPhotoPath()) ? d_.chosenPhotoPath() : photos.first();
     const photo::ShownDates dates = photo::datesToShow(shown);
     if (photos.size() == 1) {
         orignalDatelab->setText(dates.original);
@@ -459,7 +459,7 @@ void PhotoDateWindows::ClickApplyChangeAction() {
     photo::PhotoEditFields edit;
     for (const Field &f : fields) {
         const QLineEdit *field = d_.ui().photoFieldOutlets.value(QString::fromLatin1(f.outlet));
-        if (field && field->text() != d_.shownPhotoFields.*f.shown)
+        if (field && field->text() != d_.photoFields().*f.shown)
             edit.*f.edit = field->text();
     }
     const QStringList photos = selectedPhotos(true);

@@ -51,17 +51,17 @@ protected:
         d.preferences().setStorageLocation(dir.filePath(QStringLiteral("store")));
         d.ui().mainWindow->show();
         d.ui().photoModeBtn->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return d.currentDevice != nullptr; }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.currentCamera() != nullptr; }, kWaitMs));
         d.runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"));
         d.runCommand(QStringLiteral("OpenDeviceAction"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return d.cameItemArray.size() == 3; }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.cameraItems().size() == 3; }, kWaitMs));
         return d;
     }
     void select(const QList<int> &rows) {
         auto *selection = delegate->ui().imageBrowserView->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(delegate->cameraPhotoModel->index(row), QItemSelectionModel::Select);
+            selection->select(delegate->cameraListModel()->index(row), QItemSelectionModel::Select);
     }
     // Runs a download command and waits for its outcome in the status line.
     void download(const char *command) {
@@ -85,19 +85,19 @@ TEST_F(CameraPage, TheCameraArrivesAndItsItemsAreListedWithPictures) {
     EXPECT_TRUE(d.ui().deviceNamelab->toolTip().startsWith(QStringLiteral("Directory Browse")));
     EXPECT_TRUE(d.ui().deviceNamelab->toolTip().contains(QDir::toNativeSeparators(card.root)));
     EXPECT_TRUE(d.ui().changtoiOSmodemenu->isEnabled());
-    EXPECT_EQ(d.mCameras.size(), 1);
-    ASSERT_EQ(d.cameItemArray.size(), 3);
+    EXPECT_EQ(d.cameras().size(), 1);
+    ASSERT_EQ(d.cameraItems().size(), 3);
     const char *names[] = {"IMG_0001.JPG", "IMG_0001.JPG", "MVI_0002.MOV"};
     const char *kinds[] = {"Image", "Image", "Movie"};
     for (int i = 0; i < 3; ++i) {
-        const IKImageItemPtr &record = d.cameItemArray[i];
+        const IKImageItemPtr &record = d.cameraItems()[i];
         EXPECT_EQ(record->fileName(), QLatin1String(names[i]));
         EXPECT_EQ(record->fileType(), QLatin1String(kinds[i]));
         EXPECT_FALSE(record->fileImage().isNull());
         // No thumbnail file anywhere: the record has no path until it is downloaded.
         EXPECT_TRUE(record->filePath().isEmpty());
         EXPECT_FALSE(
-            d.cameraPhotoModel->data(d.cameraPhotoModel->index(i), Qt::DecorationRole).isNull());
+            d.cameraListModel()->data(d.cameraListModel()->index(i), Qt::DecorationRole).isNull());
     }
     EXPECT_FALSE(d.ui().camerataskProgressor->isVisible());
 
@@ -122,7 +122,7 @@ TEST_F(CameraPage, DownloadsOfSameNamedPhotosBothArriveAndAreCounted) {
     const QString second = QDir(d.storageLocation()).filePath(QStringLiteral("IMG_0001 2.JPG"));
     EXPECT_EQ(testsupport::fileHash(first), testsupport::fileHash(card.first));
     EXPECT_EQ(testsupport::fileHash(second), testsupport::fileHash(card.second));
-    EXPECT_TRUE(d.localPhotoItems.isEmpty()); // plain downloads do not join the photo list
+    EXPECT_TRUE(d.photoItems().isEmpty()); // plain downloads do not join the photo list
     EXPECT_TRUE(d.batchStatus()->failures().isEmpty());
     EXPECT_FALSE(d.ui().camerataskProgressor->isVisible());
 
@@ -143,7 +143,7 @@ TEST_F(CameraPage, AFailedDownloadIsCountedAndAddsNoRecord) {
     select({0});
     download("DownloadImportEditePhotoAction");
     EXPECT_EQ(d.batchStatus()->failures().size(), 1);
-    EXPECT_TRUE(d.localPhotoItems.isEmpty());
+    EXPECT_TRUE(d.photoItems().isEmpty());
     EXPECT_TRUE(d.blocalMode());
 }
 
@@ -153,10 +153,10 @@ TEST_F(CameraPage, DownloadToEditJoinsThePhotoListInLocalMode) {
     download("DownloadImportEditePhotoAction");
     EXPECT_TRUE(d.blocalMode());
     EXPECT_TRUE(d.ui().localImageBrowserView->isVisible());
-    ASSERT_EQ(d.localPhotoItems.size(), 2);
-    EXPECT_EQ(d.localPhotoItems[0]->fileName(), u"IMG_0001.JPG");
-    EXPECT_EQ(d.localPhotoItems[1]->fileType(), u"Movie");
-    EXPECT_EQ(testsupport::fileHash(d.localPhotoItems[0]->filePath()),
+    ASSERT_EQ(d.photoItems().size(), 2);
+    EXPECT_EQ(d.photoItems()[0]->fileName(), u"IMG_0001.JPG");
+    EXPECT_EQ(d.photoItems()[1]->fileType(), u"Movie");
+    EXPECT_EQ(testsupport::fileHash(d.photoItems()[0]->filePath()),
               testsupport::fileHash(card.second));
     EXPECT_FALSE(workspace->reveals().isEmpty());
 }
@@ -166,7 +166,7 @@ TEST_F(CameraPage, ViewExifDataShowsTheDownloadedPhotoAndStopsAtAMovie) {
     select({0, 2}); // a photo, then the movie: only the photo is downloaded
     download("ViewExifData");
     EXPECT_EQ(storedFiles(), QStringList{QStringLiteral("IMG_0001.JPG")});
-    EXPECT_EQ(d.currentFileName, u"IMG_0001.JPG");
+    EXPECT_EQ(d.chosenPhotoName(), u"IMG_0001.JPG");
     EXPECT_EQ(d.ui().photoFieldOutlets.value(QStringLiteral("cameraMakelab"))->text(), u"Acme");
     EXPECT_GT(d.ui().localTreeController->rowCount(), 0);
 }
@@ -181,13 +181,13 @@ TEST_F(CameraPage, DeleteAsksFirstAndRemovesOnlyWhatTheCameraDeleted) {
     EXPECT_EQ(alerts[0].defaultButton, u" Delete ");
     EXPECT_EQ(alerts[0].alternateButton, u"Cancel");
     EXPECT_TRUE(QFileInfo::exists(card.second));
-    EXPECT_EQ(d.cameItemArray.size(), 3);
+    EXPECT_EQ(d.cameraItems().size(), 3);
 
     alertAnswer = true;
     d.runCommand(QStringLiteral("DeletePhotoAction"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.cameItemArray.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.cameraItems().size() == 2; }, kWaitMs));
     EXPECT_FALSE(QFileInfo::exists(card.second));
-    EXPECT_EQ(d.cameItemArray[1]->fileName(), u"MVI_0002.MOV");
+    EXPECT_EQ(d.cameraItems()[1]->fileName(), u"MVI_0002.MOV");
 }
 
 // Camera mode of the photo writers: the camera's files are downloaded privately and only the
@@ -261,10 +261,10 @@ TEST_F(CameraPage, PhotoDateInCameraModeWritesTheDatesFromAPrivateDownload) {
 TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
     AppDelegate &d = openCard();
     ASSERT_TRUE(QDir(card.root).removeRecursively());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.currentDevice == nullptr; }, kWaitMs));
-    EXPECT_TRUE(d.cameItemArray.isEmpty());
-    EXPECT_EQ(d.cameraPhotoModel->rowCount(), 0);
-    EXPECT_TRUE(d.mCameras.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.currentCamera() == nullptr; }, kWaitMs));
+    EXPECT_TRUE(d.cameraItems().isEmpty());
+    EXPECT_EQ(d.cameraListModel()->rowCount(), 0);
+    EXPECT_TRUE(d.cameras().isEmpty());
     EXPECT_EQ(d.ui().deviceNamelab->toolTip(), u"No camera connected");
 }
 

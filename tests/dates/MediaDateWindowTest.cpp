@@ -43,9 +43,8 @@ protected:
         d.preferences().setStorageLocation(dir.filePath(QStringLiteral("storage")));
         QDir().mkpath(d.storageLocation());
         for (const QString &path : {clip, song})
-            d.localPhotoItemArray.append(
-                library::importMediaFile(path, library::ImportSource::ChosenFile));
-        d.localPhotoItemArray.scheduleRefresh();
+            d.mediaList().append(library::importMediaFile(path, library::ImportSource::ChosenFile));
+        d.mediaList().scheduleRefresh();
         QTest::qWait(MediaList::RefreshIntervalMs + 100);
         d.ui().mainWindow->show();
         d.ui().dragtableView->selectAll();
@@ -123,11 +122,10 @@ TEST_F(MediaDateWindowTest, ShiftModeMovesEachFilesOwnDateAndCancelWritesNothing
 
     // The clip's base is its creation date; the song's too (it has no recorded date).
     ASSERT_TRUE(FileDates::setCreationDate(clip, *DateText::read(u"2021:02:27 10:00:00"_qs)));
-    d.localPhotoItemArray.clear();
+    d.mediaList().clear();
     for (const QString &path : {clip, song})
-        d.localPhotoItemArray.append(
-            library::importMediaFile(path, library::ImportSource::ChosenFile));
-    d.localPhotoItemArray.scheduleRefresh();
+        d.mediaList().append(library::importMediaFile(path, library::ImportSource::ChosenFile));
+    d.mediaList().scheduleRefresh();
     QTest::qWait(MediaList::RefreshIntervalMs + 100);
     d.ui().dragtableView->selectAll();
     d.runCommand(u"EditvideofileDateInfoAction"_qs);

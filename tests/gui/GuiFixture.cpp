@@ -57,7 +57,6 @@ extern "C" const char *__lsan_default_suppressions() {
 
 void GuiFixture::waitForTable(AppDelegate &d) {
     QTest::qWaitFor(
-        [&d] { return d.ui().dragtableView->model()->rowCount() == d.localPhotoItemArray.size(); },
-        10000);
+        [&d] { return d.ui().dragtableView->model()->rowCount() == d.mediaList().size(); }, 10000);
     QTest::qWait(MediaList::RefreshIntervalMs + 100);
 }

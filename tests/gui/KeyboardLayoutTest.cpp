@@ -44,8 +44,8 @@ protected:
         AppDelegate &d = start();
         d.hooks.makePlayers = false;
         for (const IKImageItemPtr &item : items)
-            d.localPhotoItemArray.append(item);
-        d.localPhotoItemArray.scheduleRefresh();
+            d.mediaList().append(item);
+        d.mediaList().scheduleRefresh();
         waitForTable(d);
         d.ui().mainWindow->show();
         return d;
@@ -116,10 +116,10 @@ TEST_F(KeyboardLayoutTest, ColumnsKeepTheirWidthsAndTheSortedOneShowsItsDirectio
         d.tableViewDidClickTableColumn(0);
         EXPECT_EQ(d.ui().mediaHeader->highlightedSection(), 0);
         EXPECT_FALSE(d.ui().mediaHeader->sortArrowAscending());
-        EXPECT_EQ(d.localPhotoItemArray.at(0)->fileName(), QStringLiteral("b.mp4"));
+        EXPECT_EQ(d.mediaList().at(0)->fileName(), QStringLiteral("b.mp4"));
         d.tableViewDidClickTableColumn(0);
         EXPECT_TRUE(d.ui().mediaHeader->sortArrowAscending());
-        EXPECT_EQ(d.localPhotoItemArray.at(0)->fileName(), QStringLiteral("a.mp4"));
+        EXPECT_EQ(d.mediaList().at(0)->fileName(), QStringLiteral("a.mp4"));
     }
     AppDelegate &again = start();
     EXPECT_EQ(again.ui().dragtableView->horizontalHeader()->sectionSize(3), 177);

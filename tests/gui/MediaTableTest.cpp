@@ -42,8 +42,8 @@ QStringList namesOf(const MediaList &list) {
 
 QStringList rowsOf(const AppDelegate &d) {
     QStringList names;
-    for (int row = 0; row < d.mediaController->rowCount(); ++row)
-        names << d.mediaController->index(row, 0).data().toString();
+    for (int row = 0; row < d.mediaTableModel()->rowCount(); ++row)
+        names << d.mediaTableModel()->index(row, 0).data().toString();
     return names;
 }
 
@@ -56,8 +56,8 @@ protected:
     }
     void fill(AppDelegate &d, const QList<IKImageItemPtr> &items) {
         for (const IKImageItemPtr &item : items)
-            d.localPhotoItemArray.append(item);
-        d.localPhotoItemArray.scheduleRefresh();
+            d.mediaList().append(item);
+        d.mediaList().scheduleRefresh();
         waitForTable(d);
     }
 };
@@ -68,14 +68,12 @@ TEST_F(MediaTableTest, NameSortFirstDescendingThenAscendingWithPunctuationAndDig
     AppDelegate &d = started();
     fill(d, {record("b.mp4"), record("A10.mp4"), record("a2.mp4"), record("_x.mp4")});
     d.tableViewDidClickTableColumn(0);
-    EXPECT_EQ(namesOf(d.localPhotoItemArray),
-              (QStringList{"b.mp4", "a2.mp4", "A10.mp4", "_x.mp4"}));
+    EXPECT_EQ(namesOf(d.mediaList()), (QStringList{"b.mp4", "a2.mp4", "A10.mp4", "_x.mp4"}));
     waitForTable(d);
-    EXPECT_EQ(rowsOf(d), namesOf(d.localPhotoItemArray));
+    EXPECT_EQ(rowsOf(d), namesOf(d.mediaList()));
     EXPECT_EQ(d.selectedRows(), QList<int>{0});
     d.tableViewDidClickTableColumn(0);
-    EXPECT_EQ(namesOf(d.localPhotoItemArray),
-              (QStringList{"_x.mp4", "A10.mp4", "a2.mp4", "b.mp4"}));
+    EXPECT_EQ(namesOf(d.mediaList()), (QStringList{"_x.mp4", "A10.mp4", "a2.mp4", "b.mp4"}));
 }
 
 TEST_F(MediaTableTest, TextOrderPutsEmptyFirstAndIgnoresCaseAndMarks) {
@@ -90,9 +88,9 @@ TEST_F(MediaTableTest, SizeSortsAscendingAtTheFirstClick) {
     fill(d, {record("big.mp4", "2.00 MB"), record("small.mp4", "999 bytes"),
              record("mid.mp4", "1.50 KB")});
     d.tableViewDidClickTableColumn(1);
-    EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"small.mp4", "mid.mp4", "big.mp4"}));
+    EXPECT_EQ(namesOf(d.mediaList()), (QStringList{"small.mp4", "mid.mp4", "big.mp4"}));
     d.tableViewDidClickTableColumn(1);
-    EXPECT_EQ(namesOf(d.localPhotoItemArray), (QStringList{"big.mp4", "mid.mp4", "small.mp4"}));
+    EXPECT_EQ(namesOf(d.mediaList()), (QStringList{"big.mp4", "mid.mp4", "small.mp4"}));
 }
 
 TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
@@ -102,14 +100,14 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     waitForTable(d);
     d.ui().dragtableView->clearSelection();
     d.ui().dragtableView->selectRow(0);
-    EXPECT_EQ(d.mediaController->index(0, 0).data().toString(), QStringLiteral("c.mp4"));
+    EXPECT_EQ(d.mediaTableModel()->index(0, 0).data().toString(), QStringLiteral("c.mp4"));
     QStringList saved;
     writers::ContainerWriters recording;
     recording.saveVideo = [&](const IKImageItem &item, const panes::PaneEditState &,
                               const writers::WriterContext &) { saved << item.fileName(); };
     writers::WriterContext context = writers::WriterContext::standard(dir.path());
-    writers::savePaneEdits(d.localPhotoItemArray.localPhotoItemArray(), d.selectedRows(),
-                           d.editState, context, recording);
+    writers::savePaneEdits(d.mediaList().localPhotoItemArray(), d.selectedRows(),
+                           d.mediaPane().editState(), context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});
 }
 
@@ -144,7 +142,7 @@ TEST_F(MediaTableTest, RemovingAllRowsLeavesTheVideoPaneEmpty) {
               QStringLiteral("Trip"));
     d.ui().dragtableView->selectAll();
     d.RemoveMediaFileAction();
-    EXPECT_EQ(d.localPhotoItemArray.size(), 0);
+    EXPECT_EQ(d.mediaList().size(), 0);
     EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(),
               QStringLiteral("File Name:"));
     EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileSizelab"))->text(),
@@ -200,12 +198,12 @@ TEST_F(MediaTableTest, TypingATitleSetsTheFlagAndShowingAnotherItemClearsIt) {
     d.ShowVideoViewWithItem(first);
     QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle")),
                      QStringLiteral("New"));
-    EXPECT_TRUE(d.basicInfoChange);
-    EXPECT_EQ(d.editState.video.mediaTitle, QStringLiteral("New"));
+    EXPECT_TRUE(d.mediaPane().editState().basicInfoChange);
+    EXPECT_EQ(d.mediaPane().editState().video.mediaTitle, QStringLiteral("New"));
     IKImageItem second;
     second.setFileName(QStringLiteral("second.mp4"));
     d.ShowVideoViewWithItem(second);
-    EXPECT_FALSE(d.basicInfoChange);
+    EXPECT_FALSE(d.mediaPane().editState().basicInfoChange);
     EXPECT_TRUE(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle"))->text().isEmpty());
 }
 
@@ -218,7 +216,7 @@ TEST_F(MediaTableTest, TypingAPositionShowsTheMapWithItsPin) {
                      QStringLiteral("2.35"));
     QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaLatitude")),
                      QStringLiteral("48.85"));
-    EXPECT_TRUE(d.gpsInfoChange);
+    EXPECT_TRUE(d.mediaPane().editState().gpsInfoChange);
     EXPECT_TRUE(d.ui().mediaMapView->isVisible());
     ASSERT_EQ(d.ui().mediaMapView->pins().size(), 1);
     EXPECT_DOUBLE_EQ(d.ui().mediaMapView->pins()[0].x(), 48.85);
@@ -247,9 +245,9 @@ TEST_F(MediaTableTest, RowWithoutThumbnailShowsTheFileIcon) {
 TEST_F(MediaTableTest, RowsDragOutAsFileUrls) {
     AppDelegate &d = started();
     fill(d, {record("one.mp4"), record("two.mp3")});
-    std::unique_ptr<QMimeData> data(
-        d.mediaController->mimeData({d.mediaController->index(1, 0), d.mediaController->index(0, 3),
-                                     d.mediaController->index(1, 2)}));
+    std::unique_ptr<QMimeData> data(d.mediaTableModel()->mimeData(
+        {d.mediaTableModel()->index(1, 0), d.mediaTableModel()->index(0, 3),
+         d.mediaTableModel()->index(1, 2)}));
     ASSERT_TRUE(data->hasUrls());
     EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile("/media/one.mp4"),
                                          QUrl::fromLocalFile("/media/two.mp3")}));
@@ -281,7 +279,7 @@ TEST_F(MediaTableTest, PictureDroppedOnTheArtworkViewBecomesTheSelectedRecordsAr
     fill(d, {first, second, third});
     d.ui().dragtableView->selectRow(0);
     d.ui().dragtableView->selectionModel()->select(
-        d.mediaController->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        d.mediaTableModel()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     d.ui().mediaImageView->DragFilePath = picture;
     NotificationCenter::defaultCenter().post(QStringLiteral("NSDragOperationImageViewNote"),
                                              d.ui().mediaImageView);
@@ -334,7 +332,7 @@ TEST_F(MediaTableTest, ImportedFolderFillsTheTableAndHidesTheHint) {
     QFile(folder + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
     EXPECT_TRUE(d.ui().leftTipView->isVisible());
     d.importPaths({folder});
-    d.localPhotoItemArray.waitForImports();
+    d.mediaList().waitForImports();
     waitForTable(d);
     QStringList names = rowsOf(d);
     names.sort();
@@ -350,9 +348,9 @@ TEST_F(MediaTableTest, SavePressWritesTheEditedTitleIntoACopyInTheStorageLocatio
     const QString source = dir.filePath(QStringLiteral("tone.wav"));
     writeWav(source);
     d.importPaths({source});
-    d.localPhotoItemArray.waitForImports();
+    d.mediaList().waitForImports();
     waitForTable(d);
-    ASSERT_EQ(d.mediaController->rowCount(), 1);
+    ASSERT_EQ(d.mediaTableModel()->rowCount(), 1);
     d.ui().dragtableView->selectRow(0);
     ASSERT_TRUE(d.ui().audioContentView->isVisible());
     QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("titlelab")),

@@ -33,9 +33,9 @@ protected:
     }
     void importOne(AppDelegate &d, const QString &path) {
         d.importPaths({path});
-        d.localPhotoItemArray.waitForImports();
+        d.mediaList().waitForImports();
         waitForTable(d);
-        ASSERT_EQ(d.mediaController->rowCount(), 1);
+        ASSERT_EQ(d.mediaTableModel()->rowCount(), 1);
         d.ui().dragtableView->selectRow(0);
     }
     bool waitForStatus(AppDelegate &d, const QString &text) {
@@ -220,18 +220,18 @@ TEST_F(OutcomeTest, BrokenFilesAreMarkedAndAFolderImportCountsWhatItFound) {
 
     AppDelegate &d = started(dir.filePath(QStringLiteral("out")));
     d.importPaths({folder});
-    d.localPhotoItemArray.waitForImports();
+    d.mediaList().waitForImports();
     waitForTable(d);
     EXPECT_TRUE(d.ui().statuslab->text().startsWith(
         QStringLiteral("2 media files imported, 1 cannot be read, 1 photo to the Photos page, 1 "
                        "skipped (not media)")))
         << d.ui().statuslab->text().toStdString();
     int brokenRow = -1;
-    for (int row = 0; row < d.mediaController->rowCount(); ++row)
-        if (d.mediaController->index(row, 0).data().toString() == QLatin1String("broken.mp4"))
+    for (int row = 0; row < d.mediaTableModel()->rowCount(); ++row)
+        if (d.mediaTableModel()->index(row, 0).data().toString() == QLatin1String("broken.mp4"))
             brokenRow = row;
     ASSERT_GE(brokenRow, 0);
-    const QModelIndex name = d.mediaController->index(brokenRow, 0);
+    const QModelIndex name = d.mediaTableModel()->index(brokenRow, 0);
     EXPECT_TRUE(name.data(Qt::ToolTipRole).toString().contains(QStringLiteral("cannot be read")));
     d.ui().dragtableView->selectRow(brokenRow);
     EXPECT_TRUE(d.ui().videoPlayerBar->showsUnplayable());

@@ -73,13 +73,13 @@ int main(int argc, char *argv[]) {
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (!batch) {
                 // The import is under way once its first records are in.
-                if (delegate.localPhotoItemArray.size() == 0)
+                if (delegate.mediaList().size() == 0)
                     return;
                 std::printf("quit while importing\n");
             } else {
                 if (!started) {
-                    if (delegate.localPhotoItemArray.runningImports() > 0 ||
-                        delegate.localPhotoItemArray.size() < paths.size())
+                    if (delegate.mediaList().runningImports() > 0 ||
+                        delegate.mediaList().size() < paths.size())
                         return;
                     delegate.ui().dragtableView->selectAll();
                     delegate.runCommand(QStringLiteral("CompressSelectedMediaFileAction"),

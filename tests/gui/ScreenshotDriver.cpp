@@ -257,7 +257,7 @@ int main(int argc, char *argv[]) {
 
     // The Photos page with the pictures the folder import found, the first one selected, and
     // then with the edit view slid in.
-    if (!delegate.localPhotoItems.isEmpty()) {
+    if (!delegate.photoItems().isEmpty()) {
         delegate.ui().photoModeBtn->click();
         delegate.thumbnails()->waitForDecodes();
         delegate.ui().localImageBrowserView->setCurrentIndex(
@@ -302,7 +302,7 @@ int main(int argc, char *argv[]) {
             delegate.addLocalPhotos({reveals.last().path});
             delegate.thumbnails()->waitForDecodes();
             delegate.ui().localImageBrowserView->setCurrentIndex(
-                delegate.photoListModel()->index(int(delegate.localPhotoItems.size()) - 1, 0));
+                delegate.photoListModel()->index(int(delegate.photoItems().size()) - 1, 0));
             delegate.thumbnails()->waitForDecodes();
             delegate.imageBrowserSelectionDidChange();
             delegate.StartEditViewAction();
@@ -378,14 +378,15 @@ int main(int argc, char *argv[]) {
     // The camera view with a memory card's photos and movies listed, the first one selected.
     if (!qEnvironmentVariableIsEmpty("CLIPHARBOR_CAMERA_PORT")) {
         delegate.ui().photoModeBtn->click();
-        for (int i = 0; i < 100 && !delegate.currentDevice; ++i)
+        for (int i = 0; i < 100 && !delegate.currentCamera(); ++i)
             settle(100);
         delegate.runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"));
         delegate.runCommand(QStringLiteral("OpenDeviceAction"));
-        for (int i = 0; i < 100 && delegate.cameItemArray.size() < 4; ++i)
+        for (int i = 0; i < 100 && delegate.cameraItems().size() < 4; ++i)
             settle(100);
-        if (!delegate.cameItemArray.isEmpty())
-            delegate.ui().imageBrowserView->setCurrentIndex(delegate.cameraPhotoModel->index(0, 0));
+        if (!delegate.cameraItems().isEmpty())
+            delegate.ui().imageBrowserView->setCurrentIndex(
+                delegate.cameraListModel()->index(0, 0));
         failures += !shoot(out, QStringLiteral("15-camera-view"));
         delegate.runCommand(QStringLiteral("ChangeToImportComputerPhoto"));
         delegate.ui().mediaModeBtn->click();

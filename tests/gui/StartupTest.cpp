@@ -109,9 +109,11 @@ TEST_F(StartupTest, StateControllerSubscriptionsAndViewsAtStart) {
         EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QString::fromLatin1(name)), 1)
             << name;
     EXPECT_TRUE(d.blocalMode());
-    EXPECT_FALSE(d.basicInfoChange || d.cameraInfoChange || d.gpsInfoChange);
+    EXPECT_FALSE(d.mediaPane().editState().basicInfoChange ||
+                 d.mediaPane().editState().cameraInfoChange ||
+                 d.mediaPane().editState().gpsInfoChange);
     EXPECT_FALSE(d.bImportLocalFolder());
-    EXPECT_EQ(d.localPhotoItemArray.size(), 0);
+    EXPECT_EQ(d.mediaList().size(), 0);
 
     // The hint shows over the media table; both panes, the edit view and the map are hidden.
     EXPECT_TRUE(d.ui().leftTipView->isVisibleTo(d.ui().mainWindow.get()));

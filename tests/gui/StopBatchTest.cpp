@@ -126,8 +126,8 @@ TEST_F(StopBatchTest, EscapeStopsTheBatchAndTheOutcomeSaysWhatWasNotDone) {
     d.ui().mainWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.ui().mainWindow.get()));
     d.importPaths(clips);
-    d.localPhotoItemArray.waitForImports();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.mediaController->rowCount() == 4; }, 15000));
+    d.mediaList().waitForImports();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.mediaTableModel()->rowCount() == 4; }, 15000));
     d.ui().dragtableView->selectAll();
     EXPECT_FALSE(d.ui().stopBatchButton->isEnabled());
 

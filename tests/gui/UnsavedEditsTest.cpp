@@ -38,8 +38,8 @@ protected:
             return answer;
         };
         for (const IKImageItemPtr &item : items)
-            d.localPhotoItemArray.append(item);
-        d.localPhotoItemArray.scheduleRefresh();
+            d.mediaList().append(item);
+        d.mediaList().scheduleRefresh();
         waitForTable(d);
         d.ui().mainWindow->show();
         return d;
@@ -75,7 +75,7 @@ TEST_F(UnsavedEditsTest, AnEditIsMarkedAndLeavingTheRowAsksFirst) {
     // Importing asks too, and Cancel imports nothing.
     d.importPaths({dir.path()});
     EXPECT_EQ(asked.size(), 2);
-    EXPECT_EQ(d.localPhotoItemArray.runningImports(), 0);
+    EXPECT_EQ(d.mediaList().runningImports(), 0);
     // Closing the window asks instead of the exit confirmation; Cancel keeps it open.
     d.CloseTheMainWindow();
     EXPECT_EQ(asked.size(), 3);
@@ -117,11 +117,11 @@ TEST_F(UnsavedEditsTest, SeveralSelectedFilesShowWhatTheyShareAndMarkWhatDiffers
     EXPECT_TRUE(field(d, "artistlab")->placeholderText().isEmpty());
     // An edit of another field of the title's group leaves the differing titles alone.
     QTest::keyClicks(field(d, "abulmlab"), QStringLiteral("Album"));
-    EXPECT_TRUE(d.editState.audioFieldChanged(panes::AudioField::Album));
-    EXPECT_FALSE(d.editState.audioFieldChanged(panes::AudioField::Title));
+    EXPECT_TRUE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::Album));
+    EXPECT_FALSE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::Title));
     // Typing a title writes it into all.
     QTest::keyClicks(field(d, "titlelab"), QStringLiteral("T"));
-    EXPECT_TRUE(d.editState.audioFieldChanged(panes::AudioField::Title));
+    EXPECT_TRUE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::Title));
 }
 
 TEST_F(UnsavedEditsTest, AfterASaveThePaneSaysWhereTheCopyWent) {
@@ -175,8 +175,8 @@ TEST_F(UnsavedEditsTest, AMixedSelectionSavesThePanesEditIntoEveryFile) {
     QLineEdit *track = field(d, "trackNumberField");
     ASSERT_NE(track, nullptr);
     QTest::keyClicks(track, QStringLiteral("3/12"));
-    EXPECT_TRUE(d.editState.audioFieldChanged(panes::AudioField::Track));
-    EXPECT_FALSE(d.editState.audioFieldChanged(panes::AudioField::AlbumArtist));
+    EXPECT_TRUE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::Track));
+    EXPECT_FALSE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::AlbumArtist));
 }
 
 } // namespace

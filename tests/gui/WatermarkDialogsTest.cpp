@@ -26,8 +26,8 @@ protected:
         auto item = std::make_shared<IKImageItem>();
         item->setFileName(QStringLiteral("clip.mp4"));
         item->setFilePath(dir.filePath(QStringLiteral("clip.mp4")));
-        d.localPhotoItemArray.append(item);
-        d.localPhotoItemArray.scheduleRefresh();
+        d.mediaList().append(item);
+        d.mediaList().scheduleRefresh();
         waitForTable(d);
         d.ui().dragtableView->selectRow(0);
         return d;
@@ -156,8 +156,8 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
     auto item = std::make_shared<IKImageItem>();
     item->setFileName(QStringLiteral("clip.mp4"));
     item->setFilePath(clip);
-    d.localPhotoItemArray.append(item);
-    d.localPhotoItemArray.scheduleRefresh();
+    d.mediaList().append(item);
+    d.mediaList().scheduleRefresh();
     waitForTable(d);
     d.ui().dragtableView->selectRow(0);
 

@@ -40,7 +40,7 @@ protected:
         d.hooks.videoThumbnails = false;
         d.ui().mainWindow->show();
         d.importPaths({song, clip});
-        d.localPhotoItemArray.waitForImports();
+        d.mediaList().waitForImports();
         QTest::qWait(MediaList::RefreshIntervalMs + 100);
         return d;
     }

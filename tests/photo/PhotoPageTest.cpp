@@ -76,8 +76,8 @@ TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     ASSERT_EQ(d.photoListModel()->rowCount(), 2);
     select(0);
 
-    EXPECT_EQ(d.currentChooseFilePath, located);
-    EXPECT_EQ(d.currentFileName, u"harbour.jpg");
+    EXPECT_EQ(d.chosenPhotoPath(), located);
+    EXPECT_EQ(d.chosenPhotoName(), u"harbour.jpg");
     EXPECT_EQ(field("photoNamelab"), u"harbour.jpg");
     EXPECT_EQ(field("photoImageSizelab"), u"32 x 24");
     EXPECT_TRUE(field("photoFileSizelab")
@@ -92,8 +92,8 @@ TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     EXPECT_EQ(field("gpsLatilab"), u"-33.86");
     EXPECT_EQ(field("gpsLongtlab"), u"-151.21");
     EXPECT_EQ(field("gpsAitlab"), u"-4");
-    EXPECT_EQ(d.oldGpsLatiStr, u"-33.86");
-    EXPECT_EQ(d.shownPhotoFields.title, u"Harbour");
+    EXPECT_EQ(d.rememberedGpsLatitude(), u"-33.86");
+    EXPECT_EQ(d.photoFields().title, u"Harbour");
 
     const QStringList keys = outlineKeys();
     EXPECT_TRUE(keys.contains(u"{GPS}")) << keys.join(u' ').toStdString();
@@ -102,26 +102,26 @@ TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     EXPECT_EQ(d.ui().localTreeController->horizontalHeaderItem(0)->text(), u"Key");
     EXPECT_EQ(d.ui().localTreeController->horizontalHeaderItem(1)->text(), u"Value");
 
-    ASSERT_TRUE(d.bMapPreview);
+    ASSERT_TRUE(d.showsMapPreview());
     EXPECT_TRUE(d.ui().currentlocalMapView->isVisible());
     ASSERT_EQ(d.ui().currentlocalMapView->pins().size(), 1);
     EXPECT_NEAR(d.ui().currentlocalMapView->pins().first().x(), -33.86, 1e-9);
     EXPECT_NEAR(d.ui().currentlocalMapView->pins().first().y(), -151.21, 1e-9);
     EXPECT_NEAR(d.ui().currentlocalMapView->center().x(), -33.86, 1e-9);
-    EXPECT_NEAR(d.currentCoords.y(), -151.21, 1e-9);
+    EXPECT_NEAR(d.mediaPane().editState().currentCoords.y(), -151.21, 1e-9);
 
     // A photo without GPS data hides the map; so does one whose GPS group has no position.
     select(1);
     EXPECT_EQ(field("photoNamelab"), u"plain.png");
     EXPECT_EQ(field("gpsLatilab"), QString());
     EXPECT_FALSE(outlineKeys().contains(u"{GPS}"));
-    EXPECT_FALSE(d.bMapPreview);
+    EXPECT_FALSE(d.showsMapPreview());
     EXPECT_FALSE(d.ui().currentlocalMapView->isVisible());
     d.addLocalPhotos({timeOnly});
     select(2);
     EXPECT_TRUE(outlineKeys().contains(u"{GPS}"));
     EXPECT_EQ(field("gpsTimelab"), u"01:02:03");
-    EXPECT_FALSE(d.bMapPreview);
+    EXPECT_FALSE(d.showsMapPreview());
     EXPECT_TRUE(d.ui().currentlocalMapView->pins().isEmpty());
 }
 
@@ -129,10 +129,10 @@ TEST_F(PhotoPage, DoubleClickSignsTheCoordinatesLikeTheSelection) {
     AppDelegate &d = start();
     d.addLocalPhotos({plain, located});
     d.imageBrowserCellWasDoubleClickedAtIndex(1);
-    EXPECT_EQ(d.currentChooseFilePath, located);
-    ASSERT_TRUE(d.bMapPreview);
-    EXPECT_NEAR(d.currentCoords.x(), -33.86, 1e-9);
-    EXPECT_NEAR(d.currentCoords.y(), -151.21, 1e-9);
+    EXPECT_EQ(d.chosenPhotoPath(), located);
+    ASSERT_TRUE(d.showsMapPreview());
+    EXPECT_NEAR(d.mediaPane().editState().currentCoords.x(), -33.86, 1e-9);
+    EXPECT_NEAR(d.mediaPane().editState().currentCoords.y(), -151.21, 1e-9);
     EXPECT_FALSE(d.ui().localPhotoImageView->pixmap().isNull());
 }
 
@@ -144,14 +144,14 @@ TEST_F(PhotoPage, AFileThatIsNoPictureEmptiesTheOutline) {
     file.write("words");
     file.close();
     d.addLocalPhotos({located, text});
-    EXPECT_EQ(d.localPhotoItems.at(1)->fileType(), u"Image");
+    EXPECT_EQ(d.photoItems().at(1)->fileType(), u"Image");
     select(0);
     ASSERT_GT(d.ui().localTreeController->rowCount(), 0);
     select(1);
     EXPECT_EQ(d.ui().localTreeController->rowCount(), 0);
     EXPECT_EQ(field("photoNamelab"), u"notes.txt");
     EXPECT_EQ(field("titlelab"), QString());
-    EXPECT_FALSE(d.bMapPreview);
+    EXPECT_FALSE(d.showsMapPreview());
 }
 
 TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
@@ -160,9 +160,9 @@ TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
     d.ui().photoModeBtn->click();
     d.hooks.choosePaths = [this](QWidget *) { return QStringList{located, plain}; };
     d.runCommand(QStringLiteral("OpenComputerFoldertoImportAction"));
-    ASSERT_EQ(d.localPhotoItems.size(), 2);
-    EXPECT_EQ(d.localPhotoItems.at(0)->fileName(), u"harbour.jpg");
-    EXPECT_EQ(d.localPhotoItems.at(1)->filePath(), plain);
+    ASSERT_EQ(d.photoItems().size(), 2);
+    EXPECT_EQ(d.photoItems().at(0)->fileName(), u"harbour.jpg");
+    EXPECT_EQ(d.photoItems().at(1)->filePath(), plain);
     EXPECT_TRUE(d.blocalMode());
 
     // A drop on the browser appends and selects the first photo.
@@ -173,20 +173,20 @@ TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
     QCoreApplication::sendEvent(d.ui().localImageBrowserView->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QCoreApplication::sendEvent(d.ui().localImageBrowserView->viewport(), &drop);
-    ASSERT_EQ(d.localPhotoItems.size(), 3);
-    EXPECT_EQ(d.localPhotoItems.at(2)->filePath(), timeOnly);
-    EXPECT_EQ(d.currentChooseFilePath, located);
+    ASSERT_EQ(d.photoItems().size(), 3);
+    EXPECT_EQ(d.photoItems().at(2)->filePath(), timeOnly);
+    EXPECT_EQ(d.chosenPhotoPath(), located);
 
     // A folder imported on the media page hands its pictures to the photo browser.
     const QString folder = dir.filePath(QStringLiteral("Trip"));
     QDir().mkpath(folder + QStringLiteral("/Day 1"));
     ASSERT_TRUE(QFile::copy(located, folder + QStringLiteral("/Day 1/boat.jpg")));
     d.importPaths({folder});
-    d.localPhotoItemArray.waitForImports();
+    d.mediaList().waitForImports();
     QCoreApplication::processEvents();
-    ASSERT_EQ(d.localPhotoItems.size(), 4);
-    EXPECT_EQ(d.localPhotoItems.last()->fileName(), u"boat.jpg");
-    EXPECT_EQ(d.localPhotoItemArray.size(), 0);
+    ASSERT_EQ(d.photoItems().size(), 4);
+    EXPECT_EQ(d.photoItems().last()->fileName(), u"boat.jpg");
+    EXPECT_EQ(d.mediaList().size(), 0);
 }
 
 TEST_F(PhotoPage, ClearingRemovesPhotosAndEmptiesTheFields) {
@@ -197,11 +197,11 @@ TEST_F(PhotoPage, ClearingRemovesPhotosAndEmptiesTheFields) {
     d.ui().localImageBrowserView->selectionModel()->select(d.photoListModel()->index(2),
                                                            QItemSelectionModel::Select);
     d.runCommand(QStringLiteral("ClearSelectedLeftPhotos"));
-    ASSERT_EQ(d.localPhotoItems.size(), 1);
-    EXPECT_EQ(d.localPhotoItems.first()->filePath(), plain);
+    ASSERT_EQ(d.photoItems().size(), 1);
+    EXPECT_EQ(d.photoItems().first()->filePath(), plain);
 
     d.runCommand(QStringLiteral("ClearLeftPhotos"));
-    EXPECT_TRUE(d.localPhotoItems.isEmpty());
+    EXPECT_TRUE(d.photoItems().isEmpty());
     EXPECT_EQ(d.photoListModel()->rowCount(), 0);
     for (const photo::PhotoFieldRow &row : photo::photoFieldRows())
         EXPECT_EQ(field(row.outlet), QString()) << row.outlet;
@@ -239,11 +239,11 @@ TEST_F(PhotoPage, TheEditViewSlidesInFromTheRight) {
     d.ui().mainWindow->resize(1200, 800);
     d.ui().mainWindow->show();
     d.ui().photoModeBtn->click();
-    d.basicInfoChange = true;
-    d.gpsInfoChange = true;
+    d.mediaPane().editState().basicInfoChange = true;
+    d.mediaPane().editState().gpsInfoChange = true;
     d.runCommand(QStringLiteral("StartEditViewAction"));
-    EXPECT_FALSE(d.basicInfoChange);
-    EXPECT_FALSE(d.gpsInfoChange);
+    EXPECT_FALSE(d.mediaPane().editState().basicInfoChange);
+    EXPECT_FALSE(d.mediaPane().editState().gpsInfoChange);
     EXPECT_TRUE(d.ui().editView->isVisible());
     EXPECT_GT(d.ui().editView->x(), 500);
     QTRY_COMPARE(d.ui().editView->x(), 500);

@@ -146,9 +146,9 @@ TEST_F(PhotoWritePage, MapWindowShowsTheSelectedPhotosPositionWithOnePin) {
     select(0);
     d.runCommand(QStringLiteral("ShowMapAction"));
     d.runCommand(QStringLiteral("ShowMapAction"));
-    ASSERT_NE(d.mapWindow, nullptr);
-    EXPECT_TRUE(d.mapWindow->isVisible());
-    EXPECT_EQ(d.currentMapView->pins(), (QList<QPointF>{{-33.86, 151.21}}));
+    ASSERT_NE(d.mapPreviewWindow(), nullptr);
+    EXPECT_TRUE(d.mapPreviewWindow()->isVisible());
+    EXPECT_EQ(d.mapPreviewView()->pins(), (QList<QPointF>{{-33.86, 151.21}}));
 }
 
 } // namespace

@@ -44,10 +44,10 @@ protected:
             record->setFileName(name);
             record->setFileType(QStringLiteral("Movie"));
             records << record;
-            d.localPhotoItemArray.append(record);
+            d.mediaList().append(record);
         }
-        d.localPhotoItemArray.scheduleRefresh();
-        d.mediaController->syncNow();
+        d.mediaList().scheduleRefresh();
+        d.mediaTableModel()->syncNow();
         return d;
     }
 
@@ -55,7 +55,7 @@ protected:
         QItemSelectionModel *selection = d.ui().dragtableView->selectionModel();
         selection->clearSelection();
         for (const int row : rows)
-            selection->select(d.mediaController->index(row, 0),
+            selection->select(d.mediaTableModel()->index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -135,8 +135,9 @@ TEST_F(RenameWindowTest, CustomTextRunRenamesTheSelectedFilesAndTheRecordsFollow
     EXPECT_EQ(records[1]->filePath(), media + QStringLiteral("/b.mp4"));
     EXPECT_TRUE(QFileInfo::exists(records[0]->filePath()));
     EXPECT_TRUE(QFileInfo::exists(records[2]->filePath()));
-    EXPECT_EQ(d.mediaController->data(d.mediaController->index(0, 0), Qt::DisplayRole).toString(),
-              QStringLiteral("Trip000001.mov"));
+    EXPECT_EQ(
+        d.mediaTableModel()->data(d.mediaTableModel()->index(0, 0), Qt::DisplayRole).toString(),
+        QStringLiteral("Trip000001.mov"));
     EXPECT_TRUE(d.ui().statuslab->text().startsWith(QStringLiteral("Renamed 2 files")))
         << d.ui().statuslab->text().toStdString();
     ASSERT_EQ(workspace->reveals().size(), 1);

@@ -90,7 +90,7 @@ TEST_F(XmpWindow, ARunShowsItsProgressThenRestoresTheWindowAndShowsTheLastCopy) 
     EXPECT_TRUE(d.ui().writeXmpBtn->isVisibleTo(d.ui().writeXmpWindow));
     EXPECT_TRUE(d.ui().CancelXmpBtn->isVisibleTo(d.ui().writeXmpWindow));
     EXPECT_FALSE(d.ui().writeXmpProcesser->isVisibleTo(d.ui().writeXmpWindow));
-    EXPECT_FALSE(d.writeXmplocation.isEmpty());
+    EXPECT_FALSE(d.xmpFolder().isEmpty());
     // One written, one failed: the status line counts both.
     EXPECT_TRUE(d.ui().statuslab->text().contains(u"1 of 2 written"_qs))
         << d.ui().statuslab->text().toStdString();
@@ -100,7 +100,7 @@ TEST_F(XmpWindow, ARunShowsItsProgressThenRestoresTheWindowAndShowsTheLastCopy) 
     EXPECT_TRUE(QFileInfo::exists(copy));
     // The folder of the last sidecar read is opened: its copy's folder when it was written,
     // else its own.
-    const QString last = d.writeXmplocation;
+    const QString last = d.xmpFolder();
     if (last.endsWith(u"clip.xmp"_qs)) {
         ASSERT_FALSE(workspace->reveals().isEmpty());
         EXPECT_EQ(workspace->reveals().last().path, copy);

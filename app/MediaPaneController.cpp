@@ -1,0 +1,352 @@
+// The media page's detail pane: fields bound to their edit state, the player and the map, and
+// the bookkeeping of unsaved edits.
+#include "app/MediaPaneController.h"
+
+#include "app/BatchStatus.h"
+#include "app/MainWindowUi.h"
+#include "library/MediaKinds.h"
+#include "library/MediaList.h"
+#include "platform/Localization.h"
+#include "ui/DropTargets.h"
+#include "ui/MapView.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PlayerBar.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace {
+constexpr double kLatitudeSpan = 0.1255;
+constexpr double kLongitudeSpan = 0.234;
+
+const char *const kVideoFields[] = {
+    "mediaTitle",    "mediaAlumArtis",   "mediaArtist",    "mediaMake",        "mediaModel",
+    "mediaProducer", "mediaCreatedDate", "mediaShootDate", "mediaReleaseYear", "mediaCopyright",
+    "mediakeywords", "mediaSoftware",    "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
+};
+const char *const kAudioFields[] = {
+    "titlelab",         "subtitlelab",   "abulmlab",       "artistlab",   "ablumAristlab",
+    "trackNumberField", "copyrightlab",  "releaseYearlab", "commentslab", "composerlab",
+    "createdDatelab",   "recordDatelab", "publishlab",     "bandlab",     "lyricslab",
+};
+
+bool isVideoItem(const IKImageItem &item) {
+    const QString extension = QFileInfo(item.filePath()).suffix();
+    return MediaKinds::audioExtensionIndex(extension) < 0 &&
+           MediaKinds::videoExtensionIndex(extension) >= 0;
+}
+
+bool isAudioItem(const IKImageItem &item) {
+    return MediaKinds::audioExtensionIndex(QFileInfo(item.filePath()).suffix()) >= 0;
+}
+
+// "~/Videos/com.Larkspan.clipharbor/clip.mp4": the home folder shortened.
+QString shortPath(const QString &path) {
+    const QString home = QDir::homePath();
+    QString shown = QDir::toNativeSeparators(path);
+    if (!home.isEmpty() && path.startsWith(home + u'/'))
+        shown = QStringLiteral("~") + QDir::toNativeSeparators(path.mid(home.size()));
+    return shown;
+}
+
+} // namespace
+
+MediaPaneController::MediaPaneController(const MainWindowUi &ui, MediaList &list, QObject *parent)
+    : QObject(parent), ui_(ui), list_(list) {}
+
+MediaPaneController::~MediaPaneController() = default;
+
+void MediaPaneController::bindFields() {
+    // The panes' fields: typing begins an edit (the group's flag) and keeps the edit state's text.
+    for (auto it = ui_.fieldOutlets.cbegin(); it != ui_.fieldOutlets.cend(); ++it) {
+        QLineEdit *field = it.value();
+        const QString outlet = it.key();
+        connect(field, &QLineEdit::textEdited, this, [this, field, outlet](const QString &text) {
+            if (filling_)
+                return;
+            beginEditing(field);
+            if (QString *kept = editState_.fieldText(outlet))
+                *kept = text;
+            refreshEditedMark();
+            if (panes::PaneEditState::groupOfControl(outlet) == panes::EditGroup::Gps)
+                showMapPreview(
+                    ui_.fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
+                    ui_.fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
+        });
+    }
+}
+
+void MediaPaneController::setUpKeyboardOrder() {
+    // Tab leaves the table (which moves by row with the arrow keys) for the pane's fields in
+    // their order, then Remove and Save.
+    ui_.dragtableView->setTabKeyNavigation(false);
+    ui_.dragtableView->setAccessibleName(tr("Media files"));
+    QWidget *previous = ui_.dragtableView;
+    const auto chain = [&previous](QWidget *next) {
+        if (!next)
+            return;
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (const char *outlet : kVideoFields)
+        chain(ui_.fieldOutlets.value(QString::fromLatin1(outlet)));
+    for (const char *outlet : kAudioFields)
+        chain(ui_.fieldOutlets.value(QString::fromLatin1(outlet)));
+    chain(ui_.removeMetadataBtn);
+    chain(ui_.SaveMediaChangesBtn);
+}
+
+void MediaPaneController::showFields(bool video) {
+    filling_ = true;
+    const auto fill = [this](const char *const *first, const char *const *last) {
+        for (auto it = first; it != last; ++it) {
+            const QString outlet = QString::fromLatin1(*it);
+            if (QLineEdit *field = ui_.fieldOutlets.value(outlet))
+                if (const QString *text = editState_.fieldText(outlet))
+                    field->setText(*text);
+        }
+    };
+    if (video)
+        fill(std::begin(kVideoFields), std::end(kVideoFields));
+    else
+        fill(std::begin(kAudioFields), std::end(kAudioFields));
+    const QMap<QString, QString> &labels =
+        video ? editState_.video.labels : editState_.audio.labels;
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+        if (QLabel *label = ui_.labelOutlets.value(it.key()))
+            label->setText(it.value());
+    PRArtworkImageView *artwork = video ? ui_.mediaImageView : ui_.audioArtImageView;
+    const bool placeholder =
+        video ? editState_.video.showsPlaceholderArtwork : editState_.audio.showsPlaceholderArtwork;
+    if (placeholder)
+        artwork->showPlaceholder();
+    else
+        artwork->showPicture(video ? editState_.video.artwork : editState_.audio.artwork);
+    filling_ = false;
+}
+
+void MediaPaneController::showVideoItem(const IKImageItem &item, bool makePlayer) {
+    editState_.showVideoItem(item);
+    showFields(true);
+    ui_.mediaEmptyView->hide();
+    ui_.paneActionsView->show();
+    ui_.audioContentView->hide();
+    ui_.videoContentView->show();
+    attachPlayer(item, true, makePlayer);
+    if (editState_.video.mapShown) {
+        ui_.mediaMapView->show();
+        showMapPreview(editState_.currentCoords.x(), editState_.currentCoords.y());
+    } else {
+        ui_.mediaMapView->hide();
+    }
+}
+
+void MediaPaneController::showAudioItem(const IKImageItem &item, bool makePlayer) {
+    editState_.showAudioItem(item);
+    showFields(false);
+    ui_.mediaEmptyView->hide();
+    ui_.paneActionsView->show();
+    ui_.videoContentView->hide();
+    ui_.audioContentView->show();
+    attachPlayer(item, false, makePlayer);
+}
+
+bool MediaPaneController::beginEditing(QLineEdit *control) {
+    return editState_.beginEditing(control ? control->objectName() : QString());
+}
+
+void MediaPaneController::showMapPreview(double latitude, double longitude) {
+    editState_.currentCoords = QPointF(latitude, longitude);
+    ui_.mediaMapView->show();
+    ui_.mediaMapView->setRegion(latitude, longitude, kLatitudeSpan, kLongitudeSpan, true);
+    ui_.mediaMapView->setZoomEnabled(true);
+    ui_.mediaMapView->removeAllPins();
+    ui_.mediaMapView->addPin(latitude, longitude);
+}
+
+void MediaPaneController::attachPlayer(const IKImageItem &item, bool video, bool makePlayer) {
+    QMediaPlayer *previous = player_;
+    if (previous) {
+        // The player of the item shown before is paused and detached.
+        previous->pause();
+        previous->setVideoOutput(nullptr);
+        previous->deleteLater();
+        player_ = nullptr;
+    }
+    ui_.videoPlayerBar->setPlayer(nullptr);
+    ui_.audioPlayerBar->setPlayer(nullptr);
+    if (!item.readError().isEmpty()) {
+        // A file that cannot be read cannot be played either: say so rather than show a player
+        // stuck at 0:00.
+        (video ? ui_.videoPlayerBar : ui_.audioPlayerBar)->showUnplayable(item.readError());
+        return;
+    }
+    if (item.filePath().isEmpty() || !makePlayer)
+        return;
+    player_ = new QMediaPlayer(this);
+    if (!audioOutput_)
+        audioOutput_ = new QAudioOutput(this);
+    player_->setAudioOutput(audioOutput_);
+    if (video) {
+        if (!videoWidget_) {
+            videoWidget_ = new QVideoWidget(ui_.theplayerView);
+            auto *layout = new QVBoxLayout(ui_.theplayerView);
+            layout->setContentsMargins(1, 1, 1, 1);
+            layout->addWidget(videoWidget_);
+        }
+        player_->setVideoOutput(videoWidget_);
+    }
+    // An item listed without a duration takes the one the player finds.
+    if (previous && item.fileduratStr().isEmpty()) {
+        const QString path = item.filePath();
+        connect(player_, &QMediaPlayer::durationChanged, this, [this, path, video](qint64 ms) {
+            const int seconds = int(float(ms) / 1000.0f);
+            for (const IKImageItemPtr &listed : list_.localPhotoItemArray()) {
+                if (listed->filePath() != path || !listed->fileduratStr().isEmpty())
+                    continue;
+                listed->setFileduration(seconds);
+                listed->setFileduratStr(MediaKinds::formatDuration(seconds));
+                const QString label =
+                    video ? QStringLiteral("mediaDurationlab") : QStringLiteral("audioDurationlab");
+                if (QLabel *shownLabel = ui_.labelOutlets.value(label))
+                    shownLabel->setText(tr("Duration: %1").arg(listed->fileduratStr()));
+            }
+        });
+    }
+    if (video) {
+        // A paused video shows its first frame instead of a black view.
+        connect(player_, &QMediaPlayer::mediaStatusChanged, player_,
+                [player = player_](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::LoadedMedia &&
+                        player->playbackState() == QMediaPlayer::StoppedState)
+                        player->pause();
+                });
+    }
+    player_->setSource(QUrl::fromLocalFile(item.filePath()));
+    (video ? ui_.videoPlayerBar : ui_.audioPlayerBar)->setPlayer(player_);
+}
+
+QStringList MediaPaneController::shownOutlets() const {
+    QStringList outlets;
+    QWidget *pane = ui_.videoContentView && ui_.videoContentView->isVisibleTo(ui_.mainWindow.get())
+                        ? ui_.videoContentView
+                        : ui_.audioContentView;
+    for (auto it = ui_.fieldOutlets.cbegin(); it != ui_.fieldOutlets.cend(); ++it)
+        if (pane && pane->isAncestorOf(it.value()))
+            outlets << it.key();
+    return outlets;
+}
+
+void MediaPaneController::rememberShown(const QList<int> &rows) {
+    shownTexts_.clear();
+    for (const QString &outlet : shownOutlets())
+        shownTexts_.insert(outlet, ui_.fieldOutlets.value(outlet)->text());
+    shownArtworkKey_ = editState_.video.artwork.cacheKey() ^ editState_.audio.artwork.cacheKey();
+    shownRows_ = rows;
+    refreshEditedMark();
+}
+
+bool MediaPaneController::hasEdits() const {
+    if (!shownItem_)
+        return false;
+    for (auto it = shownTexts_.cbegin(); it != shownTexts_.cend(); ++it)
+        if (QLineEdit *field = ui_.fieldOutlets.value(it.key());
+            field && field->text() != it.value())
+            return true;
+    return (editState_.video.artwork.cacheKey() ^ editState_.audio.artwork.cacheKey()) !=
+           shownArtworkKey_;
+}
+
+void MediaPaneController::refreshEditedMark() {
+    const bool edited = hasEdits();
+    const QString title = edited ? tr("ClipHarbor \u2014 edited") : QStringLiteral("ClipHarbor");
+    if (ui_.mainWindow)
+        ui_.mainWindow->setWindowTitle(title);
+    if (ui_.windowTitlelab)
+        ui_.windowTitlelab->setText(title);
+    if (ui_.SaveMediaChangesBtn)
+        // A dot on the button: there is something to save.
+        ui_.SaveMediaChangesBtn->setText(edited ? tr("\u25cf Save Changes") : tr("Save Changes"));
+}
+
+void MediaPaneController::showSelectionState(const QList<int> &rows, bool video) {
+    // Fields of the same kind's selected files: where they differ, the field shows "multiple
+    // values" and is written into none of them unless the user types a value.
+    QList<IKImageItemPtr> same;
+    for (int row : rows)
+        if (row < list_.size()) {
+            const IKImageItemPtr item = list_.at(row);
+            if (video ? isVideoItem(*item) : isAudioItem(*item))
+                same << item;
+        }
+    for (const QString &outlet : shownOutlets())
+        ui_.fieldOutlets.value(outlet)->setPlaceholderText(QString());
+    if (same.size() > 1) {
+        QStringList differing;
+        panes::PaneEditState other;
+        for (qsizetype i = 1; i < same.size(); ++i) {
+            video ? other.showVideoItem(*same[i]) : other.showAudioItem(*same[i]);
+            for (const QString &outlet : shownOutlets()) {
+                const QString *mine = editState_.fieldText(outlet);
+                const QString *theirs = other.fieldText(outlet);
+                if (mine && theirs && *mine != *theirs && !differing.contains(outlet))
+                    differing << outlet;
+            }
+        }
+        filling_ = true;
+        for (const QString &outlet : differing) {
+            editState_.forgetField(outlet);
+            QLineEdit *field = ui_.fieldOutlets.value(outlet);
+            field->setText(QString());
+            field->setPlaceholderText(tr("multiple values"));
+        }
+        filling_ = false;
+    }
+    if (ui_.selectionNote) {
+        ui_.selectionNote->setVisible(rows.size() > 1);
+        ui_.selectionNote->setText(
+            tr("%1 files selected \u2014 fields you change are saved into all").arg(rows.size()));
+    }
+    if (ui_.savedToLabel)
+        ui_.savedToLabel->hide();
+}
+
+void MediaPaneController::showWhereSaved(const CommandOutcome &outcome) {
+    if (!ui_.savedToLabel || !shownItem_)
+        return;
+    const qsizetype at = outcome.outputSources.indexOf(shownItem_->filePath());
+    if (at < 0 || at >= outcome.outputs.size())
+        return;
+    lastSavedCopy_ = outcome.outputs.at(at);
+    ui_.savedToLabel->setText(
+        QStringLiteral("<a href=\"reveal\" style=\"color:#5aa0ff\">%1</a>")
+            .arg(tr("Saved to %1").arg(shortPath(lastSavedCopy_)).toHtmlEscaped()));
+    ui_.savedToLabel->setToolTip(
+        tr("The source is unchanged; the edited copy is %1. Click to show it.")
+            .arg(QDir::toNativeSeparators(lastSavedCopy_)));
+    ui_.savedToLabel->show();
+}
+
+void MediaPaneController::showEmpty() {
+    showVideoItem(IKImageItem(), false);
+    ui_.videoContentView->hide();
+    ui_.audioContentView->hide();
+    ui_.paneActionsView->hide();
+    ui_.mediaEmptyView->show();
+    shownItem_.reset();
+}
+
+void MediaPaneController::detachPlayer() {
+    // The player outlives the window's widgets: its view goes first.
+    if (player_)
+        player_->setVideoOutput(nullptr);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "library/IKImageItem.h"
+#include "metadata/panes/PaneEditState.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class MediaList;
+class QAudioOutput;
+class QLineEdit;
+class QMediaPlayer;
+class QVideoWidget;
+struct CommandOutcome;
+struct MainWindowUi;
+
+// The media page's detail pane: the video and audio panes' fields bound to their edit state
+// (the remembered values and change flags), the player and the map preview of the item shown,
+// and the bookkeeping of unsaved edits (what the pane showed when it was filled, the "edited"
+// mark, several selected files shown at once, where the last save of the shown file went).
+class MediaPaneController : public QObject {
+    Q_OBJECT
+public:
+    MediaPaneController(const MainWindowUi &ui, MediaList &list, QObject *parent = nullptr);
+    ~MediaPaneController() override;
+
+    panes::PaneEditState &editState() { return editState_; }
+    const panes::PaneEditState &editState() const { return editState_; }
+    // The item the pane shows, if any.
+    const IKImageItemPtr &shownItem() const { return shownItem_; }
+    void setShownItem(IKImageItemPtr item) { shownItem_ = std::move(item); }
+    // The player of the item shown, if any.
+    QMediaPlayer *player() const { return player_; }
+
+    // Binds the panes' fields: typing begins an edit (the group's flag), keeps the edit
+    // state's text, marks the window as edited and moves the map with the position fields.
+    void bindFields();
+    // Tab leaves the table for the pane's fields in their order, then Remove and Save.
+    void setUpKeyboardOrder();
+
+    // Fills the video or audio pane from the item and gives it a player (when `makePlayer`).
+    void showVideoItem(const IKImageItem &item, bool makePlayer);
+    void showAudioItem(const IKImageItem &item, bool makePlayer);
+    // The pane forgets the item it showed (fields, artwork, map, player), then steps aside.
+    void showEmpty();
+    // The edit-begin rule of the panes' fields: records the group's flag; always allows.
+    bool beginEditing(QLineEdit *control);
+    void showMapPreview(double latitude, double longitude);
+    // Pauses and detaches the player (before the window's widgets go).
+    void detachPlayer();
+
+    // What the pane shows now is what it holds unedited (for the given selected rows).
+    void rememberShown(const QList<int> &rows);
+    // Whether the pane holds edits not saved yet.
+    bool hasEdits() const;
+    // The rows the pane was last filled for.
+    const QList<int> &shownRows() const { return shownRows_; }
+    void refreshEditedMark();
+    // Several selected files of the pane's kind: the fields where they differ show "multiple
+    // values" and are written into none of them unless the user types a value.
+    void showSelectionState(const QList<int> &rows, bool video);
+    // The copy a save made of the shown file, under the pane's buttons.
+    void showWhereSaved(const CommandOutcome &outcome);
+    const QString &lastSavedCopy() const { return lastSavedCopy_; }
+
+private:
+    QStringList shownOutlets() const;
+    void showFields(bool video);
+    void attachPlayer(const IKImageItem &item, bool video, bool makePlayer);
+
+    const MainWindowUi &ui_;
+    MediaList &list_;
+    panes::PaneEditState editState_;
+    IKImageItemPtr shownItem_;
+    bool filling_ = false;
+    QMediaPlayer *player_ = nullptr;
+    QAudioOutput *audioOutput_ = nullptr;
+    QVideoWidget *videoWidget_ = nullptr;
+    QHash<QString, QString> shownTexts_;
+    qint64 shownArtworkKey_ = 0;
+    QList<int> shownRows_;
+    QString lastSavedCopy_;
+};
