@@ -543,8 +543,6 @@ private:
                         const processing::BatchInput &, const processing::WindowHooks &,
                         std::shared_ptr<processing::VideoExporter>)> &action);
     void registerWatermarkCommands();
-    std::vector<std::shared_ptr<processing::BatchRun>> runningBatches_;
-    class QTimer *batchTimer_ = nullptr;
 
     BatchStatus *batchStatus_ = nullptr;
     std::shared_ptr<processing::VideoExporter> videoExporter_;

@@ -71,78 +71,20 @@ CommandOutcome batchOutcome(const processing::BatchReport &report, const QString
 
 } // namespace
 
-// While batches run, the status line counts their exports and the bar shows their progress.
 void AppDelegate::followBatch(const std::shared_ptr<processing::BatchRun> &run) {
-    runningBatches_.push_back(run);
-    if (!batchTimer_) {
-        batchTimer_ = new QTimer(this);
-        batchTimer_->setInterval(400);
-        connect(batchTimer_, &QTimer::timeout, this, [this] {
-            std::erase_if(runningBatches_, [](const auto &r) {
-                if (!r->isWorkerFinished() || r->outstandingExports() != 0)
-                    return false;
-                r->joinWorker(); // its walk is over: the thread is ending, and ends here
-                return true;
-            });
-            if (runningBatches_.empty()) {
-                batchTimer_->stop();
-                ui_.taskProgressor->hide();
-                ui_.stopBatchButton->setEnabled(false);
-                ui_.stopBatchButton->hide();
-                return;
-            }
-            int outstanding = 0, started = 0;
-            double progress = 0;
-            for (const auto &r : runningBatches_) {
-                outstanding += r->outstandingExports();
-                for (const processing::BatchExport &e : r->exports()) {
-                    ++started;
-                    progress +=
-                        e.finished ? 1.0 : (e.progress ? std::clamp(e.progress(), 0.0, 1.0) : 0.0);
-                }
-            }
-            ui_.taskProgressor->show();
-            ui_.taskProgressor->setRange(0, 1000);
-            ui_.taskProgressor->setValue(started ? int(progress / started * 1000) : 0);
-            const bool stopping = std::all_of(runningBatches_.begin(), runningBatches_.end(),
-                                              [](const auto &r) { return r->isCancelled(); });
-            showStatus(stopping ? tr("Stopping\u2026")
-                                : tr("Exporting\u2026 %1 of %2 exports outstanding")
-                                      .arg(outstanding)
-                                      .arg(started));
-        });
-    }
-    batchTimer_->start();
-    ui_.stopBatchButton->show();
-    ui_.stopBatchButton->setEnabled(true);
+    batchStatus_->followRun(run);
 }
 
 void AppDelegate::stopRunningBatches() {
-    if (runningBatches_.empty())
-        return;
-    // The runs stay followed: each is reaped, and its outcome shown, once its last export ended.
-    // A run that has just ended is left alone and keeps its outcome on the status line; the
-    // text goes first, as a run whose exports end within cancel() shows its outcome at once.
-    std::vector<std::shared_ptr<processing::BatchRun>> live;
-    for (const auto &run : runningBatches_)
-        if (!run->isWorkerFinished() || run->outstandingExports() > 0)
-            live.push_back(run);
-    ui_.stopBatchButton->setEnabled(false);
-    if (!live.empty())
-        showStatus(tr("Stopping\u2026"));
-    for (const auto &run : live)
-        run->cancel();
+    batchStatus_->stopRuns();
 }
 
 void AppDelegate::stopBackgroundWork() {
     localPhotoItemArray.cancelImports();
     renameWorker_.stop();
-    if (batchTimer_)
-        batchTimer_->stop();
     const std::vector<std::shared_ptr<processing::BatchRun>> runs =
-        std::exchange(runningBatches_, {});
-    for (const auto &run : runs)
-        run->cancel();
+        batchStatus_ ? batchStatus_->cancelAllRuns()
+                     : std::vector<std::shared_ptr<processing::BatchRun>>{};
     media::ExportSession::cancelAllExports();
     // The events are answered while waiting: a worker ends its walk with a blocking call to the
     // main thread.
@@ -164,6 +106,7 @@ void AppDelegate::stopBackgroundWork() {
 
 void AppDelegate::registerMediaCommands() {
     batchStatus_ = new BatchStatus(ui_.statuslab, workspace_, ui_.mainWindow.get(), this);
+    batchStatus_->setProgressControls(ui_.taskProgressor, ui_.stopBatchButton);
     batchStatus_->outcomeShown = [this](const CommandOutcome &outcome) {
         if (outcome.kind == CommandOutcome::Kind::Save)
             mediaPane_.showWhereSaved(outcome);

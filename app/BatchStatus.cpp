@@ -3,6 +3,7 @@
 #include "metadata/writers/WriteReport.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
+#include "processing/BatchRun.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -12,8 +13,14 @@
 #include <QLabel>
 #include <QMap>
 #include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -223,4 +230,81 @@ void BatchStatus::defaultFailureList(const QList<CommandOutcome::Failure> &failu
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog.exec();
+}
+
+// While batches run, the status line counts their exports and the bar shows their progress.
+void BatchStatus::followRun(const std::shared_ptr<processing::BatchRun> &run) {
+    runs_.push_back(run);
+    if (!runTimer_) {
+        runTimer_ = new QTimer(this);
+        runTimer_->setInterval(400);
+        connect(runTimer_, &QTimer::timeout, this, [this] {
+            std::erase_if(runs_, [](const auto &r) {
+                if (!r->isWorkerFinished() || r->outstandingExports() != 0)
+                    return false;
+                r->joinWorker(); // its walk is over: the thread is ending, and ends here
+                return true;
+            });
+            if (runs_.empty()) {
+                runTimer_->stop();
+                progressBar_->hide();
+                stopButton_->setEnabled(false);
+                stopButton_->hide();
+                return;
+            }
+            int outstanding = 0, started = 0;
+            double progress = 0;
+            for (const auto &r : runs_) {
+                outstanding += r->outstandingExports();
+                for (const processing::BatchExport &e : r->exports()) {
+                    ++started;
+                    progress +=
+                        e.finished ? 1.0 : (e.progress ? std::clamp(e.progress(), 0.0, 1.0) : 0.0);
+                }
+            }
+            progressBar_->show();
+            progressBar_->setRange(0, 1000);
+            progressBar_->setValue(started ? int(progress / started * 1000) : 0);
+            const bool stopping = std::all_of(runs_.begin(), runs_.end(),
+                                              [](const auto &r) { return r->isCancelled(); });
+            showText(stopping ? tr("Stopping\u2026")
+                              : tr("Exporting\u2026 %1 of %2 exports outstanding")
+                                    .arg(outstanding)
+                                    .arg(started));
+        });
+    }
+    runTimer_->start();
+    stopButton_->show();
+    stopButton_->setEnabled(true);
+}
+
+void BatchStatus::stopRuns() {
+    if (runs_.empty())
+        return;
+    // The runs stay followed: each is reaped, and its outcome shown, once its last export ended.
+    // A run that has just ended is left alone and keeps its outcome on the status line; the
+    // text goes first, as a run whose exports end within cancel() shows its outcome at once.
+    std::vector<std::shared_ptr<processing::BatchRun>> live;
+    for (const auto &run : runs_)
+        if (!run->isWorkerFinished() || run->outstandingExports() > 0)
+            live.push_back(run);
+    stopButton_->setEnabled(false);
+    if (!live.empty())
+        showText(tr("Stopping\u2026"));
+    for (const auto &run : live)
+        run->cancel();
+}
+
+void BatchStatus::setProgressControls(QProgressBar *bar, QPushButton *stop) {
+    progressBar_ = bar;
+    stopButton_ = stop;
+}
+
+std::vector<std::shared_ptr<processing::BatchRun>> BatchStatus::cancelAllRuns() {
+    if (runTimer_)
+        runTimer_->stop();
+    std::vector<std::shared_ptr<processing::BatchRun>> runs = std::exchange(runs_, {});
+    for (const auto &run : runs)
+        run->cancel();
+    return runs;
 }

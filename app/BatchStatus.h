@@ -8,12 +8,19 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
 class QWidget;
 class Workspace;
 namespace writers {
 class WriteReport;
+}
+namespace processing {
+class BatchRun;
 }
 
 // What one finished command did, as the status line tells it.
@@ -59,6 +66,17 @@ public:
     void followReport(const std::shared_ptr<writers::WriteReport> &report, int expected,
                       CommandOutcome::Kind kind, const QString &storage);
 
+    // The processing batches running: the progress bar shows their exports' progress and the
+    // status line counts them; the Stop button is shown and enabled while one runs.
+    void setProgressControls(QProgressBar *bar, QPushButton *stop);
+    void followRun(const std::shared_ptr<processing::BatchRun> &run);
+    // The status bar's Stop (and Escape while it is shown): the runs start no further item and
+    // their exports under way stop; each ends with its outcome.
+    void stopRuns();
+    // Quitting: the runs are no longer followed and each is cancelled; they are handed back to
+    // be waited for.
+    std::vector<std::shared_ptr<processing::BatchRun>> cancelAllRuns();
+
     // The texts of an outcome: "Saved 3 files to /x", "2 of 3 saved \u2014 1 failed".
     static QString summaryText(const CommandOutcome &outcome);
 
@@ -85,4 +103,8 @@ private:
     // Reports still waiting for their last line; held here so that late exports still reach
     // the status line.
     QList<std::shared_ptr<writers::WriteReport>> following_;
+    QPointer<QProgressBar> progressBar_;
+    QPointer<QPushButton> stopButton_;
+    std::vector<std::shared_ptr<processing::BatchRun>> runs_;
+    QTimer *runTimer_ = nullptr;
 };
