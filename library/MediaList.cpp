@@ -1,7 +1,7 @@
 #include "library/MediaList.h"
 
+#include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
-#include "library/MediaKinds.h"
 #include "platform/NativePath.h"
 #include "platform/index/MetadataIndex.h"
 

@@ -1,7 +1,7 @@
 #include "processing/OutputPaths.h"
 
-#include "library/IKImageItem.h"
-#include "platform/FolderMirror.h"
+#include "core/FolderMirror.h"
+#include "core/IKImageItem.h"
 #include "platform/NativePath.h"
 #include "platform/StagedFile.h"
 #include "platform/media/ExportTypes.h"

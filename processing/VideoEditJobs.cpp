@@ -1,6 +1,6 @@
 #include "processing/VideoEditJobs.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "platform/Log.h"
 #include "platform/media/ExportTypes.h"
 #include "processing/VideoJobs.h"

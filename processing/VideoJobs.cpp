@@ -1,6 +1,6 @@
 #include "processing/VideoJobs.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"

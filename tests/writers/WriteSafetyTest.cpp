@@ -2,7 +2,7 @@
 // disk included), never replace a listed file or one the user put there, keep the source's
 // permission bits, leave no temporary file for good; files are routed by their bytes; FIFOs are
 // never opened; the command line answers in JSON and handles names that are not UTF-8.
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "platform/NativePath.h"
 #include "platform/StagedFile.h"
 #include "tests/support/TestSupport.h"

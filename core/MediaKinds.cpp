@@ -1,4 +1,4 @@
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 
 #include "platform/NativePath.h"
 

@@ -1,5 +1,5 @@
-#include "library/MediaKinds.h"
-#include "library/IKImageItem.h"
+#include "core/MediaKinds.h"
+#include "core/IKImageItem.h"
 
 #include <gtest/gtest.h>
 
