@@ -9,11 +9,8 @@
 #include <algorithm>
 
 namespace metadata {
-namespace {
 
 using F = MetadataField;
-
-} // namespace
 
 std::optional<Container> containerOf(const QString &path) {
     // The save's own routing decides; of the kinds written in their own tag format, WAV and

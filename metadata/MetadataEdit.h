@@ -15,10 +15,10 @@ namespace panes {
 class PaneEditState;
 }
 
-// The edit a save carries, in the field vocabulary of core/MetadataField.h: the
-// fields the user changed, the artwork dropped, the created date typed. The panes produce an
-// edit, the command line builds one from its options, and the save writes it into every
-// selected file in that file's own container form.
+// The edit a save carries, in the field vocabulary of core/MetadataField.h: the fields the user
+// changed, the artwork dropped, the created date typed. The panes produce an edit, the command
+// line builds one from its options, and the save writes it into every selected file in that
+// file's own container form.
 namespace metadata {
 
 // The container form a file is written in, by its path (its extension, as the save routes it);
