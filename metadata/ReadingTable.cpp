@@ -1,6 +1,6 @@
 #include "metadata/ReadingTable.h"
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/Location.h"
 
 #include <QStringDecoder>
