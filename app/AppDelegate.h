@@ -5,7 +5,7 @@
 #include "app/MediaPaneController.h"
 #include "app/PreferencesController.h"
 #include "app/RenameWorker.h"
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
 #include "photo/PhotoFields.h"
