@@ -4,7 +4,7 @@
 
 #include "app/BatchStatus.h"
 #include "app/MainWindowUi.h"
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "library/MediaList.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
