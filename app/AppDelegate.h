@@ -31,20 +31,10 @@ class BatchStatus;
 class DefaultsStore;
 class Workspace;
 struct Notification;
-class PRButton;
 class PRUpdateController;
-class PRClosedButton;
-class PRCustomeWindow;
-class PRDragTableView;
-class PRArtworkImageView;
-class PRImageView;
-class NSDragImageBrowserView;
-class PSHeadTableCell;
 class MapView;
 class MediaDateWindow;
 class GpsWindow;
-class QDialog;
-class PlayerBar;
 class MediaTableModel;
 class PhotoBrowserModel;
 namespace photo {
@@ -56,11 +46,7 @@ class CameraItem;
 class DeviceBrowser;
 } // namespace camera
 class QPropertyAnimation;
-class QStandardItemModel;
-class QTreeView;
 class QMediaPlayer;
-class QAudioOutput;
-class QVideoWidget;
 namespace processing {
 class VideoExporter;
 class BatchRun;
@@ -68,7 +54,6 @@ struct BatchInput;
 struct WindowHooks;
 } // namespace processing
 namespace writers {
-class MediaExporter;
 class WriteReport;
 struct WriterContext;
 } // namespace writers
@@ -81,23 +66,23 @@ struct XmpImportReport;
 } // namespace tools
 class QAbstractButton;
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
-class QProgressBar;
-class QSlider;
-class QPushButton;
-class QStackedWidget;
 class QWidget;
 
-// The application controller: the one object that owns the main window and its panels as
-// outlets, the media list, the detail panes' remembered values and change flags, and the
-// preferences in force. Its actions gather their inputs and call the feature modules; the
-// picture buttons reach it through notifications, menu items and plain controls directly.
+// The application controller: the surface that keeps the program's actions by their names
+// (ShowPreferenceSetting, tableViewSelectionDidChange, ReloadMetaDataPlistAction ...) over a
+// handful of collaborators, which hold the work and the state:
+//   - MainWindowUi: the window's controls by outlet name, filled by the window description;
+//   - CommandRegistry: the commands by id, run by the menu and button tables;
+//   - MediaPaneController: the detail pane's binding, edit state, player, map and unsaved edits;
+//   - PreferencesController: the preferences in force and the preferences window's logic;
+//   - BatchStatus: the status line, the running batches' progress and the failure list.
+// The controller itself keeps the media list, the Photos and camera pages' state, and the
+// actions that gather inputs and call the feature modules. The picture buttons reach it through
+// notifications, menu items and plain controls directly.
 //
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
 // (launch() does all three and builds the window in between); tests construct it with their

@@ -22,9 +22,9 @@ photo::StampStyle styleInForce(const AppDelegate &app) {
     style.fontFamily = app.preferences().fontName();
     style.size = app.preferences().fontSize();
     style.colour = app.preferences().fontColour();
-    style.layout = photo::stampLayoutNamed(app.ui().dateFormatBtn->currentText())
+    style.layout = photo::stampLayoutNamed(app.preferences().dateStampFormat())
                        .value_or(photo::StampLayout::MonthDayYear);
-    style.corner = photo::stampCornerNamed(app.ui().postionBtn->currentText());
+    style.corner = photo::stampCornerNamed(app.preferences().dateStampPosition());
     return style;
 }
 

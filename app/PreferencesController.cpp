@@ -108,6 +108,14 @@ namespace {
 constexpr const char *kReplaceEarlierResultsKey = "replaceEarlierResults";
 } // namespace
 
+QString PreferencesController::dateStampFormat() const {
+    return ui_.dateFormatBtn->currentText();
+}
+
+QString PreferencesController::dateStampPosition() const {
+    return ui_.postionBtn->currentText();
+}
+
 bool PreferencesController::keepsEarlierResults() const {
     return !defaults_.value(QLatin1String(kReplaceEarlierResultsKey), false).toBool();
 }

@@ -40,6 +40,10 @@ public:
     void setFontSize(int size) { fontSize_ = size; }
     const QColor &fontColour() const { return fontColour_; }
     void setFontColour(const QColor &colour) { fontColour_ = colour; }
+    // The date stamp's format and corner as the preferences window shows them
+    // ("MM/DD/YYYY HH:MM", "Lower left corner").
+    QString dateStampFormat() const;
+    QString dateStampPosition() const;
     // The font the font panel opens on.
     static QFont fontPanelStart();
 

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace {
 
@@ -224,6 +225,41 @@ TEST_F(StartupTest, ChooserCancelChangesNothingAndOkStoresAndCreates) {
     EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), other);
     EXPECT_TRUE(QFileInfo(other).isDir());
     EXPECT_FALSE(d.ui().preferenceWindow->isVisible());
+}
+
+// The preferences window's own buttons reach its actions: Change…, Cancel, closing the window
+// by its frame (a Cancel), the font panel, and OK.
+TEST_F(StartupTest, PreferencesWindowButtonsRunTheirActions) {
+    AppDelegate &d = start();
+    const MainWindowUi &ui = d.ui();
+    const QString before = d.storageLocation();
+    const QString other = dir.filePath(QStringLiteral("chosen"));
+    chosenFolder = other;
+
+    d.ShowPreferenceSetting();
+    ui.storeLocationButton->click();
+    EXPECT_EQ(ui.storePathlab->text(), other);
+    ui.preferencesCancelButton->click();
+    EXPECT_FALSE(ui.preferenceWindow->isVisible());
+    EXPECT_EQ(ui.storePathlab->text(), before);
+
+    d.ShowPreferenceSetting();
+    ui.storeLocationButton->click();
+    ui.preferenceWindow->reject();
+    EXPECT_EQ(ui.storePathlab->text(), before);
+    EXPECT_EQ(d.storageLocation(), before);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(20);
+    chosenFont = font;
+    d.ShowPreferenceSetting();
+    ui.fontButton->click();
+    EXPECT_EQ(ui.showFontlab->text(), QStringLiteral("DejaVu Sans 20"));
+    ui.storeLocationButton->click();
+    ui.preferencesOkButton->click();
+    EXPECT_FALSE(ui.preferenceWindow->isVisible());
+    EXPECT_EQ(d.storageLocation(), other);
+    EXPECT_EQ(store->stringForKey(QStringLiteral("storagePath")), other);
 }
 
 TEST_F(StartupTest, ChosenFontIsShownAndStoredWithItsSizeForTheNextStart) {
