@@ -1,7 +1,7 @@
 #include "library/MediaList.h"
 
 #include "library/MediaImporter.h"
-#include "library/MediaKinds.h"
+#include "metadata/Containers.h"
 #include "platform/NativePath.h"
 #include "platform/index/MetadataIndex.h"
 
@@ -156,11 +156,9 @@ void importDroppedUrls(const QList<QUrl> &droppedUrls, MediaList &list) {
         if (!MetadataIndex::attributes(path))
             break;
         auto record = std::make_shared<IKImageItem>();
-        const QString extension = QFileInfo(path).suffix();
-        if (MediaKinds::audioExtensionIndex(extension) >= 0)
-            record->setFileType(QStringLiteral("Audio"));
-        else if (MediaKinds::videoExtensionIndex(extension) >= 0)
-            record->setFileType(QStringLiteral("Movie"));
+        if (const containers::ContainerRow *row = containers::forPath(path))
+            record->setFileType(row->media == containers::Media::Audio ? QStringLiteral("Audio")
+                                                                       : QStringLiteral("Movie"));
         record->setFileName(QFileInfo(path).fileName());
         record->setFilePath(path);
         list.append(std::move(record));

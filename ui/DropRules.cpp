@@ -1,6 +1,7 @@
 #include "ui/DropRules.h"
 
 #include "library/MediaKinds.h"
+#include "metadata/Containers.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -27,7 +28,7 @@ static QString extensionOf(const QString &path) {
 }
 
 bool isVideoFile(const QString &path) {
-    return !path.isEmpty() && MediaKinds::videoExtensionIndex(extensionOf(path)) >= 0;
+    return !path.isEmpty() && containers::isVideo(path);
 }
 
 bool isPictureFile(const QString &path) {
@@ -37,9 +38,7 @@ bool isPictureFile(const QString &path) {
 bool isMediaFileOrFolder(const QString &path) {
     if (path.isEmpty())
         return false;
-    const QString extension = extensionOf(path);
-    return MediaKinds::audioExtensionIndex(extension) >= 0 ||
-           MediaKinds::videoExtensionIndex(extension) >= 0 || QFileInfo(path).isDir();
+    return containers::isMedia(path) || QFileInfo(path).isDir();
 }
 
 bool isPictureOrVideo(const QString &path) {

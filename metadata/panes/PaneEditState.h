@@ -12,7 +12,7 @@
 // The detail panes' edit state apart from their widgets: what each text field holds, the values
 // remembered when an item was shown, the change flags set when an edit begins, and whether the
 // artwork view shows the placeholder. The window binds its widgets to this state by outlet name;
-// the writers, the command line and the tests read and drive it directly.
+// the tests read and drive it directly. A save takes the edit it amounts to (panes/PaneEdit.h).
 namespace panes {
 
 // The placeholder picture an artwork view shows for an item without artwork.
@@ -69,10 +69,6 @@ struct AudioPane {
     // The artwork view: the item's picture, or the placeholder.
     QImage artwork;
     bool showsPlaceholderArtwork = true;
-    // The encoded picture a save writes, when an edit brought its bytes; empty: the picture
-    // dropped on the pane (the record's fileImagePath).
-    QByteArray artworkBytes;
-    QString artworkMimeType;
 };
 
 struct VideoPane {
@@ -82,8 +78,6 @@ struct VideoPane {
     QMap<QString, QString> labels;
     QImage artwork;
     bool showsPlaceholderArtwork = true;
-    QByteArray artworkBytes; // as AudioPane's
-    QString artworkMimeType;
     // The map: shown for a located item, centred on currentCoords with one pin.
     bool mapShown = false;
 };
