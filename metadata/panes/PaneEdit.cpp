@@ -27,7 +27,7 @@ metadata::MetadataEdit audioPaneEdit(const PaneEditState &pane, const IKImageIte
         if (f.audioOutlet && pane.writesField(QLatin1String(f.audioOutlet)))
             edit.fields.insert(f.field, pane.textOf(QLatin1String(f.audioOutlet)));
     if (pane.audioCreatedDateEdited())
-        edit.createdDate = pane.audio.createdDatelab;
+        edit.createdDate = pane.audio.createdDate;
     edit.artwork = paneArtwork(pane.audio, shown);
     return edit;
 }
@@ -39,12 +39,12 @@ metadata::MetadataEdit videoPaneEdit(const PaneEditState &pane, const IKImageIte
             edit.fields.insert(f.field, pane.textOf(QLatin1String(f.videoOutlet)));
     // A typed position is written whole: the three texts together make one location.
     if (pane.videoLocationEdited()) {
-        edit.fields.insert(F::Latitude, pane.video.mediaLatitude);
-        edit.fields.insert(F::Longitude, pane.video.mediaLongtitude);
-        edit.fields.insert(F::Altitude, pane.video.mediaAatitude);
+        edit.fields.insert(F::Latitude, pane.video.latitude);
+        edit.fields.insert(F::Longitude, pane.video.longitude);
+        edit.fields.insert(F::Altitude, pane.video.altitude);
     }
     if (pane.videoCreatedDateEdited())
-        edit.createdDate = pane.video.mediaCreatedDate;
+        edit.createdDate = pane.video.createdDate;
     edit.artwork = paneArtwork(pane.video, shown);
     return edit;
 }
@@ -52,9 +52,9 @@ metadata::MetadataEdit videoPaneEdit(const PaneEditState &pane, const IKImageIte
 writers::RemovalDates removalDatesOf(const PaneEditState &pane) {
     writers::RemovalDates dates;
     if (pane.audioCreatedDateEdited())
-        dates.audio = pane.audio.createdDatelab;
+        dates.audio = pane.audio.createdDate;
     if (pane.videoCreatedDateEdited())
-        dates.video = pane.video.mediaCreatedDate;
+        dates.video = pane.video.createdDate;
     return dates;
 }
 

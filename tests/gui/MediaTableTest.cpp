@@ -200,7 +200,7 @@ TEST_F(MediaTableTest, TypingATitleSetsTheFlagAndShowingAnotherItemClearsIt) {
     d.ShowVideoViewWithItem(first);
     QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaTitle")), QStringLiteral("New"));
     EXPECT_TRUE(d.basicInfoChange);
-    EXPECT_EQ(d.editState.video.mediaTitle, QStringLiteral("New"));
+    EXPECT_EQ(d.editState.video.title, QStringLiteral("New"));
     IKImageItem second;
     second.setFileName(QStringLiteral("second.mp4"));
     d.ShowVideoViewWithItem(second);

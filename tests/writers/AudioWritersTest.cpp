@@ -253,7 +253,7 @@ TEST(M4aPlan, ChangedFieldsUnderTheirFlagsThenEveryOtherItem) {
         media::MetadataItem::fromIdentifier(u"itsk/%A9nam"_qs, u"Old"_qs),
         media::MetadataItem::fromIdentifier(u"itsk/%A9gen"_qs, u"Jazz"_qs),
         media::MetadataItem::fromIdentifier(u"itsk/trkn"_qs, u"1"_qs)};
-    pane.audio.copyrightlab = u"typed without an edit"_qs;
+    pane.audio.copyright = u"typed without an edit"_qs;
     pane.typeInto(u"titlelab"_qs, u"New"_qs);
     pane.typeInto(u"ablumAristlab"_qs, u"Various"_qs);
     const auto texts = [&] {
