@@ -4,7 +4,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/BatchStatus.h"
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriteReport.h"

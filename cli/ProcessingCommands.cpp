@@ -14,8 +14,8 @@
 #include "cli/Command.h"
 #include "cli/VideoBatch.h"
 
-#include "library/IKImageItem.h"
-#include "library/MediaKinds.h"
+#include "core/IKImageItem.h"
+#include "core/MediaKinds.h"
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
 #include "processing/PictureJobs.h"

@@ -7,8 +7,8 @@
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
 
+#include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
-#include "library/MediaKinds.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/SaveDispatcher.h"

@@ -1,7 +1,7 @@
 #include "library/MediaImporter.h"
 
+#include "core/MediaKinds.h"
 #include "library/FolderWalk.h"
-#include "library/MediaKinds.h"
 #include "metadata/Containers.h"
 #include "platform/Log.h"
 #include "platform/NativePath.h"

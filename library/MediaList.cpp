@@ -1,5 +1,6 @@
 #include "library/MediaList.h"
 
+#include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
 #include "metadata/Containers.h"
 #include "platform/NativePath.h"

@@ -1,9 +1,9 @@
 #include "metadata/AudioFileReading.h"
 
+#include "core/DateText.h"
 #include "metadata/FileFacts.h"
 #include "metadata/ReadingTable.h"
 #include "platform/Log.h"
-#include "tools/DateText.h"
 
 namespace metadata {
 namespace {

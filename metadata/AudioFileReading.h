@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/audio/AudioFile.h"
 
 // The reading shared by the containers whose tags TagLib's audio file reads as an info

@@ -1,6 +1,6 @@
 #include "metadata/Containers.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "metadata/aiff/AiffReading.h"
 #include "metadata/aiff/AiffWriting.h"
 #include "metadata/flac/FlacReading.h"
@@ -24,12 +24,9 @@ namespace {
 
 using metadata::Container;
 
-bool audioName(const QString &extension) {
-    return MediaKinds::audioExtensionIndex(extension) >= 0;
-}
-
-bool videoName(const QString &extension) {
-    return MediaKinds::videoExtensionIndex(extension) >= 0;
+// The rows that take every name of their media the rows before them left.
+bool anyName(const QString &) {
+    return true;
 }
 
 // Readers that read every file the same way, however it was found.
@@ -45,34 +42,31 @@ IKImageItemPtr readVideo(const QString &path, Found found) {
 }
 
 constexpr ContainerRow kRows[] = {
-    {"mp3", Media::Audio, Route::Mp3, Container::Id3,
-     [](const QString &e) { return e == u"mp3" && audioName(e); },
+    {"mp3", Media::Audio, Route::Mp3, Container::Id3, [](const QString &e) { return e == u"mp3"; },
      readAlike<metadata::mp3::readMp3File>, writers::saveMp3Tags, writers::removeMp3Tags},
     {"m4a", Media::Audio, Route::Mpeg4Audio, Container::Mpeg4Audio,
-     [](const QString &e) { return writers::isMpeg4AudioExtension(e) && audioName(e); },
+     [](const QString &e) { return writers::isMpeg4AudioExtension(e); },
      readAlike<metadata::m4a::readM4aFile>, writers::saveM4aTags, writers::removeM4aTags},
     {"flac", Media::Audio, Route::Flac, Container::Vorbis,
-     [](const QString &e) { return e == u"flac" && audioName(e); },
-     readAlike<metadata::flac::readFlacFile>, writers::saveFlacTags, writers::removeFlacTags},
+     [](const QString &e) { return e == u"flac"; }, readAlike<metadata::flac::readFlacFile>,
+     writers::saveFlacTags, writers::removeFlacTags},
     {"wav", Media::Audio, Route::OtherAudio, Container::RiffWave,
-     [](const QString &e) { return e == u"wav" && audioName(e); },
-     readAlike<metadata::wav::readWavFile>, writers::saveWavTags, writers::removeWavTags},
+     [](const QString &e) { return e == u"wav"; }, readAlike<metadata::wav::readWavFile>,
+     writers::saveWavTags, writers::removeWavTags},
     {"aiff", Media::Audio, Route::OtherAudio, Container::Aiff,
-     [](const QString &e) { return (e == u"aif" || e == u"aiff") && audioName(e); },
+     [](const QString &e) { return (e == u"aif" || e == u"aiff"); },
      readAlike<metadata::aiff::readAiffFile>, writers::saveAiffTags, writers::removeAiffTags},
     // AU files are read as the audio file reading reads WAV and FLAC, and written as the other
     // kinds.
     {"au", Media::Audio, Route::OtherAudio, Container::OtherAudio,
-     [](const QString &e) { return e == u"au" && audioName(e); },
-     readAlike<metadata::other::readAuFile>, writers::saveOtherAudioTags,
-     writers::removeOtherAudioTags},
-    {"other", Media::Audio, Route::OtherAudio, Container::OtherAudio, audioName,
+     [](const QString &e) { return e == u"au"; }, readAlike<metadata::other::readAuFile>,
+     writers::saveOtherAudioTags, writers::removeOtherAudioTags},
+    {"other", Media::Audio, Route::OtherAudio, Container::OtherAudio, anyName,
      readAlike<metadata::other::readOtherAudioFile>, writers::saveOtherAudioTags,
      writers::removeOtherAudioTags},
-    {"mxf", Media::Video, Route::Mxf, Container::Mxf,
-     [](const QString &e) { return e == u"mxf" && videoName(e); }, readVideo,
-     writers::copyMxfWithCreatedDate, writers::removeVideoMetadata},
-    {"video", Media::Video, Route::Video, Container::Video, videoName, readVideo,
+    {"mxf", Media::Video, Route::Mxf, Container::Mxf, [](const QString &e) { return e == u"mxf"; },
+     readVideo, writers::copyMxfWithCreatedDate, writers::removeVideoMetadata},
+    {"video", Media::Video, Route::Video, Container::Video, anyName, readVideo,
      writers::saveVideoMetadata, writers::removeVideoMetadata},
 };
 
@@ -83,11 +77,15 @@ std::span<const ContainerRow> rows() {
 }
 
 const ContainerRow *forPath(const QString &path) {
-    const QString extension = QFileInfo(path).suffix().toLower();
-    if (extension.isEmpty())
+    // The name's media by the extension lists (audio first, then video), then the first row of
+    // that media whose detector takes the extension.
+    const MediaKinds::FileKind kind = MediaKinds::classify(path, MediaKinds::Look::NameOnly);
+    if (!kind.isAudioOrVideo())
         return nullptr;
+    const Media media = kind.isAudio() ? Media::Audio : Media::Video;
+    const QString extension = QFileInfo(path).suffix().toLower();
     for (const ContainerRow &row : kRows)
-        if (row.detect(extension))
+        if (row.media == media && row.detect(extension))
             return &row;
     return nullptr;
 }

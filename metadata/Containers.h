@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/WriterContext.h"
 
@@ -43,14 +43,15 @@ struct ContainerRow {
     Media media;              // the list's kind ("Audio" or "Movie") and its pane
     Route route;              // the command's writer group
     metadata::Container form; // where the field table keeps its fields; the report's name
-    Detector detect;          // true for the extensions of its files
+    Detector detect;          // true for the extensions of its files among its media's names
     Reader read;              // the record of a file
     Writer save;              // an edit saved into a copy of the file
     Writer remove;            // a copy without metadata, dated by the edit's created date
 };
 
-// Every row, in the order a file's extension is matched against them (audio before video: the
-// first row whose detector takes it is the file's container).
+// Every row, in the order a file's extension is matched against them: the file's media by the
+// extension lists (MediaKinds::classify by name), then the first row of that media whose
+// detector takes the extension is the file's container.
 std::span<const ContainerRow> rows();
 
 // The row of a file by its extension (any letter case), or null for a file that is neither audio

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "processing/BatchRun.h"
 #include "processing/NoSelectionAlert.h"
 #include "processing/OutputPaths.h"

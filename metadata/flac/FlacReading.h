@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 
 // The FLAC reader: the audio file reading (the Vorbis comment as an info dictionary, its front
 // cover, and the stream facts of STREAMINFO).

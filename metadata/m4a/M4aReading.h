@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 
 // The M4A reader (M4A, M4B, M4R): the asset reading by the general audio table (the iTunes
 // items).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 
 // The readers of the audio kinds without a container module of their own: AU through the audio
 // file reading; Ogg, Opus, CAF, AAC and the rest as a media asset by the general audio table.

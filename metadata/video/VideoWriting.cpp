@@ -1,5 +1,6 @@
 #include "metadata/video/VideoWriting.h"
 
+#include "core/DateText.h"
 #include "metadata/ItemEdit.h"
 #include "metadata/Location.h"
 #include "metadata/ReadingTable.h"
@@ -11,7 +12,6 @@
 #include "platform/media/Identifiers.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/MetadataBoxes.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/AudioFileReading.h"
 
 // The WAV reader: the audio file reading (the RIFF INFO list and the ID3 chunk as one info

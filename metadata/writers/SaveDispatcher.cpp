@@ -1,6 +1,6 @@
 #include "metadata/writers/SaveDispatcher.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "metadata/ItemEdit.h"
 
 namespace writers {

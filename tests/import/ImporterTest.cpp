@@ -1,5 +1,6 @@
 // The importer, the media list and `clipharbor-cli list`.
 
+#include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
 #include "library/MediaList.h"
 #include "metadata/Containers.h"
@@ -210,6 +211,17 @@ TEST(Importer, EachExtensionReachesItsContainersReader) {
         EXPECT_STREQ(row->name, c.container) << c.path;
         EXPECT_EQ(row->media, c.media) << c.path;
     }
+    // Every name of the audio and the video lists has a row of its media, with a reader and
+    // both writers.
+    for (const auto &[patterns, media] : {std::pair{MediaKinds::audioPatterns(), Media::Audio},
+                                          std::pair{MediaKinds::videoPatterns(), Media::Video}})
+        for (const QString &pattern : patterns) {
+            const QString path = u"/m/a"_qs + pattern.mid(1).toUpper();
+            const containers::ContainerRow *row = containers::forPath(path);
+            ASSERT_NE(row, nullptr) << path.toStdString();
+            EXPECT_EQ(row->media, media) << path.toStdString();
+            EXPECT_TRUE(row->read && row->save && row->remove) << path.toStdString();
+        }
 }
 
 TEST(Importer, AudioFilesReachTheirReaders) {

@@ -1,3 +1,4 @@
+#include "core/DateText.h"
 #include "metadata/panes/PaneEdit.h"
 #include "metadata/video/VideoWriting.h"
 #include "metadata/writers/OutputFile.h"
@@ -6,7 +7,6 @@
 #include "platform/StagedFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
-#include "tools/DateText.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "tools/media/MediaDates.h"
 
+#include "core/DateText.h"
 #include "metadata/Containers.h"
 #include "metadata/ItemEdit.h"
 #include "metadata/video/VideoWriting.h"
@@ -9,7 +10,6 @@
 #include "platform/NativePath.h"
 #include "platform/SafeName.h"
 #include "tools/DateDetector.h"
-#include "tools/DateText.h"
 #include "tools/FileNameDate.h"
 
 #include <QDir>
