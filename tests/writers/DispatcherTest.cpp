@@ -1,4 +1,5 @@
 #include "core/DateText.h"
+#include "metadata/ItemEdit.h"
 #include "metadata/panes/PaneEdit.h"
 #include "metadata/video/VideoWriting.h"
 #include "metadata/writers/OutputFile.h"
@@ -173,6 +174,40 @@ TEST(Dispatcher, AnEditReachesEveryKindInTheFieldsItsContainerHolds) {
     };
     saveEdit({song}, {0}, edit, context, writers);
     EXPECT_TRUE(dated);
+}
+
+// What of an edit reaches one file: the fields its container holds that change the file's own
+// value, and a position whole, the file's own texts for the parts the edit lacks.
+TEST(ItemEdit, KeepsWhatChangesTheFileAndTakesAPositionWhole) {
+    using metadata::MetadataField;
+    IKImageItem clip;
+    clip.setFilePath(u"/v/clip.mp4"_qs);
+    clip.setFileTitle(u"Same"_qs);
+    clip.setLatitudeFormat(u"-"_qs);
+    clip.setFilelatitude(33.86);
+    clip.setLongtitudeFormat(u"+"_qs);
+    clip.setFilelongtitude(151.21);
+    clip.setAtitudeFormat(u"+"_qs);
+    clip.setFileAtitude(12);
+    metadata::MetadataEdit edit;
+    edit.fields = {{MetadataField::Title, u"Same"_qs},
+                   {MetadataField::Subtitle, u"Sub"_qs},
+                   {MetadataField::Latitude, u"-34.5"_qs}};
+    QStringList notHeld;
+    const auto own = metadata::editForItem(clip, edit, metadata::Container::Video, &notHeld);
+    EXPECT_EQ(own.fields,
+              (QMap<MetadataField, QString>{{MetadataField::Latitude, u"-34.5"_qs},
+                                            {MetadataField::Longitude, u"151.210000"_qs},
+                                            {MetadataField::Altitude, u"12.000000"_qs}}));
+    EXPECT_EQ(notHeld, QStringList{u"subtitle"_qs});
+
+    // The file's own position typed again is no edit of it.
+    edit.fields = {{MetadataField::Latitude, u"-33.860000"_qs}};
+    EXPECT_TRUE(metadata::editForItem(clip, edit, metadata::Container::Video, nullptr).isEmpty());
+    // An MP3 file holds no position: nothing of it is written, and it is named.
+    edit.fields = {{MetadataField::Latitude, u"-34.5"_qs}};
+    EXPECT_TRUE(metadata::editForItem(clip, edit, metadata::Container::Id3, &notHeld).isEmpty());
+    EXPECT_EQ(notHeld, QStringList{u"latitude"_qs});
 }
 
 TEST(FileDateRule, SourceDatesUnlessAReadableDateWasTyped) {
