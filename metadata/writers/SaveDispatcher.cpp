@@ -34,6 +34,29 @@ const ContainerWriters::Writer *writerFor(ContainerKind kind, Command command,
     return nullptr;
 }
 
+bool listedRoute(ContainerKind kind) {
+    for (const auto &r : kRoutes)
+        if (r.kind == kind)
+            return true;
+    return false;
+}
+
+// Writes `item` by the commands' writer of its route; a row whose route has none there (a
+// container added with a route of its own) is written by its own writer. False when neither
+// writes it (a writer a test left unset).
+bool write(const containers::ContainerRow &row, Command command, const IKImageItem &item,
+           const metadata::MetadataEdit &edit, const WriterContext &context,
+           const ContainerWriters &writers) {
+    if (const ContainerWriters::Writer *writer = writerFor(row.route, command, writers)) {
+        (*writer)(item, edit, context);
+        return true;
+    }
+    if (listedRoute(row.route))
+        return false;
+    (command == Command::Save ? row.save : row.remove)(item, edit, context);
+    return true;
+}
+
 void route(const IKImageItem &item, const RemovalDates &dates, const WriterContext &context,
            const ContainerWriters &writers, int *routed) {
     const Routing routing = routingOf(item.filePath());
@@ -45,13 +68,12 @@ void route(const IKImageItem &item, const RemovalDates &dates, const WriterConte
         return;
     }
     const containers::ContainerRow *row = containers::forItem(item);
-    const ContainerWriters::Writer *writer = writerFor(routing.kind, Command::Remove, writers);
-    if (!row || !writer)
+    if (!row)
         return;
     metadata::MetadataEdit edit;
     edit.createdDate = row->media == containers::Media::Audio ? dates.audio : dates.video;
-    (*writer)(item, edit, context);
-    ++*routed;
+    if (write(*row, Command::Remove, item, edit, context, writers))
+        ++*routed;
 }
 
 // Each run claims its outputs afresh: two selected files of one name are not both written; and
@@ -171,10 +193,8 @@ int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
             }
             itemContext.report = reportNaming(run.report, note);
         }
-        if (const ContainerWriters::Writer *writer = saveWriterFor(routing.kind, writers)) {
-            (*writer)(item, itemEdit, itemContext);
+        if (write(*row, Command::Save, item, itemEdit, itemContext, writers))
             ++routed;
-        }
     }
     return routed;
 }

@@ -30,7 +30,8 @@ Routing routingOf(const QString &path);
 ContainerKind containerKindOf(const QString &path);
 
 // The writers the commands call, one per route; tests put recording ones in their place. The
-// standard ones call the writers of the file's row in the container registry.
+// standard ones call the writers of the file's row in the container registry, as the commands
+// do for a row whose route has no writer here.
 struct ContainerWriters {
     using Writer = std::function<void(const IKImageItem &, const metadata::MetadataEdit &,
                                       const WriterContext &)>;
