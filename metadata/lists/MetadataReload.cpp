@@ -303,11 +303,13 @@ int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
             fail(routing.refusal);
             continue;
         }
-        const ReloadWriters::Writer *writer = nullptr;
+        // A container with a route of its own is reloaded by its row's save writer.
+        static const ReloadWriters::Writer byRow = reloadByRow;
+        const ReloadWriters::Writer *writer = &byRow;
         for (const Route &r : kRoutes)
             if (r.kind == routing.kind)
                 writer = &(writers.*r.writer);
-        if (!writer || !*writer) {
+        if (!*writer) {
             fail(QStringLiteral("no reload writer for this kind of file"));
             continue;
         }
