@@ -5,6 +5,7 @@
 #include "app/BatchStatus.h"
 
 #include "metadata/panes/ArtworkDrop.h"
+#include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriteReport.h"
 #include "metadata/writers/WriterContext.h"
@@ -168,16 +169,15 @@ void AppDelegate::registerMediaCommands() {
                     writeCommand(
                         CommandOutcome::Kind::Remove,
                         [this](const writers::WriterContext &c) {
-                            return writers::removeMetadata(
-                                localPhotoItemArray.localPhotoItemArray(), selectedRows(),
-                                editState, c);
+                            return panes::removeMetadata(localPhotoItemArray.localPhotoItemArray(),
+                                                         selectedRows(), editState, c);
                         },
                         [this] { return int(selectedRows().size()); }));
     registerCommand(QStringLiteral("RemoveAllMediaFileAction"),
                     writeCommand(
                         CommandOutcome::Kind::Remove,
                         [this](const writers::WriterContext &c) {
-                            return writers::removeAllMetadata(
+                            return panes::removeAllMetadata(
                                 localPhotoItemArray.localPhotoItemArray(), editState, c);
                         },
                         [this] { return int(localPhotoItemArray.size()); }));

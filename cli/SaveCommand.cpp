@@ -10,7 +10,6 @@
 #include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
 #include "metadata/MetadataEdit.h"
-#include "metadata/panes/PaneEditState.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
@@ -113,7 +112,7 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     if (save)
         writers::saveEdit(items, mediaRows, request.edit, writerContext);
     else
-        writers::removeMetadata(items, mediaRows, panes::PaneEditState(), writerContext);
+        writers::removeMetadata(items, mediaRows, {}, writerContext);
     writerContext.exporter->waitForAll();
 
     cli::printLines(context, items, writerContext.report->lines());

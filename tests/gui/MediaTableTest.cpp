@@ -3,6 +3,7 @@
 
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
+#include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriterContext.h"
 #include "platform/NotificationCenter.h"
@@ -103,11 +104,11 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     EXPECT_EQ(d.mediaTableModel()->index(0, 0).data().toString(), QStringLiteral("c.mp4"));
     QStringList saved;
     writers::ContainerWriters recording;
-    recording.saveVideo = [&](const IKImageItem &item, const panes::PaneEditState &,
+    recording.saveVideo = [&](const IKImageItem &item, const metadata::MetadataEdit &,
                               const writers::WriterContext &) { saved << item.fileName(); };
     writers::WriterContext context = writers::WriterContext::standard(dir.path());
-    writers::savePaneEdits(d.mediaList().localPhotoItemArray(), d.selectedRows(),
-                           d.mediaPane().editState(), context, recording);
+    panes::savePaneEdits(d.mediaList().localPhotoItemArray(), d.selectedRows(),
+                         d.mediaPane().editState(), context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});
 }
 
@@ -199,7 +200,7 @@ TEST_F(MediaTableTest, TypingATitleSetsTheFlagAndShowingAnotherItemClearsIt) {
     QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle")),
                      QStringLiteral("New"));
     EXPECT_TRUE(d.mediaPane().editState().basicInfoChange);
-    EXPECT_EQ(d.mediaPane().editState().video.mediaTitle, QStringLiteral("New"));
+    EXPECT_EQ(d.mediaPane().editState().video.title, QStringLiteral("New"));
     IKImageItem second;
     second.setFileName(QStringLiteral("second.mp4"));
     d.ShowVideoViewWithItem(second);
