@@ -355,6 +355,7 @@ public:
     void CancelImgWaterMarktoVideoFileAction();
     void AddImageWaterMarktoVideoFileAction();
 
+    // ---- The collaborators and the state, read by the window's helpers and by tests ----
     // The media list and its folder-import mirror and mode (kept by the list itself), and the
     // table's model over it.
     MediaList &mediaList() { return localPhotoItemArray; }
