@@ -2,6 +2,7 @@
 // date window, the one-click date copies and the dates from file names (tools/media).
 #include "app/AppDelegateDates.h"
 #include "app/AppDelegate.h"
+#include "service/MediaService.h"
 
 #include "app/BatchStatus.h"
 #include "app/MediaDateWindow.h"
@@ -17,11 +18,7 @@ void runMediaDateCommand(AppDelegate &d,
         d.showStatus(tr("Select the files to work on first."));
         return;
     }
-    batch.context = writers::WriterContext::standard(d.storagelocation);
-    batch.context.workspace = d.workspacePointer();
-    batch.context.bImportLocalFolder = d.bImportLocalFolder();
-    batch.context.bImportLocalPath = d.bImportLocalPath();
-    batch.context.keepEarlierResults = d.keepsEarlierResults();
+    batch.context = d.mediaService().writerContext();
     const int handled = command(batch);
     if (handled > 0)
         d.batchStatus()->followReport(batch.context.report, handled, CommandOutcome::Kind::Save,

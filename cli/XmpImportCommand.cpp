@@ -6,6 +6,7 @@
 
 #include "metadata/writers/WriterContext.h"
 #include "platform/NativePath.h"
+#include "platform/Workspace.h"
 #include "tools/XmpImport.h"
 
 #include <QFileInfo>
@@ -83,7 +84,8 @@ int runImport(cli::Context &context, const QStringList &arguments) {
                 context, QStringLiteral("%1 is neither a folder nor an XMP sidecar").arg(path));
     }
 
-    writers::WriterContext writerContext = writers::WriterContext::standard(context.storage);
+    writers::WriterContext writerContext =
+        writers::WriterContext::standard(context.storage, Workspace::shared());
     const tools::XmpImportReport report = tools::importXmpSidecars(paths, writerContext);
     print(context, report);
     context.out.flush();

@@ -24,23 +24,6 @@ QString stemOf(const IKImageItem &item) {
     return dot > 0 ? name.left(dot) : name;
 }
 
-struct TitleChoice {
-    const char *title;
-    const char *value;
-};
-
-constexpr TitleChoice kCompressTitles[] = {
-    {"High video quality", media::AVAssetExportPresetHighestQuality},
-    {"Medium video quality", media::AVAssetExportPresetMediumQuality},
-    {"Low video quality", media::AVAssetExportPresetLowQuality},
-};
-
-constexpr TitleChoice kConvertTitles[] = {
-    {"Convert to MP4", "mp4"},
-    {"Convert to MOV", "mov"},
-    {"Convert to M4V", "m4v"},
-};
-
 struct ExtensionType {
     const char *extension;
     const char *fileType;
@@ -103,20 +86,6 @@ QString outputFileTypeForPath(const QString &path) {
         if (extension.compare(QLatin1String(entry.extension), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(entry.fileType);
     return {};
-}
-
-QString presetForCompressTitle(const QString &menuItemTitle) {
-    for (const TitleChoice &choice : kCompressTitles)
-        if (menuItemTitle == QLatin1String(choice.title))
-            return QString::fromLatin1(choice.value);
-    return {};
-}
-
-QString extensionForConvertTitle(const QString &menuItemTitle) {
-    for (const TitleChoice &choice : kConvertTitles)
-        if (menuItemTitle == QLatin1String(choice.title))
-            return QString::fromLatin1(choice.value);
-    return QStringLiteral("mp4");
 }
 
 bool isSameFile(const QString &sourcePath, const QString &outputPath) {

@@ -32,13 +32,6 @@ QString extractOutputPath(const IKImageItem &item, const QString &storage);
 // AVFileTypeQuickTimeMovie (any letter case); any other extension leaves the type unset (empty).
 QString outputFileTypeForPath(const QString &path);
 
-// The Compress menu item titles and their presets: "High video quality" ... Empty for another
-// title.
-QString presetForCompressTitle(const QString &menuItemTitle);
-// The Convert menu item titles and their extensions: "Convert to MP4" gives "mp4" ...; any other
-// title gives "mp4".
-QString extensionForConvertTitle(const QString &menuItemTitle);
-
 // True when writing `outputPath` would remove or overwrite `sourcePath` (same file, also through
 // another spelling of the path or a link).
 bool isSameFile(const QString &sourcePath, const QString &outputPath);

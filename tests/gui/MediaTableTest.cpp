@@ -107,7 +107,8 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     writers::ContainerWriters recording;
     recording.saveVideo = [&](const IKImageItem &item, const panes::PaneEditState &,
                               const writers::WriterContext &) { saved << item.fileName(); };
-    writers::WriterContext context = writers::WriterContext::standard(dir.path());
+    writers::WriterContext context =
+        writers::WriterContext::standard(dir.path(), Workspace::shared());
     writers::savePaneEdits(d.localPhotoItemArray.localPhotoItemArray(), d.selectedRows(),
                            d.editState, context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});
