@@ -2,11 +2,11 @@
 // date window, the one-click date copies and the dates from file names (tools/media).
 #include "app/AppDelegateDates.h"
 #include "app/AppDelegate.h"
-#include "service/MediaService.h"
 
 #include "app/BatchStatus.h"
 #include "app/MediaDateWindow.h"
 #include "platform/Localization.h"
+#include "service/MediaService.h"
 #include "tools/media/MediaDates.h"
 
 void runMediaDateCommand(AppDelegate &d,

@@ -133,7 +133,7 @@ int runList(cli::Context &context, const QStringList &arguments) {
     };
     target.setFolderImport = [](bool, const QString &) {};
     target.loadImported = [] {};
-    cli::serviceFor(context).importPaths(paths, target);
+    service::MediaService::importPaths(paths, target);
 
     if (json) {
         // Paths that could not be listed close the array, each with its error.

@@ -21,7 +21,7 @@ service::MediaService serviceFor(const Context &context) {
 }
 
 QList<IKImageItemPtr> recordsFor(const QStringList &paths) {
-    return service::MediaService(service::ServiceContext{}).recordsFor(paths);
+    return service::MediaService::recordsFor(paths);
 }
 
 QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &report) {

@@ -12,12 +12,11 @@ MediaService::MediaService(ServiceContext context)
     : context_(std::move(context)),
       exporter_(context_.exporter ? context_.exporter : media::Exporter::standard()) {}
 
-void MediaService::importPaths(const QStringList &paths,
-                               const library::ImportTarget &target) const {
+void MediaService::importPaths(const QStringList &paths, const library::ImportTarget &target) {
     library::importMediaPaths(paths, target);
 }
 
-QList<IKImageItemPtr> MediaService::recordsFor(const QStringList &paths) const {
+QList<IKImageItemPtr> MediaService::recordsFor(const QStringList &paths) {
     QList<IKImageItemPtr> items;
     for (const QString &path : paths) {
         const QString absolute = QFileInfo(path).absoluteFilePath();

@@ -53,11 +53,13 @@ public:
     const ServiceContext &context() const { return context_; }
     const std::shared_ptr<media::Exporter> &exporter() const { return exporter_; }
 
-    // Import: the files and folders as the window's import reads them, handed to `target`.
-    void importPaths(const QStringList &paths, const library::ImportTarget &target) const;
+    // Import: the files and folders read into records, handed to `target` (on the calling
+    // thread; the window runs it on the import's worker). The import needs nothing of the
+    // context.
+    static void importPaths(const QStringList &paths, const library::ImportTarget &target);
     // The record of each path as the import makes it; a path that is no media file gets a bare
     // record (path and name), which save and remove report.
-    QList<IKImageItemPtr> recordsFor(const QStringList &paths) const;
+    static QList<IKImageItemPtr> recordsFor(const QStringList &paths);
 
     // The context the metadata writers get: this service's storage, exporter, workspace,
     // earlier-results rule and folder mirror, and a fresh report.
