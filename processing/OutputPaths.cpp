@@ -49,9 +49,9 @@ bool keepsItsContainer(const QString &path) {
 QString compressOutputPath(const IKImageItem &item, const QString &storage,
                            const FolderImport &mirror) {
     const bool sameContainer = keepsItsContainer(item.filePath());
-    if (mirror.bImportLocalFolder) {
+    if (mirror.active) {
         const QString mirrored =
-            FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+            FolderMirror::mirroredPath(item.filePath(), storage, mirror.importParent);
         if (!mirrored.isEmpty())
             return sameContainer
                        ? mirrored
@@ -65,9 +65,9 @@ QString compressOutputPath(const IKImageItem &item, const QString &storage,
 QString convertOutputPath(const IKImageItem &item, const QString &storage,
                           const FolderImport &mirror, const QString &newExtension) {
     const QString name = stemOf(item) + u'.' + newExtension;
-    if (mirror.bImportLocalFolder) {
+    if (mirror.active) {
         const QString mirrored =
-            FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+            FolderMirror::mirroredPath(item.filePath(), storage, mirror.importParent);
         if (!mirrored.isEmpty())
             return NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(), name,
                                                  item.filePath());

@@ -15,8 +15,8 @@ namespace processing {
 // The folder-import mirror: set when the media list was filled by importing a folder, with the
 // path of that folder's parent.
 struct FolderImport {
-    bool bImportLocalFolder = false;
-    QString bImportLocalPath;
+    bool active = false;
+    QString importParent;
 };
 
 // Compress: storage/fileName, or the mirrored path (FolderMirror) after a folder import.
