@@ -2,7 +2,7 @@
 
 #include "app/MainWindowBuilder.h"
 #include "app/MediaColumns.h"
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "library/Preferences.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Localization.h"

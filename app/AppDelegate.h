@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/RenameWorker.h"
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
 #include "photo/PhotoFields.h"

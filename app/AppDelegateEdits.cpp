@@ -4,7 +4,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/BatchStatus.h"
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriteReport.h"
 #include "metadata/writers/WriterContext.h"

@@ -6,7 +6,7 @@
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
 #include "app/VideoThumbnails.h"
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"

@@ -5,7 +5,7 @@
 
 #include "app/PhotoBrowserModel.h"
 #include "app/PhotoDateWindows.h"
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "library/Preferences.h"
 #include "photo/ShownPhoto.h"
 #include "photo/ThumbnailCache.h"

@@ -7,7 +7,7 @@
 #include "platform/Localization.h"
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
-#include "tools/XmpImport.h"
+#include "tools/media/XmpImport.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 

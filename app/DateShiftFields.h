@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/DateShift.h"
+#include "core/DateShift.h"
 
 #include <QList>
 #include <QString>

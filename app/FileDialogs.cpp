@@ -1,6 +1,6 @@
 #include "app/FileDialogs.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Localization.h"
 

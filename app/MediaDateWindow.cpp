@@ -2,8 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateDates.h"
+#include "core/DateText.h"
 #include "platform/Localization.h"
-#include "tools/DateText.h"
 #include "tools/media/MediaDates.h"
 #include "ui/PRCustomeWindow.h"
 

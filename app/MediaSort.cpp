@@ -1,6 +1,6 @@
 #include "app/MediaSort.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 
 #include <algorithm>
 

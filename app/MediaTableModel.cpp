@@ -1,7 +1,7 @@
 #include "app/MediaTableModel.h"
 
 #include "app/VideoThumbnails.h"
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 
 #include "app/MediaColumns.h"
 #include "library/MediaList.h"

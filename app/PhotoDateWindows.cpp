@@ -3,13 +3,13 @@
 #include "app/BatchStatus.h"
 
 #include "app/AppDelegate.h"
+#include "core/DateText.h"
 #include "photo/PhotoEdit.h"
 #include "platform/FileDates.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
 #include "platform/camera/DeviceBrowser.h"
 #include "processing/NoSelectionAlert.h"
-#include "tools/DateText.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "cli/MediaRecords.h"
 #include "cli/Options.h"
 
+#include "core/DateText.h"
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
-#include "tools/DateText.h"
 #include "tools/FileNameDate.h"
 #include "tools/media/MediaDates.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/Command.h"
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/writers/WriteReport.h"
 #include "service/MediaService.h"
 

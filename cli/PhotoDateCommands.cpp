@@ -6,9 +6,9 @@
 #include "cli/DevicePhotos.h"
 #include "cli/Options.h"
 
+#include "core/DateText.h"
 #include "photo/PhotoDates.h"
 #include "photo/PhotoEdit.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QJsonArray>

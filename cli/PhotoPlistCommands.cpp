@@ -4,11 +4,11 @@
 
 #include "cli/Command.h"
 
+#include "core/DateText.h"
 #include "photo/PhotoFields.h"
 #include "photo/PhotoGps.h"
 #include "photo/PhotoPlist.h"
 #include "platform/image/ImageSource.h"
-#include "tools/DateText.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -16,8 +16,8 @@
 #include "cli/MediaRecords.h"
 #include "cli/VideoBatch.h"
 
-#include "library/IKImageItem.h"
-#include "library/MediaKinds.h"
+#include "core/IKImageItem.h"
+#include "core/MediaKinds.h"
 #include "platform/NativePath.h"
 #include "processing/VideoJob.h"
 #include "service/MediaService.h"

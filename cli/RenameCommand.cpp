@@ -5,10 +5,10 @@
 
 #include "cli/Command.h"
 
+#include "core/DateText.h"
 #include "library/MediaImporter.h"
 #include "platform/FileDates.h"
 #include "tools/BatchRename.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -13,6 +13,7 @@
 #include "cli/MediaRecords.h"
 #include "platform/media/ExportTypes.h"
 #include "platform/media/Exporter.h"
+#include "platform/media/FileTypes.h"
 
 #include "metadata/writers/ArtworkBytes.h"
 #include "platform/NativePath.h"
@@ -26,31 +27,17 @@
 
 namespace {
 
-struct TypeName {
-    const char *name;
-    const char *fileType;
-};
-constexpr TypeName kTypes[] = {
-    {"mp4", media::AVFileTypeMPEG4},
-    {"mov", media::AVFileTypeQuickTimeMovie},
-    {"m4v", media::AVFileTypeAppleM4V},
-    {"m4a", media::AVFileTypeAppleM4A},
-};
-
+// The rewrite copies ISO files box by box: only the ISO types of the file-type table, by their
+// short names ("mp4", "mov", "m4v", "m4a").
 QString fileTypeFor(const QString &name) {
-    for (const TypeName &t : kTypes) {
-        if (name == QLatin1String(t.name))
-            return QLatin1String(t.fileType);
-    }
-    return {};
+    const media::FileType *type = media::fileTypeNamed(name);
+    return type && type->iso ? QLatin1String(type->id) : QString();
 }
 
+// The ISO type the output's name says, MPEG-4 for any other name.
 QString typeFromExtension(const QString &path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"m4b")
-        return fileTypeFor(QStringLiteral("m4a"));
-    const QString type = fileTypeFor(suffix);
-    return type.isEmpty() ? QLatin1String(media::AVFileTypeMPEG4) : type;
+    const media::FileType *type = media::fileTypeForOutput(path);
+    return type && type->iso ? QLatin1String(type->id) : QLatin1String(media::AVFileTypeMPEG4);
 }
 
 // The identifier in its one spelling ("itsk/%a9nam" and "itsk/%A9nam" name the same item).

@@ -7,7 +7,7 @@
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "platform/NativePath.h"

@@ -7,7 +7,7 @@
 #include "metadata/writers/WriterContext.h"
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
-#include "tools/XmpImport.h"
+#include "tools/media/XmpImport.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

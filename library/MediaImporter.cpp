@@ -1,7 +1,7 @@
 #include "library/MediaImporter.h"
 
+#include "core/MediaKinds.h"
 #include "library/FolderWalk.h"
-#include "library/MediaKinds.h"
 #include "metadata/aiff/AiffReading.h"
 #include "metadata/mp3/Mp3Reading.h"
 #include "metadata/video/VideoReading.h"

@@ -1,7 +1,7 @@
 #include "library/MediaList.h"
 
+#include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
-#include "library/MediaKinds.h"
 #include "platform/NativePath.h"
 #include "platform/index/MetadataIndex.h"
 
@@ -156,10 +156,10 @@ void importDroppedUrls(const QList<QUrl> &droppedUrls, MediaList &list) {
         if (!MetadataIndex::attributes(path))
             break;
         auto record = std::make_shared<IKImageItem>();
-        const QString extension = QFileInfo(path).suffix();
-        if (MediaKinds::audioExtensionIndex(extension) >= 0)
+        const MediaKinds::FileKind kind = MediaKinds::classify(path, MediaKinds::Look::NameOnly);
+        if (kind.isAudio())
             record->setFileType(QStringLiteral("Audio"));
-        else if (MediaKinds::videoExtensionIndex(extension) >= 0)
+        else if (kind.isVideo())
             record->setFileType(QStringLiteral("Movie"));
         record->setFileName(QFileInfo(path).fileName());
         record->setFilePath(path);

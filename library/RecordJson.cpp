@@ -1,7 +1,7 @@
 #include "library/RecordJson.h"
 
+#include "core/DateText.h"
 #include "metadata/ReadingTable.h"
-#include "tools/DateText.h"
 
 #include <QJsonArray>
 

@@ -1,10 +1,10 @@
 #include "metadata/FileFacts.h"
 
-#include "library/IKImageItem.h"
-#include "library/MediaKinds.h"
+#include "core/DateText.h"
+#include "core/IKImageItem.h"
+#include "core/MediaKinds.h"
 #include "platform/FileDates.h"
 #include "platform/index/MetadataIndex.h"
-#include "tools/DateText.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "metadata/Location.h"
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 
 namespace Location {
 

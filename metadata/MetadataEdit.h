@@ -1,6 +1,7 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
+#include "core/MetadataField.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,70 +15,12 @@ namespace panes {
 class PaneEditState;
 }
 
-// One vocabulary of metadata fields for every container, and the edit a save carries: the
+// The edit a save carries, in the field vocabulary of core/MetadataField.h: the
 // fields the user changed, the artwork dropped, the created date typed. The panes produce an
 // edit, the command line builds one from its options, and the save writes it into every
 // selected file in that file's own container form.
 namespace metadata {
 
-enum class MetadataField {
-    Title,
-    Subtitle,
-    Artist,
-    Album,
-    AlbumArtist,
-    Track,
-    Composer,
-    Director,
-    Actor,
-    Producer,
-    RecordingDate, // the audio pane's record date, the video pane's shoot date
-    ReleaseYear,
-    Publisher,
-    Copyright,
-    Keywords,
-    Description,
-    Band,
-    Comments,
-    Lyrics,
-    Latitude,
-    Longitude,
-    Altitude,
-};
-
-// The container forms a save writes; each selected file is written in one of them.
-enum class Container {
-    Id3,        // MP3 files: ID3v2.3 frames
-    Mpeg4Audio, // M4A, M4B, M4R: iTunes items
-    Vorbis,     // FLAC: the Vorbis comment
-    RiffWave,   // WAV: RIFF INFO, the rest in an ID3 chunk
-    Aiff,       // AIFF: text chunks, the rest in an ID3 chunk
-    OtherAudio, // Ogg and the other audio kinds, in their own tag format through TagLib
-    Video,      // MP4, MOV, M4V: the video pane's items
-    Mxf,        // MXF: a dated copy, no metadata
-};
-inline constexpr int kContainerCount = 8;
-
-// The facts of one field: how it is labelled, which pane field shows it, its plain name (the
-// command line's option "--<name>" in dashed form, and the JSON key of its record field), and
-// where each container keeps it; a null identifier is a field that container cannot hold.
-struct FieldFacts {
-    MetadataField field;
-    const char *label;                        // "Album Artist"
-    const char *name;                         // "albumArtist"
-    const char *option;                       // "--album-artist"
-    const char *audioOutlet;                  // the audio pane's text field, or null
-    const char *videoOutlet;                  // the video pane's text field, or null
-    const char *identifiers[kContainerCount]; // by Container
-};
-
-std::span<const FieldFacts> fieldTable();
-const FieldFacts &factsOf(MetadataField field);
-const FieldFacts *fieldOfOption(const QString &option);
-// Where `container` keeps the field ("TPE2", "aART" ...), or null when it cannot hold it.
-const char *identifierIn(MetadataField field, Container container);
-// "ID3", "RIFF INFO", ...: the container as a report names it.
-QString containerName(Container container);
 // The container form a file is written in, by its path (its extension, as the save routes it);
 // none for files no save writes.
 std::optional<Container> containerOf(const QString &path);

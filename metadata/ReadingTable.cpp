@@ -1,6 +1,6 @@
 #include "metadata/ReadingTable.h"
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/Location.h"
 
 #include <QStringDecoder>
@@ -147,10 +147,18 @@ QImage artworkImage(const QByteArray &bytes) {
 
 void readItems(std::span<const ReadingRow> rows, const media::MetadataItemList &items,
                IKImageItem &record, ReadingOptions options) {
+    bool seenId3Comment = false;
     for (const media::MetadataItem &item : items) {
         const ReadingRow *row = rowFor(rows, item.identifier(), options.excludedIdentifiers);
         if (!row)
             continue;
+        // The comment of an ID3 tag is its first COMM frame without description, the one a save
+        // edits; described ones ("iTunNORM", "Notiz") and further languages are other frames.
+        if (item.keySpace == QLatin1String(media::KeySpace::ID3) && item.key == "COMM") {
+            if (!item.description.isEmpty() || seenId3Comment)
+                continue;
+            seenId3Comment = true;
+        }
         switch (row->target) {
         case Target::Id3Picture:
             setPicture(record, id3PictureBytes(item));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/DateText.h"
 #include "platform/media/MetadataItem.h"
-#include "tools/DateText.h"
 
 #include <QImage>
 

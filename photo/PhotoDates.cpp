@@ -1,9 +1,9 @@
 #include "photo/PhotoDates.h"
 
+#include "core/DateText.h"
 #include "metadata/writers/OutputFile.h"
 #include "platform/FileDates.h"
 #include "platform/image/ImageSource.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/DateShift.h"
 #include "photo/PhotoWriter.h"
-#include "tools/DateShift.h"
 
 #include <QDateTime>
 #include <QString>

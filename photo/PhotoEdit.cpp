@@ -1,8 +1,8 @@
 #include "photo/PhotoEdit.h"
 
+#include "core/DateText.h"
 #include "photo/PhotoDates.h"
 #include "platform/image/ImageSource.h"
-#include "tools/DateText.h"
 
 namespace photo {
 namespace {

@@ -1,10 +1,10 @@
 #include "photo/PhotoFields.h"
 
-#include "library/MediaKinds.h"
+#include "core/DateText.h"
+#include "core/MediaKinds.h"
 #include "photo/PropertyTree.h"
 #include "platform/FileDates.h"
 #include "platform/image/GpsValues.h"
-#include "tools/DateText.h"
 
 #include <QFileInfo>
 

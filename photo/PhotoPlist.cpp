@@ -1,12 +1,12 @@
 #include "photo/PhotoPlist.h"
 
+#include "core/DateText.h"
 #include "photo/PhotoEdit.h"
 #include "photo/PhotoFields.h"
 #include "photo/PhotoGps.h"
 #include "platform/image/ImageSource.h"
 #include "platform/image/MetadataCarry.h"
 #include "platform/plist/PropertyList.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFileInfo>

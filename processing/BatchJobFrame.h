@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/Workspace.h"
 #include "platform/media/Exporter.h"
 #include "processing/BatchRun.h"

@@ -1,10 +1,11 @@
 #include "processing/OutputPaths.h"
 
-#include "library/IKImageItem.h"
-#include "platform/FolderMirror.h"
+#include "core/FolderMirror.h"
+#include "core/IKImageItem.h"
 #include "platform/NativePath.h"
 #include "platform/StagedFile.h"
 #include "platform/media/ExportTypes.h"
+#include "platform/media/FileTypes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,24 +25,12 @@ QString stemOf(const IKImageItem &item) {
     return dot > 0 ? name.left(dot) : name;
 }
 
-struct ExtensionType {
-    const char *extension;
-    const char *fileType;
-};
-
-constexpr ExtensionType kFileTypes[] = {
-    {"mp4", media::AVFileTypeMPEG4},
-    {"mpeg", media::AVFileTypeMPEG4},
-    {"m4v", media::AVFileTypeAppleM4V},
-    {"mov", media::AVFileTypeQuickTimeMovie},
-};
-
-// Containers a compressed video can be written in under its own extension; any other source
-// (an MPEG program stream, FLV, WMV ...) is compressed into an MP4 file of its stem.
+// Containers a compressed video can be written in under its own extension (the video types of
+// the file-type table); any other source (an MPEG program stream, FLV, WMV ...) is compressed
+// into an MP4 file of its stem.
 bool keepsItsContainer(const QString &path) {
-    static const QStringList kWritable = {u"mp4"_qs, u"mov"_qs, u"qt"_qs, u"m4v"_qs,  u"3gp"_qs,
-                                          u"3g2"_qs, u"mkv"_qs, u"ts"_qs, u"m2ts"_qs, u"avi"_qs};
-    return kWritable.contains(QFileInfo(path).suffix().toLower());
+    const media::FileType *type = media::fileTypeCarrying(path);
+    return type && type->video;
 }
 
 } // namespace
@@ -81,11 +70,8 @@ QString extractOutputPath(const IKImageItem &item, const QString &storage) {
 }
 
 QString outputFileTypeForPath(const QString &path) {
-    const QString extension = QFileInfo(path).suffix();
-    for (const ExtensionType &entry : kFileTypes)
-        if (extension.compare(QLatin1String(entry.extension), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(entry.fileType);
-    return {};
+    const media::FileType *type = media::fileTypeForOutput(path);
+    return type && type->iso && type->video ? QString::fromLatin1(type->id) : QString();
 }
 
 bool isSameFile(const QString &sourcePath, const QString &outputPath) {

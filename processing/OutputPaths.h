@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/NativePath.h"
 
 #include <QList>
@@ -28,8 +28,10 @@ QString convertOutputPath(const IKImageItem &item, const QString &storage,
 // Extract audio: storage/stem.m4a, always in the storage location itself.
 QString extractOutputPath(const IKImageItem &item, const QString &storage);
 
-// The file-type rule: "mp4" or "MPEG" give AVFileTypeMPEG4, "m4v" AVFileTypeAppleM4V, "mov"
-// AVFileTypeQuickTimeMovie (any letter case); any other extension leaves the type unset (empty).
+// The file-type rule: the ISO video type the output's extension names in the file-type table
+// (platform/media/FileTypes.h), any letter case: "mp4", "3gp" or "MPEG" give AVFileTypeMPEG4,
+// "m4v" AVFileTypeAppleM4V, "mov" or "qt" AVFileTypeQuickTimeMovie; any other extension leaves
+// the type unset (empty), and the export chooses by the name.
 QString outputFileTypeForPath(const QString &path);
 
 // True when writing `outputPath` would remove or overwrite `sourcePath` (same file, also through

@@ -1,6 +1,6 @@
 #include "processing/VideoEditJobs.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "platform/Log.h"
 #include "platform/media/ExportTypes.h"
 #include "processing/VideoJobs.h"
@@ -131,7 +131,7 @@ QString mergeOutputPath(const QList<const IKImageItem *> &clips, const QString &
     if (clips.isEmpty())
         return {};
     const auto lastVideo = std::find_if(clips.rbegin(), clips.rend(), [](const IKImageItem *item) {
-        return MediaKinds::videoExtensionIndex(QFileInfo(item->filePath()).suffix()) >= 0;
+        return MediaKinds::classify(item->filePath(), MediaKinds::Look::NameOnly).isVideo();
     });
     const IKImageItem &named = lastVideo != clips.rend() ? **lastVideo : *clips.last();
     QString extension = QFileInfo(nameOf(named)).suffix();

@@ -1,6 +1,6 @@
 #include "processing/VideoJobs.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "platform/Log.h"
 #include "platform/media/ExportTypes.h"
 
@@ -36,7 +36,7 @@ void startExport(const QString &source, const QString &output, const QString &pr
 // A video by its name whose bytes are another kind ("clip.mp4 is a WAV file named .mp4") is
 // refused and reported.
 bool refuseMislabelled(const IKImageItem &item, BatchContext &context) {
-    const QString reason = MediaKinds::mislabelledReason(item.filePath());
+    const QString reason = MediaKinds::classify(item.filePath()).mislabelled;
     if (reason.isEmpty())
         return false;
     Log::line(QStringLiteral("Export failed: %1").arg(reason));
@@ -47,7 +47,7 @@ bool refuseMislabelled(const IKImageItem &item, BatchContext &context) {
 } // namespace
 
 bool isVideoItem(const IKImageItem &item) {
-    return MediaKinds::videoExtensionIndex(QFileInfo(item.filePath()).suffix()) >= 0;
+    return MediaKinds::classify(item.filePath(), MediaKinds::Look::NameOnly).isVideo();
 }
 
 // Refuses an output that would replace a file of the list (the storage location may hold the

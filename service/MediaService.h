@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "library/MediaImporter.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/WriteReport.h"

@@ -1,8 +1,8 @@
 #include "tools/FileNameDate.h"
 
+#include "core/DateText.h"
 #include "platform/Log.h"
 #include "tools/DateDetector.h"
-#include "tools/DateText.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "tools/RenameNames.h"
 
-#include "library/IKImageItem.h"
+#include "core/DateText.h"
+#include "core/IKImageItem.h"
 #include "platform/FileDates.h"
 #include "platform/SafeName.h"
-#include "tools/DateText.h"
 
 #include <array>
 

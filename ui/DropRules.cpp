@@ -1,6 +1,6 @@
 #include "ui/DropRules.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 
 #include <QFileInfo>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "metadata/lists/MetadataList.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "metadata/lists/ExportOutput.h"
 #include "platform/NativePath.h"
 #include "platform/plist/PropertyList.h"

@@ -23,28 +23,44 @@ bool hasFrame(const QList<id3::Frame> &frames, const QByteArray &id) {
     return false;
 }
 
+// Comments and lyrics are told apart by language and description: an edit replaces the first
+// one (the one a reader shows) and keeps the others, a German comment beside the English one.
+bool isLanguageFrame(const QByteArray &id) {
+    return id == "COMM" || id == "USLT";
+}
+
 // Sets (or removes, for an empty text) one frame: the first frame it replaces keeps its place
-// and, for COMM, its language; further frames of that kind go; a new frame goes at the end.
+// and, for COMM and USLT, its language and description; further frames of that kind go (for
+// COMM and USLT only those of the same language and description); a new frame goes at the end.
 void apply(QList<id3::Frame> &frames, const FrameEdit &edit) {
     qsizetype at = -1;
     QByteArray language;
+    QString description;
+    const bool byLanguage = isLanguageFrame(edit.id);
     for (qsizetype i = 0; i < frames.size();) {
-        if (matches(frames[i], edit.id)) {
-            if (at < 0) {
-                at = i;
-                language = frames[i].language;
-            }
-            frames.removeAt(i);
-        } else {
+        if (!matches(frames[i], edit.id)) {
             ++i;
+            continue;
         }
+        if (at < 0) {
+            at = i;
+            language = frames[i].language;
+            description = frames[i].description;
+        } else if (byLanguage &&
+                   (frames[i].language != language || frames[i].description != description)) {
+            ++i;
+            continue;
+        }
+        frames.removeAt(i);
     }
     if (edit.text.isEmpty())
         return;
     id3::Frame frame = id3::Frame::textFrame(edit.id, edit.text);
     frame.encoding = id3::TextEncoding::Utf16;
-    if (edit.id == "COMM")
+    if (byLanguage) {
         frame.language = language.size() == 3 ? language : QByteArrayLiteral("eng");
+        frame.description = description;
+    }
     if (at < 0)
         frames.append(frame);
     else

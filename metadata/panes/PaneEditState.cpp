@@ -1,6 +1,6 @@
 #include "metadata/panes/PaneEditState.h"
 
-#include "tools/DateText.h"
+#include "core/DateText.h"
 
 #include <QHash>
 

@@ -5,7 +5,7 @@
 #include "platform/media/Asset.h"
 #include "platform/media/Identifiers.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 
 #include <QFileInfo>
 

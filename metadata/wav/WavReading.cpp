@@ -1,9 +1,9 @@
 #include "metadata/wav/WavReading.h"
 
+#include "core/DateText.h"
 #include "metadata/FileFacts.h"
 #include "metadata/ReadingTable.h"
 #include "platform/Log.h"
-#include "tools/DateText.h"
 
 namespace metadata::wav {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/audio/AudioFile.h"
 
 // The reader of WAV, FLAC and AU files: file facts and index facts as the general audio reader,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/panes/PaneEditState.h"
 #include "metadata/writers/WriterContext.h"
 

@@ -1,12 +1,12 @@
 #include "metadata/writers/OutputFile.h"
 
+#include "core/DateText.h"
+#include "core/FolderMirror.h"
 #include "platform/FileDates.h"
-#include "platform/FolderMirror.h"
 #include "platform/Log.h"
 #include "platform/NativePath.h"
 #include "platform/SafeName.h"
 #include "platform/StagedFile.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "platform/media/ExportTypes.h"
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/writers/WriterContext.h"
 #include "platform/StagedFile.h"
 

@@ -1,6 +1,6 @@
 #include "metadata/writers/SaveDispatcher.h"
 
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/AudioTagWriters.h"
 #include "metadata/writers/M4aAudioWriter.h"

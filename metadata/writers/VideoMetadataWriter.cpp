@@ -1,5 +1,6 @@
 #include "metadata/writers/VideoMetadataWriter.h"
 
+#include "core/DateText.h"
 #include "metadata/Location.h"
 #include "metadata/ReadingTable.h"
 #include "metadata/writers/ArtworkBytes.h"
@@ -9,7 +10,6 @@
 #include "platform/media/Identifiers.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/MetadataBoxes.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFile>

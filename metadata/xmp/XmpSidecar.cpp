@@ -1,8 +1,8 @@
 #include "metadata/xmp/XmpSidecar.h"
 
+#include "core/DateText.h"
 #include "platform/NativePath.h"
 #include "platform/image/XmpPacket.h"
-#include "tools/DateText.h"
 
 #include <QRegularExpression>
 

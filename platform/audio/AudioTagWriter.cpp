@@ -22,6 +22,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QMap>
 #include <QSet>
 
@@ -479,6 +481,19 @@ std::unique_ptr<TagLib::FLAC::Picture> flacPicture(const TagPicture &picture) {
     p->setType(TagLib::FLAC::Picture::FrontCover);
     p->setMimeType(toTag(picture.mimeType));
     p->setData(toVector(picture.data));
+    // The picture block states the image's size and colour depth; readers that lay out covers
+    // before decoding them rely on it. Only the header is read.
+    QBuffer buffer;
+    buffer.setData(picture.data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        p->setWidth(size.width());
+        p->setHeight(size.height());
+        const QImage::Format format = reader.imageFormat();
+        if (format != QImage::Format_Invalid)
+            p->setColorDepth(int(QImage::toPixelFormat(format).bitsPerPixel()));
+    }
     return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ffmpeg/PresetTable.h"
 #include "platform/media/ExportTypes.h"
+#include "platform/media/FileTypes.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -59,7 +60,7 @@ namespace {
 
 const AVOutputFormat *chooseMuxer(const TranscodeJob &job, QString *error) {
     if (!job.fileType.isEmpty()) {
-        const ContainerFormat *container = containerFormat(job.fileType);
+        const FileType *container = fileTypeWithId(job.fileType);
         if (!container) {
             *error = QStringLiteral("unsupported output file type %1").arg(job.fileType);
             return nullptr;

@@ -28,28 +28,12 @@ constexpr EncodingPreset kPresets[] = {
     {AVAssetExportPresetAppleM4A, false, 0, 0, 0, "", "", 192000, 2},
 };
 
-// Output file types and their muxers. The "ipod" muxer writes the M4V / M4A brands the Apple
-// players look for; "mp4" writes isom/mp41, "mov" the QuickTime brand.
-constexpr ContainerFormat kContainers[] = {
-    {AVFileTypeMPEG4, "mp4"},       {AVFileTypeQuickTimeMovie, "mov"},
-    {AVFileTypeAppleM4V, "ipod"},   {AVFileTypeAppleM4A, "ipod"},
-    {FileTypeMatroska, "matroska"}, {FileTypeMPEG2TransportStream, "mpegts"},
-    {FileTypeAVI, "avi"},
-};
-
 } // namespace
 
 const EncodingPreset *encodingPreset(const QString &name) {
     for (const EncodingPreset &preset : kPresets)
         if (name == QLatin1String(preset.name))
             return &preset;
-    return nullptr;
-}
-
-const ContainerFormat *containerFormat(const QString &fileType) {
-    for (const ContainerFormat &format : kContainers)
-        if (fileType == QLatin1String(format.fileType))
-            return &format;
     return nullptr;
 }
 

@@ -21,13 +21,6 @@ struct EncodingPreset {
 // The preset of that name, or null when it is not a re-encoding preset.
 const EncodingPreset *encodingPreset(const QString &name);
 
-// How one output file type is written.
-struct ContainerFormat {
-    const char *fileType; // AVFileTypeMPEG4 ...
-    const char *muxer;    // libavformat muxer name
-};
-
-// The container written for `fileType`, or null when the type is not one of ours.
-const ContainerFormat *containerFormat(const QString &fileType);
+// The muxer of each output file type is in the file-type table (platform/media/FileTypes.h).
 
 } // namespace media::ffmpeg

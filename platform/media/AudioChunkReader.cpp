@@ -59,6 +59,8 @@ MetadataItem id3Item(const id3::Frame &frame) {
         item.value = frame.text;
         if (!frame.language.isEmpty())
             item.extendedLanguageTag = QString::fromLatin1(frame.language);
+        if (frame.id == "COMM" || frame.id == "USLT")
+            item.description = frame.description;
     } else {
         item.value = frame.data;
     }

@@ -1,7 +1,7 @@
 #include "platform/media/ExportCheck.h"
 
 #include "platform/media/ByteSource.h"
-#include "platform/media/ExportTypes.h"
+#include "platform/media/FileTypes.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/MetadataBoxes.h"
 
@@ -14,14 +14,6 @@ namespace {
 constexpr std::uint32_t kTrak = fourcc("trak");
 constexpr std::uint32_t kUuid = fourcc("uuid");
 constexpr std::uint64_t kCompared = 4096; // bytes compared at each end of a track
-
-bool isIsoFileType(const QString &fileType) {
-    for (const char *type :
-         {AVFileTypeMPEG4, AVFileTypeQuickTimeMovie, AVFileTypeAppleM4V, AVFileTypeAppleM4A})
-        if (fileType == QLatin1String(type))
-            return true;
-    return false;
-}
 
 // What a track's sample tables say about its media data.
 struct TrackSamples {

@@ -4,6 +4,7 @@
 #include "platform/StagedFile.h"
 #include "platform/media/ByteSource.h"
 #include "platform/media/ExportCheck.h"
+#include "platform/media/FileTypes.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/PassthroughWriter.h"
 #include "platform/media/StagedOutput.h"
@@ -64,37 +65,8 @@ std::atomic<int> gEncodesOutstanding{0};
 // The file type an output path names when the caller set none; empty for an extension ClipHarbor
 // cannot write (an MPEG-4 file named .wmv would mislead every other program).
 QString fileTypeForExtension(const QString &path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"mkv")
-        return QLatin1String(FileTypeMatroska);
-    if (suffix == u"ts" || suffix == u"m2ts")
-        return QLatin1String(FileTypeMPEG2TransportStream);
-    if (suffix == u"avi")
-        return QLatin1String(FileTypeAVI);
-    if (suffix == u"mov" || suffix == u"qt")
-        return QLatin1String(AVFileTypeQuickTimeMovie);
-    if (suffix == u"m4v")
-        return QLatin1String(AVFileTypeAppleM4V);
-    if (suffix == u"m4a" || suffix == u"m4b")
-        return QLatin1String(AVFileTypeAppleM4A);
-    if (suffix == u"mp4" || suffix == u"mpeg" || suffix == u"3gp" || suffix == u"3g2")
-        return QLatin1String(AVFileTypeMPEG4);
-    return {};
-}
-
-bool isIsoFileType(const QString &fileType) {
-    for (const char *type :
-         {AVFileTypeMPEG4, AVFileTypeQuickTimeMovie, AVFileTypeAppleM4V, AVFileTypeAppleM4A})
-        if (fileType == QLatin1String(type))
-            return true;
-    return false;
-}
-
-bool isOtherContainer(const QString &fileType) {
-    for (const char *type : {FileTypeMatroska, FileTypeMPEG2TransportStream, FileTypeAVI})
-        if (fileType == QLatin1String(type))
-            return true;
-    return false;
+    const FileType *type = fileTypeForOutput(path);
+    return type ? QLatin1String(type->id) : QString();
 }
 
 bool isIsoSource(const QString &path) {
@@ -309,7 +281,7 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
                         .arg(QFileInfo(s.outputPath).suffix());
             return ExportStatus::Failed;
         }
-        if (!isIsoFileType(fileType) && !isOtherContainer(fileType)) {
+        if (!fileTypeWithId(fileType)) {
             error = QStringLiteral("unknown output file type %1").arg(fileType);
             return ExportStatus::Failed;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/media/BoxWriter.h"
 #include "platform/media/ExportTypes.h"
+#include "platform/media/FileTypes.h"
 #include "platform/media/Identifiers.h"
 #include "platform/media/MetadataValues.h"
 
@@ -296,9 +297,8 @@ constexpr CommonKeyRow kCommonKeys[] = {
 };
 
 bool usesItunesList(const QString &fileType) {
-    return fileType == QLatin1String(AVFileTypeMPEG4) ||
-           fileType == QLatin1String(AVFileTypeAppleM4V) ||
-           fileType == QLatin1String(AVFileTypeAppleM4A);
+    const FileType *type = fileTypeWithId(fileType);
+    return type && type->itunesItems;
 }
 
 bool isEmptyValue(const QVariant &value) {

@@ -33,6 +33,9 @@ struct MetadataItem {
     QString dataType;
     // BCP 47 tag such as "en" or "fr-FR"; empty when the item names no language.
     QString extendedLanguageTag;
+    // The content description of an ID3 comment or lyrics frame ("iTunNORM", "Notiz"); empty for
+    // the plain comment a tagger shows.
+    QString description;
 
     // "itsk/%A9nam", "mdta/com.apple.quicktime.creationdate", "common/title", "id3/TIT2".
     QString identifier() const;

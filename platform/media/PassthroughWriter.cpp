@@ -2,7 +2,7 @@
 
 #include "platform/media/BoxWriter.h"
 #include "platform/media/ByteSource.h"
-#include "platform/media/ExportTypes.h"
+#include "platform/media/FileTypes.h"
 #include "platform/media/IsoFile.h"
 #include "platform/media/MetadataBoxes.h"
 
@@ -48,41 +48,27 @@ CopyStrategy strategyFromEnvironment() {
 
 std::atomic<CopyStrategy> gStrategy{strategyFromEnvironment()};
 
-struct Brands {
-    const char *fileType;
-    const char *major;
-    std::uint32_t minor;
-    const char *compatible[4];
-};
-constexpr Brands kBrands[] = {
-    {AVFileTypeMPEG4, "mp42", 0, {"mp42", "isom", nullptr, nullptr}},
-    {AVFileTypeQuickTimeMovie, "qt  ", 0, {"qt  ", nullptr, nullptr, nullptr}},
-    {AVFileTypeAppleM4V, "M4V ", 1, {"M4V ", "M4A ", "mp42", "isom"}},
-    {AVFileTypeAppleM4A, "M4A ", 0, {"M4A ", "mp42", "isom", nullptr}},
-};
-
 std::uint32_t code(const char *s) {
     return (std::uint32_t(std::uint8_t(s[0])) << 24) | (std::uint32_t(std::uint8_t(s[1])) << 16) |
            (std::uint32_t(std::uint8_t(s[2])) << 8) | std::uint32_t(std::uint8_t(s[3]));
 }
 
 bool fileTypeBox(const QString &fileType, QByteArray *box) {
-    for (const Brands &b : kBrands) {
-        if (fileType != QLatin1String(b.fileType))
-            continue;
-        BoxWriter w;
-        w.begin(kFtyp);
-        w.fourcc(code(b.major));
-        w.u32(b.minor);
-        for (const char *c : b.compatible) {
-            if (c)
-                w.fourcc(code(c));
-        }
-        w.end();
-        *box = w.take();
-        return true;
+    const FileType *type = fileTypeWithId(fileType);
+    if (!type || !type->iso)
+        return false;
+    const FileTypeBrands &b = type->brands;
+    BoxWriter w;
+    w.begin(kFtyp);
+    w.fourcc(code(b.major));
+    w.u32(b.minor);
+    for (const char *c : b.compatible) {
+        if (c)
+            w.fourcc(code(c));
     }
-    return false;
+    w.end();
+    *box = w.take();
+    return true;
 }
 
 // One chunk offset table of the movie, and the offsets it holds.

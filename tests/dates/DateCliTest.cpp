@@ -1,12 +1,12 @@
 // clipharbor-cli change-date, copy and date-from-name on media made by ffmpeg, read back by
 // exiftool and stat. Each test runs in three time zones: a typed date is local time, so the
 // file's date text and its modification time both say what was typed.
+#include "core/DateText.h"
 #include "library/MediaImporter.h"
 #include "platform/FileDates.h"
 #include "platform/Workspace.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
-#include "tools/DateText.h"
 #include "tools/media/MediaDates.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
+#include "core/DateText.h"
 #include "tools/DateDetector.h"
-#include "tools/DateText.h"
 #include "tools/FileNameDate.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The media list's date window and Dates menu on the offscreen platform, over real clips; the
 // copies are read back by exiftool and their file dates by stat.
 #include "app/MediaDateWindow.h"
+#include "core/DateText.h"
 #include "library/MediaImporter.h"
 #include "platform/FileDates.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
-#include "tools/DateText.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
 

@@ -1,6 +1,6 @@
 // The identifier tables of the video and audio readers, on hand-built item lists.
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/Location.h"
 #include "metadata/aiff/AiffReading.h"
 #include "metadata/mp3/Mp3Reading.h"

@@ -126,6 +126,9 @@ const RoundTripCase kRoundTrips[] = {
     {"v23", "artistlab", "Künstlerin", "TPE1", {}, {}},
     {"v23", "ablumAristlab", "Various Artists", "TPE2", {}, {}},
     {"v22", "commentslab", "Ein neuer Kommentar", "COMM::eng", {}, {}},
+    // Comments in other languages and described comments stay beside the edited one.
+    // (mutagen writes the French plain comment first, so it is the one shown and edited).
+    {"v24", "commentslab", "Ein neuer Kommentar", "COMM::fra", {}, {}},
     {"v1only", "titlelab", "Titel", "TIT2", {}, {u"COMM:ID3v1 Comment:eng=COMM::eng"_qs}},
     {"tails", "composerlab", "Komponist", "TCOM", {u"USLT::eng"_qs}, {}},
     {"tails", "titlelab", "Neuer Titel", "TIT2", {u"USLT::eng"_qs}, {}},
@@ -306,4 +309,11 @@ TEST_F(Mp3Tags, FileOfAnotherKindNamedMp3IsRefused) {
     remove(path);
     EXPECT_TRUE(failure().contains(u"is an MPEG-4 file named .mp3"_qs)) << failure().toStdString();
     EXPECT_EQ(storageEntries(), QStringList());
+}
+
+TEST_F(Mp3Tags, ThePaneShowsThePlainCommentASaveEdits) {
+    // The file's frames in order: the French plain comment, a described German one, the English
+    // plain comment and an iTunes "iTunNORM" comment. The first plain one is the comment.
+    const IKImageItemPtr item = metadata::mp3::readMp3File(make(u"v24"_qs));
+    EXPECT_EQ(item->fileComments(), u"Un commentaire");
 }

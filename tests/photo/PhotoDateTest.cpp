@@ -2,11 +2,11 @@
 // against exiftool and the file dates, in UTC and in Tokyo: what was asked changed, every other
 // tag equal, the picture data equal, the sources unchanged, bad values refused with nothing
 // written.
+#include "core/DateText.h"
 #include "photo/PhotoDates.h"
 #include "platform/FileDates.h"
 #include "tests/photo/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // The photo date windows, the Dates menu's copies and the edit view's Apply on the offscreen
 // platform, over the photo browser's selection; exiftool and the file dates as the readers.
 #include "app/PhotoBrowserModel.h"
+#include "core/DateText.h"
 #include "platform/FileDates.h"
 #include "platform/image/ImageSource.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/photo/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
-#include "tools/DateText.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
 

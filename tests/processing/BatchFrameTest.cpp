@@ -1,6 +1,6 @@
 // The batch job frame and the Compress, Convert and Extract audio jobs, with a recording
 // exporter in the media engine's place and a recording workspace for the reveals.
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/Log.h"
 #include "platform/StagedFile.h"
 #include "platform/Workspace.h"

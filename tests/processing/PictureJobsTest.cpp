@@ -2,7 +2,7 @@
 // batch frame and the FFmpeg module, read back from the files' own bytes (the GIF's blocks, the
 // JPEG signature) and with Qt's image readers.
 #include "processing/PictureJobs.h"
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
 #include "processing/VideoEditJobs.h"

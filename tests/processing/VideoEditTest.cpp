@@ -2,7 +2,7 @@
 // ffmpeg-made clips, read back with ffprobe and the ffmpeg tool. The clips show four coloured
 // quadrants (red, green, blue, yellow from the top left) over a 1 kHz tone, so the corners of a
 // picture tell its orientation and the zero crossings of the sound its pitch.
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
 #include "processing/VideoEditJobs.h"

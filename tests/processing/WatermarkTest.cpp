@@ -3,7 +3,7 @@
 // mark must be and beside it. Also the mark's drawing alone: its clipping to the frame and the
 // refused settings.
 #include "processing/Watermark.h"
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/Workspace.h"
 #include "tests/processing/MediaProbe.h"
 #include "tests/support/TestSupport.h"

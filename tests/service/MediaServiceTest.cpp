@@ -1,7 +1,7 @@
 #include "service/MediaService.h"
 #include "app/MenuJobs.h"
 #include "cli/JobOptions.h"
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
 #include "tests/support/RecordingExporter.h"

@@ -1,3 +1,4 @@
+#include "core/DateText.h"
 #include "metadata/writers/OutputFile.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/VideoMetadataWriter.h"
@@ -5,7 +6,6 @@
 #include "platform/StagedFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
-#include "tools/DateText.h"
 
 #include <QCryptographicHash>
 #include <QDir>

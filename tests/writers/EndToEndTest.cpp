@@ -1,10 +1,10 @@
 // Whole saves and removals on files made by independent tools, through the media engine and the
 // command line, checked with exiftool and ffmpeg's stream hashes.
 
+#include "core/DateText.h"
 #include "platform/FileDates.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFile>

@@ -450,3 +450,31 @@ TEST_F(OwnFormatAudio, ArtworkGoesIntoTheId3ChunkOfWavAndAiff) {
         EXPECT_EQ(text(dump(output(QString::fromLatin1(name)))), text(expected));
     }
 }
+
+TEST_F(OwnFormatAudio, FlacCoverStatesTheSizeAndDepthOfItsPicture) {
+    if (!testsupport::haveTool(u"metaflac"_qs))
+        GTEST_SKIP() << "metaflac is not installed";
+    const QString png = source(u"cover.png"_qs);
+    QImage picture(12, 7, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(png));
+    const QString path = source(u"a.flac"_qs);
+    ASSERT_TRUE(makeFixture(u"flac"_qs, path));
+    auto item = itemFor(path);
+    item->setFileImage(picture);
+    item->setFileImagePath(png);
+    pane = panes::PaneEditState();
+    pane.showAudioItem(*item);
+    savePaneEdits({item}, {0}, pane, context);
+    ASSERT_EQ(context.report->failureCount(), 0)
+        << context.report->lines().last().reason.toStdString();
+    const auto listed = testsupport::run(
+        u"metaflac"_qs, {u"--list"_qs, u"--block-type=PICTURE"_qs, output(u"a.flac"_qs)});
+    ASSERT_EQ(listed.exitCode, 0);
+    // The new front cover replaced the fixture's and states its size.
+    const QByteArray &text = listed.out;
+    EXPECT_EQ(text.count("type: 3 (Cover (front))"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("width: 12\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("height: 7\n"));
+    EXPECT_TRUE(text.contains("depth: 32\n"));
+}

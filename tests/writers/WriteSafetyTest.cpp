@@ -2,7 +2,6 @@
 // disk included), never replace a listed file or one the user put there, keep the source's
 // permission bits, leave no temporary file for good; files are routed by their bytes; FIFOs are
 // never opened; the command line answers in JSON and handles names that are not UTF-8.
-#include "library/MediaKinds.h"
 #include "platform/NativePath.h"
 #include "platform/StagedFile.h"
 #include "tests/support/TestSupport.h"
@@ -35,10 +34,6 @@ using testsupport::haveTool;
 using testsupport::RunResult;
 
 namespace {
-
-QByteArray b(const char *text, int length) {
-    return QByteArray(text, length);
-}
 
 // The raw names of a folder's entries (hidden ones included), as the file system has them.
 QList<QByteArray> rawEntries(const QString &folder) {
@@ -145,70 +140,6 @@ protected:
     QTemporaryDir dir;
     QString storage;
 };
-
-TEST(ContentSniff, NamesWhatTheBytesAre) {
-    struct Case {
-        QByteArray head;
-        QByteArray afterId3;
-        MediaKinds::Content content;
-    };
-    const Case kCases[] = {
-        {b("\0\0\0\x18"
-           "ftypM4A \0\0\0\0",
-           16),
-         {},
-         MediaKinds::Content::Mpeg4},
-        {b("\0\0\0\x14"
-           "ftypqt  ",
-           12),
-         {},
-         MediaKinds::Content::Mpeg4},
-        {b("\0\0\0\x08"
-           "wide\0\0\0\x10mdat",
-           16),
-         {},
-         MediaKinds::Content::Mpeg4},
-        {b("ID3\x03\0\0\0\0\0\x10", 10), b("\xFF\xFB\x90\x64", 4), MediaKinds::Content::Mp3},
-        {b("ID3\x03\0\0\0\0\0\x10", 10), b("fLaC", 4), MediaKinds::Content::Flac},
-        {b("ID3\x03\0\0\0\0\0\x10", 10), b("\xFF\xF1\x50\x80", 4), MediaKinds::Content::Adts},
-        {b("ID3\x03\0\0\0\0\0\x10", 10), {}, MediaKinds::Content::Unknown},
-        {b("\xFF\xFB\x90\x64", 4), {}, MediaKinds::Content::Mp3},
-        {b("\xFF\xF1\x50\x80", 4), {}, MediaKinds::Content::Adts},
-        {b("RIFF\x24\0\0\0WAVEfmt ", 16), {}, MediaKinds::Content::Wave},
-        {b("RIFF\x24\0\0\0AVI LIST", 16), {}, MediaKinds::Content::Avi},
-        {b("FORM\0\0\0\x20"
-           "AIFF",
-           12),
-         {},
-         MediaKinds::Content::Aiff},
-        {b("FORM\0\0\0\x20"
-           "AIFC",
-           12),
-         {},
-         MediaKinds::Content::Aiff},
-        {b("fLaC\0\0\0\x22", 8), {}, MediaKinds::Content::Flac},
-        {b("OggS\0\x02", 6), {}, MediaKinds::Content::Ogg},
-        {b("\x1A\x45\xDF\xA3\x01", 5), {}, MediaKinds::Content::Matroska},
-        {b("\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01", 12), {}, MediaKinds::Content::Mxf},
-        {b("caff\0\x01", 6), {}, MediaKinds::Content::Caf},
-        {b("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8), {}, MediaKinds::Content::Asf},
-        {b("\0\0\x01\xBA\x44", 5), {}, MediaKinds::Content::MpegProgramStream},
-        {b("just some text", 14), {}, MediaKinds::Content::Unknown},
-        {{}, {}, MediaKinds::Content::Unknown},
-    };
-    for (const Case &c : kCases)
-        EXPECT_EQ(MediaKinds::classifyBytes(c.head, c.afterId3), c.content)
-            << c.head.toHex().constData();
-
-    QByteArray transport(188 * 3 + 1, '\0');
-    for (int i = 0; i < 3; ++i)
-        transport[188 * i] = 0x47;
-    EXPECT_EQ(MediaKinds::classifyBytes(transport), MediaKinds::Content::MpegTransportStream);
-
-    EXPECT_TRUE(MediaKinds::contentFitsExtension(MediaKinds::Content::Mpeg4, "M4A"));
-    EXPECT_FALSE(MediaKinds::contentFitsExtension(MediaKinds::Content::Mpeg4, "wav"));
-    EXPECT_TRUE(MediaKinds::contentFitsExtension(MediaKinds::Content::Unknown, "wav"));
-}
 
 // A file named as one kind that is another is refused with what it is, by saves, removes and
 // the processing jobs alike; nothing is written.

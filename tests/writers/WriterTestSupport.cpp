@@ -1,9 +1,9 @@
 #include "tests/writers/WriterTestSupport.h"
 
+#include "core/DateText.h"
 #include "platform/FileDates.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/TestSupport.h"
-#include "tools/DateText.h"
 
 #include <QFile>
 #include <QFileInfo>

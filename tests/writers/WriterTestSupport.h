@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 #include "metadata/writers/WriterContext.h"
 #include "platform/media/Exporter.h"
 #include "tests/support/RecordingExporter.h"

@@ -2,7 +2,7 @@
 // beside clips made by ffmpeg, a broken sidecar next to a good one, a sidecar without a video,
 // and a link that loops back; the copies read back with exiftool.
 
-#include "tools/XmpImport.h"
+#include "tools/media/XmpImport.h"
 #include "platform/FileDates.h"
 #include "platform/image/ImageSource.h"
 #include "tests/support/TestSupport.h"

@@ -1,5 +1,6 @@
 #include "tools/media/MediaDates.h"
 
+#include "core/DateText.h"
 #include "metadata/panes/PaneEditState.h"
 #include "metadata/writers/OutputFile.h"
 #include "metadata/writers/VideoMetadataWriter.h"
@@ -8,7 +9,6 @@
 #include "platform/NativePath.h"
 #include "platform/SafeName.h"
 #include "tools/DateDetector.h"
-#include "tools/DateText.h"
 #include "tools/FileNameDate.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "library/IKImageItem.h"
+#include "core/DateShift.h"
+#include "core/IKImageItem.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriterContext.h"
-#include "tools/DateShift.h"
 
 #include <QDateTime>
 #include <QList>

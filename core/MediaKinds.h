@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// The extension lists that decide what a file is, and the size and duration texts shown in the
-// media table. AppDelegate's class-level helpers of the same names forward here.
+// What a file is (the extension lists and the signatures of its first bytes, with classify as
+// the one entry point that routes a file by its kind), and the size and duration texts shown in
+// the media table. AppDelegate's class-level helpers of the same names forward here.
 namespace MediaKinds {
 
 // Index of `extension` (without the dot, any letter case) in the list, or -1. Callers test the
@@ -46,7 +47,7 @@ enum class Content {
     Ac3,
 };
 // Reads the first bytes of `path` (never blocking: a FIFO or device is Unknown).
-Content classify(const QString &path);
+Content contentOf(const QString &path);
 // The same from the first bytes of a file; `afterId3` are the bytes that follow a leading ID3
 // tag, when the caller read them.
 Content classifyBytes(const QByteArray &head, const QByteArray &afterId3 = {});
@@ -57,6 +58,34 @@ bool contentFitsExtension(Content content, const QString &extension);
 // "a.wav is an MPEG-4 file named .wav" when the bytes of `path` are sure to be another kind than
 // its extension names; empty otherwise.
 QString mislabelledReason(const QString &path);
+
+// What the extension lists make of a name: audio first, then video, then pictures.
+enum class Category { Other, Audio, Video, Picture };
+
+// What a file is, for every place that routes files by their kind: what its name says and, when
+// its bytes were read, what they say and whether they give the name the lie.
+struct FileKind {
+    Category category = Category::Other; // by the extension lists
+    Content content = Content::Unknown;  // by the bytes; Unknown when they were not read
+    // "a.wav is an MPEG-4 file named .wav" when the bytes are sure to be another kind than the
+    // extension names (the file is then refused rather than written as the wrong kind); empty
+    // otherwise, and when the bytes were not read.
+    QString mislabelled;
+
+    bool isAudio() const { return category == Category::Audio; }
+    bool isVideo() const { return category == Category::Video; }
+    bool isPicture() const { return category == Category::Picture; }
+    bool isAudioOrVideo() const { return isAudio() || isVideo(); }
+    bool isMislabelled() const { return !mislabelled.isEmpty(); }
+};
+
+enum class Look {
+    NameOnly,       // the extension lists only: nothing is opened (listing and filtering)
+    NameAndContent, // and the first bytes (before anything is written from or into the file)
+};
+// The one entry point: the kind of `path` by its name and, with NameAndContent, by its bytes
+// (read only for an audio or video name; never blocking, as contentOf).
+FileKind classify(const QString &path, Look look = Look::NameAndContent);
 
 // "999 bytes", "1.00 KB" ... "1.00 TB": decimal units, single precision as the table has always
 // shown them.

@@ -1,4 +1,4 @@
-#include "library/IKImageItem.h"
+#include "core/IKImageItem.h"
 
 ImageRepresentationType IKImageItem::imageRepresentationType() const {
     if (fileType_ == u"Image")

@@ -1,4 +1,4 @@
-#include "platform/FolderMirror.h"
+#include "core/FolderMirror.h"
 
 #include "platform/SafeName.h"
 

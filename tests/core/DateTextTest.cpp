@@ -1,4 +1,4 @@
-#include "tools/DateText.h"
+#include "core/DateText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "tools/DateText.h"
+#include "core/DateText.h"
 
-#include "tools/DateShift.h"
+#include "core/DateShift.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "tools/DateShift.h"
+#include "core/DateShift.h"
 
 namespace tools {
 

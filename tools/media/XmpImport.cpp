@@ -1,5 +1,6 @@
-#include "tools/XmpImport.h"
+#include "tools/media/XmpImport.h"
 
+#include "core/DateText.h"
 #include "library/FolderWalk.h"
 #include "library/MediaImporter.h"
 #include "metadata/panes/PaneEditState.h"
@@ -9,7 +10,6 @@
 #include "platform/Log.h"
 #include "platform/NativePath.h"
 #include "platform/SafeName.h"
-#include "tools/DateText.h"
 
 #include <QDir>
 #include <QFileInfo>

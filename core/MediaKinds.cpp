@@ -1,4 +1,4 @@
-#include "library/MediaKinds.h"
+#include "core/MediaKinds.h"
 
 #include "platform/NativePath.h"
 
@@ -231,7 +231,7 @@ Content classifyBytes(const QByteArray &b, const QByteArray &afterId3) {
     return frameSyncKind(b);
 }
 
-Content classify(const QString &path) {
+Content contentOf(const QString &path) {
     QString error;
     const int fd = NativePath::openRegularForReading(path, &error);
     if (fd < 0)
@@ -270,15 +270,42 @@ bool contentFitsExtension(Content content, const QString &extension) {
     return true;
 }
 
-QString mislabelledReason(const QString &path) {
+namespace {
+
+QString reasonIfMislabelled(const QString &path, Content content) {
     const QString extension = extensionOf(path);
-    const Content content = classify(path);
     if (contentFitsExtension(content, extension))
         return {};
     const QString name = QFileInfo(NativePath::shown(path)).fileName();
     return extension.isEmpty()
                ? QStringLiteral("%1 is %2 without an extension").arg(name, contentName(content))
                : QStringLiteral("%1 is %2 named .%3").arg(name, contentName(content), extension);
+}
+
+Category categoryOf(const QString &extension) {
+    if (audioExtensionIndex(extension) >= 0)
+        return Category::Audio;
+    if (videoExtensionIndex(extension) >= 0)
+        return Category::Video;
+    if (pictureExtensionIndex(extension) >= 0)
+        return Category::Picture;
+    return Category::Other;
+}
+
+} // namespace
+
+QString mislabelledReason(const QString &path) {
+    return reasonIfMislabelled(path, contentOf(path));
+}
+
+FileKind classify(const QString &path, Look look) {
+    FileKind kind;
+    kind.category = categoryOf(extensionOf(path));
+    if (look == Look::NameAndContent && kind.isAudioOrVideo()) {
+        kind.content = contentOf(path);
+        kind.mislabelled = reasonIfMislabelled(path, kind.content);
+    }
+    return kind;
 }
 
 QString formatSize(std::uint64_t bytes) {

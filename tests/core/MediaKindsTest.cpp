@@ -1,11 +1,19 @@
-#include "library/MediaKinds.h"
-#include "library/IKImageItem.h"
+#include "core/MediaKinds.h"
+#include "core/IKImageItem.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 using namespace MediaKinds;
+
+namespace {
+
+QByteArray b(const char *text, int length) {
+    return QByteArray(text, length);
+}
+
+} // namespace
 
 TEST(ExtensionLists, IgnoreLetterCase) {
     for (const char *ext : {"mp4", "Mp4", "MP4"})
@@ -108,4 +116,68 @@ TEST(MediaItemRecord, BrowserQueriesFollowPathAndName) {
     EXPECT_EQ(item.imageUID(), QStringLiteral("/a/b/clip.mov"));
     EXPECT_EQ(item.imageRepresentation(), QStringLiteral("/a/b/clip.mov"));
     EXPECT_EQ(item.imageTitle(), QStringLiteral("clip.mov"));
+}
+
+TEST(ContentSniff, NamesWhatTheBytesAre) {
+    struct Case {
+        QByteArray head;
+        QByteArray afterId3;
+        MediaKinds::Content content;
+    };
+    const Case kCases[] = {
+        {b("\0\0\0\x18"
+           "ftypM4A \0\0\0\0",
+           16),
+         {},
+         MediaKinds::Content::Mpeg4},
+        {b("\0\0\0\x14"
+           "ftypqt  ",
+           12),
+         {},
+         MediaKinds::Content::Mpeg4},
+        {b("\0\0\0\x08"
+           "wide\0\0\0\x10mdat",
+           16),
+         {},
+         MediaKinds::Content::Mpeg4},
+        {b("ID3\x03\0\0\0\0\0\x10", 10), b("\xFF\xFB\x90\x64", 4), MediaKinds::Content::Mp3},
+        {b("ID3\x03\0\0\0\0\0\x10", 10), b("fLaC", 4), MediaKinds::Content::Flac},
+        {b("ID3\x03\0\0\0\0\0\x10", 10), b("\xFF\xF1\x50\x80", 4), MediaKinds::Content::Adts},
+        {b("ID3\x03\0\0\0\0\0\x10", 10), {}, MediaKinds::Content::Unknown},
+        {b("\xFF\xFB\x90\x64", 4), {}, MediaKinds::Content::Mp3},
+        {b("\xFF\xF1\x50\x80", 4), {}, MediaKinds::Content::Adts},
+        {b("RIFF\x24\0\0\0WAVEfmt ", 16), {}, MediaKinds::Content::Wave},
+        {b("RIFF\x24\0\0\0AVI LIST", 16), {}, MediaKinds::Content::Avi},
+        {b("FORM\0\0\0\x20"
+           "AIFF",
+           12),
+         {},
+         MediaKinds::Content::Aiff},
+        {b("FORM\0\0\0\x20"
+           "AIFC",
+           12),
+         {},
+         MediaKinds::Content::Aiff},
+        {b("fLaC\0\0\0\x22", 8), {}, MediaKinds::Content::Flac},
+        {b("OggS\0\x02", 6), {}, MediaKinds::Content::Ogg},
+        {b("\x1A\x45\xDF\xA3\x01", 5), {}, MediaKinds::Content::Matroska},
+        {b("\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01", 12), {}, MediaKinds::Content::Mxf},
+        {b("caff\0\x01", 6), {}, MediaKinds::Content::Caf},
+        {b("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8), {}, MediaKinds::Content::Asf},
+        {b("\0\0\x01\xBA\x44", 5), {}, MediaKinds::Content::MpegProgramStream},
+        {b("just some text", 14), {}, MediaKinds::Content::Unknown},
+        {{}, {}, MediaKinds::Content::Unknown},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(MediaKinds::classifyBytes(c.head, c.afterId3), c.content)
+            << c.head.toHex().constData();
+
+    QByteArray transport(188 * 3 + 1, '\0');
+    for (int i = 0; i < 3; ++i)
+        transport[188 * i] = 0x47;
+    EXPECT_EQ(MediaKinds::classifyBytes(transport), MediaKinds::Content::MpegTransportStream);
+
+    EXPECT_TRUE(MediaKinds::contentFitsExtension(MediaKinds::Content::Mpeg4, "M4A"));
+    EXPECT_FALSE(MediaKinds::contentFitsExtension(MediaKinds::Content::Mpeg4, "wav"));
+    EXPECT_TRUE(MediaKinds::contentFitsExtension(MediaKinds::Content::Unknown, "wav"));
 }

@@ -52,7 +52,7 @@ MetadataDate readMetadataDate(const QString &value,
 // Yes when `text` reads as a date in the colon form or, failing that, the dash form.
 bool isDateText(const QString &text);
 
-// A date shifted by fixed amounts (calendar arithmetic in local time, tools/DateShift.h), written
+// A date shifted by fixed amounts (calendar arithmetic in local time, core/DateShift.h), written
 // in the colon form. A result outside the four-digit years writes a text the reader refuses.
 QString shiftDateForward(const QDateTime &date, int years, int months, int days, int hours,
                          int minutes, int seconds);
