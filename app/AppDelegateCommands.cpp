@@ -6,6 +6,7 @@
 #include "app/MenuJobs.h"
 
 #include "metadata/panes/ArtworkDrop.h"
+#include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/WriteReport.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -216,14 +217,16 @@ void AppDelegate::registerMediaCommands() {
                     removeCommand(
                         [this](const service::MediaService &service) {
                             return service.removeMetadata(localPhotoItemArray.localPhotoItemArray(),
-                                                          selectedRows());
+                                                          selectedRows(),
+                                                          panes::removalDatesOf(editState));
                         },
                         [this] { return int(selectedRows().size()); }));
     registerCommand(QStringLiteral("RemoveAllMediaFileAction"),
                     removeCommand(
                         [this](const service::MediaService &service) {
                             return service.removeAllMetadata(
-                                localPhotoItemArray.localPhotoItemArray());
+                                localPhotoItemArray.localPhotoItemArray(),
+                                panes::removalDatesOf(editState));
                         },
                         [this] { return int(localPhotoItemArray.size()); }));
 

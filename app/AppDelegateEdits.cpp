@@ -5,6 +5,7 @@
 
 #include "app/BatchStatus.h"
 #include "core/MediaKinds.h"
+#include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriteReport.h"
 #include "metadata/writers/WriterContext.h"
@@ -109,9 +110,9 @@ std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &r
     // The edited pane's changes go to every selected file, of either kind, each in its own
     // container's form.
     const IKImageItem *shown = shownItem_.get();
-    const metadata::MetadataEdit edit =
-        shown && isVideoItem(*shown) ? metadata::MetadataEdit::fromVideoPane(editState, shown)
-                                     : metadata::MetadataEdit::fromAudioPane(editState, shown);
+    const metadata::MetadataEdit edit = shown && isVideoItem(*shown)
+                                            ? panes::videoPaneEdit(editState, shown)
+                                            : panes::audioPaneEdit(editState, shown);
     const service::WriteRun written =
         mediaService().saveEdits(localPhotoItemArray.localPhotoItemArray(), rows, edit);
     const int routed = written.routed;

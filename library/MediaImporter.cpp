@@ -2,10 +2,7 @@
 
 #include "core/MediaKinds.h"
 #include "library/FolderWalk.h"
-#include "metadata/aiff/AiffReading.h"
-#include "metadata/mp3/Mp3Reading.h"
-#include "metadata/video/VideoReading.h"
-#include "metadata/wav/WavReading.h"
+#include "metadata/Containers.h"
 #include "platform/Log.h"
 #include "platform/NativePath.h"
 
@@ -21,29 +18,6 @@
 
 namespace library {
 namespace {
-
-struct ReaderRoute {
-    const char *extension;
-    AudioReader reader;
-};
-// Audio extensions with readers of their own; every other audio extension goes to the
-// general reader.
-constexpr ReaderRoute kRoutes[] = {
-    {"wav", AudioReader::Wav},   {"flac", AudioReader::Wav}, {"au", AudioReader::Wav},
-    {"Aiff", AudioReader::Aiff}, {"aif", AudioReader::Aiff},
-};
-
-IKImageItemPtr readAudio(const QString &path) {
-    switch (audioReaderFor(path)) {
-    case AudioReader::Wav:
-        return metadata::wav::readWavFile(path);
-    case AudioReader::Aiff:
-        return metadata::aiff::readAiffFile(path);
-    case AudioReader::General:
-        break;
-    }
-    return metadata::mp3::readMp3File(path);
-}
 
 // The readers' threads, shared by every import of the process: one per core, so that two
 // imports at once do not run twice as many.
@@ -67,9 +41,7 @@ public:
     void file(const QString &path, ImportSource source) {
         Entry entry;
         entry.path = path;
-        const QString extension = QFileInfo(path).suffix();
-        if (MediaKinds::audioExtensionIndex(extension) >= 0 ||
-            MediaKinds::videoExtensionIndex(extension) >= 0) {
+        if (containers::isMedia(path)) {
             auto task = std::make_shared<std::packaged_task<IKImageItemPtr()>>(
                 [path, source] { return importMediaFile(path, source); });
             entry.record = task->get_future();
@@ -154,19 +126,9 @@ void scanFolder(const QString &folder, const ImportTarget &target, OrderedImport
 
 } // namespace
 
-AudioReader audioReaderFor(const QString &path) {
-    const QString extension = QFileInfo(path).suffix();
-    for (const ReaderRoute &route : kRoutes) {
-        if (extension.compare(QLatin1String(route.extension), Qt::CaseInsensitive) == 0)
-            return route.reader;
-    }
-    return AudioReader::General;
-}
-
 IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
-    const QString extension = QFileInfo(path).suffix();
-    if (MediaKinds::audioExtensionIndex(extension) < 0 &&
-        MediaKinds::videoExtensionIndex(extension) < 0)
+    const containers::ContainerRow *row = containers::forPath(path);
+    if (!row)
         return nullptr;
     // A FIFO, socket or device with a media name would block the first read for ever (and the
     // import with it): it is skipped before anything opens it.
@@ -177,13 +139,8 @@ IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
                           .arg(NativePath::shown(path), kind));
         return nullptr;
     }
-    if (MediaKinds::audioExtensionIndex(extension) >= 0)
-        return readAudio(path);
-    if (MediaKinds::videoExtensionIndex(extension) >= 0)
-        return metadata::video::makeVideoRecord(
-            path, source == ImportSource::ChosenFile ? metadata::video::ImportKind::SingleFile
-                                                     : metadata::video::ImportKind::FolderScan);
-    return nullptr;
+    return row->read(path, source == ImportSource::ChosenFile ? containers::Found::ChosenFile
+                                                              : containers::Found::FolderScan);
 }
 
 void importFolderContents(const QString &folder, const ImportTarget &target) {

@@ -29,10 +29,6 @@ struct ImportTarget {
     std::function<bool()> cancelled;
 };
 
-// Which reader an audio file goes to, by its extension (any letter case).
-enum class AudioReader { Wav, Aiff, General };
-AudioReader audioReaderFor(const QString &path);
-
 // Imports the paths in order: a folder through the folder scan, a file by its kind; other files
 // are skipped. Stops between two files once the target's `cancelled` says so.
 void importMediaPaths(const QStringList &paths, const ImportTarget &target);
@@ -41,7 +37,8 @@ void importMediaPaths(const QStringList &paths, const ImportTarget &target);
 // lists them (hidden entries included).
 void importFolderContents(const QString &folder, const ImportTarget &target);
 
-// The record of one file, or none when it is neither audio nor video.
+// The record of one file by its container's reader (the container registry's row for its
+// extension), or none when it is neither audio nor video.
 enum class ImportSource { ChosenFile, FolderScan };
 IKImageItemPtr importMediaFile(const QString &path, ImportSource source);
 

@@ -2,6 +2,7 @@
 
 #include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
+#include "metadata/Containers.h"
 #include "platform/NativePath.h"
 #include "platform/index/MetadataIndex.h"
 
@@ -156,11 +157,9 @@ void importDroppedUrls(const QList<QUrl> &droppedUrls, MediaList &list) {
         if (!MetadataIndex::attributes(path))
             break;
         auto record = std::make_shared<IKImageItem>();
-        const MediaKinds::FileKind kind = MediaKinds::classify(path, MediaKinds::Look::NameOnly);
-        if (kind.isAudio())
-            record->setFileType(QStringLiteral("Audio"));
-        else if (kind.isVideo())
-            record->setFileType(QStringLiteral("Movie"));
+        if (const containers::ContainerRow *row = containers::forPath(path))
+            record->setFileType(row->media == containers::Media::Audio ? QStringLiteral("Audio")
+                                                                       : QStringLiteral("Movie"));
         record->setFileName(QFileInfo(path).fileName());
         record->setFilePath(path);
         list.append(std::move(record));

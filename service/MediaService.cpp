@@ -1,6 +1,5 @@
 #include "service/MediaService.h"
 
-#include "metadata/panes/PaneEditState.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
 
@@ -52,16 +51,16 @@ WriteRun MediaService::saveEdits(const QList<IKImageItemPtr> &items, const QList
     return {context.report, writers::saveEdit(items, rows, edit, context)};
 }
 
-WriteRun MediaService::removeMetadata(const QList<IKImageItemPtr> &items,
-                                      const QList<int> &rows) const {
+WriteRun MediaService::removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                                      const writers::RemovalDates &dates) const {
     const writers::WriterContext context = writerContext();
-    return {context.report,
-            writers::removeMetadata(items, rows, panes::PaneEditState(), context)};
+    return {context.report, writers::removeMetadata(items, rows, dates, context)};
 }
 
-WriteRun MediaService::removeAllMetadata(const QList<IKImageItemPtr> &items) const {
+WriteRun MediaService::removeAllMetadata(const QList<IKImageItemPtr> &items,
+                                         const writers::RemovalDates &dates) const {
     const writers::WriterContext context = writerContext();
-    return {context.report, writers::removeAllMetadata(items, panes::PaneEditState(), context)};
+    return {context.report, writers::removeAllMetadata(items, dates, context)};
 }
 
 void MediaService::waitForExports() const {

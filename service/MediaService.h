@@ -3,6 +3,7 @@
 #include "core/IKImageItem.h"
 #include "library/MediaImporter.h"
 #include "metadata/MetadataEdit.h"
+#include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriteReport.h"
 #include "metadata/writers/WriterContext.h"
 #include "platform/Workspace.h"
@@ -67,10 +68,13 @@ public:
     // Saves `edit` into every file of `rows`, each in its own container's form.
     WriteRun saveEdits(const QList<IKImageItemPtr> &items, const QList<int> &rows,
                        const metadata::MetadataEdit &edit) const;
-    // Writes a copy of every file of `rows` (of every item when `rows` is null) without its
-    // metadata.
-    WriteRun removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &rows) const;
-    WriteRun removeAllMetadata(const QList<IKImageItemPtr> &items) const;
+    // Writes a copy of every file of `rows` without its metadata, dated by `dates` (the created
+    // dates typed in the window's panes; none keeps each source's dates).
+    WriteRun removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                            const writers::RemovalDates &dates = {}) const;
+    // The same for every item.
+    WriteRun removeAllMetadata(const QList<IKImageItemPtr> &items,
+                               const writers::RemovalDates &dates = {}) const;
     // Blocks until every export this service's exporter started has ended.
     void waitForExports() const;
 

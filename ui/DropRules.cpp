@@ -26,8 +26,10 @@ static QString extensionOf(const QString &path) {
     return QFileInfo(path).suffix();
 }
 
+// The drop targets judge by name, as the container registry's media column does (both by
+// MediaKinds::classify): a file the table takes is one the registry has a row for.
 bool isVideoFile(const QString &path) {
-    return !path.isEmpty() && MediaKinds::videoExtensionIndex(extensionOf(path)) >= 0;
+    return !path.isEmpty() && MediaKinds::classify(path, MediaKinds::Look::NameOnly).isVideo();
 }
 
 bool isPictureFile(const QString &path) {
@@ -37,9 +39,8 @@ bool isPictureFile(const QString &path) {
 bool isMediaFileOrFolder(const QString &path) {
     if (path.isEmpty())
         return false;
-    const QString extension = extensionOf(path);
-    return MediaKinds::audioExtensionIndex(extension) >= 0 ||
-           MediaKinds::videoExtensionIndex(extension) >= 0 || QFileInfo(path).isDir();
+    return MediaKinds::classify(path, MediaKinds::Look::NameOnly).isAudioOrVideo() ||
+           QFileInfo(path).isDir();
 }
 
 bool isPictureOrVideo(const QString &path) {

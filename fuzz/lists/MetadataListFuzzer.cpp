@@ -1,4 +1,4 @@
-// Reads fuzzed bytes as a metadata list and builds, for every entry, the pane state the reload
+// Reads fuzzed bytes as a metadata list and builds, for every entry, the edit the reload
 // would hand an audio and a video file's writer. Each entry is either taken or refused with a
 // reason; nothing may crash, and a refusal without a reason is a fault.
 #include "metadata/lists/MetadataList.h"
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (auto it = list.cbegin(); it != list.cend() && seen < 64; ++it, ++seen) {
         for (const IKImageItem *item : {&song, &clip}) {
             QString refusal;
-            const auto pane = metadatalist::paneForEntry(*item, it.value(), &refusal);
-            if (!pane && refusal.isEmpty())
+            const auto edit = metadatalist::editForEntry(*item, it.value(), &refusal);
+            if (!edit && refusal.isEmpty())
                 std::abort();
         }
     }

@@ -1,7 +1,7 @@
 #include "metadata/aiff/AiffReading.h"
 
+#include "metadata/AssetReading.h"
 #include "metadata/FileFacts.h"
-#include "metadata/mp3/Mp3Reading.h"
 #include "platform/media/Identifiers.h"
 
 namespace metadata::aiff {
@@ -50,7 +50,7 @@ std::span<const ReadingRow> readingRows() {
 IKImageItemPtr readAiffFile(const QString &path) {
     std::optional<QVariantMap> index;
     IKImageItemPtr record = newAudioRecord(path, &index);
-    mp3::readAssetMetadata(*record, path, kRows, index);
+    readAssetMetadata(*record, path, kRows, index);
     return record;
 }
 

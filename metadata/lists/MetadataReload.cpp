@@ -1,7 +1,9 @@
 #include "metadata/lists/MetadataReload.h"
 
+#include "metadata/Containers.h"
+#include "metadata/ItemEdit.h"
 #include "metadata/lists/MetadataList.h"
-#include "metadata/writers/M4aAudioWriter.h"
+#include "metadata/m4a/M4aWriting.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
 
@@ -66,9 +68,29 @@ double signedOf(double magnitude, const QString &sign) {
     return sign == u"-" ? -magnitude : magnitude;
 }
 
-// Types the entry's position into the video pane when it gives latitude and longitude and they
-// (or the altitude it gives) differ from the item's own position.
-bool typePosition(const IKImageItem &item, const QVariantMap &entry, panes::PaneEditState &pane,
+using F = metadata::MetadataField;
+
+// The field the pane's text field `outlet` shows, or none (the created date, or no field).
+std::optional<F> fieldOfOutlet(const char *outlet, bool audio) {
+    for (const metadata::FieldFacts &f : metadata::fieldTable()) {
+        const char *shown = audio ? f.audioOutlet : f.videoOutlet;
+        if (shown && qstrcmp(shown, outlet) == 0)
+            return f.field;
+    }
+    return std::nullopt;
+}
+
+// What the created-date field of the item's pane shows: the item's date text, or without one
+// the audio pane's bare label and the video pane's empty field.
+QString shownCreatedDate(const IKImageItem &item, bool audio) {
+    if (item.fileCreateDate().isValid())
+        return item.fileCreateDateStr();
+    return audio ? QStringLiteral("Created Date:") : QString();
+}
+
+// Adds the entry's position to the edit when it gives latitude and longitude and they (or the
+// altitude it gives) differ from the item's own position.
+bool typePosition(const IKImageItem &item, const QVariantMap &entry, metadata::MetadataEdit &edit,
                   QString *refusal) {
     const QString latitude = entry.value(kLatitudeKey).toString().trimmed();
     const QString longitude = entry.value(kLongitudeKey).toString().trimmed();
@@ -100,23 +122,30 @@ bool typePosition(const IKImageItem &item, const QVariantMap &entry, panes::Pane
         same(*lon, signedOf(item.filelongtitude(), item.longtitudeFormat()), 5e-7) &&
         (!alt || same(*alt, signedOf(item.fileAtitude(), item.AtitudeFormat()), 5e-7)))
         return true;
-    pane.typeInto(QStringLiteral("mediaLatitude"), latitude);
-    pane.typeInto(QStringLiteral("mediaLongtitude"), longitude);
-    if (alt)
-        pane.typeInto(QStringLiteral("mediaAatitude"), altitude);
+    // Written whole, as a typed position: the item's own altitude when the entry gives none.
+    edit.fields.insert(F::Latitude, latitude);
+    edit.fields.insert(F::Longitude, longitude);
+    edit.fields.insert(F::Altitude, alt ? altitude : metadata::ownText(item, F::Altitude));
     return true;
 }
 
-void reloadWith(const writers::ContainerWriters::Writer &writer, const IKImageItem &item,
-                const QVariant &entry, const writers::WriterContext &context) {
+void reloadWith(const containers::Writer writer, const IKImageItem &item, const QVariant &entry,
+                const writers::WriterContext &context) {
     QString refusal;
-    const std::optional<panes::PaneEditState> pane = paneForEntry(item, entry, &refusal);
-    if (!pane) {
+    const std::optional<metadata::MetadataEdit> edit = editForEntry(item, entry, &refusal);
+    if (!edit) {
         if (context.report)
             context.report->failed(item.filePath(), QString(), refusal);
         return;
     }
-    writer(item, *pane, context);
+    writer(item, *edit, context);
+}
+
+// The save writer of the item's container.
+void reloadByRow(const IKImageItem &item, const QVariant &entry,
+                 const writers::WriterContext &context) {
+    if (const containers::ContainerRow *row = containers::forItem(item))
+        reloadWith(row->save, item, entry, context);
 }
 
 struct Route {
@@ -134,8 +163,8 @@ constexpr Route kRoutes[] = {
 
 } // namespace
 
-std::optional<panes::PaneEditState> paneForEntry(const IKImageItem &item, const QVariant &entry,
-                                                 QString *refusal) {
+std::optional<metadata::MetadataEdit> editForEntry(const IKImageItem &item, const QVariant &entry,
+                                                   QString *refusal) {
     const EntryKind kind =
         entryKindOf(item.fileName().isEmpty() ? item.filePath() : item.fileName());
     if (kind == EntryKind::None) {
@@ -157,26 +186,25 @@ std::optional<panes::PaneEditState> paneForEntry(const IKImageItem &item, const 
             if (!checkText(values, *key, refusal))
                 return std::nullopt;
 
-    panes::PaneEditState pane;
-    if (kind == EntryKind::Audio)
-        pane.showAudioItem(item);
-    else
-        pane.showVideoItem(item);
+    const bool audio = kind == EntryKind::Audio;
+    metadata::MetadataEdit edit;
     for (const TextKey &k : textKeys(kind)) {
         const QString key = QString::fromLatin1(k.key);
         if (!k.outlet || !values.contains(key))
             continue;
-        const QString outlet = QString::fromLatin1(k.outlet);
         const QString text = values.value(key).toString();
-        if (const QString *shown = pane.fieldText(outlet); shown && *shown != text)
-            pane.typeInto(outlet, text);
+        if (const auto field = fieldOfOutlet(k.outlet, audio)) {
+            if (text != metadata::ownText(item, *field))
+                edit.fields.insert(*field, text);
+        } else if (text != shownCreatedDate(item, audio)) {
+            edit.createdDate = text;
+        }
     }
     // An MPEG-4 track-number item holds numbers only; its writer would leave other text out
     // and the copy would pass for reloaded.
-    if (kind == EntryKind::Audio &&
-        writers::extensionKindOf(item.filePath()) == writers::ContainerKind::Mpeg4Audio &&
-        pane.shouldWriteAudioField(panes::AudioField::Track)) {
-        const QString track = pane.audioText(panes::AudioField::Track);
+    if (audio && writers::extensionKindOf(item.filePath()) == writers::ContainerKind::Mpeg4Audio &&
+        edit.fields.contains(F::Track)) {
+        const QString track = edit.fields.value(F::Track);
         if (!track.isEmpty() && !writers::isTrackNumberText(track)) {
             refuse(refusal, QStringLiteral("the entry's track number \"%1\" is no number (\"3\" "
                                            "or \"3/12\"); nothing was written")
@@ -184,38 +212,36 @@ std::optional<panes::PaneEditState> paneForEntry(const IKImageItem &item, const 
             return std::nullopt;
         }
     }
-    if (kind == EntryKind::Video && !typePosition(item, values, pane, refusal))
+    if (kind == EntryKind::Video && !typePosition(item, values, edit, refusal))
         return std::nullopt;
     // The list's artwork is not read back, and a picture dropped on the pane earlier stays out
-    // of the copy as well.
-    pane.audio.showsPlaceholderArtwork = true;
-    pane.video.showsPlaceholderArtwork = true;
-    return pane;
+    // of the copy as well: the edit holds none.
+    return edit;
 }
 
 void reloadMp3Item(const IKImageItem &item, const QVariant &entry,
                    const writers::WriterContext &context) {
-    reloadWith(writers::ContainerWriters::standard().saveMp3, item, entry, context);
+    reloadByRow(item, entry, context);
 }
 
 void reloadFlacItem(const IKImageItem &item, const QVariant &entry,
                     const writers::WriterContext &context) {
-    reloadWith(writers::ContainerWriters::standard().saveFlac, item, entry, context);
+    reloadByRow(item, entry, context);
 }
 
 void reloadAudioItem(const IKImageItem &item, const QVariant &entry,
                      const writers::WriterContext &context) {
-    reloadWith(writers::ContainerWriters::standard().saveAudio, item, entry, context);
+    reloadByRow(item, entry, context);
 }
 
 void reloadMxfItem(const IKImageItem &item, const QVariant &entry,
                    const writers::WriterContext &context) {
-    reloadWith(writers::ContainerWriters::standard().copyMxf, item, entry, context);
+    reloadByRow(item, entry, context);
 }
 
 void reloadVideoItem(const IKImageItem &item, const QVariant &entry,
                      const writers::WriterContext &context) {
-    reloadWith(writers::ContainerWriters::standard().saveVideo, item, entry, context);
+    reloadByRow(item, entry, context);
 }
 
 const ReloadWriters &ReloadWriters::standard() {
@@ -277,11 +303,13 @@ int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
             fail(routing.refusal);
             continue;
         }
-        const ReloadWriters::Writer *writer = nullptr;
+        // A container with a route of its own is reloaded by its row's save writer.
+        static const ReloadWriters::Writer byRow = reloadByRow;
+        const ReloadWriters::Writer *writer = &byRow;
         for (const Route &r : kRoutes)
             if (r.kind == routing.kind)
                 writer = &(writers.*r.writer);
-        if (!writer || !*writer) {
+        if (!*writer) {
             fail(QStringLiteral("no reload writer for this kind of file"));
             continue;
         }
@@ -289,13 +317,9 @@ int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
         // as a save names them; a file that takes nothing of its entry is not written.
         writers::WriterContext itemContext = run;
         const auto container = metadata::containerOf(item.filePath());
-        if (const auto pane = paneForEntry(item, list.value(key), nullptr);
-            pane && container && run.report) {
-            const bool video = routing.kind == writers::ContainerKind::Video ||
-                               routing.kind == writers::ContainerKind::Mxf;
-            const metadata::MetadataEdit edit =
-                video ? metadata::MetadataEdit::fromVideoPane(*pane, nullptr)
-                      : metadata::MetadataEdit::fromAudioPane(*pane, nullptr);
+        if (const auto entryEdit = editForEntry(item, list.value(key), nullptr);
+            entryEdit && container && run.report) {
+            const metadata::MetadataEdit &edit = *entryEdit;
             const QStringList notHeld = metadata::fieldsNotHeld(edit, *container);
             if (!notHeld.isEmpty()) {
                 const QString note = writers::notHeldText(notHeld, *container);

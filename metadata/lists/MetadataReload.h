@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/IKImageItem.h"
-#include "metadata/panes/PaneEditState.h"
+#include "metadata/MetadataEdit.h"
 #include "metadata/writers/WriterContext.h"
 
 #include <QList>
@@ -16,13 +16,14 @@
 // written by its container's save writer as the detail pane's save would write it.
 namespace metadatalist {
 
-// The pane state a writer needs to write `entry` into `item`: the item shown in its own pane,
-// then every key of the entry that is present and differs from the item's own value typed into
-// its field, so that each file is compared with its own values and nothing else changes. The
-// artwork is never written. None, with `refusal`, when the entry cannot be used: it is no
-// dictionary, a value of a key the item's kind reads is no text, or its position does not read.
-std::optional<panes::PaneEditState> paneForEntry(const IKImageItem &item, const QVariant &entry,
-                                                 QString *refusal);
+// The edit a writer writes into `item` for `entry`: every key of the entry that the item's pane
+// shows, is present and differs from the item's own value (the created date too), and its
+// position when it differs from the item's own; so each file is compared with its own values and
+// nothing else changes. The artwork is never written. None, with `refusal`, when the entry cannot
+// be used: it is no dictionary, a value of a key the item's kind reads is no text, or its
+// position does not read.
+std::optional<metadata::MetadataEdit> editForEntry(const IKImageItem &item, const QVariant &entry,
+                                                   QString *refusal);
 
 // The reload writers, one per route; each writes one item with its entry and adds one line to
 // the context's report (the video and M4A ones when their exports end).

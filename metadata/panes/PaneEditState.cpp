@@ -56,20 +56,20 @@ struct AudioEntry {
 };
 
 constexpr AudioEntry kAudioFields[] = {
-    {AudioField::Title, &AudioPane::titlelab, EditGroup::Basic},
-    {AudioField::Subtitle, &AudioPane::subtitlelab, EditGroup::Basic},
-    {AudioField::Artist, &AudioPane::artistlab, EditGroup::Basic},
-    {AudioField::Album, &AudioPane::abulmlab, EditGroup::Basic},
-    {AudioField::AlbumArtist, &AudioPane::ablumAristlab, EditGroup::Basic},
-    {AudioField::Track, &AudioPane::trackNumberField, EditGroup::Basic},
-    {AudioField::Composer, &AudioPane::composerlab, EditGroup::Basic},
-    {AudioField::RecordDate, &AudioPane::recordDatelab, EditGroup::Camera},
-    {AudioField::ReleaseYear, &AudioPane::releaseYearlab, EditGroup::Camera},
-    {AudioField::Copyright, &AudioPane::copyrightlab, EditGroup::Camera},
-    {AudioField::Publisher, &AudioPane::publishlab, EditGroup::Camera},
-    {AudioField::Band, &AudioPane::bandlab, EditGroup::Camera},
-    {AudioField::Comments, &AudioPane::commentslab, EditGroup::Camera},
-    {AudioField::Lyrics, &AudioPane::lyricslab, EditGroup::Camera},
+    {AudioField::Title, &AudioPane::title, EditGroup::Basic},
+    {AudioField::Subtitle, &AudioPane::subtitle, EditGroup::Basic},
+    {AudioField::Artist, &AudioPane::artist, EditGroup::Basic},
+    {AudioField::Album, &AudioPane::album, EditGroup::Basic},
+    {AudioField::AlbumArtist, &AudioPane::albumArtist, EditGroup::Basic},
+    {AudioField::Track, &AudioPane::track, EditGroup::Basic},
+    {AudioField::Composer, &AudioPane::composer, EditGroup::Basic},
+    {AudioField::RecordDate, &AudioPane::recordDate, EditGroup::Camera},
+    {AudioField::ReleaseYear, &AudioPane::releaseYear, EditGroup::Camera},
+    {AudioField::Copyright, &AudioPane::copyright, EditGroup::Camera},
+    {AudioField::Publisher, &AudioPane::publisher, EditGroup::Camera},
+    {AudioField::Band, &AudioPane::band, EditGroup::Camera},
+    {AudioField::Comments, &AudioPane::comments, EditGroup::Camera},
+    {AudioField::Lyrics, &AudioPane::lyrics, EditGroup::Camera},
 };
 
 struct VideoEntry {
@@ -80,29 +80,29 @@ struct VideoEntry {
 };
 
 constexpr VideoEntry kVideoFields[] = {
-    {VideoField::Title, &VideoPane::mediaTitle, &PaneEditState::oldMovieTitle, EditGroup::Basic},
-    {VideoField::Album, &VideoPane::mediaAlumArtis, &PaneEditState::oldMovieAlbumArtist,
+    {VideoField::Title, &VideoPane::title, &PaneEditState::oldMovieTitle, EditGroup::Basic},
+    {VideoField::Album, &VideoPane::album, &PaneEditState::oldMovieAlbum, EditGroup::Basic},
+    {VideoField::Artist, &VideoPane::artist, &PaneEditState::oldMovieArtist, EditGroup::Basic},
+    {VideoField::Director, &VideoPane::director, &PaneEditState::oldMovieDirector,
      EditGroup::Basic},
-    {VideoField::Artist, &VideoPane::mediaArtist, &PaneEditState::oldMovieArtist, EditGroup::Basic},
-    {VideoField::Director, &VideoPane::mediaMake, &PaneEditState::oldMovieMake, EditGroup::Basic},
-    {VideoField::Actor, &VideoPane::mediaModel, &PaneEditState::oldMovieModel, EditGroup::Basic},
-    {VideoField::Producer, &VideoPane::mediaProducer, &PaneEditState::oldMovieProducer,
+    {VideoField::Actor, &VideoPane::actor, &PaneEditState::oldMovieActor, EditGroup::Basic},
+    {VideoField::Producer, &VideoPane::producer, &PaneEditState::oldMovieProducer,
      EditGroup::Basic},
-    {VideoField::CreatedDate, &VideoPane::mediaCreatedDate, &PaneEditState::oldMovieCreatedDate,
+    {VideoField::CreatedDate, &VideoPane::createdDate, &PaneEditState::oldMovieCreatedDate,
      EditGroup::Camera},
-    {VideoField::ShootDate, &VideoPane::mediaShootDate, &PaneEditState::oldMovieShootDate,
+    {VideoField::ShootDate, &VideoPane::shootDate, &PaneEditState::oldMovieShootDate,
      EditGroup::Camera},
-    {VideoField::Publisher, &VideoPane::mediaReleaseYear, &PaneEditState::oldMoviePublisher,
+    {VideoField::Publisher, &VideoPane::publisher, &PaneEditState::oldMoviePublisher,
      EditGroup::Camera},
-    {VideoField::Copyright, &VideoPane::mediaCopyright, &PaneEditState::oldMovieCopyright,
+    {VideoField::Copyright, &VideoPane::copyright, &PaneEditState::oldMovieCopyright,
      EditGroup::Camera},
-    {VideoField::Keywords, &VideoPane::mediakeywords, &PaneEditState::oldMovieKeywords,
+    {VideoField::Keywords, &VideoPane::keywords, &PaneEditState::oldMovieKeywords,
      EditGroup::Camera},
-    {VideoField::Description, &VideoPane::mediaSoftware, &PaneEditState::oldMovieDescription,
+    {VideoField::Description, &VideoPane::description, &PaneEditState::oldMovieDescription,
      EditGroup::Camera},
-    {VideoField::Latitude, &VideoPane::mediaLatitude, nullptr, EditGroup::Gps},
-    {VideoField::Longitude, &VideoPane::mediaLongtitude, nullptr, EditGroup::Gps},
-    {VideoField::Altitude, &VideoPane::mediaAatitude, nullptr, EditGroup::None},
+    {VideoField::Latitude, &VideoPane::latitude, nullptr, EditGroup::Gps},
+    {VideoField::Longitude, &VideoPane::longitude, nullptr, EditGroup::Gps},
+    {VideoField::Altitude, &VideoPane::altitude, nullptr, EditGroup::None},
 };
 
 const AudioEntry &audioEntry(AudioField field) {
@@ -146,45 +146,45 @@ void PaneEditState::showVideoItem(const IKImageItem &item) {
     labels[QStringLiteral("mediaBitratelab")] = labelText("Bitrate:", item.fileBitRate());
     labels[QStringLiteral("mediaSamRatelab")] = labelText("Sample Rate:", item.fileSampleRate());
 
-    video.mediaTitle = item.fileTitle();
-    oldMovieTitle = video.mediaTitle;
-    video.mediaAlumArtis = item.fileAblumName();
-    oldMovieAlbumArtist = video.mediaAlumArtis;
-    video.mediaArtist = item.fileArist();
-    oldMovieArtist = video.mediaArtist;
-    video.mediaMake = item.fileDirector();
-    oldMovieMake = video.mediaMake;
-    video.mediaModel = item.fileActor();
-    oldMovieModel = video.mediaModel;
-    video.mediaProducer = item.fileproducer();
-    oldMovieProducer = video.mediaProducer;
+    video.title = item.fileTitle();
+    oldMovieTitle = video.title;
+    video.album = item.fileAblumName();
+    oldMovieAlbum = video.album;
+    video.artist = item.fileArist();
+    oldMovieArtist = video.artist;
+    video.director = item.fileDirector();
+    oldMovieDirector = video.director;
+    video.actor = item.fileActor();
+    oldMovieActor = video.actor;
+    video.producer = item.fileproducer();
+    oldMovieProducer = video.producer;
 
     video.showsPlaceholderArtwork = item.fileImage().isNull();
     video.artwork = item.fileImage();
 
     const bool hasCreated = item.fileCreateDate().isValid();
-    video.mediaCreatedDate = hasCreated ? item.fileCreateDateStr() : QString();
+    video.createdDate = hasCreated ? item.fileCreateDateStr() : QString();
     labels[QStringLiteral("mediaCreateDatelab")] =
         hasCreated ? labelText("Created Date:", item.fileCreateDateStr())
                    : QStringLiteral("Created Date:");
-    oldMovieCreatedDate = video.mediaCreatedDate;
-    video.mediaShootDate = item.shootDateStr();
-    oldMovieShootDate = video.mediaShootDate;
-    video.mediaReleaseYear = item.filePublisher();
-    oldMoviePublisher = video.mediaReleaseYear;
-    video.mediaCopyright = item.fileCopyright();
-    oldMovieCopyright = video.mediaCopyright;
-    video.mediakeywords = item.fileKeyWords();
-    oldMovieKeywords = video.mediakeywords;
-    video.mediaSoftware = item.fileDescription();
-    oldMovieDescription = video.mediaSoftware;
+    oldMovieCreatedDate = video.createdDate;
+    video.shootDate = item.shootDateStr();
+    oldMovieShootDate = video.shootDate;
+    video.publisher = item.filePublisher();
+    oldMoviePublisher = video.publisher;
+    video.copyright = item.fileCopyright();
+    oldMovieCopyright = video.copyright;
+    video.keywords = item.fileKeyWords();
+    oldMovieKeywords = video.keywords;
+    video.description = item.fileDescription();
+    oldMovieDescription = video.description;
 
-    video.mediaLongtitude = coordinateText(item.filelongtitude(), item.longtitudeFormat());
-    video.mediaLatitude = coordinateText(item.filelatitude(), item.latitudeFormat());
-    video.mediaAatitude = coordinateText(item.fileAtitude(), item.AtitudeFormat());
-    shownLatitude = video.mediaLatitude;
-    shownLongitude = video.mediaLongtitude;
-    shownAltitude = video.mediaAatitude;
+    video.longitude = coordinateText(item.filelongtitude(), item.longtitudeFormat());
+    video.latitude = coordinateText(item.filelatitude(), item.latitudeFormat());
+    video.altitude = coordinateText(item.fileAtitude(), item.AtitudeFormat());
+    shownLatitude = video.latitude;
+    shownLongitude = video.longitude;
+    shownAltitude = video.altitude;
 
     // The map shows a located item (a longitude other than 0) with one pin on it.
     video.mapShown = item.filelongtitude() != 0 && !item.filePath().isEmpty();
@@ -216,40 +216,40 @@ void PaneEditState::showAudioItem(const IKImageItem &item) {
         hasCreated ? labelText("Created Date:", item.fileCreateDateStr())
                    : QStringLiteral("Created Date:");
 
-    audio.titlelab = item.fileTitle();
-    oldTitleStr = audio.titlelab;
-    audio.subtitlelab = item.fileSubTitle();
-    oldSubtitleStr = audio.subtitlelab;
-    audio.abulmlab = item.fileAblumName();
-    oldAlbumStr = audio.abulmlab;
-    audio.artistlab = item.fileArist();
-    oldArtistStr = audio.artistlab;
-    audio.ablumAristlab = item.fileAlbumArist();
-    oldAlbumArtistStr = audio.ablumAristlab;
-    audio.trackNumberField = item.trackNumber();
-    shownTrackNumber = audio.trackNumberField;
-    audio.copyrightlab = item.fileCopyright();
-    oldCopyrightStr = audio.copyrightlab;
-    audio.releaseYearlab = item.fileReleasedYear();
-    oldReleaseYearStr = audio.releaseYearlab;
-    audio.commentslab = item.fileComments();
+    audio.title = item.fileTitle();
+    oldTitleStr = audio.title;
+    audio.subtitle = item.fileSubTitle();
+    oldSubtitleStr = audio.subtitle;
+    audio.album = item.fileAblumName();
+    oldAlbumStr = audio.album;
+    audio.artist = item.fileArist();
+    oldArtistStr = audio.artist;
+    audio.albumArtist = item.fileAlbumArist();
+    oldAlbumArtistStr = audio.albumArtist;
+    audio.track = item.trackNumber();
+    shownTrackNumber = audio.track;
+    audio.copyright = item.fileCopyright();
+    oldCopyrightStr = audio.copyright;
+    audio.releaseYear = item.fileReleasedYear();
+    oldReleaseYearStr = audio.releaseYear;
+    audio.comments = item.fileComments();
     oldCommentStr =
         item.fileComments().isEmpty() ? std::nullopt : std::optional<QString>(item.fileComments());
-    audio.composerlab = item.fileComposer();
+    audio.composer = item.fileComposer();
     oldComposerStr =
         item.fileComposer().isEmpty() ? std::nullopt : std::optional<QString>(item.fileComposer());
     // Without a creation date the field holds the bare label text, which the writers then take
     // as unchanged.
-    audio.createdDatelab = hasCreated ? item.fileCreateDateStr() : QStringLiteral("Created Date:");
-    oldCreateDateStr = audio.createdDatelab;
-    audio.recordDatelab = item.shootDateStr();
-    oldRecordDateStr = audio.recordDatelab;
-    audio.publishlab = item.filePublisher();
-    oldPublisherStr = audio.publishlab;
-    audio.bandlab = item.fileBand();
-    oldBandStr = audio.bandlab;
-    audio.lyricslab = item.fileLyricist();
-    oldLyricStr = audio.lyricslab;
+    audio.createdDate = hasCreated ? item.fileCreateDateStr() : QStringLiteral("Created Date:");
+    oldCreateDateStr = audio.createdDate;
+    audio.recordDate = item.shootDateStr();
+    oldRecordDateStr = audio.recordDate;
+    audio.publisher = item.filePublisher();
+    oldPublisherStr = audio.publisher;
+    audio.band = item.fileBand();
+    oldBandStr = audio.band;
+    audio.lyrics = item.fileLyricist();
+    oldLyricStr = audio.lyrics;
 
     audio.showsPlaceholderArtwork = item.fileImage().isNull();
     audio.artwork = item.fileImage();
@@ -273,7 +273,7 @@ bool PaneEditState::beginEditing(const QString &outlet) {
     case EditGroup::Gps:
         gpsInfoChange = true;
         // The map preview follows the typed position.
-        currentCoords = QPointF(video.mediaLatitude.toDouble(), video.mediaLongtitude.toDouble());
+        currentCoords = QPointF(video.latitude.toDouble(), video.longitude.toDouble());
         bMapPreview = true;
         video.mapShown = true;
         break;
@@ -285,38 +285,38 @@ bool PaneEditState::beginEditing(const QString &outlet) {
 
 QString *PaneEditState::fieldText(const QString &outlet) {
     static const QHash<QString, QString AudioPane::*> audioFields = {
-        {QStringLiteral("titlelab"), &AudioPane::titlelab},
-        {QStringLiteral("subtitlelab"), &AudioPane::subtitlelab},
-        {QStringLiteral("abulmlab"), &AudioPane::abulmlab},
-        {QStringLiteral("artistlab"), &AudioPane::artistlab},
-        {QStringLiteral("ablumAristlab"), &AudioPane::ablumAristlab},
-        {QStringLiteral("trackNumberField"), &AudioPane::trackNumberField},
-        {QStringLiteral("copyrightlab"), &AudioPane::copyrightlab},
-        {QStringLiteral("releaseYearlab"), &AudioPane::releaseYearlab},
-        {QStringLiteral("commentslab"), &AudioPane::commentslab},
-        {QStringLiteral("composerlab"), &AudioPane::composerlab},
-        {QStringLiteral("createdDatelab"), &AudioPane::createdDatelab},
-        {QStringLiteral("recordDatelab"), &AudioPane::recordDatelab},
-        {QStringLiteral("publishlab"), &AudioPane::publishlab},
-        {QStringLiteral("bandlab"), &AudioPane::bandlab},
-        {QStringLiteral("lyricslab"), &AudioPane::lyricslab},
+        {QStringLiteral("titlelab"), &AudioPane::title},
+        {QStringLiteral("subtitlelab"), &AudioPane::subtitle},
+        {QStringLiteral("abulmlab"), &AudioPane::album},
+        {QStringLiteral("artistlab"), &AudioPane::artist},
+        {QStringLiteral("ablumAristlab"), &AudioPane::albumArtist},
+        {QStringLiteral("trackNumberField"), &AudioPane::track},
+        {QStringLiteral("copyrightlab"), &AudioPane::copyright},
+        {QStringLiteral("releaseYearlab"), &AudioPane::releaseYear},
+        {QStringLiteral("commentslab"), &AudioPane::comments},
+        {QStringLiteral("composerlab"), &AudioPane::composer},
+        {QStringLiteral("createdDatelab"), &AudioPane::createdDate},
+        {QStringLiteral("recordDatelab"), &AudioPane::recordDate},
+        {QStringLiteral("publishlab"), &AudioPane::publisher},
+        {QStringLiteral("bandlab"), &AudioPane::band},
+        {QStringLiteral("lyricslab"), &AudioPane::lyrics},
     };
     static const QHash<QString, QString VideoPane::*> videoFields = {
-        {QStringLiteral("mediaTitle"), &VideoPane::mediaTitle},
-        {QStringLiteral("mediaAlumArtis"), &VideoPane::mediaAlumArtis},
-        {QStringLiteral("mediaArtist"), &VideoPane::mediaArtist},
-        {QStringLiteral("mediaMake"), &VideoPane::mediaMake},
-        {QStringLiteral("mediaModel"), &VideoPane::mediaModel},
-        {QStringLiteral("mediaProducer"), &VideoPane::mediaProducer},
-        {QStringLiteral("mediaCreatedDate"), &VideoPane::mediaCreatedDate},
-        {QStringLiteral("mediaShootDate"), &VideoPane::mediaShootDate},
-        {QStringLiteral("mediaReleaseYear"), &VideoPane::mediaReleaseYear},
-        {QStringLiteral("mediaCopyright"), &VideoPane::mediaCopyright},
-        {QStringLiteral("mediakeywords"), &VideoPane::mediakeywords},
-        {QStringLiteral("mediaSoftware"), &VideoPane::mediaSoftware},
-        {QStringLiteral("mediaLatitude"), &VideoPane::mediaLatitude},
-        {QStringLiteral("mediaLongtitude"), &VideoPane::mediaLongtitude},
-        {QStringLiteral("mediaAatitude"), &VideoPane::mediaAatitude},
+        {QStringLiteral("mediaTitle"), &VideoPane::title},
+        {QStringLiteral("mediaAlumArtis"), &VideoPane::album},
+        {QStringLiteral("mediaArtist"), &VideoPane::artist},
+        {QStringLiteral("mediaMake"), &VideoPane::director},
+        {QStringLiteral("mediaModel"), &VideoPane::actor},
+        {QStringLiteral("mediaProducer"), &VideoPane::producer},
+        {QStringLiteral("mediaCreatedDate"), &VideoPane::createdDate},
+        {QStringLiteral("mediaShootDate"), &VideoPane::shootDate},
+        {QStringLiteral("mediaReleaseYear"), &VideoPane::publisher},
+        {QStringLiteral("mediaCopyright"), &VideoPane::copyright},
+        {QStringLiteral("mediakeywords"), &VideoPane::keywords},
+        {QStringLiteral("mediaSoftware"), &VideoPane::description},
+        {QStringLiteral("mediaLatitude"), &VideoPane::latitude},
+        {QStringLiteral("mediaLongtitude"), &VideoPane::longitude},
+        {QStringLiteral("mediaAatitude"), &VideoPane::altitude},
     };
     if (const auto a = audioFields.constFind(outlet); a != audioFields.cend())
         return &(audio.*(a.value()));
@@ -404,9 +404,9 @@ bool PaneEditState::shouldWriteAudioField(AudioField field) const {
     if (!audioFieldChanged(field))
         return false;
     if (field == AudioField::Comments && !oldCommentStr)
-        return !audio.commentslab.isEmpty();
+        return !audio.comments.isEmpty();
     if (field == AudioField::Composer && !oldComposerStr)
-        return !audio.composerlab.isEmpty();
+        return !audio.composer.isEmpty();
     return true;
 }
 
@@ -437,11 +437,11 @@ bool PaneEditState::forgetField(const QString &outlet) {
         if (&(video.*entry.text) == text && entry.remembered)
             (this->*entry.remembered).clear();
     // A position counts as typed only when it differs from what the pane showed.
-    if (text == &video.mediaLatitude)
+    if (text == &video.latitude)
         shownLatitude.clear();
-    if (text == &video.mediaLongtitude)
+    if (text == &video.longitude)
         shownLongitude.clear();
-    if (text == &video.mediaAatitude)
+    if (text == &video.altitude)
         shownAltitude.clear();
     struct Remembered {
         const char *outlet;

@@ -12,7 +12,7 @@
 // The detail panes' edit state apart from their widgets: what each text field holds, the values
 // remembered when an item was shown, the change flags set when an edit begins, and whether the
 // artwork view shows the placeholder. The window binds its widgets to this state by outlet name;
-// the writers, the command line and the tests read and drive it directly.
+// the tests read and drive it directly. A save takes the edit it amounts to (panes/PaneEdit.h).
 namespace panes {
 
 // The placeholder picture an artwork view shows for an item without artwork.
@@ -59,31 +59,33 @@ enum class VideoField {
 enum class EditGroup { None, Basic, Camera, Gps };
 
 struct AudioPane {
-    // Editable fields by outlet.
-    QString titlelab, subtitlelab, abulmlab, artistlab, ablumAristlab, copyrightlab, releaseYearlab,
-        commentslab, composerlab, createdDatelab, recordDatelab, publishlab, bandlab, lyricslab;
-    // The track number ("3", "3/12"), its own field beside the album artist.
-    QString trackNumberField;
+    // The editable fields, each bound to its outlet (fieldText): title "titlelab", subtitle
+    // "subtitlelab", album "abulmlab", artist "artistlab", album artist "ablumAristlab", copyright
+    // "copyrightlab", release year "releaseYearlab", comments "commentslab", composer
+    // "composerlab", created date "createdDatelab", record date "recordDatelab", publisher
+    // "publishlab", band "bandlab", lyrics "lyricslab".
+    QString title, subtitle, album, artist, albumArtist, copyright, releaseYear, comments, composer,
+        createdDate, recordDate, publisher, band, lyrics;
+    // The track number ("3", "3/12"), its own field beside the album artist ("trackNumberField").
+    QString track;
     // Read-only labels by outlet name ("audioFileNamelab" -> "File Name: a.mp3").
     QMap<QString, QString> labels;
     // The artwork view: the item's picture, or the placeholder.
     QImage artwork;
     bool showsPlaceholderArtwork = true;
-    // The encoded picture a save writes, when an edit brought its bytes; empty: the picture
-    // dropped on the pane (the record's fileImagePath).
-    QByteArray artworkBytes;
-    QString artworkMimeType;
 };
 
 struct VideoPane {
-    QString mediaTitle, mediaAlumArtis, mediaArtist, mediaMake, mediaModel, mediaProducer,
-        mediaCreatedDate, mediaShootDate, mediaReleaseYear, mediaCopyright, mediakeywords,
-        mediaSoftware, mediaLatitude, mediaLongtitude, mediaAatitude;
+    // The editable fields, each bound to its outlet (fieldText): title "mediaTitle", album
+    // "mediaAlumArtis", artist "mediaArtist", director "mediaMake", actor "mediaModel", producer
+    // "mediaProducer", created date "mediaCreatedDate", shoot date "mediaShootDate", publisher
+    // "mediaReleaseYear", copyright "mediaCopyright", keywords "mediakeywords", description
+    // "mediaSoftware", and the position "mediaLatitude", "mediaLongtitude", "mediaAatitude".
+    QString title, album, artist, director, actor, producer, createdDate, shootDate, publisher,
+        copyright, keywords, description, latitude, longitude, altitude;
     QMap<QString, QString> labels;
     QImage artwork;
     bool showsPlaceholderArtwork = true;
-    QByteArray artworkBytes; // as AudioPane's
-    QString artworkMimeType;
     // The map: shown for a located item, centred on currentCoords with one pin.
     bool mapShown = false;
 };
@@ -102,7 +104,7 @@ public:
     QPointF currentCoords; // x latitude, y longitude
 
     // Remembered values of the video pane.
-    QString oldMovieTitle, oldMovieAlbumArtist, oldMovieArtist, oldMovieMake, oldMovieModel,
+    QString oldMovieTitle, oldMovieAlbum, oldMovieArtist, oldMovieDirector, oldMovieActor,
         oldMovieProducer, oldMovieCreatedDate, oldMovieShootDate, oldMoviePublisher,
         oldMovieCopyright, oldMovieKeywords, oldMovieDescription;
 
@@ -158,13 +160,13 @@ public:
     bool forgetField(const QString &outlet);
     // True when a position field holds other text than the pane showed for its item.
     bool videoLocationEdited() const {
-        return video.mediaLatitude != shownLatitude || video.mediaLongtitude != shownLongitude ||
-               video.mediaAatitude != shownAltitude;
+        return video.latitude != shownLatitude || video.longitude != shownLongitude ||
+               video.altitude != shownAltitude;
     }
 
     // The remembered created date of the pane that last showed an item.
-    bool audioCreatedDateEdited() const { return audio.createdDatelab != oldCreateDateStr; }
-    bool videoCreatedDateEdited() const { return video.mediaCreatedDate != oldMovieCreatedDate; }
+    bool audioCreatedDateEdited() const { return audio.createdDate != oldCreateDateStr; }
+    bool videoCreatedDateEdited() const { return video.createdDate != oldMovieCreatedDate; }
 };
 
 // The signed value of a magnitude and its sign text ("-" negates).

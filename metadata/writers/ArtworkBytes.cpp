@@ -62,25 +62,13 @@ std::optional<Artwork> artworkToWrite(const IKImageItem &item, bool paneShowsPla
     return artworkFromImage(item.fileImage());
 }
 
-namespace {
-
-template <class Pane>
-std::optional<Artwork> paneArtwork(const IKImageItem &item, const Pane &pane) {
-    if (pane.showsPlaceholderArtwork)
+std::optional<Artwork> artworkToWrite(const IKImageItem &item,
+                                      const std::optional<metadata::ArtworkEdit> &artwork) {
+    if (!artwork)
         return std::nullopt;
-    if (!pane.artworkBytes.isEmpty())
-        return Artwork{pane.artworkBytes, pane.artworkMimeType};
+    if (!artwork->bytes.isEmpty())
+        return Artwork{artwork->bytes, artwork->mimeType};
     return artworkToWrite(item, false);
-}
-
-} // namespace
-
-std::optional<Artwork> artworkToWrite(const IKImageItem &item, const panes::AudioPane &pane) {
-    return paneArtwork(item, pane);
-}
-
-std::optional<Artwork> artworkToWrite(const IKImageItem &item, const panes::VideoPane &pane) {
-    return paneArtwork(item, pane);
 }
 
 } // namespace writers

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/IKImageItem.h"
-#include "metadata/panes/PaneEditState.h"
+#include "metadata/MetadataEdit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,9 +23,10 @@ struct Artwork {
 // (fileImagePath). None when the pane shows the placeholder, or when the picture came from the
 // file itself, which then keeps its own artwork untouched.
 std::optional<Artwork> artworkToWrite(const IKImageItem &item, bool paneShowsPlaceholder);
-// The same for a pane: the bytes an edit brought (artworkBytes) when it has them.
-std::optional<Artwork> artworkToWrite(const IKImageItem &item, const panes::AudioPane &pane);
-std::optional<Artwork> artworkToWrite(const IKImageItem &item, const panes::VideoPane &pane);
+// The artwork an edit writes into `item`: none when the edit brings none (each file keeps its
+// own); the edit's bytes, or when it holds none, the picture dropped on the item (fileImagePath).
+std::optional<Artwork> artworkToWrite(const IKImageItem &item,
+                                      const std::optional<metadata::ArtworkEdit> &artwork);
 
 // Artwork and item files read from a path are at most this large.
 inline constexpr qint64 kMaxArtworkBytes = 64ll << 20;

@@ -28,6 +28,10 @@ ChosenDates fileDateRule(const SourceDates &source, const QString &typedText,
     return {source.created, source.modified};
 }
 
+ChosenDates fileDateRule(const SourceDates &source, const std::optional<QString> &createdDate) {
+    return fileDateRule(source, createdDate.value_or(QString()), QString());
+}
+
 bool applyDates(const QString &output, const ChosenDates &dates) {
     bool ok = true;
     if (dates.created)

@@ -33,6 +33,9 @@ struct ChosenDates {
 };
 ChosenDates fileDateRule(const SourceDates &source, const QString &typedText,
                          const QString &rememberedText);
+// The same for an edit's created date: none gives the source's dates; a text that reads as a
+// date gives both dates that instant, whatever the source's own created date is.
+ChosenDates fileDateRule(const SourceDates &source, const std::optional<QString> &createdDate);
 // Sets the output's dates; false when a date could not be set.
 bool applyDates(const QString &output, const ChosenDates &dates);
 

@@ -1,14 +1,7 @@
 #include "metadata/writers/SaveDispatcher.h"
 
 #include "core/MediaKinds.h"
-#include "metadata/writers/ArtworkBytes.h"
-#include "metadata/writers/AudioTagWriters.h"
-#include "metadata/writers/M4aAudioWriter.h"
-#include "metadata/writers/Mp3TagWriter.h"
-#include "metadata/writers/OutputFile.h"
-#include "metadata/writers/VideoMetadataWriter.h"
-
-#include <QFileInfo>
+#include "metadata/ItemEdit.h"
 
 namespace writers {
 namespace {
@@ -21,7 +14,7 @@ struct Route {
     ContainerWriters::Writer ContainerWriters::*remove;
 };
 
-// Which writer each container kind goes to, for a save and for a removal.
+// Which of the commands' writers each route goes to, for a save and for a removal.
 constexpr Route kRoutes[] = {
     {ContainerKind::Mp3, &ContainerWriters::saveMp3, &ContainerWriters::removeMp3},
     {ContainerKind::Flac, &ContainerWriters::saveFlac, &ContainerWriters::removeAudio},
@@ -31,8 +24,41 @@ constexpr Route kRoutes[] = {
     {ContainerKind::Video, &ContainerWriters::saveVideo, &ContainerWriters::removeVideo},
 };
 
-void route(const IKImageItem &item, Command command, const panes::PaneEditState &pane,
-           const WriterContext &context, const ContainerWriters &writers, int *routed) {
+const ContainerWriters::Writer *writerFor(ContainerKind kind, Command command,
+                                          const ContainerWriters &writers) {
+    for (const auto &r : kRoutes)
+        if (r.kind == kind) {
+            const auto &writer = writers.*(command == Command::Save ? r.save : r.remove);
+            return writer ? &writer : nullptr;
+        }
+    return nullptr;
+}
+
+bool listedRoute(ContainerKind kind) {
+    for (const auto &r : kRoutes)
+        if (r.kind == kind)
+            return true;
+    return false;
+}
+
+// Writes `item` by the commands' writer of its route; a row whose route has none there (a
+// container added with a route of its own) is written by its own writer. False when neither
+// writes it (a writer a test left unset).
+bool write(const containers::ContainerRow &row, Command command, const IKImageItem &item,
+           const metadata::MetadataEdit &edit, const WriterContext &context,
+           const ContainerWriters &writers) {
+    if (const ContainerWriters::Writer *writer = writerFor(row.route, command, writers)) {
+        (*writer)(item, edit, context);
+        return true;
+    }
+    if (listedRoute(row.route))
+        return false;
+    (command == Command::Save ? row.save : row.remove)(item, edit, context);
+    return true;
+}
+
+void route(const IKImageItem &item, const RemovalDates &dates, const WriterContext &context,
+           const ContainerWriters &writers, int *routed) {
     const Routing routing = routingOf(item.filePath());
     if (!routing.refusal.isEmpty()) {
         // Written as the kind its name says, it would come out damaged or unchanged.
@@ -41,17 +67,13 @@ void route(const IKImageItem &item, Command command, const panes::PaneEditState 
         ++*routed;
         return;
     }
-    const ContainerKind kind = routing.kind;
-    for (const auto &r : kRoutes) {
-        if (r.kind != kind)
-            continue;
-        const auto &writer = writers.*(command == Command::Save ? r.save : r.remove);
-        if (writer) {
-            writer(item, pane, context);
-            ++*routed;
-        }
+    const containers::ContainerRow *row = containers::forItem(item);
+    if (!row)
         return;
-    }
+    metadata::MetadataEdit edit;
+    edit.createdDate = row->media == containers::Media::Audio ? dates.audio : dates.video;
+    if (write(*row, Command::Remove, item, edit, context, writers))
+        ++*routed;
 }
 
 // Each run claims its outputs afresh: two selected files of one name are not both written; and
@@ -67,49 +89,30 @@ WriterContext runContext(const QList<IKImageItemPtr> &items, const WriterContext
     return run;
 }
 
-bool isAudioKind(ContainerKind kind) {
-    return kind == ContainerKind::Mp3 || kind == ContainerKind::Flac ||
-           kind == ContainerKind::Mpeg4Audio || kind == ContainerKind::OtherAudio;
+int walk(const QList<IKImageItemPtr> &items, const QList<int> *selectedRows,
+         const RemovalDates &dates, const WriterContext &context, const ContainerWriters &writers) {
+    const WriterContext run = runContext(items, context);
+    int routed = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        if (selectedRows && !selectedRows->contains(i))
+            continue;
+        if (items[i])
+            route(*items[i], dates, run, writers, &routed);
+    }
+    return routed;
 }
 
-// The pane an item's save writes: the item's own values, with the edit's fields that its
-// container holds typed in. The fields it cannot hold are added to `notHeld`.
-panes::PaneEditState paneFor(const IKImageItem &item, bool audio,
-                             const metadata::MetadataEdit &edit, metadata::Container container,
-                             QStringList *notHeld) {
-    using metadata::MetadataField;
-    panes::PaneEditState pane;
-    audio ? pane.showAudioItem(item) : pane.showVideoItem(item);
-    *notHeld = metadata::fieldsNotHeld(edit, container);
-    for (auto it = edit.fields.cbegin(); it != edit.fields.cend(); ++it) {
-        const metadata::FieldFacts &facts = metadata::factsOf(it.key());
-        const char *outlet = audio ? facts.audioOutlet : facts.videoOutlet;
-        if (!outlet || !metadata::identifierIn(it.key(), container))
-            continue;
-        // An MPEG-4 track-number item holds numbers only.
-        if (it.key() == MetadataField::Track && container == metadata::Container::Mpeg4Audio &&
-            !it.value().isEmpty() && !isTrackNumberText(it.value())) {
-            *notHeld << QStringLiteral("non-numeric track");
-            continue;
-        }
-        pane.typeInto(QLatin1String(outlet), it.value());
-    }
-    if (edit.createdDate) {
-        // The typed date dates every output, also one whose file was created at that moment:
-        // what the pane remembered for this file does not decide it.
-        (audio ? pane.oldCreateDateStr : pane.oldMovieCreatedDate).clear();
-        pane.typeInto(audio ? u"createdDatelab"_qs : u"mediaCreatedDate"_qs, *edit.createdDate);
-    }
-    // Only an edit's artwork is written; each file otherwise keeps its own.
-    auto setArtwork = [&edit](auto &view) {
-        view.showsPlaceholderArtwork = !edit.artwork;
-        view.artworkBytes = edit.artwork ? edit.artwork->bytes : QByteArray();
-        view.artworkMimeType = edit.artwork ? edit.artwork->mimeType : QString();
-    };
-    audio ? setArtwork(pane.audio) : setArtwork(pane.video);
-    if (edit.artwork && container == metadata::Container::Mxf)
-        *notHeld << QStringLiteral("artwork");
-    return pane;
+// The standard writers: those of the file's row in the registry.
+void saveByRow(const IKImageItem &item, const metadata::MetadataEdit &edit,
+               const WriterContext &context) {
+    if (const containers::ContainerRow *row = containers::forItem(item))
+        row->save(item, edit, context);
+}
+
+void removeByRow(const IKImageItem &item, const metadata::MetadataEdit &edit,
+                 const WriterContext &context) {
+    if (const containers::ContainerRow *row = containers::forItem(item))
+        row->remove(item, edit, context);
 }
 
 } // namespace
@@ -136,24 +139,6 @@ std::shared_ptr<WriteReport> reportNaming(const std::shared_ptr<WriteReport> &ta
     return report;
 }
 
-namespace {
-
-int walk(const QList<IKImageItemPtr> &items, const QList<int> *selectedRows, Command command,
-         const panes::PaneEditState &pane, const WriterContext &context,
-         const ContainerWriters &writers) {
-    const WriterContext run = runContext(items, context);
-    int routed = 0;
-    for (int i = 0; i < items.size(); ++i) {
-        if (selectedRows && !selectedRows->contains(i))
-            continue;
-        if (items[i])
-            route(*items[i], command, pane, run, writers, &routed);
-    }
-    return routed;
-}
-
-} // namespace
-
 ContainerKind containerKindOf(const QString &path) {
     return routingOf(path).kind;
 }
@@ -166,20 +151,8 @@ Routing routingOf(const QString &path) {
 }
 
 ContainerKind extensionKindOf(const QString &path) {
-    const QString extension = QFileInfo(path).suffix().toLower();
-    // Audio first, then video: a few extensions are on both lists.
-    if (MediaKinds::audioExtensionIndex(extension) >= 0) {
-        if (extension == u"mp3")
-            return ContainerKind::Mp3;
-        if (extension == u"flac")
-            return ContainerKind::Flac;
-        if (isMpeg4AudioExtension(extension))
-            return ContainerKind::Mpeg4Audio;
-        return ContainerKind::OtherAudio;
-    }
-    if (MediaKinds::videoExtensionIndex(extension) >= 0)
-        return extension == u"mxf" ? ContainerKind::Mxf : ContainerKind::Video;
-    return ContainerKind::None;
+    const containers::ContainerRow *row = containers::forPath(path);
+    return row ? row->route : ContainerKind::None;
 }
 
 int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
@@ -191,24 +164,25 @@ int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
         if (!selectedRows.contains(i) || !items[i])
             continue;
         const IKImageItem &item = *items[i];
-        const Routing routing = routingOf(item.filePath());
-        const auto container = metadata::containerOf(item.filePath());
-        if (routing.kind == ContainerKind::None || !container)
+        const containers::ContainerRow *row = containers::forItem(item);
+        if (!row)
             continue;
+        const Routing routing = routingOf(item.filePath());
         if (!routing.refusal.isEmpty()) {
             // Written as the kind its name says, it would come out damaged or unchanged.
             run.report->failed(item.filePath(), QString(), routing.refusal);
             ++routed;
             continue;
         }
+        const metadata::Container container = row->form;
         QStringList notHeld;
-        const panes::PaneEditState pane =
-            paneFor(item, isAudioKind(routing.kind), edit, *container, &notHeld);
+        const metadata::MetadataEdit itemEdit =
+            metadata::editForItem(item, edit, container, &notHeld);
         WriterContext itemContext = run;
         if (!notHeld.isEmpty()) {
-            const QString note = notHeldText(notHeld, *container);
+            const QString note = notHeldText(notHeld, container);
             const bool takesSomething = edit.createdDate ||
-                                        (edit.artwork && *container != metadata::Container::Mxf) ||
+                                        (edit.artwork && container != metadata::Container::Mxf) ||
                                         edit.fields.size() > notHeld.size();
             if (!takesSomething) {
                 // A copy without any of the edit would pass for a saved file.
@@ -219,72 +193,33 @@ int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
             }
             itemContext.report = reportNaming(run.report, note);
         }
-        if (const ContainerWriters::Writer *writer = saveWriterFor(routing.kind, writers)) {
-            (*writer)(item, pane, itemContext);
+        if (write(*row, Command::Save, item, itemEdit, itemContext, writers))
             ++routed;
-        }
     }
     return routed;
 }
 
 const ContainerWriters &ContainerWriters::standard() {
     static const ContainerWriters writers{
-        saveMp3Tags,     removeMp3Tags,     saveFlacTags,        saveAudioTags,
-        removeAudioTags, saveVideoMetadata, removeVideoMetadata, copyMxfWithCreatedDate,
+        saveByRow,   removeByRow, saveByRow,   saveByRow,
+        removeByRow, saveByRow,   removeByRow, saveByRow,
     };
     return writers;
 }
 
 const ContainerWriters::Writer *saveWriterFor(ContainerKind kind, const ContainerWriters &writers) {
-    for (const auto &r : kRoutes)
-        if (r.kind == kind)
-            return writers.*r.save ? &(writers.*r.save) : nullptr;
-    return nullptr;
-}
-
-int savePaneEdits(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
-                  const panes::PaneEditState &pane, const WriterContext &context,
-                  const ContainerWriters &writers) {
-    for (int i = 0; i < items.size(); ++i) {
-        if (!selectedRows.contains(i) || !items[i])
-            continue;
-        const ContainerKind kind = extensionKindOf(items[i]->filePath());
-        if (kind == ContainerKind::None)
-            continue;
-        const metadata::MetadataEdit edit =
-            isAudioKind(kind) ? metadata::MetadataEdit::fromAudioPane(pane, items[i].get())
-                              : metadata::MetadataEdit::fromVideoPane(pane, items[i].get());
-        return saveEdit(items, selectedRows, edit, context, writers);
-    }
-    return 0;
+    return writerFor(kind, Command::Save, writers);
 }
 
 int removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
-                   const panes::PaneEditState &pane, const WriterContext &context,
+                   const RemovalDates &dates, const WriterContext &context,
                    const ContainerWriters &writers) {
-    return walk(items, &selectedRows, Command::Remove, pane, context, writers);
+    return walk(items, &selectedRows, dates, context, writers);
 }
 
-int removeAllMetadata(const QList<IKImageItemPtr> &items, const panes::PaneEditState &pane,
+int removeAllMetadata(const QList<IKImageItemPtr> &items, const RemovalDates &dates,
                       const WriterContext &context, const ContainerWriters &writers) {
-    return walk(items, nullptr, Command::Remove, pane, context, writers);
-}
-
-void copyMxfWithCreatedDate(const IKImageItem &item, const panes::PaneEditState &pane,
-                            const WriterContext &context) {
-    const QString output = outputPathFor(context, item);
-    if (!reserveOutput(context, item, output))
-        return;
-    const SourceDates sourceDates = readSourceDates(item.filePath());
-    const ChosenDates dates =
-        fileDateRule(sourceDates, pane.video.mediaCreatedDate, pane.oldMovieCreatedDate);
-    StagedCopy copy(item.filePath(), output);
-    QString error;
-    if (!copy.create(&error) || !copy.commit(&error)) {
-        context.report->failed(item.filePath(), output, error);
-        return;
-    }
-    finishOutput(context, item, output, dates);
+    return walk(items, nullptr, dates, context, writers);
 }
 
 } // namespace writers

@@ -1,28 +1,21 @@
 #pragma once
 
 #include "core/IKImageItem.h"
+#include "metadata/Containers.h"
 #include "metadata/MetadataEdit.h"
-#include "metadata/panes/PaneEditState.h"
 #include "metadata/writers/WriterContext.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace writers {
 
-// The container kinds the save and remove commands route to, decided by the file's extension and
-// checked against its content.
-enum class ContainerKind {
-    None,       // neither audio nor video: skipped
-    Mp3,        // ID3 tags through our own ID3v2.3 writer
-    Flac,       // the FLAC writer
-    Mpeg4Audio, // m4a, m4b, m4r: pass-through export as Apple M4A
-    OtherAudio, // WAV, AIFF, OGG, ...: the file's own tag format through TagLib
-    Mxf,        // saving copies with the pane's created date
-    Video,      // pass-through export with merged metadata
-};
+// The container kinds the save and remove commands route to, decided by the container registry
+// from the file's extension and checked against its content.
+using ContainerKind = containers::Route;
 // The kind by the file's extension alone.
 ContainerKind extensionKindOf(const QString &path);
 // The route of a file: the kind its extension names, checked against what its bytes are. A file
@@ -36,9 +29,11 @@ Routing routingOf(const QString &path);
 // The kind of routingOf(path).
 ContainerKind containerKindOf(const QString &path);
 
-// The writers the commands call, one per route; tests put recording ones in their place.
+// The writers the commands call, one per route; tests put recording ones in their place. The
+// standard ones call the writers of the file's row in the container registry, as the commands
+// do for a row whose route has no writer here.
 struct ContainerWriters {
-    using Writer = std::function<void(const IKImageItem &, const panes::PaneEditState &,
+    using Writer = std::function<void(const IKImageItem &, const metadata::MetadataEdit &,
                                       const WriterContext &)>;
     Writer saveMp3, removeMp3, saveFlac, saveAudio, removeAudio, saveVideo, removeVideo, copyMxf;
 
@@ -57,35 +52,31 @@ std::shared_ptr<WriteReport> reportNaming(const std::shared_ptr<WriteReport> &ta
                                           const QString &note);
 
 // Saves `edit` into every selected item (indexes into `items`), each in its own container's form
-// through its container's writer: the item's pane shows the item's own values, the edit's
-// fields are typed into the pane its kind uses, and that pane is saved. A field the container
-// cannot hold is reported for that file ("take.wav: no band field in RIFF INFO"): a file that
-// takes the rest of the edit is written and its line is a failure naming the fields it lacks; a
-// file that takes nothing of the edit is not written and reported failed. Returns how many items
-// were routed; every routed item adds exactly one line (its output, or why it failed) to the
-// context's report, the video and M4A ones when their exports finish (wait on the context's
-// exporter, or count the lines).
+// through its container's writer, with the fields whose text differs from the item's own
+// (metadata::editForItem). A field the container cannot hold is reported for that file
+// ("take.wav: no band field in RIFF INFO"): a file that takes the rest of the edit is written and
+// its line is a failure naming the fields it lacks; a file that takes nothing of the edit is not
+// written and reported failed. Returns how many items were routed; every routed item adds exactly
+// one line (its output, or why it failed) to the context's report, the video and M4A ones when
+// their exports finish (wait on the context's exporter, or count the lines).
 int saveEdit(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
              const metadata::MetadataEdit &edit, const WriterContext &context,
              const ContainerWriters &writers = ContainerWriters::standard());
 
-// The pane's edits saved by saveEdit: the edit of the pane the first selected item's kind uses
-// (the pane the window shows for it).
-int savePaneEdits(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
-                  const panes::PaneEditState &pane, const WriterContext &context,
-                  const ContainerWriters &writers = ContainerWriters::standard());
+// The created dates a removal dates its outputs by: an audio file's by `audio`, a video's by
+// `video` (the date typed in the pane of its kind); none, or a text that reads as no date, keeps
+// the source's dates.
+struct RemovalDates {
+    std::optional<QString> audio;
+    std::optional<QString> video;
+};
 // Removes all metadata from every selected item.
 int removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &selectedRows,
-                   const panes::PaneEditState &pane, const WriterContext &context,
+                   const RemovalDates &dates, const WriterContext &context,
                    const ContainerWriters &writers = ContainerWriters::standard());
 // Removes all metadata from every listed item.
-int removeAllMetadata(const QList<IKImageItemPtr> &items, const panes::PaneEditState &pane,
+int removeAllMetadata(const QList<IKImageItemPtr> &items, const RemovalDates &dates,
                       const WriterContext &context,
                       const ContainerWriters &writers = ContainerWriters::standard());
-
-// The MXF save: a plain copy of the file into the storage location, dated by the video pane's
-// created-date field (the file-date rule).
-void copyMxfWithCreatedDate(const IKImageItem &item, const panes::PaneEditState &pane,
-                            const WriterContext &context);
 
 } // namespace writers

@@ -3,6 +3,7 @@
 
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
+#include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriterContext.h"
 #include "platform/NotificationCenter.h"
@@ -105,12 +106,12 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     EXPECT_EQ(d.mediaController->index(0, 0).data().toString(), QStringLiteral("c.mp4"));
     QStringList saved;
     writers::ContainerWriters recording;
-    recording.saveVideo = [&](const IKImageItem &item, const panes::PaneEditState &,
+    recording.saveVideo = [&](const IKImageItem &item, const metadata::MetadataEdit &,
                               const writers::WriterContext &) { saved << item.fileName(); };
     writers::WriterContext context =
         writers::WriterContext::standard(dir.path(), Workspace::shared());
-    writers::savePaneEdits(d.localPhotoItemArray.localPhotoItemArray(), d.selectedRows(),
-                           d.editState, context, recording);
+    panes::savePaneEdits(d.localPhotoItemArray.localPhotoItemArray(), d.selectedRows(), d.editState,
+                         context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});
 }
 
@@ -200,7 +201,7 @@ TEST_F(MediaTableTest, TypingATitleSetsTheFlagAndShowingAnotherItemClearsIt) {
     d.ShowVideoViewWithItem(first);
     QTest::keyClicks(d.fieldOutlets.value(QStringLiteral("mediaTitle")), QStringLiteral("New"));
     EXPECT_TRUE(d.basicInfoChange);
-    EXPECT_EQ(d.editState.video.mediaTitle, QStringLiteral("New"));
+    EXPECT_EQ(d.editState.video.title, QStringLiteral("New"));
     IKImageItem second;
     second.setFileName(QStringLiteral("second.mp4"));
     d.ShowVideoViewWithItem(second);

@@ -1,7 +1,9 @@
 // The importer, the media list and `clipharbor-cli list`.
 
+#include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
 #include "library/MediaList.h"
+#include "metadata/Containers.h"
 #include "metadata/video/VideoReading.h"
 #include "metadata/wav/WavReading.h"
 #include "platform/Log.h"
@@ -180,19 +182,46 @@ TEST(Importer, ManyFilesReadSideBySideArriveInScanOrder) {
     EXPECT_EQ(list.importCounts().skipped, kFiles / 5);
 }
 
-TEST(Importer, AudioReaderByExtension) {
+// Each file goes to the reader of its container's row in the registry, by its extension in any
+// letter case: WAV, FLAC and AU to the audio file reading, AIFF to its own, the other audio kinds
+// to the asset reading; videos to the video reader.
+TEST(Importer, EachExtensionReachesItsContainersReader) {
     struct Case {
         const char *path;
-        library::AudioReader reader;
+        const char *container; // null: not imported
+        containers::Media media;
     };
+    using containers::Media;
     const Case kCases[] = {
-        {"a.wav", library::AudioReader::Wav},     {"a.FLAC", library::AudioReader::Wav},
-        {"a.au", library::AudioReader::Wav},      {"a.AIF", library::AudioReader::Aiff},
-        {"a.aiff", library::AudioReader::Aiff},   {"a.m4a", library::AudioReader::General},
-        {"a.ogg", library::AudioReader::General}, {"a.mp3", library::AudioReader::General},
+        {"a.wav", "wav", Media::Audio},   {"a.FLAC", "flac", Media::Audio},
+        {"a.au", "au", Media::Audio},     {"a.AIF", "aiff", Media::Audio},
+        {"a.aiff", "aiff", Media::Audio}, {"a.m4a", "m4a", Media::Audio},
+        {"a.ogg", "other", Media::Audio}, {"a.CAF", "other", Media::Audio},
+        {"a.mp3", "mp3", Media::Audio},   {"a.MXF", "mxf", Media::Video},
+        {"a.mov", "video", Media::Video}, {"a.txt", nullptr, Media::Audio},
+        {"mp3", nullptr, Media::Audio},
     };
-    for (const Case &c : kCases)
-        EXPECT_EQ(library::audioReaderFor(QLatin1String(c.path)), c.reader) << c.path;
+    for (const Case &c : kCases) {
+        const containers::ContainerRow *row = containers::forPath(QLatin1String(c.path));
+        if (!c.container) {
+            EXPECT_EQ(row, nullptr) << c.path;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << c.path;
+        EXPECT_STREQ(row->name, c.container) << c.path;
+        EXPECT_EQ(row->media, c.media) << c.path;
+    }
+    // Every name of the audio and the video lists has a row of its media, with a reader and
+    // both writers.
+    for (const auto &[patterns, media] : {std::pair{MediaKinds::audioPatterns(), Media::Audio},
+                                          std::pair{MediaKinds::videoPatterns(), Media::Video}})
+        for (const QString &pattern : patterns) {
+            const QString path = u"/m/a"_qs + pattern.mid(1).toUpper();
+            const containers::ContainerRow *row = containers::forPath(path);
+            ASSERT_NE(row, nullptr) << path.toStdString();
+            EXPECT_EQ(row->media, media) << path.toStdString();
+            EXPECT_TRUE(row->read && row->save && row->remove) << path.toStdString();
+        }
 }
 
 TEST(Importer, AudioFilesReachTheirReaders) {

@@ -181,28 +181,23 @@ TEST_F(Lists, EachFileIsComparedWithItsOwnValues) {
     second->setFileArist(QStringLiteral("Ann"));
 
     // Each entry as exported, the artist changed in both.
+    using metadata::MetadataField;
     for (const auto &item : {first, second}) {
         QVariantMap entry = entryFor(*item);
         entry.insert(QStringLiteral("Artist"), QStringLiteral("Bo"));
         QString refusal;
-        const auto pane = paneForEntry(*item, entry, &refusal);
-        ASSERT_TRUE(pane) << refusal.toStdString();
-        EXPECT_TRUE(pane->shouldWriteAudioField(panes::AudioField::Artist));
-        EXPECT_EQ(pane->audioText(panes::AudioField::Artist), u"Bo");
-        // Its own title, not the other file's, and not written.
-        EXPECT_EQ(pane->audioText(panes::AudioField::Title), item->fileTitle());
-        for (auto field :
-             {panes::AudioField::Title, panes::AudioField::Album, panes::AudioField::AlbumArtist,
-              panes::AudioField::Comments, panes::AudioField::Composer})
-            EXPECT_FALSE(pane->shouldWriteAudioField(field));
-        EXPECT_TRUE(pane->audio.showsPlaceholderArtwork); // no artwork written
-        EXPECT_FALSE(pane->audioCreatedDateEdited());
+        const auto edit = editForEntry(*item, entry, &refusal);
+        ASSERT_TRUE(edit) << refusal.toStdString();
+        // The artist alone: its own title (not the other file's) and the rest are not written.
+        EXPECT_EQ(edit->fields, (QMap<MetadataField, QString>{{MetadataField::Artist, u"Bo"_qs}}));
+        EXPECT_FALSE(edit->artwork); // no artwork written
+        EXPECT_FALSE(edit->createdDate);
     }
 
     // Nothing changed: nothing to write.
-    const auto same = paneForEntry(*first, entryFor(*first), nullptr);
+    const auto same = editForEntry(*first, entryFor(*first), nullptr);
     ASSERT_TRUE(same);
-    EXPECT_FALSE(same->basicInfoChange || same->cameraInfoChange);
+    EXPECT_TRUE(same->isEmpty());
 
     // A video's position, typed only when it differs from its own.
     const auto clip = record(sources.path(), QStringLiteral("clip.mp4"));
@@ -210,14 +205,14 @@ TEST_F(Lists, EachFileIsComparedWithItsOwnValues) {
     clip->setLongtitudeFormat(QStringLiteral("+"));
     clip->setFilelatitude(33.86);
     clip->setFilelongtitude(151.21);
-    EXPECT_FALSE(paneForEntry(*clip, entryFor(*clip), nullptr)->videoLocationEdited());
+    EXPECT_FALSE(
+        editForEntry(*clip, entryFor(*clip), nullptr)->fields.contains(MetadataField::Latitude));
     QVariantMap moved = entryFor(*clip);
     moved.insert(kLatitudeKey, QStringLiteral("-34.5"));
-    const auto located = paneForEntry(*clip, moved, nullptr);
+    const auto located = editForEntry(*clip, moved, nullptr);
     ASSERT_TRUE(located);
-    EXPECT_TRUE(located->videoLocationEdited());
-    EXPECT_EQ(located->videoText(panes::VideoField::Latitude), u"-34.5");
-    EXPECT_EQ(located->videoText(panes::VideoField::Longitude), u"151.210000");
+    EXPECT_EQ(located->fields.value(MetadataField::Latitude), u"-34.5");
+    EXPECT_EQ(located->fields.value(MetadataField::Longitude), u"151.210000");
 }
 
 TEST_F(Lists, EntriesThatCannotBeReadAreRefusedWithAReason) {
@@ -249,14 +244,14 @@ TEST_F(Lists, EntriesThatCannotBeReadAreRefusedWithAReason) {
     };
     for (const Case &c : cases) {
         QString refusal;
-        EXPECT_FALSE(paneForEntry(*c.item, c.entry, &refusal)) << c.reasonHas;
+        EXPECT_FALSE(editForEntry(*c.item, c.entry, &refusal)) << c.reasonHas;
         EXPECT_TRUE(refusal.contains(QLatin1String(c.reasonHas)))
             << refusal.toStdString() << " / " << c.reasonHas;
     }
     // Keys the kind does not read may hold anything.
-    EXPECT_TRUE(paneForEntry(*song, QVariantMap{{QStringLiteral("Director"), 3}}, nullptr));
+    EXPECT_TRUE(editForEntry(*song, QVariantMap{{QStringLiteral("Director"), 3}}, nullptr));
     EXPECT_TRUE(
-        paneForEntry(*tune, QVariantMap{{QStringLiteral("Track Number"), u"3/12"_qs}}, nullptr));
+        editForEntry(*tune, QVariantMap{{QStringLiteral("Track Number"), u"3/12"_qs}}, nullptr));
 }
 
 TEST_F(Lists, ReloadRoutesByKindAndReportsWhatItCannotWrite) {

@@ -1,4 +1,5 @@
 #include "metadata/mp3/Mp3Reading.h"
+#include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
@@ -17,6 +18,8 @@
 // are tagged by mutagen (or laid out by hand where no tool writes the format any more) with
 // every frame kind taggers write, by tests/mp3/mp3_tags.py.
 using namespace writers;
+using panes::removeAllMetadata;
+using panes::savePaneEdits;
 using writertest::itemFor;
 
 namespace {

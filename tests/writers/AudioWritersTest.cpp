@@ -1,4 +1,5 @@
-#include "metadata/writers/M4aAudioWriter.h"
+#include "metadata/m4a/M4aWriting.h"
+#include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/Log.h"
 #include "tests/support/TestSupport.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 using namespace writers;
+using panes::removeAllMetadata;
+using panes::savePaneEdits;
 using writertest::exifTags;
 using writertest::formatTags;
 using writertest::itemFor;
@@ -250,12 +253,12 @@ TEST(M4aPlan, ChangedFieldsUnderTheirFlagsThenEveryOtherItem) {
         media::MetadataItem::fromIdentifier(u"itsk/%A9nam"_qs, u"Old"_qs),
         media::MetadataItem::fromIdentifier(u"itsk/%A9gen"_qs, u"Jazz"_qs),
         media::MetadataItem::fromIdentifier(u"itsk/trkn"_qs, u"1"_qs)};
-    pane.audio.copyrightlab = u"typed without an edit"_qs;
+    pane.audio.copyright = u"typed without an edit"_qs;
     pane.typeInto(u"titlelab"_qs, u"New"_qs);
     pane.typeInto(u"ablumAristlab"_qs, u"Various"_qs);
     const auto texts = [&] {
         QStringList got;
-        for (const auto &i : planM4aSave(song, pane, source))
+        for (const auto &i : planM4aSave(song, panes::audioPaneEdit(pane, &song), source))
             got << i.identifier() + u'=' + i.stringValue();
         return got;
     };

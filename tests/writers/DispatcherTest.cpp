@@ -1,7 +1,9 @@
 #include "core/DateText.h"
+#include "metadata/ItemEdit.h"
+#include "metadata/panes/PaneEdit.h"
+#include "metadata/video/VideoWriting.h"
 #include "metadata/writers/OutputFile.h"
 #include "metadata/writers/SaveDispatcher.h"
-#include "metadata/writers/VideoMetadataWriter.h"
 #include "platform/FileDates.h"
 #include "platform/StagedFile.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +20,9 @@
 #include <sys/xattr.h>
 
 using namespace writers;
+using panes::removeAllMetadata;
+using panes::removeMetadata;
+using panes::savePaneEdits;
 using writertest::itemFor;
 using writertest::RecordingExporter;
 
@@ -36,7 +41,7 @@ struct CountingWriters {
     QStringList calls;
     ContainerWriters writers() {
         const auto record = [this](const char *name) {
-            return [this, name](const IKImageItem &item, const panes::PaneEditState &,
+            return [this, name](const IKImageItem &item, const metadata::MetadataEdit &,
                                 const WriterContext &) {
                 calls << QStringLiteral("%1 %2").arg(QLatin1String(name), item.fileName());
             };
@@ -49,6 +54,12 @@ struct CountingWriters {
 
 media::MetadataItem item(const char *identifier, const QVariant &value) {
     return media::MetadataItem::fromIdentifier(QString::fromLatin1(identifier), value);
+}
+
+// The video writer's plan for the edit of a pane that shows `movie`.
+VideoExportPlan planFor(const IKImageItem &movie, const panes::PaneEditState &pane,
+                        const media::MetadataItemList &source) {
+    return planVideoSave(movie, panes::videoPaneEdit(pane, &movie), source);
 }
 
 QStringList identifiers(const media::MetadataItemList &items) {
@@ -103,9 +114,9 @@ TEST(Dispatcher, SelectedItemsGoToTheirWritersOnceEach) {
                            u"removeAudio tune.flac"_qs, u"removeVideo tape.mxf"_qs}));
 }
 
-// One edit, three kinds: each file's writer gets a pane that shows the file's own values with
-// the edit typed in, and a field its container cannot hold is named on its line.
-TEST(Dispatcher, AnEditReachesEveryKindThroughThePaneItsKindUses) {
+// One edit, three kinds: each file's writer gets the fields its container holds, and a field its
+// container cannot hold is named on its line.
+TEST(Dispatcher, AnEditReachesEveryKindInTheFieldsItsContainerHolds) {
     const auto song = itemFor(u"/m/song.mp3"_qs);
     song->setFileArist(u"Sam"_qs);
     const auto clip = itemFor(u"/m/clip.mp4"_qs);
@@ -119,15 +130,13 @@ TEST(Dispatcher, AnEditReachesEveryKindThroughThePaneItsKindUses) {
                    {metadata::MetadataField::Track, u"3"_qs}};
     const auto context = writertest::contextFor(u"/nowhere"_qs, nullptr);
     QStringList seen;
-    const auto writer = [&seen](const IKImageItem &item, const panes::PaneEditState &pane,
+    const auto writer = [&seen](const IKImageItem &item, const metadata::MetadataEdit &written,
                                 const WriterContext &c) {
-        const bool audio = item.fileName().endsWith(u".mp3");
-        seen << QStringLiteral("%1 title=%2 written=%3 artist=%4 track=%5")
-                    .arg(item.fileName(), audio ? pane.audio.titlelab : pane.video.mediaTitle,
-                         QString::number(
-                             pane.writesField(audio ? u"titlelab"_qs : u"mediaTitle"_qs)),
-                         audio ? pane.audio.artistlab : pane.video.mediaArtist,
-                         QString::number(pane.writesField(u"trackNumberField"_qs)));
+        using metadata::MetadataField;
+        seen << QStringLiteral("%1 title=%2 artist=%3 track=%4")
+                    .arg(item.fileName(), written.fields.value(MetadataField::Title, u"-"_qs),
+                         written.fields.value(MetadataField::Artist, u"-"_qs),
+                         written.fields.value(MetadataField::Track, u"-"_qs));
         c.report->succeeded(item.filePath(), u"/out/"_qs + item.fileName());
     };
     ContainerWriters writers;
@@ -135,8 +144,8 @@ TEST(Dispatcher, AnEditReachesEveryKindThroughThePaneItsKindUses) {
     writers.saveVideo = writer;
     writers.copyMxf = writer;
     EXPECT_EQ(saveEdit({song, clip, tape}, {0, 1, 2}, edit, context, writers), 3);
-    EXPECT_EQ(seen, (QStringList{u"song.mp3 title=New written=1 artist=Sam track=1"_qs,
-                                 u"clip.mp4 title=New written=1 artist=Cleo track=0"_qs}));
+    EXPECT_EQ(seen, (QStringList{u"song.mp3 title=New artist=- track=3"_qs,
+                                 u"clip.mp4 title=New artist=- track=-"_qs}));
     const auto lines = context.report->lines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_FALSE(lines[0].failed);
@@ -149,13 +158,56 @@ TEST(Dispatcher, AnEditReachesEveryKindThroughThePaneItsKindUses) {
     EXPECT_TRUE(lines[2].output.isEmpty());
     EXPECT_EQ(lines[2].reason, u"no title or track field in MXF; the file was not written");
 
+    // A field is written into a file only where it changes the file's own value.
+    seen.clear();
+    edit.fields = {{metadata::MetadataField::Artist, u"Sam"_qs}};
+    EXPECT_EQ(saveEdit({song, clip}, {0, 1}, edit, context, writers), 2);
+    EXPECT_EQ(seen, (QStringList{u"song.mp3 title=- artist=- track=-"_qs,
+                                 u"clip.mp4 title=- artist=Sam track=-"_qs}));
+
     // A typed created date dates every output, the file created at that very moment too.
     edit.createdDate = u"2020:01:02 03:04:05"_qs;
     bool dated = false;
-    writers.saveMp3 = [&dated](const IKImageItem &, const panes::PaneEditState &pane,
-                               const WriterContext &) { dated = pane.audioCreatedDateEdited(); };
+    writers.saveMp3 = [&dated](const IKImageItem &, const metadata::MetadataEdit &written,
+                               const WriterContext &) {
+        dated = written.createdDate == u"2020:01:02 03:04:05"_qs;
+    };
     saveEdit({song}, {0}, edit, context, writers);
     EXPECT_TRUE(dated);
+}
+
+// What of an edit reaches one file: the fields its container holds that change the file's own
+// value, and a position whole, the file's own texts for the parts the edit lacks.
+TEST(ItemEdit, KeepsWhatChangesTheFileAndTakesAPositionWhole) {
+    using metadata::MetadataField;
+    IKImageItem clip;
+    clip.setFilePath(u"/v/clip.mp4"_qs);
+    clip.setFileTitle(u"Same"_qs);
+    clip.setLatitudeFormat(u"-"_qs);
+    clip.setFilelatitude(33.86);
+    clip.setLongtitudeFormat(u"+"_qs);
+    clip.setFilelongtitude(151.21);
+    clip.setAtitudeFormat(u"+"_qs);
+    clip.setFileAtitude(12);
+    metadata::MetadataEdit edit;
+    edit.fields = {{MetadataField::Title, u"Same"_qs},
+                   {MetadataField::Subtitle, u"Sub"_qs},
+                   {MetadataField::Latitude, u"-34.5"_qs}};
+    QStringList notHeld;
+    const auto own = metadata::editForItem(clip, edit, metadata::Container::Video, &notHeld);
+    EXPECT_EQ(own.fields,
+              (QMap<MetadataField, QString>{{MetadataField::Latitude, u"-34.5"_qs},
+                                            {MetadataField::Longitude, u"151.210000"_qs},
+                                            {MetadataField::Altitude, u"12.000000"_qs}}));
+    EXPECT_EQ(notHeld, QStringList{u"subtitle"_qs});
+
+    // The file's own position typed again is no edit of it.
+    edit.fields = {{MetadataField::Latitude, u"-33.860000"_qs}};
+    EXPECT_TRUE(metadata::editForItem(clip, edit, metadata::Container::Video, nullptr).isEmpty());
+    // An MP3 file holds no position: nothing of it is written, and it is named.
+    edit.fields = {{MetadataField::Latitude, u"-34.5"_qs}};
+    EXPECT_TRUE(metadata::editForItem(clip, edit, metadata::Container::Id3, &notHeld).isEmpty());
+    EXPECT_EQ(notHeld, QStringList{u"latitude"_qs});
 }
 
 TEST(FileDateRule, SourceDatesUnlessAReadableDateWasTyped) {
@@ -223,7 +275,7 @@ TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
     pane.showVideoItem(movie);
 
     pane.typeInto(u"mediaShootDate"_qs, u"2020:01:01 00:00:00"_qs);
-    auto plan = planVideoSave(movie, pane, source);
+    auto plan = planFor(movie, pane, source);
     EXPECT_EQ(plan.fileType, QString::fromLatin1(media::AVFileTypeQuickTimeMovie));
     EXPECT_EQ(identifiers(plan.metadata),
               (QStringList{u"mdta/com.apple.quicktime.creationdate"_qs, u"itsk/%A9nam"_qs}));
@@ -233,7 +285,7 @@ TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
     // A title change alone: an M4V-typed export, the new title first, the rest carried over.
     pane.showVideoItem(movie);
     pane.typeInto(u"mediaTitle"_qs, u"New"_qs);
-    plan = planVideoSave(movie, pane, source);
+    plan = planFor(movie, pane, source);
     EXPECT_EQ(plan.fileType, QString::fromLatin1(media::AVFileTypeAppleM4V));
     ASSERT_EQ(plan.metadata.size(), 2);
     EXPECT_EQ(plan.metadata[0].identifier(), u"itsk/%A9nam");
@@ -243,7 +295,7 @@ TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
     // Without any date item a shoot date goes in as "uiso/date".
     pane.showVideoItem(movie);
     pane.typeInto(u"mediaShootDate"_qs, u"2020:01:01 00:00:00"_qs);
-    plan = planVideoSave(movie, pane, {item("itsk/%A9nam", u"Old"_qs)});
+    plan = planFor(movie, pane, {item("itsk/%A9nam", u"Old"_qs)});
     EXPECT_EQ(identifiers(plan.metadata), (QStringList{u"uiso/date"_qs, u"itsk/%A9nam"_qs}));
 }
 
@@ -256,13 +308,13 @@ TEST(VideoPlan, ArtworkOnlyWhenTheUserDroppedAPicture) {
     panes::PaneEditState pane;
 
     pane.showVideoItem(IKImageItem()); // placeholder shown
-    EXPECT_TRUE(planVideoSave(movie, pane, {}).metadata.isEmpty());
+    EXPECT_TRUE(planFor(movie, pane, {}).metadata.isEmpty());
 
     const QString png = QDir(dir.path()).filePath(u"cover.png"_qs);
     ASSERT_TRUE(picture.save(png));
     movie.setFileImagePath(png);
     pane.showVideoItem(movie);
-    const auto plan = planVideoSave(movie, pane, {item("itsk/covr", QByteArray("old"))});
+    const auto plan = planFor(movie, pane, {item("itsk/covr", QByteArray("old"))});
     ASSERT_EQ(plan.metadata.size(), 1); // the file's cover is replaced
     EXPECT_EQ(plan.metadata[0].identifier(), u"common/artwork");
     QFile file(png);
@@ -331,7 +383,7 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
     auto context = writertest::contextFor(storage.path(), exporter);
     context.bImportLocalFolder = true;
     context.bImportLocalPath = sources.path();
-    removeVideoMetadata(*itemFor(a), panes::PaneEditState(), context);
+    removeVideoMetadata(*itemFor(a), {}, context);
     const QString expected = storage.path() + u"/trip/day1/a.mp4"_qs;
     EXPECT_EQ(exporter->exports().value(0).output, expected);
     EXPECT_TRUE(QFile::exists(expected));
@@ -406,12 +458,12 @@ TEST(VideoPlan, ALocationIsWrittenOnlyWhereTheUserTypedOne) {
     const media::MetadataItemList source{item("uiso/loci", u"old"_qs),
                                          item("udta/%A9xyz", u"+51.5074-000.1278/"_qs)};
     // Untouched fields: every file keeps its own position (this one, or any other selected).
-    auto plan = planVideoSave(movie, pane, source);
+    auto plan = planFor(movie, pane, source);
     EXPECT_EQ(plan.metadata, source);
 
     // A typed position goes into the 3GPP box and every other place the file keeps one.
     pane.typeInto(u"mediaLatitude"_qs, u"-33.5"_qs);
-    plan = planVideoSave(movie, pane, source);
+    plan = planFor(movie, pane, source);
     ASSERT_EQ(plan.metadata.size(), 2);
     EXPECT_EQ(plan.metadata[0].identifier(), u"uiso/loci");
     EXPECT_EQ(plan.metadata[0].stringValue(), u"-33.5-70.500000+");

@@ -3,7 +3,7 @@
 // read back by mutagen, exiftool and ffprobe and by our own import.
 
 #include "metadata/MetadataEdit.h"
-#include "metadata/panes/PaneEditState.h"
+#include "metadata/panes/PaneEdit.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 
@@ -71,11 +71,11 @@ TEST(MetadataEdit, ThePanesGiveTheirChangedFieldsOnly) {
     song.setTrackNumber(u"3/12"_qs);
     panes::PaneEditState pane;
     pane.showAudioItem(song);
-    EXPECT_TRUE(MetadataEdit::fromAudioPane(pane, &song).isEmpty());
+    EXPECT_TRUE(panes::audioPaneEdit(pane, &song).isEmpty());
     pane.typeInto(u"titlelab"_qs, u"New"_qs);
     pane.typeInto(u"trackNumberField"_qs, u"4/12"_qs);
     pane.typeInto(u"releaseYearlab"_qs, u"1999"_qs);
-    const MetadataEdit audio = MetadataEdit::fromAudioPane(pane, &song);
+    const MetadataEdit audio = panes::audioPaneEdit(pane, &song);
     EXPECT_EQ(audio.fields,
               (QMap<MetadataField, QString>{{MetadataField::Title, u"New"_qs},
                                             {MetadataField::Track, u"4/12"_qs},
@@ -90,7 +90,7 @@ TEST(MetadataEdit, ThePanesGiveTheirChangedFieldsOnly) {
     pane.typeInto(u"mediaMake"_qs, u"Eve"_qs);
     pane.typeInto(u"mediaCreatedDate"_qs, u"2020:01:02 03:04:05"_qs);
     pane.typeInto(u"mediaLatitude"_qs, u"-33.86"_qs);
-    const MetadataEdit video = MetadataEdit::fromVideoPane(pane, &clip);
+    const MetadataEdit video = panes::videoPaneEdit(pane, &clip);
     EXPECT_EQ(video.fields.value(MetadataField::Director), u"Eve");
     EXPECT_EQ(video.fields.value(MetadataField::Latitude), u"-33.86");
     EXPECT_TRUE(video.fields.contains(MetadataField::Longitude)); // a location is written whole

@@ -2,6 +2,7 @@
 // reader (tests/writers/own_format_audio.py: its own chunk walk plus mutagen) and by ffmpeg.
 #include "metadata/aiff/AiffReading.h"
 #include "metadata/mp3/Mp3Reading.h"
+#include "metadata/panes/PaneEdit.h"
 #include "metadata/wav/WavReading.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 using namespace writers;
+using panes::removeAllMetadata;
+using panes::savePaneEdits;
 using writertest::itemFor;
 
 namespace {

@@ -33,15 +33,15 @@ TEST(VideoPane, ShowsAndRemembersTheRecord) {
     EXPECT_FALSE(pane.basicInfoChange);
     EXPECT_FALSE(pane.cameraInfoChange);
     EXPECT_TRUE(pane.gpsInfoChange); // the position flag keeps its value
-    EXPECT_EQ(pane.video.mediaTitle, u"Harbour");
+    EXPECT_EQ(pane.video.title, u"Harbour");
     EXPECT_EQ(pane.oldMovieTitle, u"Harbour");
-    EXPECT_EQ(pane.oldMovieAlbumArtist, u"Summer");
+    EXPECT_EQ(pane.oldMovieAlbum, u"Summer");
     EXPECT_EQ(pane.video.labels[u"mediaFileDimensionlab"_qs], u"File Dimensions: 1920 x 1080");
     EXPECT_EQ(pane.video.labels[u"mediaCreateDatelab"_qs], u"Created Date:");
-    EXPECT_TRUE(pane.video.mediaCreatedDate.isEmpty());
-    EXPECT_EQ(pane.video.mediaLatitude, u"-33.860000");
-    EXPECT_EQ(pane.video.mediaLongtitude, u"-70.500000");
-    EXPECT_TRUE(pane.video.mediaAatitude.isEmpty()); // altitude 0 shows empty
+    EXPECT_TRUE(pane.video.createdDate.isEmpty());
+    EXPECT_EQ(pane.video.latitude, u"-33.860000");
+    EXPECT_EQ(pane.video.longitude, u"-70.500000");
+    EXPECT_TRUE(pane.video.altitude.isEmpty()); // altitude 0 shows empty
     EXPECT_TRUE(pane.video.mapShown);
     EXPECT_DOUBLE_EQ(pane.currentCoords.x(), -33.86);
     EXPECT_TRUE(pane.video.showsPlaceholderArtwork);
@@ -50,14 +50,14 @@ TEST(VideoPane, ShowsAndRemembersTheRecord) {
     pane.showVideoItem(IKImageItem());
     EXPECT_EQ(pane.video.labels[u"mediaFileDimensionlab"_qs], u"File Dimensions:");
     EXPECT_EQ(pane.video.labels[u"mediaFileNamelab"_qs], u"File Name:");
-    EXPECT_TRUE(pane.video.mediaTitle.isEmpty());
+    EXPECT_TRUE(pane.video.title.isEmpty());
     EXPECT_FALSE(pane.video.mapShown);
 }
 
 TEST(VideoPane, AnEditCountsOnlyUnderItsGroupsFlag) {
     PaneEditState pane;
     pane.showVideoItem(locatedVideo());
-    pane.video.mediaTitle = QStringLiteral("Typed without an edit beginning");
+    pane.video.title = QStringLiteral("Typed without an edit beginning");
     EXPECT_FALSE(pane.videoFieldChanged(VideoField::Title));
 
     ASSERT_TRUE(pane.typeInto(QStringLiteral("mediaTitle"), QStringLiteral("New")));
@@ -67,7 +67,7 @@ TEST(VideoPane, AnEditCountsOnlyUnderItsGroupsFlag) {
 
     // Showing another item clears the flag, so an immediate save writes no title.
     pane.showVideoItem(locatedVideo());
-    pane.video.mediaTitle = QStringLiteral("New");
+    pane.video.title = QStringLiteral("New");
     EXPECT_FALSE(pane.videoFieldChanged(VideoField::Title));
 }
 
@@ -94,8 +94,8 @@ TEST(EditBegin, EachControlSetsItsGroupsFlag) {
         EXPECT_EQ(pane.gpsInfoChange, c.gps) << c.outlet;
     }
     PaneEditState pane;
-    pane.video.mediaLatitude = QStringLiteral("48.85");
-    pane.video.mediaLongtitude = QStringLiteral("2.35");
+    pane.video.latitude = QStringLiteral("48.85");
+    pane.video.longitude = QStringLiteral("2.35");
     pane.beginEditing(QStringLiteral("mediaLatitude"));
     EXPECT_TRUE(pane.video.mapShown);
     EXPECT_DOUBLE_EQ(pane.currentCoords.y(), 2.35);
@@ -108,7 +108,7 @@ TEST(AudioPane, RemembersCommentAndComposerFromTheItem) {
     PaneEditState pane;
     pane.showAudioItem(item);
 
-    EXPECT_EQ(pane.audio.createdDatelab, u"Created Date:"); // no creation date
+    EXPECT_EQ(pane.audio.createdDate, u"Created Date:"); // no creation date
     EXPECT_EQ(pane.oldCreateDateStr, u"Created Date:");
     EXPECT_FALSE(pane.oldCommentStr.has_value());
     EXPECT_FALSE(pane.oldComposerStr.has_value());

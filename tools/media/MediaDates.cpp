@@ -1,9 +1,10 @@
 #include "tools/media/MediaDates.h"
 
 #include "core/DateText.h"
-#include "metadata/panes/PaneEditState.h"
+#include "metadata/Containers.h"
+#include "metadata/ItemEdit.h"
+#include "metadata/video/VideoWriting.h"
 #include "metadata/writers/OutputFile.h"
-#include "metadata/writers/VideoMetadataWriter.h"
 #include "platform/FileDates.h"
 #include "platform/Log.h"
 #include "platform/NativePath.h"
@@ -20,7 +21,6 @@
 namespace tools {
 namespace {
 
-using writers::ContainerKind;
 using writers::WriterContext;
 
 // What one command does with one item, given the run's context (claims and listed sources set).
@@ -60,13 +60,10 @@ QString stemOf(const QString &name) {
     return dot > 0 ? name.left(dot) : name;
 }
 
-// The fields a command changes, by pane: the outlet of the audio pane and of the video pane.
-struct Field {
-    const char *audioOutlet;
-    const char *videoOutlet;
-};
-constexpr Field kCameraDate{"recordDatelab", "mediaShootDate"};
-constexpr Field kTitle{"titlelab", "mediaTitle"};
+// The fields a command changes.
+using Field = metadata::MetadataField;
+constexpr Field kCameraDate = Field::RecordingDate;
+constexpr Field kTitle = Field::Title;
 
 // The change of one item: fields and their texts, and the file dates to give the output (none:
 // the source's own).
@@ -75,8 +72,8 @@ struct PaneChange {
     std::optional<QDateTime> fileDates;
 };
 
-// Saves `change` into a copy of `item` through its container's writer. The pane shows the item's
-// own values first, so the writer finds every other field unchanged and writes only these.
+// Saves `change` into a copy of `item` through its container's writer: only the fields whose text
+// differs from the item's own are written, every other field stays as the file has it.
 void saveWithOwnPane(const IKImageItem &item, const PaneChange &change,
                      const WriterContext &context, const writers::ContainerWriters &writers) {
     const writers::Routing routing = writers::routingOf(item.filePath());
@@ -85,29 +82,18 @@ void saveWithOwnPane(const IKImageItem &item, const PaneChange &change,
     const writers::ContainerWriters::Writer *writer = writers::saveWriterFor(routing.kind, writers);
     if (!writer)
         return skip(context, item, QStringLiteral("not an audio or video file"));
-    const bool video = routing.kind == ContainerKind::Video || routing.kind == ContainerKind::Mxf;
-    panes::PaneEditState pane;
-    if (video)
-        pane.showVideoItem(item);
-    else
-        pane.showAudioItem(item);
+    metadata::MetadataEdit edit;
     for (const auto &[field, text] : change.fields)
-        pane.typeInto(QLatin1String(video ? field.videoOutlet : field.audioOutlet), text);
-    if (change.fileDates) {
-        // The created-date field gives the output both file dates; with its remembered value
-        // cleared the date is given even when it equals the shown one.
-        const QString text = DateText::write(*change.fileDates);
-        if (video) {
-            pane.oldMovieCreatedDate.clear();
-            pane.typeInto(QStringLiteral("mediaCreatedDate"), text);
-        } else {
-            pane.oldCreateDateStr.clear();
-            pane.typeInto(QStringLiteral("createdDatelab"), text);
-        }
-    }
+        edit.fields.insert(field, text);
+    // The created date gives the output both file dates, also when it equals the source's.
+    if (change.fileDates)
+        edit.createdDate = DateText::write(*change.fileDates);
+    const containers::ContainerRow *row = containers::forItem(item);
+    if (!row)
+        return skip(context, item, QStringLiteral("not an audio or video file"));
     if (context.mirrorImportedFolder)
         QDir().mkpath(QFileInfo(writers::outputPathFor(context, item)).absolutePath());
-    (*writer)(item, pane, context);
+    (*writer)(item, metadata::editForItem(item, edit, row->form, nullptr), context);
 }
 
 // A byte copy of the item at `output` with `dates`: staged, renamed into place, then dated.

@@ -3,8 +3,8 @@
 #include "core/DateText.h"
 #include "library/FolderWalk.h"
 #include "library/MediaImporter.h"
-#include "metadata/panes/PaneEditState.h"
-#include "metadata/writers/VideoMetadataWriter.h"
+#include "metadata/ItemEdit.h"
+#include "metadata/video/VideoWriting.h"
 #include "metadata/writers/WriteReport.h"
 #include "metadata/xmp/XmpSidecar.h"
 #include "platform/Log.h"
@@ -69,31 +69,36 @@ QString shootDateText(const xmp::SidecarValues &values) {
 // The pane as it shows the video, with each value the sidecar has typed into its field: the
 // video writer then writes exactly those fields (and only where they differ from the video's
 // own), and keeps everything else of the file.
-panes::PaneEditState paneFor(const IKImageItem &video, const xmp::SidecarValues &values) {
-    panes::PaneEditState pane;
-    pane.showVideoItem(video);
+// The edit a sidecar's values make for `video`: each value that differs from the video's own,
+// the created date when it differs from the one the video shows, the position whole.
+metadata::MetadataEdit editFor(const IKImageItem &video, const xmp::SidecarValues &values) {
+    using F = metadata::MetadataField;
+    metadata::MetadataEdit edit;
     if (values.title)
-        pane.typeInto(QStringLiteral("mediaTitle"), *values.title);
+        edit.fields.insert(F::Title, *values.title);
     if (values.description)
-        pane.typeInto(QStringLiteral("mediaSoftware"), *values.description);
+        edit.fields.insert(F::Description, *values.description);
     if (values.keywords)
-        pane.typeInto(QStringLiteral("mediakeywords"), values.keywords->join(u','));
+        edit.fields.insert(F::Keywords, values.keywords->join(u','));
     if (values.date) {
         // The shoot date goes into the date items; the created date gives the copy its file
         // dates, the sidecar's time of day read as local time. Without a readable date both
         // stay as the video has them.
         const QString text = DateText::write(*values.date);
-        pane.typeInto(QStringLiteral("mediaShootDate"), shootDateText(values));
-        pane.typeInto(QStringLiteral("mediaCreatedDate"), text);
+        edit.fields.insert(F::RecordingDate, shootDateText(values));
+        const QString shown =
+            video.fileCreateDate().isValid() ? video.fileCreateDateStr() : QString();
+        if (text != shown)
+            edit.createdDate = text;
     }
     if (values.located()) {
-        pane.typeInto(QStringLiteral("mediaLatitude"), coordinateText(*values.latitude));
-        pane.typeInto(QStringLiteral("mediaLongtitude"), coordinateText(*values.longitude));
+        edit.fields.insert(F::Latitude, coordinateText(*values.latitude));
+        edit.fields.insert(F::Longitude, coordinateText(*values.longitude));
         // The position is the sidecar's whole: without an altitude of its own, none is kept.
-        pane.typeInto(QStringLiteral("mediaAatitude"),
-                      values.altitude ? QString::asprintf("%.3f", *values.altitude) : QString());
+        edit.fields.insert(
+            F::Altitude, values.altitude ? QString::asprintf("%.3f", *values.altitude) : QString());
     }
-    return pane;
+    return metadata::editForItem(video, edit, metadata::Container::Video, nullptr);
 }
 
 QString describe(const SidecarResult &result) {
@@ -230,7 +235,7 @@ XmpImportReport importXmpSidecars(const QStringList &paths, const writers::Write
                 outstanding->started();
                 result.kind = Kind::Written;
                 written.append({report.results.size(), one.report});
-                writers::saveVideoMetadata(*item, paneFor(*item, *values), one);
+                writers::saveVideoMetadata(*item, editFor(*item, *values), one);
             }
         }
         report.results.append(result);

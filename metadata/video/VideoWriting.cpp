@@ -1,9 +1,11 @@
-#include "metadata/writers/VideoMetadataWriter.h"
+#include "metadata/video/VideoWriting.h"
 
 #include "core/DateText.h"
+#include "metadata/ItemEdit.h"
 #include "metadata/Location.h"
 #include "metadata/ReadingTable.h"
 #include "metadata/writers/ArtworkBytes.h"
+#include "metadata/writers/FieldRows.h"
 #include "metadata/writers/MetadataEquivalents.h"
 #include "metadata/writers/OutputFile.h"
 #include "platform/Log.h"
@@ -20,25 +22,20 @@
 namespace writers {
 namespace {
 
-using panes::VideoField;
+using F = metadata::MetadataField;
 
-struct VideoRow {
-    VideoField field;
-    const char *identifier;
-};
-
-// The gated rows of the writer, in the order the items are built.
-constexpr VideoRow kVideoRows[] = {
-    {VideoField::Title, "itsk/%A9nam"},
-    {VideoField::Album, "itsk/%A9alb"},
-    {VideoField::Artist, "itsk/%A9ART"},
-    {VideoField::Director, "mdta/com.apple.quicktime.director"},
-    {VideoField::Actor, "mdta/com.apple.quicktime.performer"},
-    {VideoField::Producer, "mdta/com.apple.quicktime.producer"},
-    {VideoField::Publisher, "common/publisher"},
-    {VideoField::Copyright, "common/copyrights"},
-    {VideoField::Keywords, "mdta/com.apple.quicktime.keywords"},
-    {VideoField::Description, "common/description"},
+// The writer's rows, in the order the items are built.
+constexpr FieldRow kVideoRows[] = {
+    {F::Title, "itsk/%A9nam"},
+    {F::Album, "itsk/%A9alb"},
+    {F::Artist, "itsk/%A9ART"},
+    {F::Director, "mdta/com.apple.quicktime.director"},
+    {F::Actor, "mdta/com.apple.quicktime.performer"},
+    {F::Producer, "mdta/com.apple.quicktime.producer"},
+    {F::Publisher, "common/publisher"},
+    {F::Copyright, "common/copyrights"},
+    {F::Keywords, "mdta/com.apple.quicktime.keywords"},
+    {F::Description, "common/description"},
 };
 
 // The date items a shoot-date edit replaces where the file has them.
@@ -82,8 +79,8 @@ QString dateTextLike(const QString &typed, const QString &existing) {
 
 // A position as ISO 6709 text ("+40.7128-074.0060+010.000/", the altitude only when typed), the
 // form the QuickTime keys and user data hold; empty when the texts are no position.
-QString iso6709FromPane(const QString &latitude, const QString &longitude,
-                        const QString &altitude) {
+QString iso6709FromTexts(const QString &latitude, const QString &longitude,
+                         const QString &altitude) {
     bool latOk = false, lonOk = false, altOk = true;
     const double lat = latitude.trimmed().toDouble(&latOk);
     const double lon = longitude.trimmed().toDouble(&lonOk);
@@ -186,29 +183,26 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
 
 } // namespace
 
-VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditState &pane,
+VideoExportPlan planVideoSave(const IKImageItem &item, const metadata::MetadataEdit &edit,
                               const media::MetadataItemList &source) {
     VideoExportPlan plan;
     media::MetadataItemList &items = plan.metadata;
 
-    for (const auto &row : kVideoRows) {
-        if (!pane.videoFieldChanged(row.field))
-            continue;
-        if (row.field == VideoField::Keywords) {
+    for (const auto &write : editedRows(kVideoRows, edit)) {
+        if (write.field == F::Keywords) {
             // Keywords travel as raw UTF-8 bytes with an undetermined language.
-            auto keywords = media::MetadataItem::fromIdentifier(QString::fromLatin1(row.identifier),
-                                                                pane.videoText(row.field).toUtf8());
+            auto keywords = media::MetadataItem::fromIdentifier(write.place, write.text.toUtf8());
             keywords.dataType = QStringLiteral("com.apple.metadata.datatype.raw-data");
             keywords.extendedLanguageTag = QStringLiteral("und");
             items.append(keywords);
         } else {
-            items.append(textItem(row.identifier, pane.videoText(row.field)));
+            items.append(media::MetadataItem::fromIdentifier(write.place, write.text));
         }
     }
 
     bool replacedQuickTimeDate = false;
-    if (pane.videoFieldChanged(VideoField::ShootDate)) {
-        const QString shootDate = pane.videoText(VideoField::ShootDate);
+    if (const auto typed = edit.fields.constFind(F::RecordingDate); typed != edit.fields.cend()) {
+        const QString shootDate = *typed;
         bool replaced = false;
         QSet<QString> done;
         for (const auto &existing : source) {
@@ -232,13 +226,16 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
 
     // A location is written only where the user typed one: each selected file otherwise keeps
     // its own (or none), whatever the shown file's position is.
-    if (pane.videoLocationEdited()) {
-        const QString latitude = pane.videoText(VideoField::Latitude);
-        const QString longitude = pane.videoText(VideoField::Longitude);
-        const QString altitude = pane.videoText(VideoField::Altitude);
+    if (metadata::holdsLocation(edit)) {
+        const auto text = [&](F field) {
+            return edit.fields.value(field, metadata::ownText(item, field));
+        };
+        const QString latitude = text(F::Latitude);
+        const QString longitude = text(F::Longitude);
+        const QString altitude = text(F::Altitude);
         const bool located = !latitude.trimmed().isEmpty() && !longitude.trimmed().isEmpty();
         const QString iso6709 =
-            located ? iso6709FromPane(latitude, longitude, altitude) : QString();
+            located ? iso6709FromTexts(latitude, longitude, altitude) : QString();
         // An empty item stands for a cleared field: it is left out of the output and takes the
         // file's own items of that identifier with it.
         items.append(textItem(kIsoLocation,
@@ -258,7 +255,7 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
         }
     }
 
-    if (const auto artwork = artworkToWrite(item, pane.video)) {
+    if (const auto artwork = artworkToWrite(item, edit.artwork)) {
         auto picture =
             media::MetadataItem::fromIdentifier(QStringLiteral("common/artwork"), artwork->bytes);
         picture.dataType = artwork->dataType();
@@ -274,7 +271,7 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const panes::PaneEditStat
     return plan;
 }
 
-void saveVideoMetadata(const IKImageItem &item, const panes::PaneEditState &pane,
+void saveVideoMetadata(const IKImageItem &item, const metadata::MetadataEdit &edit,
                        const WriterContext &context) {
     const QString output = outputPathFor(context, item);
     if (!reserveOutput(context, item, output) || refuseOtherContainer(context, item, output))
@@ -287,9 +284,8 @@ void saveVideoMetadata(const IKImageItem &item, const panes::PaneEditState &pane
                                QStringLiteral("cannot open as media: %1").arg(error));
         return;
     }
-    const VideoExportPlan plan = planVideoSave(item, pane, *source);
-    const ChosenDates dates =
-        fileDateRule(sourceDates, pane.video.mediaCreatedDate, pane.oldMovieCreatedDate);
+    const VideoExportPlan plan = planVideoSave(item, edit, *source);
+    const ChosenDates dates = fileDateRule(sourceDates, edit.createdDate);
     startExport(context, item, output, plan.fileType, plan.metadata, dates, ExportKind::Save);
 }
 
@@ -299,15 +295,14 @@ QString removalOutputPath(const IKImageItem &item, const WriterContext &context)
     return outputPathFor(context, item);
 }
 
-void removeVideoMetadata(const IKImageItem &item, const panes::PaneEditState &pane,
+void removeVideoMetadata(const IKImageItem &item, const metadata::MetadataEdit &edit,
                          const WriterContext &context) {
     const QString output = removalOutputPath(item, context);
     if (!reserveOutput(context, item, output) || refuseOtherContainer(context, item, output))
         return;
     QDir().mkpath(QFileInfo(output).absolutePath());
     const SourceDates sourceDates = readSourceDates(item.filePath());
-    const ChosenDates dates =
-        fileDateRule(sourceDates, pane.video.mediaCreatedDate, pane.oldMovieCreatedDate);
+    const ChosenDates dates = fileDateRule(sourceDates, edit.createdDate);
     // Nothing of the source's metadata is carried over: no item list of any handler, no user
     // data text, no XMP.
     startExport(context, item, output, QString::fromLatin1(media::AVFileTypeAppleM4V), {}, dates,

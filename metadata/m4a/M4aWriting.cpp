@@ -1,7 +1,8 @@
-#include "metadata/writers/M4aAudioWriter.h"
+#include "metadata/m4a/M4aWriting.h"
 
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
+#include "metadata/writers/FieldRows.h"
 #include "metadata/writers/MetadataEquivalents.h"
 #include "metadata/writers/OutputFile.h"
 #include "platform/Log.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr const char *kMpeg4AudioExtensions[] = {"m4a", "m4b", "m4r"};
 
-void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
+void exportM4a(const IKImageItem &item, const metadata::MetadataEdit &edit,
                const WriterContext &context, const std::optional<media::MetadataItemList> &plan,
                bool clear) {
     const QString output = outputPathFor(context, item);
@@ -32,10 +33,9 @@ void exportM4a(const IKImageItem &item, const panes::PaneEditState &pane,
                                    QStringLiteral("cannot open as media: %1").arg(error));
             return;
         }
-        metadata = plan ? *plan : planM4aSave(item, pane, *source);
+        metadata = plan ? *plan : planM4aSave(item, edit, *source);
     }
-    const ChosenDates dates =
-        fileDateRule(sourceDates, pane.audio.createdDatelab, pane.oldCreateDateStr);
+    const ChosenDates dates = fileDateRule(sourceDates, edit.createdDate);
     const IKImageItem copy = item;
     auto completion = [context, copy, output, dates](media::ExportStatus status,
                                                      const QString &error) {
@@ -73,21 +73,21 @@ bool isMpeg4AudioExtension(const QString &extension) {
     return false;
 }
 
-media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEditState &pane,
+media::MetadataItemList planM4aSave(const IKImageItem &item, const metadata::MetadataEdit &edit,
                                     const media::MetadataItemList &source) {
-    // The items of the changed fields, by the field table's MPEG-4 places, in its order. MPEG-4
+    // The items of the edited fields, by the field table's MPEG-4 places, in its order. MPEG-4
     // has no band item: the band is not written (the save reports it).
     media::MetadataItemList items;
-    for (const auto &write : metadata::audioFieldWrites(pane, metadata::Container::Mpeg4Audio)) {
+    for (const auto &write : editedRows(fieldRowsOf(metadata::Container::Mpeg4Audio), edit)) {
         // The track-number item holds two numbers; other text written there would turn the
         // file's track number into garbage for every player, so it is not written (the save
         // reports it).
         if (write.field == metadata::MetadataField::Track && !write.text.isEmpty() &&
             !isTrackNumberText(write.text))
             continue;
-        items.append(media::MetadataItem::fromIdentifier(write.identifier, write.text));
+        items.append(media::MetadataItem::fromIdentifier(write.place, write.text));
     }
-    if (const auto artwork = artworkToWrite(item, pane.audio)) {
+    if (const auto artwork = artworkToWrite(item, edit.artwork)) {
         auto cover =
             media::MetadataItem::fromIdentifier(QStringLiteral("itsk/covr"), artwork->bytes);
         cover.dataType = artwork->dataType();
@@ -97,8 +97,8 @@ media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEd
     // list's) get the new value; the other items that a common key stands for go, as before.
     const QSet<QString> replaced = replacedIdentifiers(items);
     QSet<QString> rewritten;
-    for (const auto &edit : items)
-        for (const QString &place : placesOfSameField(edit.identifier()))
+    for (const auto &edited : items)
+        for (const QString &place : placesOfSameField(edited.identifier()))
             rewritten.insert(place);
     media::MetadataItemList kept;
     for (const auto &existing : source)
@@ -107,14 +107,14 @@ media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEd
     return mergeEditedItems(items, kept, QString::fromLatin1(media::AVFileTypeAppleM4A));
 }
 
-void saveM4aTags(const IKImageItem &item, const panes::PaneEditState &pane,
+void saveM4aTags(const IKImageItem &item, const metadata::MetadataEdit &edit,
                  const WriterContext &context) {
-    exportM4a(item, pane, context, std::nullopt, false);
+    exportM4a(item, edit, context, std::nullopt, false);
 }
 
-void removeM4aTags(const IKImageItem &item, const panes::PaneEditState &pane,
+void removeM4aTags(const IKImageItem &item, const metadata::MetadataEdit &edit,
                    const WriterContext &context) {
-    exportM4a(item, pane, context, std::nullopt, true);
+    exportM4a(item, edit, context, std::nullopt, true);
 }
 
 } // namespace writers

@@ -1,8 +1,9 @@
-#include "metadata/writers/Mp3TagWriter.h"
+#include "metadata/mp3/Mp3Writing.h"
 
 #include "metadata/MetadataEdit.h"
 #include "metadata/mp3/Mp3TagEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
+#include "metadata/writers/FieldRows.h"
 #include "metadata/writers/OutputFile.h"
 #include "platform/id3/ApeTag.h"
 #include "platform/id3/Id3File.h"
@@ -23,23 +24,22 @@ using metadata::mp3::TagEdit;
 
 // The APE items that hold the same fields as the frames a save edits; an APE tag the file keeps
 // gets the edit too, so that no reader shows the old value from it.
-struct ApeKey {
-    const char *frame;
-    const char *item;
-};
-constexpr ApeKey kApeKeys[] = {
-    {"TIT2", "Title"},     {"TIT3", "Subtitle"},    {"TPE1", "Artist"},   {"TALB", "Album"},
-    {"TCOM", "Composer"},  {"TRDA", "Record Date"}, {"TYER", "Year"},     {"TCOP", "Copyright"},
-    {"TPUB", "Publisher"}, {"COMM", "Comment"},     {"TEXT", "Lyricist"}, {"TPE2", "Album Artist"},
-    {"TRCK", "Track"},
+using F = metadata::MetadataField;
+constexpr FieldRow kApeRows[] = {
+    {F::Title, "Title"},      {F::Subtitle, "Subtitle"},   {F::Artist, "Artist"},
+    {F::Album, "Album"},      {F::Composer, "Composer"},   {F::RecordingDate, "Record Date"},
+    {F::ReleaseYear, "Year"}, {F::Copyright, "Copyright"}, {F::Publisher, "Publisher"},
+    {F::Comments, "Comment"}, {F::Lyrics, "Lyricist"},     {F::AlbumArtist, "Album Artist"},
+    {F::Track, "Track"},
 };
 
+// The APE items of the frame edits as resolved: each applied frame's field, at its APE place.
 QList<std::pair<QString, QString>> apeEdits(const EditedTag &edited) {
     QList<std::pair<QString, QString>> items;
     for (const auto &e : edited.applied)
-        for (const ApeKey &k : kApeKeys)
-            if (e.id == k.frame)
-                items.append({QString::fromLatin1(k.item), e.text});
+        for (const FieldRow &row : kApeRows)
+            if (e.id == metadata::identifierIn(row.field, metadata::Container::Id3))
+                items.append({QString::fromLatin1(row.place), e.text});
     return items;
 }
 
@@ -270,7 +270,7 @@ bool verify(const QString &path, const Plan &plan, const TagEdit *edit, QString 
 
 // Builds the copy under a temporary name (the new tag, then the source's audio), checks it and
 // renames it into place. `edit` is none for a removal.
-void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
+void writeMp3(const IKImageItem &item, const std::optional<QString> &createdDate,
               const WriterContext &context, const TagEdit *edit) {
     const QString output = outputPathFor(context, item);
     if (!reserveOutput(context, item, output))
@@ -295,26 +295,25 @@ void writeMp3(const IKImageItem &item, const panes::PaneEditState &pane,
                          copy.write(plan->ape, &error) && copy.finish(&error);
     if (!written || !verify(staged.path(), *plan, edit, &error) || !staged.commit(&error))
         return context.report->failed(item.filePath(), output, error);
-    finishOutput(context, item, output,
-                 fileDateRule(sourceDates, pane.audio.createdDatelab, pane.oldCreateDateStr));
+    finishOutput(context, item, output, fileDateRule(sourceDates, createdDate));
 }
 
 } // namespace
 
-void saveMp3Tags(const IKImageItem &item, const panes::PaneEditState &pane,
+void saveMp3Tags(const IKImageItem &item, const metadata::MetadataEdit &edit,
                  const WriterContext &context) {
-    // The frames of the changed fields, by the field table's ID3 places, in its order.
-    TagEdit edit;
-    for (const auto &write : metadata::audioFieldWrites(pane, metadata::Container::Id3))
-        edit.frames.append({write.identifier.toLatin1(), write.text});
-    if (const auto artwork = artworkToWrite(item, pane.audio))
-        edit.cover = metadata::mp3::CoverEdit{artwork->bytes, artwork->mimeType};
-    writeMp3(item, pane, context, &edit);
+    // The frames of the edited fields, by the field table's ID3 places, in its order.
+    TagEdit frames;
+    for (const auto &write : editedRows(fieldRowsOf(metadata::Container::Id3), edit))
+        frames.frames.append({write.place.toLatin1(), write.text});
+    if (const auto artwork = artworkToWrite(item, edit.artwork))
+        frames.cover = metadata::mp3::CoverEdit{artwork->bytes, artwork->mimeType};
+    writeMp3(item, edit.createdDate, context, &frames);
 }
 
-void removeMp3Tags(const IKImageItem &item, const panes::PaneEditState &pane,
+void removeMp3Tags(const IKImageItem &item, const metadata::MetadataEdit &edit,
                    const WriterContext &context) {
-    writeMp3(item, pane, context, nullptr);
+    writeMp3(item, edit.createdDate, context, nullptr);
 }
 
 } // namespace writers

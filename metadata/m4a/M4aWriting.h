@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/IKImageItem.h"
-#include "metadata/panes/PaneEditState.h"
+#include "metadata/MetadataEdit.h"
 #include "metadata/writers/WriterContext.h"
 #include "platform/media/MetadataItem.h"
 
@@ -14,15 +14,16 @@ bool isMpeg4AudioExtension(const QString &extension);
 // "7", "7/12", "7 of 12": the track numbers an MPEG-4 track-number item can hold.
 bool isTrackNumberText(const QString &text);
 
-// The metadata an M4A save exports: the changed fields' items, then every item of the source
+// The metadata an M4A save exports: the edited fields' items, then every item of the source
 // none of them replaces.
-media::MetadataItemList planM4aSave(const IKImageItem &item, const panes::PaneEditState &pane,
+media::MetadataItemList planM4aSave(const IKImageItem &item, const metadata::MetadataEdit &edit,
                                     const media::MetadataItemList &source);
 
-// The M4A-path writer and clearer: pass-through exports as Apple M4A, asynchronous.
-void saveM4aTags(const IKImageItem &item, const panes::PaneEditState &pane,
+// The M4A writer and clearer: pass-through exports as Apple M4A, asynchronous (the clearer takes
+// only the edit's created date).
+void saveM4aTags(const IKImageItem &item, const metadata::MetadataEdit &edit,
                  const WriterContext &context);
-void removeM4aTags(const IKImageItem &item, const panes::PaneEditState &pane,
+void removeM4aTags(const IKImageItem &item, const metadata::MetadataEdit &edit,
                    const WriterContext &context);
 
 } // namespace writers

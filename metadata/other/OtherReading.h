@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/IKImageItem.h"
+
+// The readers of the audio kinds without a container module of their own: AU through the audio
+// file reading; Ogg, Opus, CAF, AAC and the rest as a media asset by the general audio table.
+namespace metadata::other {
+
+IKImageItemPtr readAuFile(const QString &path);
+IKImageItemPtr readOtherAudioFile(const QString &path);
+
+} // namespace metadata::other
