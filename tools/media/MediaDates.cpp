@@ -67,14 +67,14 @@ constexpr Field kTitle = Field::Title;
 
 // The change of one item: fields and their texts, and the file dates to give the output (none:
 // the source's own).
-struct PaneChange {
+struct ItemChange {
     QList<std::pair<Field, QString>> fields;
     std::optional<QDateTime> fileDates;
 };
 
 // Saves `change` into a copy of `item` through its container's writer: only the fields whose text
 // differs from the item's own are written, every other field stays as the file has it.
-void saveWithOwnPane(const IKImageItem &item, const PaneChange &change,
+void saveChange(const IKImageItem &item, const ItemChange &change,
                      const WriterContext &context, const writers::ContainerWriters &writers) {
     const writers::Routing routing = writers::routingOf(item.filePath());
     if (!routing.refusal.isEmpty())
@@ -180,7 +180,7 @@ int changeMediaDates(const MediaBatch &batch, const DateChange &change) {
         if (!DateText::read(text))
             return skip(c, item,
                         QStringLiteral("the new date lies outside the years 0000 to 9999"));
-        saveWithOwnPane(item, {{{kCameraDate, text}}, date}, c, *batch.writers);
+        saveChange(item, {{{kCameraDate, text}}, date}, c, *batch.writers);
     });
 }
 
@@ -202,7 +202,7 @@ int copyTitleToFileName(const MediaBatch &batch) {
 
 int copyFileNameToTitle(const MediaBatch &batch) {
     return walkSelected(mirrored(batch), [&](const IKImageItem &item, int, const WriterContext &c) {
-        saveWithOwnPane(item, {{{kTitle, stemOf(nameOf(item))}}, std::nullopt}, c, *batch.writers);
+        saveChange(item, {{{kTitle, stemOf(nameOf(item))}}, std::nullopt}, c, *batch.writers);
     });
 }
 
@@ -224,7 +224,7 @@ int copyCreatedDateToCameraDate(const MediaBatch &batch) {
         const auto created = FileDates::creationDate(item.filePath());
         if (!created)
             return skip(c, item, QStringLiteral("it has no creation date"));
-        saveWithOwnPane(item, {{{kCameraDate, DateText::write(*created)}}, std::nullopt}, c,
+        saveChange(item, {{{kCameraDate, DateText::write(*created)}}, std::nullopt}, c,
                         *batch.writers);
     });
 }
@@ -235,7 +235,7 @@ int setDatesFromFileNames(const MediaBatch &batch) {
         const QString text = found.date ? DateText::write(*found.date) : QString();
         if (!found.date || !DateText::read(text))
             return skip(c, item, QStringLiteral("no date in file name"));
-        saveWithOwnPane(item, {{{kCameraDate, text}}, *found.date}, c, *batch.writers);
+        saveChange(item, {{{kCameraDate, text}}, *found.date}, c, *batch.writers);
     });
 }
 
