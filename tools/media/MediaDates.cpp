@@ -74,8 +74,8 @@ struct ItemChange {
 
 // Saves `change` into a copy of `item` through its container's writer: only the fields whose text
 // differs from the item's own are written, every other field stays as the file has it.
-void saveChange(const IKImageItem &item, const ItemChange &change,
-                     const WriterContext &context, const writers::ContainerWriters &writers) {
+void saveChange(const IKImageItem &item, const ItemChange &change, const WriterContext &context,
+                const writers::ContainerWriters &writers) {
     const writers::Routing routing = writers::routingOf(item.filePath());
     if (!routing.refusal.isEmpty())
         return skip(context, item, routing.refusal);
@@ -225,7 +225,7 @@ int copyCreatedDateToCameraDate(const MediaBatch &batch) {
         if (!created)
             return skip(c, item, QStringLiteral("it has no creation date"));
         saveChange(item, {{{kCameraDate, DateText::write(*created)}}, std::nullopt}, c,
-                        *batch.writers);
+                   *batch.writers);
     });
 }
 
