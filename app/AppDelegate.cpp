@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
+#include "service/MediaService.h"
 #include "ui/DropRules.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
@@ -92,6 +93,7 @@ void AppDelegate::init() {
     currentExifDictionary.clear();
     currentChooseFilePath.clear();
     localPhotoItemArray.setBlocalMode(true);
+    localPhotoItemArray.setImporter(&service::MediaService::importPaths);
     mCameras.clear();
     editState = panes::PaneEditState{};
     oldCameraMakeStr = oldCameraModeStr = oldCameraDateStr = oldGpsDateStr = oldGpsTimeStr =

@@ -47,8 +47,13 @@ class DeviceBrowser;
 } // namespace camera
 class QPropertyAnimation;
 class QMediaPlayer;
+namespace media {
+class Exporter;
+}
+namespace service {
+class MediaService;
+}
 namespace processing {
-class VideoExporter;
 class BatchRun;
 struct BatchInput;
 struct WindowHooks;
@@ -136,8 +141,9 @@ public:
         bool makePlayers = true;
         // Whether the table shows frames of videos (decoded by the FFmpeg module).
         bool videoThumbnails = true;
-        // The exporter of the video processing commands; null uses the media engine's.
-        std::shared_ptr<processing::VideoExporter> videoExporter;
+        // The exporter of the window's commands (saves, removals, video jobs); null uses the
+        // media engine's.
+        std::shared_ptr<media::Exporter> videoExporter;
     };
 
     AppDelegate(DefaultsStore &defaults, std::shared_ptr<Workspace> workspace,
@@ -175,6 +181,9 @@ public:
     DefaultsStore &defaults() const { return defaults_; }
     Workspace &workspace() const { return *workspace_; }
     std::shared_ptr<Workspace> workspacePointer() const { return workspace_; }
+    // The service the window's commands run through: the storage location, the exporter, the
+    // workspace, "Replace earlier results" and the folder-import mirror as they are now.
+    service::MediaService mediaService() const;
 
     // Preferences window.
     void ShowPreferenceSetting();
@@ -524,14 +533,14 @@ private:
     int renameDone_ = 0;
 
     void followBatch(const std::shared_ptr<processing::BatchRun> &run);
-    // Gathers the batch's inputs and window hooks on the main thread and runs the action.
+    // Makes the window hooks of a batch on the main thread and runs the action over the media
+    // list's selected rows.
     void startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
-                        const processing::BatchInput &, const processing::WindowHooks &,
-                        std::shared_ptr<processing::VideoExporter>)> &action);
+                        const service::MediaService &, const QList<IKImageItemPtr> &,
+                        const QList<int> &, const processing::WindowHooks &)> &action);
     void registerWatermarkCommands();
 
     BatchStatus *batchStatus_ = nullptr;
-    std::shared_ptr<processing::VideoExporter> videoExporter_;
     DefaultsStore &defaults_;
     std::shared_ptr<Workspace> workspace_;
     CommandRegistry commands_;

@@ -3,19 +3,18 @@
 #include "app/AppDelegate.h"
 
 #include "app/BatchStatus.h"
+#include "app/MenuJobs.h"
 
 #include "metadata/panes/ArtworkDrop.h"
 #include "metadata/panes/PaneEdit.h"
-#include "metadata/writers/SaveDispatcher.h"
 #include "metadata/writers/WriteReport.h"
-#include "metadata/writers/WriterContext.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
 #include "platform/media/ExportSession.h"
 #include "processing/BatchJobFrame.h"
 #include "processing/BatchRun.h"
-#include "processing/PictureJobs.h"
-#include "processing/VideoEditJobs.h"
-#include "processing/VideoJobs.h"
+#include "processing/VideoJob.h"
+#include "service/MediaService.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
 
@@ -130,35 +129,27 @@ void AppDelegate::registerMediaCommands() {
             importPaths({folder});
     });
 
-    // Saving and removing metadata: the pane's edit state into the selected items' writers.
-    auto writeCommand = [this](CommandOutcome::Kind kind, auto run,
-                               std::function<int()> copies = {}) {
-        return [this, kind, run, copies](QAction *) {
-            writers::WriterContext context = writers::WriterContext::standard(storagelocation);
-            context.workspace = workspace_;
-            context.bImportLocalFolder = bImportLocalFolder();
-            context.bImportLocalPath = bImportLocalPath();
-            context.keepEarlierResults = keepsEarlierResults();
+    // Removing metadata: a copy of each file without it, through the service.
+    auto removeCommand = [this](auto run, std::function<int()> copies) {
+        return [this, run, copies](QAction *) {
             // A removal is asked about once per batch: it writes a copy of every file.
-            if (copies) {
-                const int count = copies();
-                if (count == 0)
-                    return;
-                if (!hooks.runAlert(count == 1
-                                        ? tr("Remove all metadata from 1 copy?")
-                                        : tr("Remove all metadata from %1 copies?").arg(count),
-                                    tr(" Remove "), tr("Cancel"),
-                                    tr("The files themselves stay as they are: copies without "
-                                       "metadata are written to %1.")
-                                        .arg(QDir::toNativeSeparators(storagelocation))))
-                    return;
-            }
-            const int routed = run(context);
-            if (routed == 0)
+            const int count = copies();
+            if (count == 0)
+                return;
+            if (!hooks.runAlert(count == 1 ? tr("Remove all metadata from 1 copy?")
+                                           : tr("Remove all metadata from %1 copies?").arg(count),
+                                tr(" Remove "), tr("Cancel"),
+                                tr("The files themselves stay as they are: copies without "
+                                   "metadata are written to %1.")
+                                    .arg(QDir::toNativeSeparators(storagelocation))))
+                return;
+            const service::WriteRun written = run(mediaService());
+            if (written.routed == 0)
                 return;
             // Writers report as they finish: at once for tags written in place, later for
             // exports; the status line holds the report until the last one is in.
-            batchStatus_->followReport(context.report, routed, kind, storagelocation);
+            batchStatus_->followReport(written.report, written.routed, CommandOutcome::Kind::Remove,
+                                       storagelocation);
         };
     };
     registerCommand(QStringLiteral("SaveMeidaFileChangesAction"), [this](QAction *) {
@@ -166,73 +157,79 @@ void AppDelegate::registerMediaCommands() {
             rememberShownPane(); // what the pane shows is what was saved
     });
     registerCommand(QStringLiteral("RemoveSelectedMediaFileAction"),
-                    writeCommand(
-                        CommandOutcome::Kind::Remove,
-                        [this](const writers::WriterContext &c) {
-                            return panes::removeMetadata(localPhotoItemArray.localPhotoItemArray(),
-                                                         selectedRows(), editState, c);
+                    removeCommand(
+                        [this](const service::MediaService &service) {
+                            return service.removeMetadata(localPhotoItemArray.localPhotoItemArray(),
+                                                          selectedRows(),
+                                                          panes::removalDatesOf(editState));
                         },
                         [this] { return int(selectedRows().size()); }));
     registerCommand(QStringLiteral("RemoveAllMediaFileAction"),
-                    writeCommand(
-                        CommandOutcome::Kind::Remove,
-                        [this](const writers::WriterContext &c) {
-                            return panes::removeAllMetadata(
-                                localPhotoItemArray.localPhotoItemArray(), editState, c);
+                    removeCommand(
+                        [this](const service::MediaService &service) {
+                            return service.removeAllMetadata(
+                                localPhotoItemArray.localPhotoItemArray(),
+                                panes::removalDatesOf(editState));
                         },
                         [this] { return int(localPhotoItemArray.size()); }));
 
-    // The video processing commands, in the batch frame.
-    auto batch = [this](auto action) {
-        return [this, action](QAction *sender) {
-            startBatch([&](const processing::BatchInput &input,
-                           const processing::WindowHooks &windowHooks,
-                           std::shared_ptr<processing::VideoExporter> exporter) {
-                return action(input, titleOf(sender), windowHooks, exporter);
+    // The video processing commands: the menu item's title becomes the job's choice here, and
+    // the service runs the job in the batch frame.
+    const char *const videoJobCommands[] = {
+        "CompressSelectedMediaFileAction",
+        "ConvertSelectedMediaFileFormatAction",
+        "ExtractSelectedMediaFileAction",
+        "removeSoundFromMediaFileFormatAction",
+        "removeCaptionMediaFileFormatAction",
+        "AddVideoEffectsMediaFileAction",
+        "RotateVideoMediaFileAction",
+        "SpeedSelectedMediaFileFormatAction",
+        "SlowdownSelectedMediaFileFormatAction",
+        "MergeSelectedMediaFileFormatAction",
+        "ConvertSelectedMediaFileToGIFAction",
+        "ExtractImagesSelectedMediaFileAction",
+    };
+    for (const char *name : videoJobCommands) {
+        const QString command = QString::fromLatin1(name);
+        registerCommand(command, [this, command](QAction *sender) {
+            const std::optional<processing::VideoJob> job =
+                menujobs::jobForMenuItem(command, titleOf(sender));
+            if (!job) {
+                // Compress run without one of its quality items: the selection is checked as
+                // for any batch, and nothing is exported.
+                if (selectedRows().isEmpty()) {
+                    const processing::NoSelectionAlert alert = processing::noSelectionAlert();
+                    hooks.runAlert(alert.messageText, alert.defaultButton, QString(),
+                                   alert.informativeText);
+                } else {
+                    Log::line(QStringLiteral("Export failed: no quality for the menu item \"%1\"")
+                                  .arg(titleOf(sender)));
+                }
+                return;
+            }
+            startBatch([&job](const service::MediaService &service,
+                              const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                              const processing::WindowHooks &windowHooks) {
+                return service.runVideoJob(*job, items, rows, windowHooks);
             });
-        };
-    };
-    registerCommand(QStringLiteral("CompressSelectedMediaFileAction"),
-                    batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                        return processing::compressVideos(input, title, windowHooks, exporter);
-                    }));
-    registerCommand(QStringLiteral("ConvertSelectedMediaFileFormatAction"),
-                    batch([](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                        return processing::convertVideos(input, title, windowHooks, exporter);
-                    }));
-    registerCommand(QStringLiteral("ExtractSelectedMediaFileAction"),
-                    batch([](auto &input, const QString &, auto &windowHooks, auto exporter) {
-                        return processing::extractAudio(input, windowHooks, exporter);
-                    }));
-    // The video edits read the item's title where they have a choice (angle, factor).
-    const std::pair<const char *, processing::EditAction> edits[] = {
-        {"removeSoundFromMediaFileFormatAction", &processing::removeSound},
-        {"removeCaptionMediaFileFormatAction", &processing::removeCaptions},
-        {"AddVideoEffectsMediaFileAction", &processing::applySepia},
-        {"RotateVideoMediaFileAction", &processing::rotateVideos},
-        {"SpeedSelectedMediaFileFormatAction", &processing::speedUpVideos},
-        {"SlowdownSelectedMediaFileFormatAction", &processing::slowDownVideos},
-        {"MergeSelectedMediaFileFormatAction", &processing::mergeVideos},
-        {"ConvertSelectedMediaFileToGIFAction", &processing::makeGifs},
-        {"ExtractImagesSelectedMediaFileAction", &processing::extractFrames},
-    };
-    for (const auto &[name, action] : edits)
-        registerCommand(
-            QString::fromLatin1(name),
-            batch([action](auto &input, const QString &title, auto &windowHooks, auto exporter) {
-                return action(input, title, windowHooks, exporter, processing::WorkerMode::Thread);
-            }));
+        });
+    }
+}
+
+service::MediaService AppDelegate::mediaService() const {
+    service::ServiceContext context;
+    context.storageLocation = storagelocation;
+    context.exporter = hooks.videoExporter; // none: the media engine's
+    context.workspace = workspace_;
+    context.keepEarlierResults = keepsEarlierResults();
+    context.folderImported = bImportLocalFolder();
+    context.importParent = bImportLocalPath();
+    return service::MediaService(std::move(context));
 }
 
 void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
-                                 const processing::BatchInput &, const processing::WindowHooks &,
-                                 std::shared_ptr<processing::VideoExporter>)> &action) {
-    processing::BatchInput input;
-    input.keepEarlierResults = keepsEarlierResults();
-    input.localPhotoItemArray = localPhotoItemArray.localPhotoItemArray();
-    input.selectedRows = selectedRows();
-    input.storagelocation = storagelocation;
-    input.folderImport = {bImportLocalFolder(), bImportLocalPath()};
+                                 const service::MediaService &, const QList<IKImageItemPtr> &,
+                                 const QList<int> &, const processing::WindowHooks &)> &action) {
     processing::WindowHooks windowHooks;
     // The worker calls these on the main thread; the window may be gone by then.
     QPointer<AppDelegate> self(this);
@@ -259,9 +256,7 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
             self->batchStatus_->showOutcome(batchOutcome(report, storage));
         });
     };
-    if (!videoExporter_)
-        videoExporter_ =
-            hooks.videoExporter ? hooks.videoExporter : processing::makeExportSessionExporter();
-    if (auto run = action(input, windowHooks, videoExporter_))
+    if (auto run = action(mediaService(), localPhotoItemArray.localPhotoItemArray(), selectedRows(),
+                          windowHooks))
         followBatch(run);
 }

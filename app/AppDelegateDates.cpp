@@ -6,6 +6,7 @@
 #include "app/BatchStatus.h"
 #include "app/MediaDateWindow.h"
 #include "platform/Localization.h"
+#include "service/MediaService.h"
 #include "tools/media/MediaDates.h"
 
 void runMediaDateCommand(AppDelegate &d,
@@ -17,11 +18,7 @@ void runMediaDateCommand(AppDelegate &d,
         d.showStatus(tr("Select the files to work on first."));
         return;
     }
-    batch.context = writers::WriterContext::standard(d.storageLocation());
-    batch.context.workspace = d.workspacePointer();
-    batch.context.bImportLocalFolder = d.bImportLocalFolder();
-    batch.context.bImportLocalPath = d.bImportLocalPath();
-    batch.context.keepEarlierResults = d.keepsEarlierResults();
+    batch.context = d.mediaService().writerContext();
     const int handled = command(batch);
     if (handled > 0)
         d.batchStatus()->followReport(batch.context.report, handled, CommandOutcome::Kind::Save,

@@ -11,6 +11,7 @@
 #include "metadata/writers/WriterContext.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
+#include "service/MediaService.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
@@ -60,30 +61,26 @@ AppDelegate::UnsavedAnswer AppDelegate::askAboutUnsavedEdits() {
 }
 
 std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &rows, bool wait) {
-    writers::WriterContext context = writers::WriterContext::standard(storagelocation);
-    context.workspace = workspace_;
-    context.bImportLocalFolder = bImportLocalFolder();
-    context.bImportLocalPath = bImportLocalPath();
-    context.keepEarlierResults = keepsEarlierResults();
     // The edited pane's changes go to every selected file, of either kind, each in its own
     // container's form.
     const IKImageItem *shown = mediaPane_.shownItem().get();
     const metadata::MetadataEdit edit = shown && isVideoItem(*shown)
                                             ? panes::videoPaneEdit(editState, shown)
                                             : panes::audioPaneEdit(editState, shown);
-    const int routed =
-        writers::saveEdit(localPhotoItemArray.localPhotoItemArray(), rows, edit, context);
+    const service::WriteRun written =
+        mediaService().saveEdits(localPhotoItemArray.localPhotoItemArray(), rows, edit);
+    const int routed = written.routed;
     if (routed == 0)
         return nullptr;
-    batchStatus_->followReport(context.report, routed, CommandOutcome::Kind::Save, storagelocation);
+    batchStatus_->followReport(written.report, routed, CommandOutcome::Kind::Save, storagelocation);
     if (wait) {
         // Before the pane or the program goes away: the exports of videos end on their own
         // threads; wait for their lines (a stuck export gives up after two minutes).
         QDeadlineTimer deadline(120000);
-        while (context.report->lines().size() < routed && !deadline.hasExpired())
+        while (written.report->lines().size() < routed && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    return context.report;
+    return written.report;
 }
 
 void AppDelegate::revealLastSavedCopy() {

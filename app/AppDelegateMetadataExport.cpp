@@ -166,8 +166,7 @@ void AppDelegate::openPanelDidEnd16(int returnCode, const QStringList &paths) {
         batchStatus()->showOutcome(outcome);
         return;
     }
-    writers::WriterContext context = writers::WriterContext::standard(storagelocation);
-    context.workspace = workspace_;
+    writers::WriterContext context = writers::WriterContext::standard(storagelocation, workspace_);
     context.keepEarlierResults = keepsEarlierResults();
     metadatalist::ReloadWriters reload;
     reload.mp3 = [this](const IKImageItem &item, const QVariant &entry,

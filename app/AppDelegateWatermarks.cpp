@@ -8,6 +8,7 @@
 #include "processing/BatchJobFrame.h"
 #include "processing/BatchRun.h"
 #include "processing/Watermark.h"
+#include "service/MediaService.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/WindowViews.h"
@@ -330,10 +331,9 @@ void AppDelegate::AddTextWaterMarktoVideoFileAction() {
         return showRefusal(*this, problem);
     ui_.addWaterMarkWindow->hide();
     preferences_.setFontColour(addWaterMarkColor);
-    startBatch([&settings](const processing::BatchInput &input,
-                           const processing::WindowHooks &windowHooks,
-                           std::shared_ptr<processing::VideoExporter> exporter) {
-        return processing::startTextWatermarkBatch(input, settings, windowHooks, exporter);
+    startBatch([&settings](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+                           const QList<int> &rows, const processing::WindowHooks &windowHooks) {
+        return service.addTextWatermark(settings, items, rows, windowHooks);
     });
 }
 
@@ -387,9 +387,8 @@ void AppDelegate::AddImageWaterMarktoVideoFileAction() {
     if (const QString problem = processing::checkImageWatermark(settings); !problem.isEmpty())
         return showRefusal(*this, problem);
     ui_.addImgWaterMarkWindow->hide();
-    startBatch([&settings](const processing::BatchInput &input,
-                           const processing::WindowHooks &windowHooks,
-                           std::shared_ptr<processing::VideoExporter> exporter) {
-        return processing::startImageWatermarkBatch(input, settings, windowHooks, exporter);
+    startBatch([&settings](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+                           const QList<int> &rows, const processing::WindowHooks &windowHooks) {
+        return service.addImageWatermark(settings, items, rows, windowHooks);
     });
 }

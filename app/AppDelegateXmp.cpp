@@ -116,7 +116,7 @@ void AppDelegate::openPanelDidEnd9(int returnCode, const QStringList &paths) {
     ui_.writeXmpWindow->raise();
     showStatus(tr("Importing XMP sidecars\u2026"));
 
-    writers::WriterContext context = writers::WriterContext::standard(storagelocation);
+    writers::WriterContext context = writers::WriterContext::standard(storagelocation, workspace_);
     context.keepEarlierResults = keepsEarlierResults();
     QPointer<AppDelegate> self(this);
     xmpWorker_.start([self, paths, context](const std::atomic_bool &cancel) {

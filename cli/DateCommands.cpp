@@ -26,10 +26,9 @@ namespace {
 int runOverFiles(cli::Context &context, const QStringList &paths,
                  const std::function<void(const tools::MediaBatch &)> &command) {
     tools::MediaBatch batch;
-    batch.items = cli::recordsFor(paths);
-    batch.context = writers::WriterContext::standard(context.storage);
-    // Nothing is revealed from the command line; the outputs are printed instead.
-    batch.context.workspace = std::make_shared<RecordingWorkspace>();
+    const service::MediaService service = cli::serviceFor(context);
+    batch.items = service.recordsFor(paths);
+    batch.context = service.writerContext();
     batch.selectedRows = cli::mediaRows(batch.items, *batch.context.report);
     command(batch);
     batch.context.exporter->waitForAll();

@@ -5,6 +5,7 @@
 
 #include "cli/Command.h"
 
+#include "cli/MediaRecords.h"
 #include "library/MediaImporter.h"
 #include "library/RecordJson.h"
 #include "platform/NativePath.h"
@@ -132,7 +133,7 @@ int runList(cli::Context &context, const QStringList &arguments) {
     };
     target.setFolderImport = [](bool, const QString &) {};
     target.loadImported = [] {};
-    library::importMediaPaths(paths, target);
+    service::MediaService::importPaths(paths, target);
 
     if (json) {
         // Paths that could not be listed close the array, each with its error.

@@ -1,8 +1,8 @@
 #include "cli/MediaRecords.h"
 
-#include "library/MediaImporter.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
+#include "platform/Workspace.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,22 +13,15 @@
 
 namespace cli {
 
+service::MediaService serviceFor(const Context &context) {
+    service::ServiceContext serviceContext;
+    serviceContext.storageLocation = context.storage;
+    serviceContext.workspace = std::make_shared<RecordingWorkspace>();
+    return service::MediaService(std::move(serviceContext));
+}
+
 QList<IKImageItemPtr> recordsFor(const QStringList &paths) {
-    QList<IKImageItemPtr> items;
-    for (const QString &path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        IKImageItemPtr item =
-            NativePath::isRegularFile(absolute)
-                ? library::importMediaFile(absolute, library::ImportSource::ChosenFile)
-                : nullptr;
-        if (!item) {
-            item = std::make_shared<IKImageItem>();
-            item->setFilePath(absolute);
-            item->setFileName(QFileInfo(absolute).fileName());
-        }
-        items.append(item);
-    }
-    return items;
+    return service::MediaService::recordsFor(paths);
 }
 
 QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &report) {

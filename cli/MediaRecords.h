@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "core/IKImageItem.h"
 #include "metadata/writers/WriteReport.h"
+#include "service/MediaService.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -12,8 +13,11 @@
 // import makes them, the files they cannot run over, and the printing of the report.
 namespace cli {
 
-// The record of each path as the import makes it; a file that is no media gets a bare record,
-// which the commands skip and report.
+// The service the commands run through: the run's storage location, the media engine's
+// exports, and no file viewer (the outputs are printed instead).
+service::MediaService serviceFor(const Context &context);
+
+// The record of each path as the import makes it (MediaService::recordsFor).
 QList<IKImageItemPtr> recordsFor(const QStringList &paths);
 
 // The rows (indexes into items) of ordinary media files; every other one is reported as failed

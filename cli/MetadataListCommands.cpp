@@ -174,10 +174,9 @@ int runReload(cli::Context &context, const QStringList &arguments) {
         return cli::SomeFailed;
     }
 
-    const QList<IKImageItemPtr> items = cli::recordsFor(paths);
-    writers::WriterContext writerContext = writers::WriterContext::standard(context.storage);
-    // Nothing is revealed from the command line; the outputs are printed instead.
-    writerContext.workspace = std::make_shared<RecordingWorkspace>();
+    const service::MediaService service = cli::serviceFor(context);
+    const QList<IKImageItemPtr> items = service.recordsFor(paths);
+    writers::WriterContext writerContext = service.writerContext();
     QList<int> rows;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString path = items[i]->filePath();

@@ -12,15 +12,15 @@
 // line.
 
 #include "cli/Command.h"
+#include "cli/JobOptions.h"
+#include "cli/MediaRecords.h"
 #include "cli/VideoBatch.h"
 
 #include "core/IKImageItem.h"
 #include "core/MediaKinds.h"
 #include "platform/NativePath.h"
-#include "platform/Workspace.h"
-#include "processing/PictureJobs.h"
-#include "processing/VideoEditJobs.h"
-#include "processing/VideoJobs.h"
+#include "processing/VideoJob.h"
+#include "service/MediaService.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,51 +35,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Choice {
-    const char *option;
-    const char *menuItemTitle;
-};
-
-constexpr Choice kQualities[] = {
-    {"high", "High video quality"},
-    {"medium", "Medium video quality"},
-    {"low", "Low video quality"},
-};
-
-constexpr Choice kFormats[] = {
-    {"mp4", "Convert to MP4"},
-    {"mov", "Convert to MOV"},
-    {"m4v", "Convert to M4V"},
-};
-
-constexpr Choice kAngles[] = {
-    {"90", "right (clockwise) by 90 degrees"},
-    {"180", "right (clockwise) by 180 degrees"},
-    {"270", "right (clockwise) by 270 degrees"},
-};
-
-constexpr Choice kSpeedUps[] = {
-    {"0.2", "0.2X"}, {"0.5", "0.5X"}, {"1", "1X"}, {"2", "2X"}, {"4", "4X"}, {"8", "8X"},
-};
-
-constexpr Choice kSlowDowns[] = {
-    {"0.2", "0.2X"},
-    {"0.5", "0.5X"},
-};
-
-constexpr Choice kFrameIntervals[] = {
-    {"0.2", "5 pics per second"},     {"1", "1 pic per second"},
-    {"5", "1 pic every 5 seconds"},   {"10", "1 pic every 10 seconds"},
-    {"30", "1 pic every 30 seconds"},
-};
-
-template <std::size_t N> QString titleFor(const Choice (&choices)[N], const QString &option) {
-    for (const Choice &choice : choices)
-        if (option.compare(QLatin1String(choice.option), Qt::CaseInsensitive) == 0)
-            return QLatin1String(choice.menuItemTitle);
-    return {};
-}
 
 // Reads "--name VALUE" or "--name=VALUE" out of the arguments; the rest are the paths.
 bool takeOption(QStringList &arguments, const QString &name, QString *value) {
@@ -100,10 +55,13 @@ bool takeOption(QStringList &arguments, const QString &name, QString *value) {
 }
 
 // The media list the batch walks: one record per existing file, every row selected.
-processing::BatchInput mediaList(cli::Context &context, const QStringList &paths,
-                                 QJsonArray *results, int *failures) {
-    processing::BatchInput input;
-    input.storagelocation = context.storage;
+struct MediaList {
+    QList<IKImageItemPtr> items;
+    QList<int> rows;
+};
+MediaList mediaList(cli::Context &context, const QStringList &paths, QJsonArray *results,
+                    int *failures) {
+    MediaList input;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!NativePath::isRegularFile(path)) {
@@ -124,8 +82,8 @@ processing::BatchInput mediaList(cli::Context &context, const QStringList &paths
         record->setFileType(MediaKinds::isAudioPath(path)   ? QStringLiteral("Audio")
                             : MediaKinds::isVideoPath(path) ? QStringLiteral("Movie")
                                                             : QStringLiteral("Image"));
-        input.selectedRows.append(int(input.localPhotoItemArray.size()));
-        input.localPhotoItemArray.append(record);
+        input.rows.append(int(input.items.size()));
+        input.items.append(record);
     }
     return input;
 }
@@ -164,21 +122,17 @@ private:
     int drawn_ = 0;
 };
 
-int runBatch(cli::Context &context, const QStringList &paths,
-             const std::function<std::shared_ptr<processing::BatchRun>(
-                 const processing::BatchInput &, const processing::WindowHooks &)> &action) {
+int runBatch(cli::Context &context, const QStringList &paths, const cli::BatchAction &action) {
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("no file given"));
-    // The command line opens no file viewer.
-    Workspace::setShared(std::make_shared<RecordingWorkspace>());
     int failures = 0;
     QJsonArray results;
-    const processing::BatchInput input = mediaList(context, paths, &results, &failures);
+    const MediaList input = mediaList(context, paths, &results, &failures);
     std::shared_ptr<processing::BatchRun> run;
-    if (!input.selectedRows.isEmpty()) {
+    if (!input.rows.isEmpty()) {
         processing::WindowHooks hooks;
         hooks.runOnMainThread = [](const std::function<void()> &call) { call(); };
-        run = action(input, hooks);
+        run = action(cli::serviceFor(context), input.items, input.rows, hooks);
         ProgressLines progress(::isatty(STDERR_FILENO) == 1 && !context.json);
         while (!run->waitUntilDoneFor(std::chrono::milliseconds(200)))
             progress.draw(run->exports());
@@ -242,21 +196,28 @@ int runBatch(cli::Context &context, const QStringList &paths,
     return failures == 0 ? cli::AllDone : cli::SomeFailed;
 }
 
+// Runs `job` over the paths: on the calling thread for the exports (the command waits for them
+// anyway), on its own thread for the picture jobs, which work on the batch worker itself, so
+// that the progress lines are drawn while it runs.
+int runJob(cli::Context &context, const QStringList &paths, const processing::VideoJob &job,
+           processing::WorkerMode mode = processing::WorkerMode::CallingThread) {
+    return runBatch(context, paths,
+                    [&](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+                        const QList<int> &rows, const processing::WindowHooks &hooks) {
+                        return service.runVideoJob(job, items, rows, hooks, mode);
+                    });
+}
+
 int runCompress(cli::Context &context, const QStringList &arguments) {
     QStringList paths = arguments;
     QString quality;
     if (!takeOption(paths, QStringLiteral("--quality"), &quality))
         return cli::usageError(context, QStringLiteral("compress needs --quality high|medium|low"));
-    const QString title = titleFor(kQualities, quality);
-    if (title.isEmpty())
+    const auto job = cli::jobForWord(cli::qualityOptions(), quality);
+    if (!job)
         return cli::usageError(
             context, QStringLiteral("unknown quality %1 (high, medium or low)").arg(quality));
-    return runBatch(context, paths,
-                    [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return processing::compressVideos(input, title, hooks,
-                                                          processing::makeExportSessionExporter(),
-                                                          processing::WorkerMode::CallingThread);
-                    });
+    return runJob(context, paths, *job);
 }
 
 int runConvert(cli::Context &context, const QStringList &arguments) {
@@ -264,94 +225,70 @@ int runConvert(cli::Context &context, const QStringList &arguments) {
     QString format;
     if (!takeOption(paths, QStringLiteral("--to"), &format))
         return cli::usageError(context, QStringLiteral("convert needs --to mp4|mov|m4v"));
-    const QString title = titleFor(kFormats, format);
-    if (title.isEmpty())
+    const auto job = cli::jobForWord(cli::formatOptions(), format);
+    if (!job)
         return cli::usageError(context,
                                QStringLiteral("unknown format %1 (mp4, mov or m4v)").arg(format));
-    return runBatch(context, paths,
-                    [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return processing::convertVideos(input, title, hooks,
-                                                         processing::makeExportSessionExporter(),
-                                                         processing::WorkerMode::CallingThread);
-                    });
+    return runJob(context, paths, *job);
 }
 
 int runExtract(cli::Context &context, const QStringList &arguments) {
-    return runBatch(context, arguments,
-                    [](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return processing::extractAudio(input, hooks,
-                                                        processing::makeExportSessionExporter(),
-                                                        processing::WorkerMode::CallingThread);
-                    });
+    return runJob(context, arguments,
+                  processing::VideoJob::plain(processing::VideoJob::Kind::ExtractAudio));
 }
 
-// A video edit: an optional choice given as --OPTION, turned into the menu item's title.
-template <std::size_t N>
-int runEdit(cli::Context &context, const QStringList &arguments, processing::EditAction action,
-            const char *command, const char *option = nullptr, const Choice (*choices)[N] = nullptr,
-            processing::WorkerMode mode = processing::WorkerMode::CallingThread) {
+// A job whose choice is given as --OPTION with one of the table's words.
+int runChoice(cli::Context &context, const QStringList &arguments, const char *command,
+              const char *option, const QList<cli::JobOption> &options,
+              processing::WorkerMode mode = processing::WorkerMode::CallingThread) {
     QStringList paths = arguments;
-    QString title;
-    if (option && choices) {
-        QStringList values;
-        for (const Choice &choice : *choices)
-            values << QLatin1String(choice.option);
-        const QString usage =
-            QStringLiteral("%1 needs --%2 %3")
-                .arg(QLatin1String(command), QLatin1String(option), values.join(u'|'));
-        QString value;
-        if (!takeOption(paths, QStringLiteral("--%1").arg(QLatin1String(option)), &value))
-            return cli::usageError(context, usage);
-        title = titleFor(*choices, value);
-        if (title.isEmpty())
-            return cli::usageError(
-                context,
-                QStringLiteral("unknown %1 %2; %3").arg(QLatin1String(option), value, usage));
-    }
-    return runBatch(context, paths,
-                    [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return action(input, title, hooks, processing::makeExportSessionExporter(),
-                                      mode);
-                    });
+    const QString usage =
+        QStringLiteral("%1 needs --%2 %3")
+            .arg(QLatin1String(command), QLatin1String(option), cli::wordsOf(options));
+    QString value;
+    if (!takeOption(paths, QStringLiteral("--%1").arg(QLatin1String(option)), &value))
+        return cli::usageError(context, usage);
+    const auto job = cli::jobForWord(options, value);
+    if (!job)
+        return cli::usageError(
+            context, QStringLiteral("unknown %1 %2; %3").arg(QLatin1String(option), value, usage));
+    return runJob(context, paths, *job, mode);
 }
+
+using Kind = processing::VideoJob::Kind;
 
 int runRotate(cli::Context &context, const QStringList &arguments) {
-    return runEdit(context, arguments, &processing::rotateVideos, "rotate", "angle", &kAngles);
+    return runChoice(context, arguments, "rotate", "angle", cli::angleOptions());
 }
 int runSpeed(cli::Context &context, const QStringList &arguments) {
-    return runEdit(context, arguments, &processing::speedUpVideos, "speed", "factor", &kSpeedUps);
+    return runChoice(context, arguments, "speed", "factor", cli::speedUpOptions());
 }
 int runSlowDown(cli::Context &context, const QStringList &arguments) {
-    return runEdit(context, arguments, &processing::slowDownVideos, "slow-down", "factor",
-                   &kSlowDowns);
+    return runChoice(context, arguments, "slow-down", "factor", cli::slowDownOptions());
 }
 int runMerge(cli::Context &context, const QStringList &arguments) {
-    return runEdit<1>(context, arguments, &processing::mergeVideos, "merge");
+    return runJob(context, arguments, processing::VideoJob::plain(Kind::Merge));
 }
 int runRemoveSound(cli::Context &context, const QStringList &arguments) {
-    return runEdit<1>(context, arguments, &processing::removeSound, "remove-sound");
+    return runJob(context, arguments, processing::VideoJob::plain(Kind::RemoveSound));
 }
 int runRemoveCaptions(cli::Context &context, const QStringList &arguments) {
-    return runEdit<1>(context, arguments, &processing::removeCaptions, "remove-captions");
+    return runJob(context, arguments, processing::VideoJob::plain(Kind::RemoveCaptions));
 }
 int runSepia(cli::Context &context, const QStringList &arguments) {
-    return runEdit<1>(context, arguments, &processing::applySepia, "sepia");
+    return runJob(context, arguments, processing::VideoJob::plain(Kind::Sepia));
 }
 
 // The picture jobs work on the batch worker itself: on its own thread here, so that the
 // progress lines are drawn while it runs.
 int runGif(cli::Context &context, const QStringList &arguments) {
-    return runBatch(context, arguments,
-                    [](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-                        return processing::makeGifs(input, QString(), hooks,
-                                                    processing::makeExportSessionExporter(),
-                                                    processing::WorkerMode::Thread);
-                    });
+    return runJob(context, arguments, processing::VideoJob::plain(Kind::Gif),
+                  processing::WorkerMode::Thread);
 }
 
 int runExtractFrames(cli::Context &context, const QStringList &arguments) {
-    return runEdit(context, arguments, &processing::extractFrames, "extract-frames", "interval",
-                   &kFrameIntervals, processing::WorkerMode::Thread);
+    return runChoice(context, arguments, "extract-frames", "interval", cli::intervalOptions(),
+                     processing::WorkerMode::Thread);
 }
 
 const cli::Registration gifRegistration{{
@@ -440,9 +377,7 @@ bool takeBatchOption(QStringList &arguments, const QString &name, QString *value
     return takeOption(arguments, name, value);
 }
 
-int runVideoBatch(Context &context, const QStringList &paths,
-                  const std::function<std::shared_ptr<processing::BatchRun>(
-                      const processing::BatchInput &, const processing::WindowHooks &)> &action) {
+int runVideoBatch(Context &context, const QStringList &paths, const BatchAction &action) {
     return runBatch(context, paths, action);
 }
 

@@ -10,9 +10,9 @@
 
 #include "cli/Command.h"
 
-#include "platform/media/Asset.h"
-#include "platform/media/ExportSession.h"
+#include "cli/MediaRecords.h"
 #include "platform/media/ExportTypes.h"
+#include "platform/media/Exporter.h"
 #include "platform/media/FileTypes.h"
 
 #include "metadata/writers/ArtworkBytes.h"
@@ -162,13 +162,14 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
         fileType = typeFromExtension(out);
 
     QString error;
+    const std::shared_ptr<media::Exporter> exporter = cli::serviceFor(context).exporter();
     // A FIFO or device is never opened: the open would wait for a writer.
-    std::shared_ptr<const media::Asset> asset;
+    std::optional<media::MetadataItemList> sourceItems;
     if (const QString kind = NativePath::specialFileKind(in); !kind.isEmpty())
         error = QStringLiteral("%1 is %2, not an ordinary file").arg(NativePath::shown(in), kind);
     else
-        asset = media::Asset::open(in, &error);
-    if (!asset) {
+        sourceItems = exporter->metadataOf(in, &error);
+    if (!sourceItems) {
         context.err << "clipharbor-cli: " << error << "\n";
         if (context.json)
             context.out << QJsonDocument(
@@ -180,34 +181,38 @@ int runRewrite(cli::Context &context, const QStringList &arguments) {
                         << "\n";
         return cli::SomeFailed;
     }
-    auto session =
-        media::ExportSession::create(asset, QLatin1String(media::AVAssetExportPresetPassthrough));
-    session->setOutputPath(out);
-    session->setOutputFileType(fileType);
-    session->setShouldOptimizeForNetworkUse(fastStart);
+    media::ExportRequest request;
+    request.sourcePath = in;
+    request.outputPath = out;
+    request.preset = QLatin1String(media::AVAssetExportPresetPassthrough);
+    request.fileType = fileType;
+    request.optimizeForNetworkUse = fastStart;
+    // Whatever is at OUT stays unless the export can write there itself.
+    request.replacesOwnOutput = false;
     // Without edits the metadata boxes are copied as they are.
     if (!edits.empty()) {
-        media::MetadataItemList items = asset->metadata();
+        media::MetadataItemList items = *sourceItems;
         applyEdits(edits, &items);
-        session->setMetadata(items);
+        request.metadata = items;
     }
-    session->exportAsynchronously({});
-    session->waitUntilFinished();
+    media::ExportResult result;
+    exporter->start(request, [&result](const media::ExportResult &ended) { result = ended; });
+    exporter->waitForAll();
 
-    const bool ok = session->status() == media::ExportStatus::Completed;
+    const bool ok = result.status == media::ExportStatus::Completed;
     if (context.json) {
         QJsonObject o;
         o[QStringLiteral("source")] = NativePath::shown(in);
         o[QStringLiteral("output")] = NativePath::shown(out);
-        o[QStringLiteral("status")] = int(session->status());
+        o[QStringLiteral("status")] = int(result.status);
         if (!ok)
-            o[QStringLiteral("error")] = session->error();
+            o[QStringLiteral("error")] = result.error;
         context.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
     } else if (ok) {
         context.out << out << "\n";
     }
     if (!ok)
-        context.err << "clipharbor-cli: " << in << ": " << session->error() << "\n";
+        context.err << "clipharbor-cli: " << in << ": " << result.error << "\n";
     return ok ? cli::AllDone : cli::SomeFailed;
 }
 

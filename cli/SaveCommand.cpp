@@ -8,12 +8,9 @@
 #include "cli/MediaRecords.h"
 
 #include "core/MediaKinds.h"
-#include "library/MediaImporter.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
-#include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
-#include "platform/Workspace.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -84,10 +81,8 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     if (!parse(arguments, save, &request, &error))
         return cli::usageError(context, error);
 
-    const QList<IKImageItemPtr> items = cli::recordsFor(request.paths);
-    QList<int> rows;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        rows.append(static_cast<int>(i));
+    const service::MediaService service = cli::serviceFor(context);
+    const QList<IKImageItemPtr> items = service.recordsFor(request.paths);
     // The picture is checked before it is read: a FIFO would block the read for ever, and no
     // artwork is read past the cap.
     if (!request.artwork.isEmpty()) {
@@ -103,21 +98,17 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
         request.edit.artwork = metadata::ArtworkEdit{artwork->bytes, artwork->mimeType};
     }
 
-    writers::WriterContext writerContext = writers::WriterContext::standard(context.storage);
-    // Nothing is revealed from the command line; the outputs are printed instead.
-    writerContext.workspace = std::make_shared<RecordingWorkspace>();
-    // Missing files and files of no media kind are reported here; the others are the rows the
-    // command runs over.
-    const QList<int> mediaRows = cli::mediaRows(items, *writerContext.report);
-    if (save)
-        writers::saveEdit(items, mediaRows, request.edit, writerContext);
-    else
-        writers::removeMetadata(items, mediaRows, {}, writerContext);
-    writerContext.exporter->waitForAll();
+    // Missing files and files of no media kind are reported with the run's lines; the others
+    // are the rows the command runs over.
+    writers::WriteReport refused;
+    const QList<int> mediaRows = cli::mediaRows(items, refused);
+    const service::WriteRun run = save ? service.saveEdits(items, mediaRows, request.edit)
+                                       : service.removeMetadata(items, mediaRows);
+    service.waitForExports();
 
-    cli::printLines(context, items, writerContext.report->lines());
+    cli::printLines(context, items, refused.lines() + run.report->lines());
     context.out.flush();
-    return writerContext.report->failureCount() > 0 ? cli::SomeFailed : cli::AllDone;
+    return refused.failureCount() + run.report->failureCount() > 0 ? cli::SomeFailed : cli::AllDone;
 }
 
 const cli::Registration saveCommand{{

@@ -65,10 +65,10 @@ int runTextWatermark(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, problem);
     return cli::runVideoBatch(
         context, paths,
-        [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-            return processing::startTextWatermarkBatch(input, settings, hooks,
-                                                       processing::makeExportSessionExporter(),
-                                                       processing::WorkerMode::CallingThread);
+        [&](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+            const QList<int> &rows, const processing::WindowHooks &hooks) {
+            return service.addTextWatermark(settings, items, rows, hooks,
+                                            processing::WorkerMode::CallingThread);
         });
 }
 
@@ -94,10 +94,10 @@ int runImageWatermark(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, problem);
     return cli::runVideoBatch(
         context, paths,
-        [&](const processing::BatchInput &input, const processing::WindowHooks &hooks) {
-            return processing::startImageWatermarkBatch(input, settings, hooks,
-                                                        processing::makeExportSessionExporter(),
-                                                        processing::WorkerMode::CallingThread);
+        [&](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+            const QList<int> &rows, const processing::WindowHooks &hooks) {
+            return service.addImageWatermark(settings, items, rows, hooks,
+                                             processing::WorkerMode::CallingThread);
         });
 }
 

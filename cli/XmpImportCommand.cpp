@@ -3,6 +3,7 @@
 // "SIDECAR: skipped: nothing to import" or "SIDECAR failed: REASON".
 
 #include "cli/Command.h"
+#include "cli/MediaRecords.h"
 
 #include "metadata/writers/WriterContext.h"
 #include "platform/NativePath.h"
@@ -83,7 +84,8 @@ int runImport(cli::Context &context, const QStringList &arguments) {
                 context, QStringLiteral("%1 is neither a folder nor an XMP sidecar").arg(path));
     }
 
-    writers::WriterContext writerContext = writers::WriterContext::standard(context.storage);
+    // As every command of the command line, the import reveals nothing in the file viewer.
+    writers::WriterContext writerContext = cli::serviceFor(context).writerContext();
     const tools::XmpImportReport report = tools::importXmpSidecars(paths, writerContext);
     print(context, report);
     context.out.flush();

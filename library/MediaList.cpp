@@ -75,7 +75,7 @@ void MediaList::startImport(const QStringList &paths) {
     };
 
     QThread *worker =
-        QThread::create([paths, target] { library::importMediaPaths(paths, target); });
+        QThread::create([paths, target, importer = importer_] { importer(paths, target); });
     worker->setParent(this);
     ++running_;
     // finished is emitted by the worker after its last hand-over, so this queued slot runs after

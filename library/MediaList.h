@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IKImageItem.h"
+#include "library/MediaImporter.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // The media list: the ordered records that the media table shows row for row, owned and changed
@@ -40,6 +42,10 @@ public:
     // Starts an import of `paths` (files and folders) on a new worker; several may run at once,
     // and their records interleave. Nothing happens for an empty list.
     void startImport(const QStringList &paths);
+    // Reads an import's paths on the import's own worker: library::importMediaPaths unless the
+    // program set its own (the window sets the application service's import).
+    using Importer = std::function<void(const QStringList &, const library::ImportTarget &)>;
+    void setImporter(Importer importer) { importer_ = std::move(importer); }
     int runningImports() const { return running_; }
     // Asks every running import to stop after its current file (the program quits); what they
     // read so far still reaches the list.
@@ -76,6 +82,7 @@ signals:
     void photoFound(const QString &path);
 
 private:
+    Importer importer_ = library::importMediaPaths;
     void flushRefresh();
     void importEnded();
 

@@ -26,14 +26,20 @@ void onMainThreadAndWait(const WindowHooks &hooks, const std::function<void()> &
 
 } // namespace
 
-BatchContext::BatchContext(const BatchInput &input, VideoExporter &exporter, BatchRun &run)
+BatchContext::BatchContext(const BatchInput &input, media::Exporter &exporter, BatchRun &run)
     : input_(input), exporter_(exporter), run_(run) {}
 
-void BatchContext::startExport(const ExportRequest &request, VideoExporter::Completion onEnd) {
+void BatchContext::reveal(const QString &path) const {
+    if (input_.workspace)
+        input_.workspace->selectFile(path, input_.storagelocation);
+}
+
+void BatchContext::startExport(const media::ExportRequest &request,
+                               media::Exporter::Completion onEnd) {
     const int index = run_.exportStarted(request.sourcePath, request.outputPath);
     if (run_.isCancelled()) {
-        const ExportResult cancelled{media::ExportStatus::Cancelled,
-                                     QStringLiteral("the batch was cancelled")};
+        const media::ExportResult cancelled{media::ExportStatus::Cancelled,
+                                            QStringLiteral("the batch was cancelled")};
         run_.exportFinished(index, cancelled);
         if (onEnd)
             onEnd(cancelled);
@@ -42,13 +48,13 @@ void BatchContext::startExport(const ExportRequest &request, VideoExporter::Comp
     // The completion holds the run, so that it outlives its exports even when nobody else
     // follows the batch.
     std::shared_ptr<BatchRun> run = run_.shared_from_this();
-    const auto cancellable = [weak = std::weak_ptr<BatchRun>(run)](VideoExporter::Stop stop) {
+    const auto cancellable = [weak = std::weak_ptr<BatchRun>(run)](media::Exporter::Stop stop) {
         if (const auto held = weak.lock())
             held->onCancel(std::move(stop));
     };
-    auto reader = exporter_.startCancellable(
+    auto reader = exporter_.start(
         request,
-        [run, index, onEnd = std::move(onEnd)](const ExportResult &result) {
+        [run, index, onEnd = std::move(onEnd)](const media::ExportResult &result) {
             run->exportFinished(index, result);
             if (onEnd)
                 onEnd(result);
@@ -58,13 +64,13 @@ void BatchContext::startExport(const ExportRequest &request, VideoExporter::Comp
 }
 
 int BatchContext::beginWork(const QString &sourcePath, const QString &outputPath,
-                            VideoExporter::ProgressReader progress) {
+                            media::Exporter::ProgressReader progress) {
     const int index = run_.exportStarted(sourcePath, outputPath);
     run_.setProgressReader(index, std::move(progress));
     return index;
 }
 
-void BatchContext::finishWork(int index, const ExportResult &result,
+void BatchContext::finishWork(int index, const media::ExportResult &result,
                               const QStringList &writtenFiles) {
     run_.exportFinished(index, result, writtenFiles);
 }
@@ -112,7 +118,7 @@ void finishBatch(const WindowHooks &hooks) {
         hooks.endProgress();
 }
 
-void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExporter &exporter,
+void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, media::Exporter &exporter,
                     BatchRun &run, const BatchJob &job) {
     // The selection is read once; the list is the snapshot the action was given, so an edit of
     // the window's list while the worker runs cannot move items under it.
@@ -136,8 +142,8 @@ void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExpo
 }
 
 std::shared_ptr<BatchRun> runProcessingAction(const BatchInput &input, const WindowHooks &hooks,
-                                              std::shared_ptr<VideoExporter> exporter, BatchJob job,
-                                              WorkerMode mode) {
+                                              std::shared_ptr<media::Exporter> exporter,
+                                              BatchJob job, WorkerMode mode) {
     if (input.selectedRows.isEmpty()) {
         if (hooks.showAlert)
             hooks.showAlert(noSelectionAlert());

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/IKImageItem.h"
+#include "platform/Workspace.h"
+#include "platform/media/Exporter.h"
 #include "processing/BatchRun.h"
 #include "processing/NoSelectionAlert.h"
 #include "processing/OutputPaths.h"
-#include "processing/VideoExporter.h"
 
 #include <QList>
 #include <QSet>
@@ -30,6 +31,8 @@ struct BatchInput {
     // An output whose name is taken goes to a free name ("clip 2.mp4") instead of replacing an
     // earlier result.
     bool keepEarlierResults = false;
+    // The file viewer the jobs reveal their outputs in; none reveals nothing.
+    std::shared_ptr<Workspace> workspace;
 };
 
 // The window's side of a batch. Every member may be empty.
@@ -57,10 +60,13 @@ enum class WorkerMode { Thread, CallingThread };
 // What a job sees of its batch.
 class BatchContext {
 public:
-    BatchContext(const BatchInput &input, VideoExporter &exporter, BatchRun &run);
+    BatchContext(const BatchInput &input, media::Exporter &exporter, BatchRun &run);
 
     const BatchInput &input() const { return input_; }
     const QString &storagelocation() const { return input_.storagelocation; }
+    // Shows `path` in the file viewer rooted at the storage location (an empty path shows the
+    // folder); nothing without a workspace.
+    void reveal(const QString &path) const;
     // Items processed before the current one (the reveal rules key on the first).
     int processedCount() const { return run_.processedCount(); }
     // Set when the batch is asked to stop (the program quits): work a job does on the worker
@@ -70,12 +76,13 @@ public:
     // Starts an export the batch counts as outstanding until it ends; `onEnd` runs after the
     // batch has recorded the result (the job's own log line goes there). A cancelled batch
     // starts none: the export ends at once as cancelled.
-    void startExport(const ExportRequest &request, VideoExporter::Completion onEnd);
+    void startExport(const media::ExportRequest &request, media::Exporter::Completion onEnd);
     // Work a job does on the worker itself (the GIF and frame pictures): followed and counted
     // like an export. `progress` reads 0 to 1 while it runs; finishWork records how it ended.
     int beginWork(const QString &sourcePath, const QString &outputPath,
-                  VideoExporter::ProgressReader progress);
-    void finishWork(int index, const ExportResult &result, const QStringList &writtenFiles = {});
+                  media::Exporter::ProgressReader progress);
+    void finishWork(int index, const media::ExportResult &result,
+                    const QStringList &writtenFiles = {});
     // Records an item the job would not process because its output would replace its source.
     void refuse(const QString &sourcePath, const QString &outputPath, const QString &reason);
     // Records an item the job leaves alone (not a video, for a video job).
@@ -93,7 +100,7 @@ private:
     std::optional<NativePath::PlaceSet> listed_;
     QSet<QString> claimed_;
     const BatchInput &input_;
-    VideoExporter &exporter_;
+    media::Exporter &exporter_;
     BatchRun &run_;
 };
 
@@ -106,14 +113,14 @@ using BatchJob = std::function<bool(const IKImageItem &item, BatchContext &conte
 // current item, BatchRun::joinWorker waits for it); a caller that drops the run lets the worker
 // hold it until the walk is over.
 std::shared_ptr<BatchRun> runProcessingAction(const BatchInput &input, const WindowHooks &hooks,
-                                              std::shared_ptr<VideoExporter> exporter, BatchJob job,
-                                              WorkerMode mode = WorkerMode::Thread);
+                                              std::shared_ptr<media::Exporter> exporter,
+                                              BatchJob job, WorkerMode mode = WorkerMode::Thread);
 
 // The batch worker loop: reads the selection once, walks the list from 0 in list order running
 // the job on each selected item, then calls finishBatch on the main
 // thread and waits for it. Once the run is cancelled no further item's job runs; those items
 // are recorded as skipped.
-void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, VideoExporter &exporter,
+void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, media::Exporter &exporter,
                     BatchRun &run, const BatchJob &job);
 
 // Ends a batch on the main thread: the window hides its progress indicator.

@@ -68,13 +68,13 @@ int BatchRun::exportStarted(const QString &sourcePath, const QString &outputPath
     return int(exports_.size()) - 1;
 }
 
-void BatchRun::setProgressReader(int exportIndex, VideoExporter::ProgressReader reader) {
+void BatchRun::setProgressReader(int exportIndex, media::Exporter::ProgressReader reader) {
     std::lock_guard lock(mutex_);
     if (exportIndex >= 0 && exportIndex < exports_.size() && !exports_[exportIndex].finished)
         exports_[exportIndex].progress = std::move(reader);
 }
 
-void BatchRun::exportFinished(int exportIndex, const ExportResult &result,
+void BatchRun::exportFinished(int exportIndex, const media::ExportResult &result,
                               const QStringList &writtenFiles) {
     std::unique_lock lock(mutex_);
     if (exportIndex < 0 || exportIndex >= exports_.size() || exports_[exportIndex].finished)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processing/VideoExporter.h"
+#include "platform/media/Exporter.h"
 
 #include <QList>
 #include <QString>
@@ -26,8 +26,8 @@ struct BatchExport {
     bool finished = false;
     media::ExportStatus status = media::ExportStatus::Waiting;
     QString error;
-    VideoExporter::ProgressReader progress; // 0 to 1 while it runs
-    QStringList writtenFiles;               // when the job wrote several files (frame pictures)
+    media::Exporter::ProgressReader progress; // 0 to 1 while it runs
+    QStringList writtenFiles;                 // when the job wrote several files (frame pictures)
 };
 
 // What a batch did, once its worker has walked the list and its last export has ended.
@@ -89,9 +89,9 @@ public:
     // is over.
     void itemProcessed();
     int exportStarted(const QString &sourcePath, const QString &outputPath);
-    void setProgressReader(int exportIndex, VideoExporter::ProgressReader reader);
+    void setProgressReader(int exportIndex, media::Exporter::ProgressReader reader);
     // `writtenFiles`: the files of work that wrote several (frame pictures), in order.
-    void exportFinished(int exportIndex, const ExportResult &result,
+    void exportFinished(int exportIndex, const media::ExportResult &result,
                         const QStringList &writtenFiles = {});
     void refused(const QString &sourcePath, const QString &outputPath, const QString &reason);
     void skipped(const QString &sourcePath, const QString &reason);

@@ -25,23 +25,6 @@ QString stemOf(const IKImageItem &item) {
     return dot > 0 ? name.left(dot) : name;
 }
 
-struct TitleChoice {
-    const char *title;
-    const char *value;
-};
-
-constexpr TitleChoice kCompressTitles[] = {
-    {"High video quality", media::AVAssetExportPresetHighestQuality},
-    {"Medium video quality", media::AVAssetExportPresetMediumQuality},
-    {"Low video quality", media::AVAssetExportPresetLowQuality},
-};
-
-constexpr TitleChoice kConvertTitles[] = {
-    {"Convert to MP4", "mp4"},
-    {"Convert to MOV", "mov"},
-    {"Convert to M4V", "m4v"},
-};
-
 // Containers a compressed video can be written in under its own extension (the video types of
 // the file-type table); any other source (an MPEG program stream, FLV, WMV ...) is compressed
 // into an MP4 file of its stem.
@@ -55,9 +38,9 @@ bool keepsItsContainer(const QString &path) {
 QString compressOutputPath(const IKImageItem &item, const QString &storage,
                            const FolderImport &mirror) {
     const bool sameContainer = keepsItsContainer(item.filePath());
-    if (mirror.bImportLocalFolder) {
+    if (mirror.active) {
         const QString mirrored =
-            FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+            FolderMirror::mirroredPath(item.filePath(), storage, mirror.importParent);
         if (!mirrored.isEmpty())
             return sameContainer
                        ? mirrored
@@ -71,9 +54,9 @@ QString compressOutputPath(const IKImageItem &item, const QString &storage,
 QString convertOutputPath(const IKImageItem &item, const QString &storage,
                           const FolderImport &mirror, const QString &newExtension) {
     const QString name = stemOf(item) + u'.' + newExtension;
-    if (mirror.bImportLocalFolder) {
+    if (mirror.active) {
         const QString mirrored =
-            FolderMirror::mirroredPath(item.filePath(), storage, mirror.bImportLocalPath);
+            FolderMirror::mirroredPath(item.filePath(), storage, mirror.importParent);
         if (!mirrored.isEmpty())
             return NativePath::inFolderNamedLike(QFileInfo(mirrored).dir().path(), name,
                                                  item.filePath());
@@ -89,20 +72,6 @@ QString extractOutputPath(const IKImageItem &item, const QString &storage) {
 QString outputFileTypeForPath(const QString &path) {
     const media::FileType *type = media::fileTypeForOutput(path);
     return type && type->iso && type->video ? QString::fromLatin1(type->id) : QString();
-}
-
-QString presetForCompressTitle(const QString &menuItemTitle) {
-    for (const TitleChoice &choice : kCompressTitles)
-        if (menuItemTitle == QLatin1String(choice.title))
-            return QString::fromLatin1(choice.value);
-    return {};
-}
-
-QString extensionForConvertTitle(const QString &menuItemTitle) {
-    for (const TitleChoice &choice : kConvertTitles)
-        if (menuItemTitle == QLatin1String(choice.title))
-            return QString::fromLatin1(choice.value);
-    return QStringLiteral("mp4");
 }
 
 bool isSameFile(const QString &sourcePath, const QString &outputPath) {

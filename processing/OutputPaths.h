@@ -15,8 +15,8 @@ namespace processing {
 // The folder-import mirror: set when the media list was filled by importing a folder, with the
 // path of that folder's parent.
 struct FolderImport {
-    bool bImportLocalFolder = false;
-    QString bImportLocalPath;
+    bool active = false;
+    QString importParent;
 };
 
 // Compress: storage/fileName, or the mirrored path (FolderMirror) after a folder import.
@@ -33,13 +33,6 @@ QString extractOutputPath(const IKImageItem &item, const QString &storage);
 // "m4v" AVFileTypeAppleM4V, "mov" or "qt" AVFileTypeQuickTimeMovie; any other extension leaves
 // the type unset (empty), and the export chooses by the name.
 QString outputFileTypeForPath(const QString &path);
-
-// The Compress menu item titles and their presets: "High video quality" ... Empty for another
-// title.
-QString presetForCompressTitle(const QString &menuItemTitle);
-// The Convert menu item titles and their extensions: "Convert to MP4" gives "mp4" ...; any other
-// title gives "mp4".
-QString extensionForConvertTitle(const QString &menuItemTitle);
 
 // True when writing `outputPath` would remove or overwrite `sourcePath` (same file, also through
 // another spelling of the path or a link).

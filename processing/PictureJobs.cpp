@@ -18,16 +18,6 @@ namespace processing {
 
 namespace {
 
-struct TitleInterval {
-    const char *title;
-    double seconds;
-};
-
-constexpr TitleInterval kExtractTitles[] = {
-    {"5 pics per second", 0.2},     {"1 pic per second", 1},        {"1 pic every 5 seconds", 5},
-    {"1 pic every 10 seconds", 10}, {"1 pic every 30 seconds", 30},
-};
-
 QString stemOf(const IKImageItem &item) {
     const QString name =
         item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
@@ -38,13 +28,13 @@ QString stemOf(const IKImageItem &item) {
 // The work's progress as the window and the command line read it.
 struct Progress {
     std::shared_ptr<std::atomic<double>> value = std::make_shared<std::atomic<double>>(0.0);
-    VideoExporter::ProgressReader reader() const {
+    media::Exporter::ProgressReader reader() const {
         return [value = value] { return value->load(); };
     }
     void set(double fraction) const { value->store(std::clamp(fraction, 0.0, 1.0)); }
 };
 
-ExportResult failed(const QString &error) {
+media::ExportResult failed(const QString &error) {
     return {media::ExportStatus::Failed, error};
 }
 
@@ -84,13 +74,6 @@ bool writeJpeg(const QImage &picture, const QString &path, QString *error) {
 }
 
 } // namespace
-
-double intervalForExtractTitle(const QString &menuItemTitle) {
-    for (const TitleInterval &row : kExtractTitles)
-        if (menuItemTitle == QLatin1String(row.title))
-            return row.seconds;
-    return 1;
-}
 
 QString gifOutputPath(const IKImageItem &item, const QString &storage) {
     return QDir(storage).filePath(stemOf(item) + QStringLiteral(".gif"));
@@ -158,8 +141,8 @@ BatchJob gifJob() {
     };
 }
 
-BatchJob extractFramesJob(const QString &menuItemTitle) {
-    const double interval = intervalForExtractTitle(menuItemTitle);
+BatchJob extractFramesJob(FrameInterval every) {
+    const double interval = secondsOf(every);
     return [interval](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
@@ -213,19 +196,6 @@ BatchJob extractFramesJob(const QString &menuItemTitle) {
         context.finishWork(work, {media::ExportStatus::Completed, {}}, written);
         return true;
     };
-}
-
-std::shared_ptr<BatchRun> makeGifs(const BatchInput &input, const QString &,
-                                   const WindowHooks &hooks,
-                                   std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return runProcessingAction(input, hooks, std::move(exporter), gifJob(), mode);
-}
-
-std::shared_ptr<BatchRun> extractFrames(const BatchInput &input, const QString &menuItemTitle,
-                                        const WindowHooks &hooks,
-                                        std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return runProcessingAction(input, hooks, std::move(exporter), extractFramesJob(menuItemTitle),
-                               mode);
 }
 
 } // namespace processing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processing/BatchJobFrame.h"
+#include "processing/JobChoices.h"
 
 #include <QString>
 
@@ -8,11 +9,6 @@
 // interval. Unlike the export jobs they do their work on the batch worker itself, one item after
 // the other, each followed with its progress and counted like an export.
 namespace processing {
-
-// The frame-extraction menu items and their intervals in seconds: "5 pics per second" 0.2,
-// "1 pic per second" 1, "1 pic every 5 seconds" 5, "1 pic every 10 seconds" 10, "1 pic every 30
-// seconds" 30; another title 1.
-double intervalForExtractTitle(const QString &menuItemTitle);
 
 // The GIF of an item: storage/stem.gif.
 QString gifOutputPath(const IKImageItem &item, const QString &storage);
@@ -29,17 +25,6 @@ inline constexpr int kFrameJpegQuality = 90;
 // once the new one is complete; frame pictures never replace a file: an item whose names are
 // taken, or would be a listed item's file, is refused before anything is written.
 BatchJob gifJob();
-BatchJob extractFramesJob(const QString &menuItemTitle);
-
-// The actions behind "Convert to GIF" and the five frame-extraction items; null when the
-// no-selection alert was shown instead. The exporter is not used (nothing is exported).
-std::shared_ptr<BatchRun> makeGifs(const BatchInput &input, const QString &menuItemTitle,
-                                   const WindowHooks &hooks,
-                                   std::shared_ptr<VideoExporter> exporter,
-                                   WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> extractFrames(const BatchInput &input, const QString &menuItemTitle,
-                                        const WindowHooks &hooks,
-                                        std::shared_ptr<VideoExporter> exporter,
-                                        WorkerMode mode = WorkerMode::Thread);
+BatchJob extractFramesJob(FrameInterval interval);
 
 } // namespace processing

@@ -15,44 +15,18 @@ namespace processing {
 
 namespace {
 
-struct TitleValue {
-    const char *title;
-    double value;
-};
-
-constexpr TitleValue kRotateTitles[] = {
-    {"right (clockwise) by 90 degrees", 1},
-    {"right (clockwise) by 180 degrees", 2},
-    {"right (clockwise) by 270 degrees", 3},
-};
-constexpr TitleValue kSpeedUpTitles[] = {
-    {"0.2X", 0.2}, {"0.5X", 0.5}, {"1X", 1}, {"2X", 2}, {"4X", 4}, {"8X", 8},
-};
-constexpr TitleValue kSlowDownTitles[] = {
-    {"0.2X", 0.2},
-    {"0.5X", 0.5},
-};
-
-template <std::size_t N>
-double valueFor(const TitleValue (&table)[N], const QString &title, double otherwise) {
-    for (const TitleValue &row : table)
-        if (title == QLatin1String(row.title))
-            return row.value;
-    return otherwise;
-}
-
 // The log lines a job's export ends with; an empty success text logs nothing on success.
 struct LogTexts {
     const char *success;
     const char *failure; // with the error for %1
 };
 
-bool exportEnded(const ExportResult &result) {
+bool exportEnded(const media::ExportResult &result) {
     return result.status == media::ExportStatus::Completed;
 }
 
-VideoExporter::Completion logger(LogTexts texts) {
-    return [texts](const ExportResult &result) {
+media::Exporter::Completion logger(LogTexts texts) {
+    return [texts](const media::ExportResult &result) {
         if (exportEnded(result)) {
             if (*texts.success)
                 Log::line(QString::fromUtf8(texts.success));
@@ -75,12 +49,12 @@ BatchJob perItemJob(media::VideoEdit edit, const char *preset, LogTexts texts, R
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
-        ExportRequest request{item.filePath(),
-                              output,
-                              QString::fromLatin1(preset),
-                              outputFileTypeForPath(output),
-                              true,
-                              edit};
+        media::ExportRequest request{item.filePath(),
+                                     output,
+                                     QString::fromLatin1(preset),
+                                     outputFileTypeForPath(output),
+                                     true,
+                                     edit};
         context.startExport(request, logger(texts));
         if (reveal == Reveal::FirstItem && context.processedCount() == 0)
             revealOutput(output, context);
@@ -98,16 +72,6 @@ QString nameOf(const IKImageItem &item) {
 }
 
 } // namespace
-
-int quarterTurnsForRotateTitle(const QString &menuItemTitle) {
-    return int(valueFor(kRotateTitles, menuItemTitle, 1));
-}
-double speedForSpeedUpTitle(const QString &menuItemTitle) {
-    return valueFor(kSpeedUpTitles, menuItemTitle, 1);
-}
-double speedForSlowDownTitle(const QString &menuItemTitle) {
-    return valueFor(kSlowDownTitles, menuItemTitle, 1);
-}
 
 std::array<double, 9> sepiaMatrix(double intensity) {
     // The usual sepia tone: each output channel a weighted sum of red, green and blue.
@@ -203,21 +167,18 @@ BatchJob sepiaJob() {
                       Reveal::None);
 }
 
-BatchJob rotateJob(const QString &menuItemTitle) {
-    return perItemJob(rotateEdit(quarterTurnsForRotateTitle(menuItemTitle)),
-                      media::AVAssetExportPresetHighestQuality, {"", "Export failed: %1"},
-                      Reveal::FirstItem);
+BatchJob rotateJob(RotationAngle angle) {
+    return perItemJob(rotateEdit(quarterTurnsFor(angle)), media::AVAssetExportPresetHighestQuality,
+                      {"", "Export failed: %1"}, Reveal::FirstItem);
 }
 
-BatchJob speedUpJob(const QString &menuItemTitle) {
-    return perItemJob(speedEdit(speedForSpeedUpTitle(menuItemTitle)),
-                      media::AVAssetExportPresetHighestQuality,
+BatchJob speedUpJob(SpeedFactor factor) {
+    return perItemJob(speedEdit(speedOf(factor)), media::AVAssetExportPresetHighestQuality,
                       {"Change Video Speed Success", "Export failed: %1"}, Reveal::FirstItem);
 }
 
-BatchJob slowDownJob(const QString &menuItemTitle) {
-    return perItemJob(speedEdit(speedForSlowDownTitle(menuItemTitle)),
-                      media::AVAssetExportPresetHighestQuality,
+BatchJob slowDownJob(SpeedFactor factor) {
+    return perItemJob(speedEdit(speedOf(factor)), media::AVAssetExportPresetHighestQuality,
                       {"Change Video Speed Success", "Export failed: %1"}, Reveal::FirstItem);
 }
 
@@ -252,13 +213,13 @@ BatchJob mergeJob() {
             paths << clip->filePath();
         }
         QDir().mkpath(QFileInfo(output).absolutePath());
-        ExportRequest request{paths.first(),
-                              output,
-                              QString::fromLatin1(media::AVAssetExportPresetHighestQuality),
-                              outputFileTypeForPath(output),
-                              true,
-                              mergeEdit(paths)};
-        context.startExport(request, [](const ExportResult &result) {
+        media::ExportRequest request{paths.first(),
+                                     output,
+                                     QString::fromLatin1(media::AVAssetExportPresetHighestQuality),
+                                     outputFileTypeForPath(output),
+                                     true,
+                                     mergeEdit(paths)};
+        context.startExport(request, [](const media::ExportResult &result) {
             if (exportEnded(result))
                 Log::line(QStringLiteral("Merging completed!"));
             else
@@ -267,58 +228,6 @@ BatchJob mergeJob() {
         revealOutput(output, context);
         return true;
     };
-}
-
-namespace {
-
-std::shared_ptr<BatchRun> run(const BatchInput &input, const WindowHooks &hooks,
-                              std::shared_ptr<VideoExporter> exporter, BatchJob job,
-                              WorkerMode mode) {
-    return runProcessingAction(input, hooks, std::move(exporter), std::move(job), mode);
-}
-
-} // namespace
-
-std::shared_ptr<BatchRun> removeSound(const BatchInput &input, const QString &,
-                                      const WindowHooks &hooks,
-                                      std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return run(input, hooks, std::move(exporter), removeSoundJob(), mode);
-}
-
-std::shared_ptr<BatchRun> removeCaptions(const BatchInput &input, const QString &,
-                                         const WindowHooks &hooks,
-                                         std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return run(input, hooks, std::move(exporter), removeCaptionsJob(), mode);
-}
-
-std::shared_ptr<BatchRun> applySepia(const BatchInput &input, const QString &,
-                                     const WindowHooks &hooks,
-                                     std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return run(input, hooks, std::move(exporter), sepiaJob(), mode);
-}
-
-std::shared_ptr<BatchRun> rotateVideos(const BatchInput &input, const QString &menuItemTitle,
-                                       const WindowHooks &hooks,
-                                       std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return run(input, hooks, std::move(exporter), rotateJob(menuItemTitle), mode);
-}
-
-std::shared_ptr<BatchRun> speedUpVideos(const BatchInput &input, const QString &menuItemTitle,
-                                        const WindowHooks &hooks,
-                                        std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return run(input, hooks, std::move(exporter), speedUpJob(menuItemTitle), mode);
-}
-
-std::shared_ptr<BatchRun> slowDownVideos(const BatchInput &input, const QString &menuItemTitle,
-                                         const WindowHooks &hooks,
-                                         std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return run(input, hooks, std::move(exporter), slowDownJob(menuItemTitle), mode);
-}
-
-std::shared_ptr<BatchRun> mergeVideos(const BatchInput &input, const QString &,
-                                      const WindowHooks &hooks,
-                                      std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return run(input, hooks, std::move(exporter), mergeJob(), mode);
 }
 
 } // namespace processing

@@ -2,6 +2,7 @@
 
 #include "platform/media/Transcoder.h"
 #include "processing/BatchJobFrame.h"
+#include "processing/JobChoices.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +14,6 @@
 // rest. They run in the batch frame like the other video jobs, in the window and on the command
 // line.
 namespace processing {
-
-// The menu item titles and what they give.
-// "right (clockwise) by 90 degrees" ... : 1, 2 or 3 clockwise quarter turns; another title 1.
-int quarterTurnsForRotateTitle(const QString &menuItemTitle);
-// Speed up: "0.2X", "0.5X", "1X", "2X", "4X", "8X"; slow down: "0.2X", "0.5X". Another title 1.
-double speedForSpeedUpTitle(const QString &menuItemTitle);
-double speedForSlowDownTitle(const QString &menuItemTitle);
 
 // The sepia tone at `intensity` (0 leaves the colours, 1 is full sepia): the blend
 // (1 - intensity) * identity + intensity * the standard sepia matrix, row by row.
@@ -43,43 +37,10 @@ QString mergeOutputPath(const QList<const IKImageItem *> &clips, const QString &
 BatchJob removeSoundJob();
 BatchJob removeCaptionsJob();
 BatchJob sepiaJob();
-BatchJob rotateJob(const QString &menuItemTitle);
-BatchJob speedUpJob(const QString &menuItemTitle);
-BatchJob slowDownJob(const QString &menuItemTitle);
+BatchJob rotateJob(RotationAngle angle);
+BatchJob speedUpJob(SpeedFactor factor);
+BatchJob slowDownJob(SpeedFactor factor);
 // One export for the whole selection, started at its last item.
 BatchJob mergeJob();
-
-// The actions behind the menu items; null when the no-selection alert was shown instead.
-using EditAction = std::shared_ptr<BatchRun> (*)(const BatchInput &, const QString &,
-                                                 const WindowHooks &,
-                                                 std::shared_ptr<VideoExporter>, WorkerMode);
-std::shared_ptr<BatchRun> removeSound(const BatchInput &input, const QString &menuItemTitle,
-                                      const WindowHooks &hooks,
-                                      std::shared_ptr<VideoExporter> exporter,
-                                      WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> removeCaptions(const BatchInput &input, const QString &menuItemTitle,
-                                         const WindowHooks &hooks,
-                                         std::shared_ptr<VideoExporter> exporter,
-                                         WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> applySepia(const BatchInput &input, const QString &menuItemTitle,
-                                     const WindowHooks &hooks,
-                                     std::shared_ptr<VideoExporter> exporter,
-                                     WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> rotateVideos(const BatchInput &input, const QString &menuItemTitle,
-                                       const WindowHooks &hooks,
-                                       std::shared_ptr<VideoExporter> exporter,
-                                       WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> speedUpVideos(const BatchInput &input, const QString &menuItemTitle,
-                                        const WindowHooks &hooks,
-                                        std::shared_ptr<VideoExporter> exporter,
-                                        WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> slowDownVideos(const BatchInput &input, const QString &menuItemTitle,
-                                         const WindowHooks &hooks,
-                                         std::shared_ptr<VideoExporter> exporter,
-                                         WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> mergeVideos(const BatchInput &input, const QString &menuItemTitle,
-                                      const WindowHooks &hooks,
-                                      std::shared_ptr<VideoExporter> exporter,
-                                      WorkerMode mode = WorkerMode::Thread);
 
 } // namespace processing

@@ -2,7 +2,6 @@
 
 #include "core/MediaKinds.h"
 #include "platform/Log.h"
-#include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
 
 #include <QFileInfo>
@@ -13,7 +12,7 @@ namespace {
 
 // The completion of the three exports: a failed or cancelled export is only logged; the batch
 // keeps the failure for its report.
-void logFailure(const ExportResult &result) {
+void logFailure(const media::ExportResult &result) {
     if (result.status == media::ExportStatus::Failed ||
         result.status == media::ExportStatus::Cancelled)
         Log::line(QStringLiteral("Export failed: %1").arg(result.error));
@@ -23,12 +22,13 @@ void logFailure(const ExportResult &result) {
 // the output's name only then; before, there is nothing to show).
 void startExport(const QString &source, const QString &output, const QString &preset,
                  const QString &fileType, BatchContext &context, bool revealWhenDone = false) {
-    VideoExporter::Completion onEnd = logFailure;
+    media::Exporter::Completion onEnd = logFailure;
     if (revealWhenDone)
-        onEnd = [output, storage = context.storagelocation()](const ExportResult &result) {
+        onEnd = [output, storage = context.storagelocation(),
+                 workspace = context.input().workspace](const media::ExportResult &result) {
             logFailure(result);
-            if (result.status == media::ExportStatus::Completed)
-                Workspace::shared()->selectFile(output, storage);
+            if (result.status == media::ExportStatus::Completed && workspace)
+                workspace->selectFile(output, storage);
         };
     context.startExport({source, output, preset, fileType, true, std::nullopt}, std::move(onEnd));
 }
@@ -68,7 +68,7 @@ bool refuseOverSource(const IKImageItem &item, const QString &output, BatchConte
 
 // Reveal in the file viewer rooted at the storage location; an empty path shows the folder.
 void revealOutput(const QString &path, const BatchContext &context) {
-    Workspace::shared()->selectFile(path, context.storagelocation());
+    context.reveal(path);
 }
 
 bool skipNonVideo(const IKImageItem &item, BatchContext &context) {
@@ -93,9 +93,9 @@ void extractAudioTrack(const QString &sourcePath, const QString &m4aOutputPath,
                 QString::fromLatin1(media::AVFileTypeAppleM4A), context);
 }
 
-BatchJob compressJob(const QString &menuItemTitle) {
-    const QString preset = presetForCompressTitle(menuItemTitle);
-    return [preset, menuItemTitle](const IKImageItem &item, BatchContext &context) {
+BatchJob compressJob(VideoQuality quality) {
+    const QString preset = presetFor(quality);
+    return [preset](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
         if (refuseMislabelled(item, context))
@@ -104,13 +104,6 @@ BatchJob compressJob(const QString &menuItemTitle) {
             compressOutputPath(item, context.storagelocation(), context.input().folderImport));
         if (refuseOverSource(item, output, context))
             return false;
-        if (preset.isEmpty()) {
-            const QString reason =
-                QStringLiteral("no quality for the menu item \"%1\"").arg(menuItemTitle);
-            Log::line(QStringLiteral("Export failed: %1").arg(reason));
-            context.refuse(item.filePath(), output, reason);
-            return false;
-        }
         prepareOutput(output);
         compressVideo(item.filePath(), output, preset, context);
         if (context.processedCount() == 0)
@@ -119,8 +112,8 @@ BatchJob compressJob(const QString &menuItemTitle) {
     };
 }
 
-BatchJob convertJob(const QString &menuItemTitle) {
-    const QString extension = extensionForConvertTitle(menuItemTitle);
+BatchJob convertJob(OutputFileType type) {
+    const QString extension = extensionFor(type);
     return [extension](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
@@ -153,23 +146,6 @@ BatchJob extractJob() {
             revealOutput(QString(), context);
         return true;
     };
-}
-
-std::shared_ptr<BatchRun> compressVideos(const BatchInput &input, const QString &menuItemTitle,
-                                         const WindowHooks &hooks,
-                                         std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return runProcessingAction(input, hooks, std::move(exporter), compressJob(menuItemTitle), mode);
-}
-
-std::shared_ptr<BatchRun> convertVideos(const BatchInput &input, const QString &menuItemTitle,
-                                        const WindowHooks &hooks,
-                                        std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return runProcessingAction(input, hooks, std::move(exporter), convertJob(menuItemTitle), mode);
-}
-
-std::shared_ptr<BatchRun> extractAudio(const BatchInput &input, const WindowHooks &hooks,
-                                       std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-    return runProcessingAction(input, hooks, std::move(exporter), extractJob(), mode);
 }
 
 } // namespace processing

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "processing/BatchJobFrame.h"
+#include "processing/JobChoices.h"
 
 #include <QString>
 
-// Compress, Convert and Extract audio: the three video jobs on exports, their batch workers and
-// the window's actions for them.
+// Compress, Convert and Extract audio: the three video jobs on exports and their batch jobs
+// (runVideoJob in processing/VideoJob.h runs them).
 namespace processing {
 
 // What the video jobs share. The jobs take videos only, by the extension of the item's path.
@@ -33,23 +34,8 @@ void extractAudioTrack(const QString &sourcePath, const QString &m4aOutputPath,
 
 // The jobs run by the batch workers: skip items that are not videos by their extension, build the
 // output path, remove an earlier output there, start the export and reveal by the job's rule.
-BatchJob compressJob(const QString &menuItemTitle);
-BatchJob convertJob(const QString &menuItemTitle);
+BatchJob compressJob(VideoQuality quality);
+BatchJob convertJob(OutputFileType type);
 BatchJob extractJob();
-
-// The actions behind the menu items: "High video quality", "Medium video quality", "Low video
-// quality"; "Convert to MP4", "Convert to MOV", "Convert to M4V"; Extract audio. Null when the
-// no-selection alert was shown instead.
-std::shared_ptr<BatchRun> compressVideos(const BatchInput &input, const QString &menuItemTitle,
-                                         const WindowHooks &hooks,
-                                         std::shared_ptr<VideoExporter> exporter,
-                                         WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> convertVideos(const BatchInput &input, const QString &menuItemTitle,
-                                        const WindowHooks &hooks,
-                                        std::shared_ptr<VideoExporter> exporter,
-                                        WorkerMode mode = WorkerMode::Thread);
-std::shared_ptr<BatchRun> extractAudio(const BatchInput &input, const WindowHooks &hooks,
-                                       std::shared_ptr<VideoExporter> exporter,
-                                       WorkerMode mode = WorkerMode::Thread);
 
 } // namespace processing

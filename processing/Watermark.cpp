@@ -125,25 +125,26 @@ BatchJob watermarkJob(DrawForFrame draw, bool quickTimeOutput) {
                 prepareOutput(output);
                 const bool first = context.processedCount() == 0;
                 const QString storage = context.storagelocation();
-                ExportRequest request{item.filePath(),
-                                      output,
-                                      QString::fromLatin1(media::AVAssetExportPresetHighestQuality),
-                                      quickTimeOutput
-                                          ? QString::fromLatin1(media::AVFileTypeQuickTimeMovie)
-                                          : outputFileTypeForPath(output),
-                                      true,
-                                      edit};
-                context.startExport(
-                    request, [markPath, output, storage, first](const ExportResult &result) {
-                        QFile::remove(markPath);
-                        if (result.status == media::ExportStatus::Completed) {
-                            Log::line(QStringLiteral("Exporting completed!"));
-                            if (first)
-                                Workspace::shared()->selectFile(output, storage);
-                        } else if (result.status != media::ExportStatus::Cancelled) {
-                            Log::line(QStringLiteral("Exporting failed: %1").arg(result.error));
-                        }
-                    });
+                const std::shared_ptr<Workspace> workspace = context.input().workspace;
+                media::ExportRequest request{
+                    item.filePath(),
+                    output,
+                    QString::fromLatin1(media::AVAssetExportPresetHighestQuality),
+                    quickTimeOutput ? QString::fromLatin1(media::AVFileTypeQuickTimeMovie)
+                                    : outputFileTypeForPath(output),
+                    true,
+                    edit};
+                context.startExport(request, [markPath, output, storage, first,
+                                              workspace](const media::ExportResult &result) {
+                    QFile::remove(markPath);
+                    if (result.status == media::ExportStatus::Completed) {
+                        Log::line(QStringLiteral("Exporting completed!"));
+                        if (first && workspace)
+                            workspace->selectFile(output, storage);
+                    } else if (result.status != media::ExportStatus::Cancelled) {
+                        Log::line(QStringLiteral("Exporting failed: %1").arg(result.error));
+                    }
+                });
                 return true;
             }
         }
@@ -286,7 +287,7 @@ BatchJob imageWatermarkJob(const ImageWatermarkSettings &settings) {
 std::shared_ptr<BatchRun> startTextWatermarkBatch(const BatchInput &input,
                                                   const TextWatermarkSettings &settings,
                                                   const WindowHooks &hooks,
-                                                  std::shared_ptr<VideoExporter> exporter,
+                                                  std::shared_ptr<media::Exporter> exporter,
                                                   WorkerMode mode, QString *refusal) {
     const QString problem = checkTextWatermark(settings);
     if (!problem.isEmpty()) {
@@ -300,7 +301,7 @@ std::shared_ptr<BatchRun> startTextWatermarkBatch(const BatchInput &input,
 std::shared_ptr<BatchRun> startImageWatermarkBatch(const BatchInput &input,
                                                    const ImageWatermarkSettings &settings,
                                                    const WindowHooks &hooks,
-                                                   std::shared_ptr<VideoExporter> exporter,
+                                                   std::shared_ptr<media::Exporter> exporter,
                                                    WorkerMode mode, QString *refusal) {
     const QString problem = checkImageWatermark(settings);
     if (!problem.isEmpty()) {

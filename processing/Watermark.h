@@ -86,11 +86,11 @@ BatchJob imageWatermarkJob(const ImageWatermarkSettings &settings);
 // settings were refused: then `refusal` (when given) says why and no batch starts.
 std::shared_ptr<BatchRun>
 startTextWatermarkBatch(const BatchInput &input, const TextWatermarkSettings &settings,
-                        const WindowHooks &hooks, std::shared_ptr<VideoExporter> exporter,
+                        const WindowHooks &hooks, std::shared_ptr<media::Exporter> exporter,
                         WorkerMode mode = WorkerMode::Thread, QString *refusal = nullptr);
 std::shared_ptr<BatchRun>
 startImageWatermarkBatch(const BatchInput &input, const ImageWatermarkSettings &settings,
-                         const WindowHooks &hooks, std::shared_ptr<VideoExporter> exporter,
+                         const WindowHooks &hooks, std::shared_ptr<media::Exporter> exporter,
                          WorkerMode mode = WorkerMode::Thread, QString *refusal = nullptr);
 
 } // namespace processing

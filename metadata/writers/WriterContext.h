@@ -1,9 +1,9 @@
 #pragma once
 
-#include "metadata/writers/MediaExporter.h"
 #include "metadata/writers/WriteReport.h"
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
+#include "platform/media/Exporter.h"
 
 #include <QMutex>
 #include <QSet>
@@ -31,7 +31,7 @@ private:
 // the exporter, the report that collects each output, and the workspace that reveals it.
 struct WriterContext {
     QString storagelocation;
-    std::shared_ptr<MediaExporter> exporter;
+    std::shared_ptr<media::Exporter> exporter;
     std::shared_ptr<WriteReport> report;
     std::shared_ptr<Workspace> workspace;
     // Outputs claimed by the command in progress (the commands set a fresh set for each run);
@@ -49,8 +49,8 @@ struct WriterContext {
     // Whether the writers' outputs reproduce it too (the caller makes the folders first).
     bool mirrorImportedFolder = false;
 
-    // The standard exporter, a fresh report and the shared workspace.
-    static WriterContext standard(const QString &storage);
+    // The standard exporter, a fresh report and `workspace` (none reveals nothing).
+    static WriterContext standard(const QString &storage, std::shared_ptr<Workspace> workspace);
 };
 
 } // namespace writers

@@ -221,7 +221,7 @@ TEST_F(DateCli, AfterAFolderImportTheCopiesKeepItsStructure) {
     for (const QString &path : {inTrip, beside, undated})
         batch.items << library::importMediaFile(path, library::ImportSource::FolderScan);
     batch.selectedRows = {0, 1, 2};
-    batch.context = writers::WriterContext::standard(storage);
+    batch.context = writers::WriterContext::standard(storage, Workspace::shared());
     batch.context.workspace = std::make_shared<RecordingWorkspace>();
     batch.context.bImportLocalFolder = true;
     batch.context.bImportLocalPath = source("A");

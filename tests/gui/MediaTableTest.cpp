@@ -106,7 +106,8 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     writers::ContainerWriters recording;
     recording.saveVideo = [&](const IKImageItem &item, const metadata::MetadataEdit &,
                               const writers::WriterContext &) { saved << item.fileName(); };
-    writers::WriterContext context = writers::WriterContext::standard(dir.path());
+    writers::WriterContext context =
+        writers::WriterContext::standard(dir.path(), Workspace::shared());
     panes::savePaneEdits(d.mediaList().localPhotoItemArray(), d.selectedRows(),
                          d.mediaPane().editState(), context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});

@@ -12,8 +12,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "platform/image/ImageSource.h"
+#include "platform/media/Exporter.h"
 #include "platform/plist/PropertyList.h"
-#include "processing/VideoExporter.h"
+#include "tests/support/RecordingExporter.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
@@ -57,14 +58,14 @@ bool shoot(const QDir &out, const QString &name) {
 }
 
 // Exports that stay at 40 % until the batch stops them.
-class HeldExporter : public processing::VideoExporter {
+class HeldExporter : public testsupport::TestExporter {
 public:
-    ProgressReader start(const processing::ExportRequest &, Completion completion) override {
-        completion({media::ExportStatus::Failed, QStringLiteral("not stoppable")});
-        return [] { return 0.0; };
-    }
-    ProgressReader startCancellable(const processing::ExportRequest &, Completion completion,
-                                    const std::function<void(Stop)> &cancellable) override {
+    ProgressReader start(const media::ExportRequest &, Completion completion,
+                         const Cancellable &cancellable) override {
+        if (!cancellable) {
+            completion({media::ExportStatus::Failed, QStringLiteral("not stoppable")});
+            return [] { return 0.0; };
+        }
         if (started_++ == 0) {
             completion({media::ExportStatus::Completed, {}});
             return [] { return 1.0; };

@@ -5,7 +5,8 @@
 #include "app/BatchStatus.h"
 #include "app/MediaTableModel.h"
 #include "library/MediaList.h"
-#include "processing/VideoExporter.h"
+#include "platform/media/Exporter.h"
+#include "tests/support/RecordingExporter.h"
 #include "tests/support/TestSupport.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
@@ -24,27 +25,23 @@ namespace {
 
 // The media engine's exports, with a gate before the second: its start waits until the test
 // opens the gate, after the first export has completed, and then hands the export to the engine.
-class GatedExporter : public processing::VideoExporter {
+class GatedExporter : public testsupport::TestExporter {
 public:
-    ProgressReader start(const processing::ExportRequest &request, Completion completion) override {
-        return startCancellable(request, std::move(completion), {});
-    }
-    ProgressReader startCancellable(const processing::ExportRequest &request, Completion completion,
-                                    const std::function<void(Stop)> &cancellable) override {
+    ProgressReader start(const media::ExportRequest &request, Completion completion,
+                         const Cancellable &cancellable) override {
         std::unique_lock lock(mutex_);
         started_ << request.sourcePath;
         changed_.notify_all();
         if (started_.size() == 2)
             changed_.wait(lock, [this] { return open_; });
         lock.unlock();
-        auto counted = [this,
-                        completion = std::move(completion)](const processing::ExportResult &r) {
+        auto counted = [this, completion = std::move(completion)](const media::ExportResult &r) {
             completion(r);
             std::lock_guard held(mutex_);
             results_ << r.status;
             changed_.notify_all();
         };
-        return engine_->startCancellable(request, counted, cancellable);
+        return engine_->start(request, counted, cancellable);
     }
     void open() {
         std::lock_guard lock(mutex_);
@@ -62,7 +59,7 @@ public:
     }
 
 private:
-    std::shared_ptr<processing::VideoExporter> engine_ = processing::makeExportSessionExporter();
+    std::shared_ptr<media::Exporter> engine_ = media::Exporter::standard();
     std::mutex mutex_;
     std::condition_variable changed_;
     QStringList started_;

@@ -5,8 +5,10 @@
 #include "platform/StagedFile.h"
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
+#include "processing/VideoJob.h"
 #include "processing/VideoJobs.h"
 #include "tests/processing/MediaProbe.h"
+#include "tests/support/RecordingExporter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -26,55 +28,13 @@ using namespace processing;
 
 namespace {
 
-// Records each request; completes at once, or holds every completion until released.
-class RecordingExporter : public VideoExporter {
-public:
-    struct Call {
-        ExportRequest request;
-        bool outputExisted;
-    };
-
-    explicit RecordingExporter(bool holdCompletions = false) : hold_(holdCompletions) {}
-
-    ProgressReader start(const ExportRequest &request, Completion completion) override {
-        const ExportResult result =
-            failures_.contains(QFileInfo(request.sourcePath).fileName())
-                ? ExportResult{media::ExportStatus::Failed, QStringLiteral("disk full")}
-                : ExportResult{media::ExportStatus::Completed, {}};
-        {
-            std::lock_guard lock(mutex_);
-            calls_.push_back({request, QFile::exists(request.outputPath)});
-            if (hold_) {
-                held_.push_back([completion, result] { completion(result); });
-                return [] { return 0.5; };
-            }
-        }
-        completion(result);
-        return [] { return 1.0; };
-    }
-
-    void failFor(const QString &sourceName) { failures_ << sourceName; }
-    void release() {
-        std::vector<std::function<void()>> held;
-        {
-            std::lock_guard lock(mutex_);
-            held.swap(held_);
-        }
-        for (auto &complete : held)
-            complete();
-    }
-    std::vector<Call> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-
-private:
-    bool hold_;
-    QStringList failures_;
-    mutable std::mutex mutex_;
-    std::vector<Call> calls_;
-    std::vector<std::function<void()>> held_;
-};
+// Records each request and writes nothing; completes at once, or holds every completion until
+// released.
+using testsupport::RecordingExporter;
+std::shared_ptr<RecordingExporter> recorder(bool holdCompletions = false) {
+    return std::make_shared<RecordingExporter>(
+        RecordingExporter::Behaviour{holdCompletions, false});
+}
 
 class BatchFrameTest : public ::testing::Test {
 protected:
@@ -84,19 +44,17 @@ protected:
         sources = QDir(dir.path()).filePath("sources");
         QDir().mkpath(storage);
         QDir().mkpath(sources);
-        Workspace::setShared(workspace);
         hooks.startProgress = [this] { ++progressStarted; };
         hooks.endProgress = [this] {
             ++progressEnded;
             endedOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-            outstandingAtEnd = exporter ? int(exporter->calls().size()) : 0;
+            outstandingAtEnd = exporter ? int(exporter->exports().size()) : 0;
         };
         hooks.batchFinished = [this](const BatchReport &r) {
             std::lock_guard lock(reportMutex);
             reports.push_back(r);
         };
     }
-    void TearDown() override { Workspace::setShared(nullptr); }
 
     IKImageItemPtr item(const QString &path) {
         QFileInfo info(path);
@@ -117,6 +75,7 @@ protected:
         in.localPhotoItemArray = items;
         in.selectedRows = rows;
         in.storagelocation = storage;
+        in.workspace = workspace;
         return in;
     }
 
@@ -142,19 +101,19 @@ protected:
 };
 
 TEST_F(BatchFrameTest, ThreeVideosAtMediumQualityKeepTheirNamesAndEndTheBatchBeforeTheExports) {
-    exporter = std::make_shared<RecordingExporter>(/*holdCompletions=*/true);
+    exporter = recorder(/*holdCompletions=*/true);
     const QList<IKImageItemPtr> items{item(source("a.mov")), item(source("b.mp4")),
                                       item(source("c.m4v"))};
-    const auto run =
-        compressVideos(input(items, {0, 1, 2}), "Medium video quality", hooks, exporter);
+    const auto run = runVideoJob(input(items, {0, 1, 2}), VideoJob::compress(VideoQuality::Medium),
+                                 hooks, exporter);
     waitForWorker(run);
 
-    const auto calls = exporter->calls();
+    const auto calls = exporter->exports();
     ASSERT_EQ(calls.size(), 3u);
     const char *expectedTypes[] = {media::AVFileTypeQuickTimeMovie, media::AVFileTypeMPEG4,
                                    media::AVFileTypeAppleM4V};
     for (int i = 0; i < 3; ++i) {
-        const ExportRequest &r = calls[i].request;
+        const media::ExportRequest &r = calls[i].request;
         EXPECT_EQ(r.sourcePath, items[i]->filePath());
         EXPECT_EQ(r.outputPath, stored(items[i]->fileName()));
         EXPECT_EQ(r.preset, media::AVAssetExportPresetMediumQuality);
@@ -182,9 +141,10 @@ TEST_F(BatchFrameTest, ThreeVideosAtMediumQualityKeepTheirNamesAndEndTheBatchBef
 }
 
 // Holds the worker in its first export's start until the test opens the gate.
-class GateExporter : public VideoExporter {
+class GateExporter : public testsupport::TestExporter {
 public:
-    ProgressReader start(const ExportRequest &request, Completion completion) override {
+    ProgressReader start(const media::ExportRequest &request, Completion completion,
+                         const Cancellable &) override {
         std::unique_lock lock(mutex_);
         started_ << request.sourcePath;
         changed_.notify_all();
@@ -218,7 +178,8 @@ TEST_F(BatchFrameTest, ACancelledBatchRunsNoFurtherItemAndItsWorkerIsJoined) {
     auto gate = std::make_shared<GateExporter>();
     const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4")),
                                       item(source("c.mp4"))};
-    const auto run = compressVideos(input(items, {0, 1, 2}), "Low video quality", hooks, gate);
+    const auto run =
+        runVideoJob(input(items, {0, 1, 2}), VideoJob::compress(VideoQuality::Low), hooks, gate);
     ASSERT_TRUE(run);
     gate->waitForStart();
     run->cancel();
@@ -240,13 +201,10 @@ TEST_F(BatchFrameTest, ACancelledBatchRunsNoFurtherItemAndItsWorkerIsJoined) {
 
 // The first export completes at once; the second stays under way until it is stopped, and
 // holds the worker in its start until the test opens the gate.
-class StoppableExporter : public VideoExporter {
+class StoppableExporter : public testsupport::TestExporter {
 public:
-    ProgressReader start(const ExportRequest &request, Completion completion) override {
-        return startCancellable(request, std::move(completion), {});
-    }
-    ProgressReader startCancellable(const ExportRequest &request, Completion completion,
-                                    const std::function<void(Stop)> &cancellable) override {
+    ProgressReader start(const media::ExportRequest &request, Completion completion,
+                         const Cancellable &cancellable) override {
         std::unique_lock lock(mutex_);
         started_ << request.sourcePath;
         changed_.notify_all();
@@ -288,8 +246,8 @@ TEST_F(BatchFrameTest, CancelStopsTheExportUnderWayAndTellsItApartFromRealFailur
     auto stoppable = std::make_shared<StoppableExporter>();
     const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4")),
                                       item(source("c.mp4")), item(source("d.mp4"))};
-    const auto run =
-        compressVideos(input(items, {0, 1, 2, 3}), "Low video quality", hooks, stoppable);
+    const auto run = runVideoJob(input(items, {0, 1, 2, 3}), VideoJob::compress(VideoQuality::Low),
+                                 hooks, stoppable);
     ASSERT_TRUE(run);
     stoppable->waitForStarts(2);
     EXPECT_EQ(run->outstandingExports(), 1);
@@ -313,11 +271,11 @@ TEST_F(BatchFrameTest, CancelStopsTheExportUnderWayAndTellsItApartFromRealFailur
 }
 
 TEST_F(BatchFrameTest, ConvertSkipsAudioAndRevealsTheConvertedCopyOnceItIsWritten) {
-    exporter = std::make_shared<RecordingExporter>(true);
+    exporter = recorder(true);
     const QList<IKImageItemPtr> items{item(source("song.mp3")), item(source("clip.MOV"))};
-    const auto run = convertVideos(input(items, {0, 1}), "Convert to MP4", hooks, exporter,
-                                   WorkerMode::CallingThread);
-    const auto calls = exporter->calls();
+    const auto run = runVideoJob(input(items, {0, 1}), VideoJob::convert(OutputFileType::Mp4),
+                                 hooks, exporter, WorkerMode::CallingThread);
+    const auto calls = exporter->exports();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].request.outputPath, stored("clip.mp4"));
     EXPECT_EQ(calls[0].request.preset, media::AVAssetExportPresetPassthrough);
@@ -343,11 +301,11 @@ void makeEarlierOutput(const QString &path) {
 }
 
 TEST_F(BatchFrameTest, ConvertReplacesAnEarlierOutputOfTheSameName) {
-    exporter = std::make_shared<RecordingExporter>();
+    exporter = recorder();
     makeEarlierOutput(stored("clip.mov"));
-    convertVideos(input({item(source("clip.mov"))}, {0}), "Convert to MOV", hooks, exporter,
-                  WorkerMode::CallingThread);
-    const auto calls = exporter->calls();
+    runVideoJob(input({item(source("clip.mov"))}, {0}), VideoJob::convert(OutputFileType::Mov),
+                hooks, exporter, WorkerMode::CallingThread);
+    const auto calls = exporter->exports();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].request.outputPath, stored("clip.mov"));
     EXPECT_EQ(calls[0].request.fileType, media::AVFileTypeQuickTimeMovie);
@@ -356,12 +314,13 @@ TEST_F(BatchFrameTest, ConvertReplacesAnEarlierOutputOfTheSameName) {
 }
 
 TEST_F(BatchFrameTest, ExtractAudioWritesTheStemAsM4AAndLeavesAVideoOfThatStemAlone) {
-    exporter = std::make_shared<RecordingExporter>();
+    exporter = recorder();
     makeEarlierOutput(stored("holiday.m4a"));
     makeEarlierOutput(stored("holiday.mp4"));
-    extractAudio(input({item(source("holiday.mp4"))}, {0}), hooks, exporter,
-                 WorkerMode::CallingThread);
-    const auto calls = exporter->calls();
+    runVideoJob(input({item(source("holiday.mp4"))}, {0}),
+                VideoJob::plain(VideoJob::Kind::ExtractAudio), hooks, exporter,
+                WorkerMode::CallingThread);
+    const auto calls = exporter->exports();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].request.outputPath, stored("holiday.m4a"));
     EXPECT_EQ(calls[0].request.preset, media::AVAssetExportPresetAppleM4A);
@@ -379,21 +338,25 @@ TEST_F(BatchFrameTest, FolderImportRebuildsTheTreeForCompressAndConvertOnly) {
     in.folderImport = {true, importParent};
 
     struct Case {
-        std::function<std::shared_ptr<BatchRun>(const BatchInput &, std::shared_ptr<VideoExporter>)>
+        std::function<std::shared_ptr<BatchRun>(const BatchInput &,
+                                                std::shared_ptr<media::Exporter>)>
             action;
         QString expected;
     };
     const Case cases[] = {
         {[&](const BatchInput &i, auto e) {
-             return compressVideos(i, "High video quality", hooks, e, WorkerMode::CallingThread);
+             return runVideoJob(i, VideoJob::compress(VideoQuality::High), hooks, e,
+                                WorkerMode::CallingThread);
          },
          stored("Trips/Day/x.mov")},
         {[&](const BatchInput &i, auto e) {
-             return convertVideos(i, "Convert to M4V", hooks, e, WorkerMode::CallingThread);
+             return runVideoJob(i, VideoJob::convert(OutputFileType::M4v), hooks, e,
+                                WorkerMode::CallingThread);
          },
          stored("Trips/Day/x.m4v")},
         {[&](const BatchInput &i, auto e) {
-             return extractAudio(i, hooks, e, WorkerMode::CallingThread);
+             return runVideoJob(i, VideoJob::plain(VideoJob::Kind::ExtractAudio), hooks, e,
+                                WorkerMode::CallingThread);
          },
          stored("x.m4a")},
     };
@@ -401,9 +364,9 @@ TEST_F(BatchFrameTest, FolderImportRebuildsTheTreeForCompressAndConvertOnly) {
         SCOPED_TRACE(c.expected.toStdString());
         QDir(storage).removeRecursively();
         QDir().mkpath(storage);
-        exporter = std::make_shared<RecordingExporter>();
+        exporter = recorder();
         c.action(in, exporter);
-        const auto calls = exporter->calls();
+        const auto calls = exporter->exports();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].request.outputPath, c.expected);
         EXPECT_TRUE(QFileInfo(QFileInfo(c.expected).absolutePath()).isDir());
@@ -411,12 +374,13 @@ TEST_F(BatchFrameTest, FolderImportRebuildsTheTreeForCompressAndConvertOnly) {
 }
 
 TEST_F(BatchFrameTest, ItemsRunInListOrderNotSelectionOrder) {
-    exporter = std::make_shared<RecordingExporter>();
+    exporter = recorder();
     const QList<IKImageItemPtr> items{item(source("first.mp4")), item(source("second.mp4")),
                                       item(source("third.mp4"))};
-    const auto run = compressVideos(input(items, {2, 0}), "Low video quality", hooks, exporter);
+    const auto run =
+        runVideoJob(input(items, {2, 0}), VideoJob::compress(VideoQuality::Low), hooks, exporter);
     waitForWorker(run);
-    const auto calls = exporter->calls();
+    const auto calls = exporter->exports();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].request.sourcePath, items[0]->filePath());
     EXPECT_EQ(calls[1].request.sourcePath, items[2]->filePath());
@@ -424,16 +388,18 @@ TEST_F(BatchFrameTest, ItemsRunInListOrderNotSelectionOrder) {
 }
 
 TEST_F(BatchFrameTest, NoSelectionShowsTheAlertAndStartsNothing) {
-    exporter = std::make_shared<RecordingExporter>();
+    exporter = recorder();
     std::vector<NoSelectionAlert> shown;
     hooks.showAlert = [&](const NoSelectionAlert &alert) { shown.push_back(alert); };
-    EXPECT_EQ(extractAudio(input({item(source("a.mp4"))}, {}), hooks, exporter), nullptr);
+    EXPECT_EQ(runVideoJob(input({item(source("a.mp4"))}, {}),
+                          VideoJob::plain(VideoJob::Kind::ExtractAudio), hooks, exporter),
+              nullptr);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].messageText, "No Item has been selected");
     EXPECT_EQ(shown[0].defaultButton, " Ok ");
     EXPECT_EQ(shown[0].informativeText, "Please select at least one item to process.");
     EXPECT_EQ(progressStarted, 0);
-    EXPECT_TRUE(exporter->calls().empty());
+    EXPECT_TRUE(exporter->exports().empty());
 
     int closed = 0;
     noSelectionAlertEnded(0, [&] { ++closed; });
@@ -443,12 +409,12 @@ TEST_F(BatchFrameTest, NoSelectionShowsTheAlertAndStartsNothing) {
 }
 
 TEST_F(BatchFrameTest, FailedExportsAreLoggedAndReportedAtTheEndOfTheBatch) {
-    exporter = std::make_shared<RecordingExporter>();
+    exporter = recorder();
     exporter->failFor("b.mp4");
     Log::Capture log;
     const QList<IKImageItemPtr> items{item(source("a.mp4")), item(source("b.mp4"))};
-    const auto run = compressVideos(input(items, {0, 1}), "High video quality", hooks, exporter,
-                                    WorkerMode::CallingThread);
+    const auto run = runVideoJob(input(items, {0, 1}), VideoJob::compress(VideoQuality::High),
+                                 hooks, exporter, WorkerMode::CallingThread);
     run->waitUntilDone();
     EXPECT_TRUE(log.contains("Export failed: disk full")) << log.lines().join('\n').toStdString();
     ASSERT_EQ(reports.size(), 1u);
@@ -459,12 +425,12 @@ TEST_F(BatchFrameTest, FailedExportsAreLoggedAndReportedAtTheEndOfTheBatch) {
 }
 
 TEST_F(BatchFrameTest, AnOutputThatWouldReplaceItsSourceIsRefused) {
-    exporter = std::make_shared<RecordingExporter>();
+    exporter = recorder();
     Log::Capture log;
     const IKImageItemPtr inStorage = item(stored("clip.mp4"));
-    const auto run = compressVideos(input({inStorage}, {0}), "High video quality", hooks, exporter,
-                                    WorkerMode::CallingThread);
-    EXPECT_TRUE(exporter->calls().empty());
+    const auto run = runVideoJob(input({inStorage}, {0}), VideoJob::compress(VideoQuality::High),
+                                 hooks, exporter, WorkerMode::CallingThread);
+    EXPECT_TRUE(exporter->exports().empty());
     EXPECT_TRUE(QFile::exists(inStorage->filePath()));
     EXPECT_EQ(run->report().failures.size(), 1);
     EXPECT_EQ(run->report().processed, 0);
@@ -486,10 +452,10 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
         record->setFileName(name);
         items << record;
     }
-    const auto exportSessions = makeExportSessionExporter();
+    const auto exportSessions = media::Exporter::standard();
 
-    const auto compress =
-        compressVideos(input(items, {0, 1, 2}), "Low video quality", hooks, exportSessions);
+    const auto compress = runVideoJob(input(items, {0, 1, 2}),
+                                      VideoJob::compress(VideoQuality::Low), hooks, exportSessions);
     waitForWorker(compress);
     EXPECT_TRUE(endedOnMainThread);
     compress->waitUntilDone();
@@ -506,7 +472,8 @@ TEST_F(BatchFrameTest, WindowBatchesWithRealExportsWriteEveryOutput) {
     EXPECT_EQ(reports[0].exportsCompleted, 3);
     EXPECT_TRUE(reports[0].failures.isEmpty());
 
-    const auto convert = convertVideos(input(items, {1}), "Convert to MOV", hooks, exportSessions);
+    const auto convert = runVideoJob(input(items, {1}), VideoJob::convert(OutputFileType::Mov),
+                                     hooks, exportSessions);
     waitForWorker(convert);
     convert->waitUntilDone();
     const probe::FileFacts copied = probe::inspect(stored("b.mov"), true);
@@ -530,19 +497,6 @@ TEST(OutputRules, FileTypeComesFromTheOutputExtension) {
     };
     for (const auto &[path, type] : cases)
         EXPECT_EQ(outputFileTypeForPath(path), QString(type)) << path;
-}
-
-TEST(OutputRules, MenuTitlesChooseQualityAndFormat) {
-    EXPECT_EQ(presetForCompressTitle("High video quality"),
-              media::AVAssetExportPresetHighestQuality);
-    EXPECT_EQ(presetForCompressTitle("Medium video quality"),
-              media::AVAssetExportPresetMediumQuality);
-    EXPECT_EQ(presetForCompressTitle("Low video quality"), media::AVAssetExportPresetLowQuality);
-    EXPECT_EQ(presetForCompressTitle("Huge"), QString());
-    EXPECT_EQ(extensionForConvertTitle("Convert to MP4"), "mp4");
-    EXPECT_EQ(extensionForConvertTitle("Convert to MOV"), "mov");
-    EXPECT_EQ(extensionForConvertTitle("Convert to M4V"), "m4v");
-    EXPECT_EQ(extensionForConvertTitle("Convert to AVI"), "mp4");
 }
 
 } // namespace

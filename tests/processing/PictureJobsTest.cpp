@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
 #include "processing/VideoEditJobs.h"
+#include "processing/VideoJob.h"
 #include "processing/VideoJobs.h"
 #include "tests/processing/MediaProbe.h"
 #include "tests/support/TestSupport.h"
@@ -156,8 +157,7 @@ protected:
              "libx264", "-pix_fmt", "yuv420p", path});
     }
 
-    std::shared_ptr<BatchRun> runJob(EditAction action, const QStringList &paths,
-                                     const QString &title = {}) {
+    std::shared_ptr<BatchRun> runJob(const VideoJob &job, const QStringList &paths) {
         BatchInput input;
         input.storagelocation = storage();
         for (const QString &path : paths) {
@@ -167,8 +167,8 @@ protected:
             input.selectedRows.append(int(input.localPhotoItemArray.size()));
             input.localPhotoItemArray.append(item);
         }
-        auto run = action(input, title, WindowHooks{}, makeExportSessionExporter(),
-                          WorkerMode::CallingThread);
+        auto run = runVideoJob(input, job, WindowHooks{}, media::Exporter::standard(),
+                               WorkerMode::CallingThread);
         if (run)
             run->waitUntilDone();
         return run;
@@ -192,7 +192,7 @@ TEST_F(PictureJobsTest, GifHasOnePictureASecondEachShownASecondLoopingForever) {
         SCOPED_TRACE(std::to_string(c.seconds) + " s");
         const QString clip = source(QStringLiteral("clip%1.mp4").arg(int(c.seconds * 10)));
         ASSERT_TRUE(makeQuadrants(clip, c.seconds));
-        auto run = runJob(&makeGifs, {clip});
+        auto run = runJob(VideoJob::plain(VideoJob::Kind::Gif), {clip});
         ASSERT_TRUE(run);
         ASSERT_TRUE(run->report().failures.isEmpty())
             << run->report().failures.first().error.toStdString();
@@ -221,7 +221,7 @@ TEST_F(PictureJobsTest, GifOfAPhoneClipIsAtTheDisplayedSizeAndTurnedAsShown) {
     const QString phone = source("phone.mov");
     ASSERT_TRUE(makeQuadrants(phone, 1.2));
     ASSERT_TRUE(probe::setRotation(phone, 90));
-    auto run = runJob(&makeGifs, {phone});
+    auto run = runJob(VideoJob::plain(VideoJob::Kind::Gif), {phone});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -253,8 +253,9 @@ TEST_F(PictureJobsTest, UnreadableOrEmptyVideosFailAndOtherFilesAreSkipped) {
         {"-f", "lavfi", "-i", "color=s=160x120:d=1", "-frames:v", "0", "-c:v", "libx264", zero}));
     const QString notes = source("notes.txt");
     QFile(notes).open(QIODevice::WriteOnly);
-    for (const EditAction action : {EditAction(&makeGifs), &extractFrames}) {
-        auto run = runJob(action, {empty, garbage, zero, notes}, "1 pic per second");
+    for (const VideoJob &job : {VideoJob::plain(VideoJob::Kind::Gif),
+                                VideoJob::extractFrames(FrameInterval::EverySecond)}) {
+        auto run = runJob(job, {empty, garbage, zero, notes});
         ASSERT_TRUE(run);
         const BatchReport report = run->report();
         QStringList failed;
@@ -272,7 +273,7 @@ TEST_F(PictureJobsTest, UnreadableOrEmptyVideosFailAndOtherFilesAreSkipped) {
 TEST_F(PictureJobsTest, FivePicturesASecondAreDistinctJpegFilesUnderTheirOwnTimes) {
     const QString clip = source("trip.mp4");
     ASSERT_TRUE(makeMoving(clip, 1.1));
-    auto run = runJob(&extractFrames, {clip}, "5 pics per second");
+    auto run = runJob(VideoJob::extractFrames(FrameInterval::FivePerSecond), {clip});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -343,7 +344,7 @@ TEST_F(PictureJobsTest, FramePicturesNeverReplaceAFileAndTheItemFails) {
         ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
         taken.write("mine");
     }
-    auto run = runJob(&extractFrames, {clip}, "1 pic per second");
+    auto run = runJob(VideoJob::extractFrames(FrameInterval::EverySecond), {clip});
     ASSERT_TRUE(run);
     ASSERT_EQ(run->report().failures.size(), 1);
     EXPECT_TRUE(run->report().failures.first().error.contains("trip_2.jpg"));
@@ -356,20 +357,11 @@ TEST_F(PictureJobsTest, FramePicturesNeverReplaceAFileAndTheItemFails) {
     QFile::remove(output("trip_2.jpg"));
     const QString listed = output("trip_1.jpg");
     QFile::copy(clip, listed);
-    run = runJob(&extractFrames, {clip, listed}, "1 pic per second");
+    run = runJob(VideoJob::extractFrames(FrameInterval::EverySecond), {clip, listed});
     ASSERT_TRUE(run);
     ASSERT_EQ(run->report().failures.size(), 1);
     EXPECT_EQ(testsupport::fileHash(listed), testsupport::fileHash(clip));
 }
-
-struct IntervalCase {
-    const char *title;
-    double interval;
-};
-constexpr IntervalCase kIntervals[] = {
-    {"5 pics per second", 0.2},     {"1 pic per second", 1},        {"1 pic every 5 seconds", 5},
-    {"1 pic every 10 seconds", 10}, {"1 pic every 30 seconds", 30}, {"something else", 1},
-};
 
 struct NameCase {
     int k;
@@ -416,9 +408,9 @@ TEST_F(PictureJobsTest, FramesStoppedPartWayLeaveNoPictureOfThatItemAndStartNoOt
     ASSERT_TRUE(makeMoving(first, 3.0));
     ASSERT_TRUE(makeMoving(second, 1.0));
     auto held = std::make_shared<HeldRevealWorkspace>();
-    Workspace::setShared(held);
     BatchInput input;
     input.storagelocation = storage();
+    input.workspace = held;
     for (const QString &path : {first, second}) {
         auto item = std::make_shared<IKImageItem>();
         item->setFilePath(path);
@@ -428,15 +420,14 @@ TEST_F(PictureJobsTest, FramesStoppedPartWayLeaveNoPictureOfThatItemAndStartNoOt
     }
     WindowHooks hooks;
     hooks.runOnMainThread = [](const std::function<void()> &call) { call(); };
-    auto run = extractFrames(input, "5 pics per second", hooks, makeExportSessionExporter(),
-                             WorkerMode::Thread);
+    auto run = runVideoJob(input, VideoJob::extractFrames(FrameInterval::FivePerSecond), hooks,
+                           media::Exporter::standard(), WorkerMode::Thread);
     ASSERT_TRUE(run);
     held->waitForReveal(); // the first picture of the first clip is written
     run->cancel();
     held->release();
     run->waitUntilDone();
     run->joinWorker();
-    Workspace::setShared(std::make_shared<RecordingWorkspace>());
 
     const BatchReport report = run->report();
     EXPECT_TRUE(report.cancelled);
@@ -449,10 +440,7 @@ TEST_F(PictureJobsTest, FramesStoppedPartWayLeaveNoPictureOfThatItemAndStartNoOt
     EXPECT_TRUE(storageFiles().isEmpty()) << storageFiles().join(' ').toStdString();
 }
 
-TEST(PictureJobNames, IntervalsByMenuTitleAndFrameNamesByTime) {
-    for (const IntervalCase &c : kIntervals)
-        EXPECT_DOUBLE_EQ(intervalForExtractTitle(QString::fromLatin1(c.title)), c.interval)
-            << c.title;
+TEST(PictureJobNames, FrameNamesByTime) {
     IKImageItem item;
     item.setFilePath("/videos/trip.mov");
     item.setFileName("trip.mov");

@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 #include "platform/media/ExportTypes.h"
 #include "processing/VideoEditJobs.h"
+#include "processing/VideoJob.h"
 #include "processing/VideoJobs.h"
 #include "tests/processing/MediaProbe.h"
 #include "tests/support/TestSupport.h"
@@ -188,8 +189,7 @@ protected:
         return path;
     }
 
-    std::shared_ptr<BatchRun> runJob(EditAction action, const QStringList &paths,
-                                     const QString &title = {}) {
+    std::shared_ptr<BatchRun> runJob(const VideoJob &job, const QStringList &paths) {
         BatchInput input;
         input.storagelocation = storage();
         for (const QString &path : paths) {
@@ -199,8 +199,8 @@ protected:
             input.selectedRows.append(int(input.localPhotoItemArray.size()));
             input.localPhotoItemArray.append(item);
         }
-        auto run = action(input, title, WindowHooks{}, makeExportSessionExporter(),
-                          WorkerMode::CallingThread);
+        auto run = runVideoJob(input, job, WindowHooks{}, media::Exporter::standard(),
+                               WorkerMode::CallingThread);
         if (run)
             run->waitUntilDone();
         return run;
@@ -211,12 +211,13 @@ protected:
 
 struct RotateCase {
     const char *title;
+    VideoJob job;
     int turns;
 };
-constexpr RotateCase kRotations[] = {
-    {"right (clockwise) by 90 degrees", 1},
-    {"right (clockwise) by 180 degrees", 2},
-    {"right (clockwise) by 270 degrees", 3},
+const RotateCase kRotations[] = {
+    {"90 degrees", VideoJob::rotate(RotationAngle::Degrees90), 1},
+    {"180 degrees", VideoJob::rotate(RotationAngle::Degrees180), 2},
+    {"270 degrees", VideoJob::rotate(RotationAngle::Degrees270), 3},
 };
 
 TEST_F(VideoEditTest, RotationTurnsFromHowTheSourceIsShownAndBakesTheTurnKeepingTheSound) {
@@ -250,7 +251,7 @@ TEST_F(VideoEditTest, RotationTurnsFromHowTheSourceIsShownAndBakesTheTurnKeeping
         for (const RotateCase &c : kRotations) {
             SCOPED_TRACE(std::string(c.title) + " of " + QFileInfo(path).fileName().toStdString());
             QFile::remove(output(QFileInfo(path).fileName()));
-            auto run = runJob(&rotateVideos, {path}, QString::fromLatin1(c.title));
+            auto run = runJob(c.job, {path});
             ASSERT_TRUE(run);
             ASSERT_TRUE(run->report().failures.isEmpty())
                 << run->report().failures.first().error.toStdString();
@@ -271,13 +272,16 @@ TEST_F(VideoEditTest, RotationTurnsFromHowTheSourceIsShownAndBakesTheTurnKeeping
 }
 
 struct SpeedCase {
-    EditAction action;
+    VideoJob job;
     const char *title;
     double factor;
 };
 const SpeedCase kSpeeds[] = {
-    {&speedUpVideos, "2X", 2},      {&speedUpVideos, "4X", 4},      {&speedUpVideos, "0.5X", 0.5},
-    {&slowDownVideos, "0.5X", 0.5}, {&slowDownVideos, "0.2X", 0.2},
+    {VideoJob::speedUp(SpeedFactor::X2), "2X", 2},
+    {VideoJob::speedUp(SpeedFactor::X4), "4X", 4},
+    {VideoJob::speedUp(SpeedFactor::X0_5), "0.5X", 0.5},
+    {VideoJob::slowDown(SpeedFactor::X0_5), "slow 0.5X", 0.5},
+    {VideoJob::slowDown(SpeedFactor::X0_2), "slow 0.2X", 0.2},
 };
 
 TEST_F(VideoEditTest, SpeedChangeRetimesPictureAndSoundKeepingThePitch) {
@@ -289,7 +293,7 @@ TEST_F(VideoEditTest, SpeedChangeRetimesPictureAndSoundKeepingThePitch) {
     for (const SpeedCase &c : kSpeeds) {
         SCOPED_TRACE(std::string(c.title) + " factor " + std::to_string(c.factor));
         QFile::remove(output("tone.mp4"));
-        auto run = runJob(c.action, {clip}, QString::fromLatin1(c.title));
+        auto run = runJob(c.job, {clip});
         ASSERT_TRUE(run);
         ASSERT_TRUE(run->report().failures.isEmpty())
             << run->report().failures.first().error.toStdString();
@@ -314,7 +318,7 @@ TEST_F(VideoEditTest, SpeedChangeRetimesPictureAndSoundKeepingThePitch) {
 TEST_F(VideoEditTest, SepiaRecoloursEveryFrameKeepingOrientationSoundAndMetadata) {
     const QString phone = makePhoneClip();
     const probe::FileFacts before = probe::inspect(phone, true);
-    auto run = runJob(&applySepia, {phone});
+    auto run = runJob(VideoJob::plain(VideoJob::Kind::Sepia), {phone});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -366,21 +370,21 @@ TEST_F(VideoEditTest, SoundAndCaptionRemovalCopyTheRestUnchanged) {
     ASSERT_EQ(withCaptions.count("subtitle"), 1);
 
     struct Case {
-        EditAction action;
+        VideoJob job;
         QString path;
         int audio;
         int subtitles;
     };
     const Case cases[] = {
-        {&removeSound, phone, 0, 0},
-        {&removeSound, captioned, 0, 1},
-        {&removeCaptions, captioned, 1, 0},
+        {VideoJob::plain(VideoJob::Kind::RemoveSound), phone, 0, 0},
+        {VideoJob::plain(VideoJob::Kind::RemoveSound), captioned, 0, 1},
+        {VideoJob::plain(VideoJob::Kind::RemoveCaptions), captioned, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QFileInfo(c.path).fileName().toStdString());
         const QString result = output(QFileInfo(c.path).fileName());
         QFile::remove(result);
-        auto run = runJob(c.action, {c.path});
+        auto run = runJob(c.job, {c.path});
         ASSERT_TRUE(run);
         ASSERT_TRUE(run->report().failures.isEmpty())
             << run->report().failures.first().error.toStdString();
@@ -410,7 +414,7 @@ TEST_F(VideoEditTest, CopiedCaptionsFollowASpeedChange) {
     const QString captioned = source("captioned.mp4");
     ASSERT_TRUE(testsupport::ffmpeg({"-i", clip, "-i", subtitles, "-map", "0", "-map", "1", "-c",
                                      "copy", "-c:s", "mov_text", captioned}));
-    auto run = runJob(&speedUpVideos, {captioned}, QStringLiteral("2X"));
+    auto run = runJob(VideoJob::speedUp(SpeedFactor::X2), {captioned});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -441,7 +445,7 @@ TEST_F(VideoEditTest, MergeJoinsClipsInOrderNormalisedWithBlackAndSilenceForMiss
                                      "sine=frequency=500:sample_rate=44100:duration=0.8", "-c:a",
                                      "aac", song}));
 
-    auto run = runJob(&mergeVideos, {first, phone, silent, song});
+    auto run = runJob(VideoJob::plain(VideoJob::Kind::Merge), {first, phone, silent, song});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -467,12 +471,12 @@ TEST_F(VideoEditTest, MergeJoinsClipsInOrderNormalisedWithBlackAndSilenceForMiss
     EXPECT_EQ(text(pictureAt(merged, 0.5).corners()), text({Red, Green, Blue, Yellow}));
 
     // A second merge takes the stem name; a third refuses rather than replace either.
-    run = runJob(&mergeVideos, {first, phone});
+    run = runJob(VideoJob::plain(VideoJob::Kind::Merge), {first, phone});
     ASSERT_TRUE(run);
     EXPECT_TRUE(run->report().failures.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(output("phone_MergeVideo.mov")));
     const qint64 firstSize = QFileInfo(merged).size();
-    run = runJob(&mergeVideos, {first, phone});
+    run = runJob(VideoJob::plain(VideoJob::Kind::Merge), {first, phone});
     ASSERT_TRUE(run);
     ASSERT_EQ(run->report().failures.size(), 1);
     EXPECT_EQ(QFileInfo(merged).size(), firstSize);
@@ -486,7 +490,7 @@ TEST_F(VideoEditTest, AClipThatCannotBeReadFailsTheMergeByNameAndLeavesNothing) 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
-    auto run = runJob(&mergeVideos, {first, broken});
+    auto run = runJob(VideoJob::plain(VideoJob::Kind::Merge), {first, broken});
     ASSERT_TRUE(run);
     const BatchReport report = run->report();
     ASSERT_EQ(report.failures.size(), 1);
@@ -506,7 +510,7 @@ TEST_F(VideoEditTest, ABadItemFailsAloneAndNonVideosAreRecordedAsSkipped) {
     const QString song = source("song.m4a");
     ASSERT_TRUE(
         testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", "-c:a", "aac", song}));
-    auto run = runJob(&applySepia, {bad, song, good});
+    auto run = runJob(VideoJob::plain(VideoJob::Kind::Sepia), {bad, song, good});
     ASSERT_TRUE(run);
     const BatchReport report = run->report();
     EXPECT_EQ(report.exportsStarted, 2);
@@ -556,13 +560,7 @@ TEST_F(VideoEditTest, AnOverlayPictureLiesAtItsPositionOnEveryFrame) {
 
 TEST_F(VideoEditTest, CompressKeepsThePhonesQuickTimeKeys) {
     const QString phone = makePhoneClip();
-    auto run = runJob(
-        [](const BatchInput &input, const QString &, const WindowHooks &hooks,
-           std::shared_ptr<VideoExporter> exporter, WorkerMode mode) {
-            return compressVideos(input, QStringLiteral("Medium video quality"), hooks,
-                                  std::move(exporter), mode);
-        },
-        {phone});
+    auto run = runJob(VideoJob::compress(VideoQuality::Medium), {phone});
     ASSERT_TRUE(run);
     ASSERT_TRUE(run->report().failures.isEmpty())
         << run->report().failures.first().error.toStdString();
@@ -574,28 +572,7 @@ TEST_F(VideoEditTest, CompressKeepsThePhonesQuickTimeKeys) {
     EXPECT_NE(facts.first("video")->rotation, 0); // not baked: the matrix goes across
 }
 
-TEST(VideoEditChoices, MenuTitlesGiveTheirTurnsAndFactors) {
-    struct Case {
-        const char *title;
-        int turns;
-        double speedUp;
-        double slowDown;
-    };
-    constexpr Case kCases[] = {
-        {"right (clockwise) by 90 degrees", 1, 1, 1},
-        {"right (clockwise) by 180 degrees", 2, 1, 1},
-        {"right (clockwise) by 270 degrees", 3, 1, 1},
-        {"0.2X", 1, 0.2, 0.2},
-        {"0.5X", 1, 0.5, 0.5},
-        {"2X", 1, 2, 1},
-        {"8X", 1, 8, 1},
-        {"fast", 1, 1, 1},
-    };
-    for (const Case &c : kCases) {
-        EXPECT_EQ(quarterTurnsForRotateTitle(c.title), c.turns) << c.title;
-        EXPECT_EQ(speedForSpeedUpTitle(c.title), c.speedUp) << c.title;
-        EXPECT_EQ(speedForSlowDownTitle(c.title), c.slowDown) << c.title;
-    }
+TEST(VideoEditChoices, SepiaBlendsTheIdentityWithTheSepiaMatrix) {
     const std::array<double, 9> m = sepiaMatrix(0.8);
     EXPECT_NEAR(m[0], 0.2 + 0.8 * 0.393, 1e-12);
     EXPECT_NEAR(m[1], 0.8 * 0.769, 1e-12);

@@ -120,7 +120,7 @@ protected:
     BatchReport runImage(const QStringList &paths, const ImageWatermarkSettings &settings) {
         QString refusal;
         auto run = startImageWatermarkBatch(inputFor(paths), settings, WindowHooks{},
-                                            makeExportSessionExporter(), WorkerMode::CallingThread,
+                                            media::Exporter::standard(), WorkerMode::CallingThread,
                                             &refusal);
         EXPECT_TRUE(run) << refusal.toStdString();
         if (!run)
@@ -132,7 +132,7 @@ protected:
     BatchReport runText(const QStringList &paths, const TextWatermarkSettings &settings) {
         QString refusal;
         auto run = startTextWatermarkBatch(inputFor(paths), settings, WindowHooks{},
-                                           makeExportSessionExporter(), WorkerMode::CallingThread,
+                                           media::Exporter::standard(), WorkerMode::CallingThread,
                                            &refusal);
         EXPECT_TRUE(run) << refusal.toStdString();
         if (!run)
@@ -351,7 +351,7 @@ TEST_F(WatermarkTest, UnreadablePictureAndBadSizesAreRefusedBeforeAnythingIsWrit
         settings.opacityPercent = c.opacity;
         QString refusal;
         auto run = startImageWatermarkBatch(inputFor({clip}), settings, WindowHooks{},
-                                            makeExportSessionExporter(), WorkerMode::CallingThread,
+                                            media::Exporter::standard(), WorkerMode::CallingThread,
                                             &refusal);
         EXPECT_FALSE(run);
         EXPECT_FALSE(refusal.isEmpty());
@@ -361,7 +361,7 @@ TEST_F(WatermarkTest, UnreadablePictureAndBadSizesAreRefusedBeforeAnythingIsWrit
         settings.fontSize = size;
         QString refusal;
         EXPECT_FALSE(startTextWatermarkBatch(inputFor({clip}), settings, WindowHooks{},
-                                             makeExportSessionExporter(), WorkerMode::CallingThread,
+                                             media::Exporter::standard(), WorkerMode::CallingThread,
                                              &refusal))
             << size;
         EXPECT_FALSE(refusal.isEmpty());

@@ -80,34 +80,8 @@ bool makeMedia(const QString &path, const QStringList &metadata, const QStringLi
     return testsupport::makeClip(shape, path, options + extraOptions);
 }
 
-std::optional<media::MetadataItemList> RecordingExporter::metadataOf(const QString &path,
-                                                                     QString *) {
-    QMutexLocker lock(&mutex_);
-    return sourceMetadata.value(path);
-}
-
-void RecordingExporter::exportPassthrough(const QString &source, const QString &output,
-                                          const QString &fileType,
-                                          const media::MetadataItemList &metadata,
-                                          Completion completion) {
-    {
-        QMutexLocker lock(&mutex_);
-        exports_.append({source, output, fileType, metadata});
-    }
-    if (status == media::ExportStatus::Completed && !QFile::copy(source, output)) {
-        completion(media::ExportStatus::Failed, QStringLiteral("copy failed"));
-        return;
-    }
-    completion(status, error);
-}
-
-QList<RecordingExporter::Export> RecordingExporter::exports() const {
-    QMutexLocker lock(&mutex_);
-    return exports_;
-}
-
 writers::WriterContext contextFor(const QString &storage,
-                                  std::shared_ptr<writers::MediaExporter> exporter) {
+                                  std::shared_ptr<media::Exporter> exporter) {
     writers::WriterContext context;
     context.storagelocation = storage;
     context.exporter = std::move(exporter);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/IKImageItem.h"
-#include "metadata/writers/MediaExporter.h"
 #include "metadata/writers/WriterContext.h"
+#include "platform/media/Exporter.h"
+#include "tests/support/RecordingExporter.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -31,32 +32,11 @@ QByteArray streamHashes(const QString &path);
 bool makeMedia(const QString &path, const QStringList &metadata = {},
                const QStringList &extraOptions = {});
 
-// A recording exporter: hands out the metadata it was given per path and completes every
-// export at once with `status`, writing a copy of the source at the output when it completes.
-class RecordingExporter : public writers::MediaExporter {
-public:
-    struct Export {
-        QString source, output, fileType;
-        media::MetadataItemList metadata;
-    };
-
-    std::optional<media::MetadataItemList> metadataOf(const QString &path, QString *error) override;
-    void exportPassthrough(const QString &source, const QString &output, const QString &fileType,
-                           const media::MetadataItemList &metadata, Completion completion) override;
-    void waitForAll() override {}
-
-    QMap<QString, media::MetadataItemList> sourceMetadata;
-    media::ExportStatus status = media::ExportStatus::Completed;
-    QString error;
-    QList<Export> exports() const;
-
-private:
-    mutable QMutex mutex_;
-    QList<Export> exports_;
-};
+// The shared recording exporter: copies the source to the output of each completed export.
+using testsupport::RecordingExporter;
 
 // A context writing into `storage` with a recording exporter and workspace.
 writers::WriterContext contextFor(const QString &storage,
-                                  std::shared_ptr<writers::MediaExporter> exporter);
+                                  std::shared_ptr<media::Exporter> exporter);
 
 } // namespace writertest

@@ -1,0 +1,107 @@
+#include "service/MediaService.h"
+
+#include "metadata/writers/SaveDispatcher.h"
+#include "platform/NativePath.h"
+
+#include <QFileInfo>
+
+namespace service {
+
+MediaService::MediaService(ServiceContext context)
+    : context_(std::move(context)),
+      exporter_(context_.exporter ? context_.exporter : media::Exporter::standard()) {}
+
+void MediaService::importPaths(const QStringList &paths, const library::ImportTarget &target) {
+    library::importMediaPaths(paths, target);
+}
+
+QList<IKImageItemPtr> MediaService::recordsFor(const QStringList &paths) {
+    QList<IKImageItemPtr> items;
+    for (const QString &path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        IKImageItemPtr item =
+            NativePath::isRegularFile(absolute)
+                ? library::importMediaFile(absolute, library::ImportSource::ChosenFile)
+                : nullptr;
+        if (!item) {
+            item = std::make_shared<IKImageItem>();
+            item->setFilePath(absolute);
+            item->setFileName(QFileInfo(absolute).fileName());
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+writers::WriterContext MediaService::writerContext() const {
+    writers::WriterContext context;
+    context.storagelocation = context_.storageLocation;
+    context.exporter = exporter_;
+    context.report = std::make_shared<writers::WriteReport>();
+    context.workspace = context_.workspace;
+    context.keepEarlierResults = context_.keepEarlierResults;
+    context.bImportLocalFolder = context_.folderImported;
+    context.bImportLocalPath = context_.importParent;
+    return context;
+}
+
+WriteRun MediaService::saveEdits(const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                                 const metadata::MetadataEdit &edit) const {
+    const writers::WriterContext context = writerContext();
+    return {context.report, writers::saveEdit(items, rows, edit, context)};
+}
+
+WriteRun MediaService::removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                                      const writers::RemovalDates &dates) const {
+    const writers::WriterContext context = writerContext();
+    return {context.report, writers::removeMetadata(items, rows, dates, context)};
+}
+
+WriteRun MediaService::removeAllMetadata(const QList<IKImageItemPtr> &items,
+                                         const writers::RemovalDates &dates) const {
+    const writers::WriterContext context = writerContext();
+    return {context.report, writers::removeAllMetadata(items, dates, context)};
+}
+
+void MediaService::waitForExports() const {
+    exporter_->waitForAll();
+}
+
+processing::BatchInput MediaService::batchInput(const QList<IKImageItemPtr> &items,
+                                                const QList<int> &rows) const {
+    processing::BatchInput input;
+    input.localPhotoItemArray = items;
+    input.selectedRows = rows;
+    input.storagelocation = context_.storageLocation;
+    input.folderImport = {context_.folderImported, context_.importParent};
+    input.keepEarlierResults = context_.keepEarlierResults;
+    input.workspace = context_.workspace;
+    return input;
+}
+
+std::shared_ptr<processing::BatchRun>
+MediaService::runVideoJob(const processing::VideoJob &job, const QList<IKImageItemPtr> &items,
+                          const QList<int> &rows, const processing::WindowHooks &hooks,
+                          processing::WorkerMode mode) const {
+    return processing::runVideoJob(batchInput(items, rows), job, hooks, exporter_, mode);
+}
+
+std::shared_ptr<processing::BatchRun>
+MediaService::addTextWatermark(const processing::TextWatermarkSettings &settings,
+                               const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                               const processing::WindowHooks &hooks,
+                               processing::WorkerMode mode) const {
+    return processing::startTextWatermarkBatch(batchInput(items, rows), settings, hooks,
+                                               exporter_, mode);
+}
+
+std::shared_ptr<processing::BatchRun>
+MediaService::addImageWatermark(const processing::ImageWatermarkSettings &settings,
+                                const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                                const processing::WindowHooks &hooks,
+                                processing::WorkerMode mode) const {
+    return processing::startImageWatermarkBatch(batchInput(items, rows), settings, hooks,
+                                                exporter_, mode);
+}
+
+} // namespace service
