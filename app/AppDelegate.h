@@ -369,9 +369,9 @@ public:
     // table's model over it.
     MediaList &mediaList() { return localPhotoItemArray; }
     const MediaList &mediaList() const { return localPhotoItemArray; }
-    bool bImportLocalFolder() const { return localPhotoItemArray.bImportLocalFolder(); }
-    const QString &bImportLocalPath() const { return localPhotoItemArray.bImportLocalPath(); }
-    bool blocalMode() const { return localPhotoItemArray.blocalMode(); }
+    bool bImportLocalFolder() const { return localPhotoItemArray.folderImported(); }
+    const QString &bImportLocalPath() const { return localPhotoItemArray.importParent(); }
+    bool blocalMode() const { return localPhotoItemArray.localMode(); }
     MediaTableModel *mediaTableModel() const { return mediaController; }
     // The media page's detail pane: its edit state, the item shown and its player.
     MediaPaneController &mediaPane() { return mediaPane_; }

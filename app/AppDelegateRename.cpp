@@ -210,7 +210,7 @@ void AppDelegate::SaveChangesRenameWindowAction() {
     }
     tools::RenameRequest request;
     request.options = options;
-    request.storagelocation = storagelocation;
+    request.storageLocation = storagelocation;
     request.workspace = std::make_shared<MainThreadWorkspace>(this, workspace_);
     // The worker reads this snapshot only; the records stay with the list on the main thread.
     renameRecords_.clear();

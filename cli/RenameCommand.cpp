@@ -94,7 +94,7 @@ int runRename(cli::Context &context, const QStringList &arguments) {
     }
     if (const auto refusal = tools::refusalOf(options))
         return cli::usageError(context, QStringLiteral("rename: %1").arg(*refusal));
-    request.storagelocation = context.storage;
+    request.storageLocation = context.storage;
     request.dryRun = dryRun;
 
     int failures = 0;

@@ -33,10 +33,10 @@ public:
     IKImageItemPtr at(qsizetype row) const { return items_.value(row); }
 
     // Set when the last entry an import handed over was a folder: the folder's parent path.
-    bool bImportLocalFolder() const { return importLocalFolder_; }
-    const QString &bImportLocalPath() const { return importLocalPath_; }
+    bool folderImported() const { return importLocalFolder_; }
+    const QString &importParent() const { return importLocalPath_; }
     // Set by the panel import and the table drop.
-    bool blocalMode() const { return localMode_; }
+    bool localMode() const { return localMode_; }
     void setBlocalMode(bool value) { localMode_ = value; }
 
     // Starts an import of `paths` (files and folders) on a new worker; several may run at once,
@@ -101,5 +101,5 @@ private:
 
 // The handler of "NSDragOperationMediaNote": a record per dropped URL (kind by extension, name
 // and path only), appended in order; stops at the first file the metadata index has no entry
-// for. Sets blocalMode; does not refresh the table.
+// for. Sets the local mode; does not refresh the table.
 void importDroppedUrls(const QList<QUrl> &droppedUrls, MediaList &list);

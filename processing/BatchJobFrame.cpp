@@ -31,7 +31,7 @@ BatchContext::BatchContext(const BatchInput &input, media::Exporter &exporter, B
 
 void BatchContext::reveal(const QString &path) const {
     if (input_.workspace)
-        input_.workspace->selectFile(path, input_.storagelocation);
+        input_.workspace->selectFile(path, input_.storageLocation);
 }
 
 void BatchContext::startExport(const media::ExportRequest &request,

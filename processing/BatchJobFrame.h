@@ -26,7 +26,7 @@ namespace processing {
 struct BatchInput {
     QList<IKImageItemPtr> localPhotoItemArray; // the media list; row i is element i
     QList<int> selectedRows;                   // dragtableView's selected row indexes
-    QString storagelocation;
+    QString storageLocation;
     FolderImport folderImport;
     // An output whose name is taken goes to a free name ("clip 2.mp4") instead of replacing an
     // earlier result.
@@ -63,7 +63,7 @@ public:
     BatchContext(const BatchInput &input, media::Exporter &exporter, BatchRun &run);
 
     const BatchInput &input() const { return input_; }
-    const QString &storagelocation() const { return input_.storagelocation; }
+    const QString &storageLocation() const { return input_.storageLocation; }
     // Shows `path` in the file viewer rooted at the storage location (an empty path shows the
     // folder); nothing without a workspace.
     void reveal(const QString &path) const;

@@ -92,7 +92,7 @@ BatchJob gifJob() {
     return [](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
-        const QString output = gifOutputPath(item, context.storagelocation());
+        const QString output = gifOutputPath(item, context.storageLocation());
         if (refuseOverSource(item, output, context))
             return false;
         // Only an existing output can be a listed file under another spelling or through a link.
@@ -146,7 +146,7 @@ BatchJob extractFramesJob(FrameInterval every) {
     return [interval](const IKImageItem &item, BatchContext &context) {
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
-        const QString storage = context.storagelocation();
+        const QString storage = context.storageLocation();
         const Progress progress;
         const int work = context.beginWork(
             item.filePath(), frameOutputPath(item, storage, 0, interval), progress.reader());

@@ -45,7 +45,7 @@ BatchJob perItemJob(media::VideoEdit edit, const char *preset, LogTexts texts, R
         if (!isVideoItem(item))
             return skipNonVideo(item, context);
         const QString output =
-            context.freeOutput(compressOutputPath(item, context.storagelocation(), FolderImport{}));
+            context.freeOutput(compressOutputPath(item, context.storageLocation(), FolderImport{}));
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
@@ -193,10 +193,10 @@ BatchJob mergeJob() {
                 clips.append(input.localPhotoItemArray.at(i).get());
         if (clips.isEmpty() || clips.last() != &item)
             return true; // a clip of the merge; it goes into the export below
-        const QString output = mergeOutputPath(clips, context.storagelocation());
+        const QString output = mergeOutputPath(clips, context.storageLocation());
         if (output.isEmpty()) {
             const QString reason = QStringLiteral("both MergeVideo names are taken in %1")
-                                       .arg(context.storagelocation());
+                                       .arg(context.storageLocation());
             Log::line(QStringLiteral("Merging failed: %1").arg(reason));
             context.refuse(clips.first()->filePath(), QString(), reason);
             return false;

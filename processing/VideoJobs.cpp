@@ -24,7 +24,7 @@ void startExport(const QString &source, const QString &output, const QString &pr
                  const QString &fileType, BatchContext &context, bool revealWhenDone = false) {
     media::Exporter::Completion onEnd = logFailure;
     if (revealWhenDone)
-        onEnd = [output, storage = context.storagelocation(),
+        onEnd = [output, storage = context.storageLocation(),
                  workspace = context.input().workspace](const media::ExportResult &result) {
             logFailure(result);
             if (result.status == media::ExportStatus::Completed && workspace)
@@ -101,7 +101,7 @@ BatchJob compressJob(VideoQuality quality) {
         if (refuseMislabelled(item, context))
             return false;
         const QString output = context.freeOutput(
-            compressOutputPath(item, context.storagelocation(), context.input().folderImport));
+            compressOutputPath(item, context.storageLocation(), context.input().folderImport));
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
@@ -120,7 +120,7 @@ BatchJob convertJob(OutputFileType type) {
         if (refuseMislabelled(item, context))
             return false;
         const QString output = context.freeOutput(convertOutputPath(
-            item, context.storagelocation(), context.input().folderImport, extension));
+            item, context.storageLocation(), context.input().folderImport, extension));
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);
@@ -137,7 +137,7 @@ BatchJob extractJob() {
         if (refuseMislabelled(item, context))
             return false;
         const QString output =
-            context.freeOutput(extractOutputPath(item, context.storagelocation()));
+            context.freeOutput(extractOutputPath(item, context.storageLocation()));
         if (refuseOverSource(item, output, context))
             return false;
         prepareOutput(output);

@@ -107,7 +107,7 @@ using DrawForFrame = std::function<DrawnMark(QSize frameSize)>;
 BatchJob watermarkJob(DrawForFrame draw, bool quickTimeOutput) {
     return [draw = std::move(draw), quickTimeOutput](const IKImageItem &item,
                                                      BatchContext &context) {
-        const QString output = compressOutputPath(item, context.storagelocation(), FolderImport{});
+        const QString output = compressOutputPath(item, context.storageLocation(), FolderImport{});
         if (refuseOverSource(item, output, context))
             return false;
         QString error;
@@ -124,7 +124,7 @@ BatchJob watermarkJob(DrawForFrame draw, bool quickTimeOutput) {
                 edit.overlay = media::OverlayImage{markPath, mark.topLeft.x(), mark.topLeft.y()};
                 prepareOutput(output);
                 const bool first = context.processedCount() == 0;
-                const QString storage = context.storagelocation();
+                const QString storage = context.storageLocation();
                 const std::shared_ptr<Workspace> workspace = context.input().workspace;
                 media::ExportRequest request{
                     item.filePath(),

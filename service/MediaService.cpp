@@ -35,13 +35,13 @@ QList<IKImageItemPtr> MediaService::recordsFor(const QStringList &paths) {
 
 writers::WriterContext MediaService::writerContext() const {
     writers::WriterContext context;
-    context.storagelocation = context_.storageLocation;
+    context.storageLocation = context_.storageLocation;
     context.exporter = exporter_;
     context.report = std::make_shared<writers::WriteReport>();
     context.workspace = context_.workspace;
     context.keepEarlierResults = context_.keepEarlierResults;
-    context.bImportLocalFolder = context_.folderImported;
-    context.bImportLocalPath = context_.importParent;
+    context.folderImported = context_.folderImported;
+    context.importParent = context_.importParent;
     return context;
 }
 
@@ -72,7 +72,7 @@ processing::BatchInput MediaService::batchInput(const QList<IKImageItemPtr> &ite
     processing::BatchInput input;
     input.localPhotoItemArray = items;
     input.selectedRows = rows;
-    input.storagelocation = context_.storageLocation;
+    input.storageLocation = context_.storageLocation;
     input.folderImport = {context_.folderImported, context_.importParent};
     input.keepEarlierResults = context_.keepEarlierResults;
     input.workspace = context_.workspace;

@@ -61,8 +61,8 @@ RenameOutcome renameOne(const RenameRequest &request, int index, PlannedNames &p
     if (options.mode == RenameMode::CustomText)
         targets.append(
             {folder, withExtension(base + u' ' + QString::number(number + 1), extension)});
-    else if (!request.storagelocation.isEmpty())
-        targets.append({QDir::cleanPath(request.storagelocation),
+    else if (!request.storageLocation.isEmpty())
+        targets.append({QDir::cleanPath(request.storageLocation),
                         withExtension(base + u' ' + QString::number(number), extension)});
 
     QStringList tried;
@@ -128,7 +128,7 @@ RenameReport renameFiles(const RenameRequest &request,
         if (outcome.succeeded()) {
             ++report.renamed;
             if (!request.dryRun && !revealed && request.workspace) {
-                request.workspace->selectFile(outcome.newPath, request.storagelocation);
+                request.workspace->selectFile(outcome.newPath, request.storageLocation);
                 revealed = true;
             }
         } else {

@@ -20,7 +20,7 @@ namespace tools {
 struct RenameRequest {
     QList<RenameSource> sources; // the selected records in list order
     RenameOptions options;
-    QString storagelocation;
+    QString storageLocation;
     // Work out and report every new name, move nothing.
     bool dryRun = false;
     // Reveals the first renamed file in the file viewer; none when null.

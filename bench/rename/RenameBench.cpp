@@ -23,7 +23,7 @@ int main(int argc, char *argv[]) {
     request.options.customText =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Trip");
     request.options.appendNumber = true;
-    request.storagelocation = folder.absolutePath();
+    request.storageLocation = folder.absolutePath();
     for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
         tools::RenameSource source;
         source.fileName = name;

@@ -101,7 +101,7 @@ void fallBackToCopy(const WriterContext &context, const IKImageItem &item, const
     if (copy.create(&error) && copy.commit(&error)) {
         applyDates(output, dates);
         if (context.workspace)
-            context.workspace->selectFile(output, context.storagelocation);
+            context.workspace->selectFile(output, context.storageLocation);
         context.report->failed(item.filePath(), output,
                                why + QStringLiteral("; the source was copied unchanged"));
     } else {

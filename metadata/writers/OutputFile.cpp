@@ -42,12 +42,12 @@ bool applyDates(const QString &output, const ChosenDates &dates) {
 }
 
 std::optional<QString> mirroredOutputPath(const WriterContext &context, const IKImageItem &item) {
-    if (!context.bImportLocalFolder)
+    if (!context.folderImported)
         return std::nullopt;
     // Only a file below the imported folder ("/AB/y.mov" is not below "/A"), each component of
     // the mirrored part one component under the storage location.
-    const QString mirrored = FolderMirror::mirroredPath(item.filePath(), context.storagelocation,
-                                                        context.bImportLocalPath);
+    const QString mirrored =
+        FolderMirror::mirroredPath(item.filePath(), context.storageLocation, context.importParent);
     if (mirrored.isEmpty())
         return std::nullopt;
     return mirrored;
@@ -60,7 +60,7 @@ QString outputPathFor(const WriterContext &context, const IKImageItem &item) {
     const QString name =
         item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
     return keptFree(context,
-                    NativePath::inFolderNamedLike(context.storagelocation,
+                    NativePath::inFolderNamedLike(context.storageLocation,
                                                   SafeName::component(name), item.filePath()));
 }
 
@@ -134,7 +134,7 @@ void finishOutput(const WriterContext &context, const IKImageItem &item, const Q
                   const ChosenDates &dates) {
     applyDates(output, dates);
     if (context.workspace)
-        context.workspace->selectFile(output, context.storagelocation);
+        context.workspace->selectFile(output, context.storageLocation);
     if (context.report)
         context.report->succeeded(item.filePath(), output);
 }

@@ -5,7 +5,7 @@ namespace writers {
 WriterContext WriterContext::standard(const QString &storage,
                                       std::shared_ptr<Workspace> workspace) {
     WriterContext context;
-    context.storagelocation = storage;
+    context.storageLocation = storage;
     context.exporter = media::Exporter::standard();
     context.report = std::make_shared<WriteReport>();
     context.workspace = std::move(workspace);

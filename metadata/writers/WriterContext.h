@@ -30,7 +30,7 @@ private:
 // What every writer and remover is given besides the item and the pane: the storage location,
 // the exporter, the report that collects each output, and the workspace that reveals it.
 struct WriterContext {
-    QString storagelocation;
+    QString storageLocation;
     std::shared_ptr<media::Exporter> exporter;
     std::shared_ptr<WriteReport> report;
     std::shared_ptr<Workspace> workspace;
@@ -44,8 +44,8 @@ struct WriterContext {
     // earlier result (the window, unless "Replace earlier results" is on).
     bool keepEarlierResults = false;
     // Folder-import mirror: the remover reproduces the imported folder's structure.
-    bool bImportLocalFolder = false;
-    QString bImportLocalPath;
+    bool folderImported = false;
+    QString importParent;
     // Whether the writers' outputs reproduce it too (the caller makes the folders first).
     bool mirrorImportedFolder = false;
 

@@ -223,8 +223,8 @@ TEST_F(DateCli, AfterAFolderImportTheCopiesKeepItsStructure) {
     batch.selectedRows = {0, 1, 2};
     batch.context = writers::WriterContext::standard(storage, Workspace::shared());
     batch.context.workspace = std::make_shared<RecordingWorkspace>();
-    batch.context.bImportLocalFolder = true;
-    batch.context.bImportLocalPath = source("A");
+    batch.context.folderImported = true;
+    batch.context.importParent = source("A");
     EXPECT_EQ(tools::setDatesFromFileNames(batch), 3);
     batch.context.exporter->waitForAll();
     const auto lines = batch.context.report->lines();

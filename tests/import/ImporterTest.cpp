@@ -60,10 +60,10 @@ TEST(Importer, FolderWithSubfolderOfVideoAndAudio) {
     MediaList list;
     import(list, {top});
     ASSERT_EQ(list.size(), 2) << names(list).join(u',').toStdString();
-    EXPECT_TRUE(list.bImportLocalFolder());
-    EXPECT_EQ(list.bImportLocalPath(), QDir::cleanPath(dir.path()));
+    EXPECT_TRUE(list.folderImported());
+    EXPECT_EQ(list.importParent(), QDir::cleanPath(dir.path()));
     for (const IKImageItemPtr &r : list.localPhotoItemArray()) {
-        EXPECT_TRUE(r->filePath().startsWith(list.bImportLocalPath() + u'/'));
+        EXPECT_TRUE(r->filePath().startsWith(list.importParent() + u'/'));
         EXPECT_TRUE(r->fileMetaArray().isEmpty()) << "the folder scan keeps no item list";
         if (r->fileName() == u"clip.mp4") {
             EXPECT_EQ(r->fileTitle(), "Clip");
@@ -107,7 +107,7 @@ TEST(Importer, FolderThenFileAndKindsByExtension) {
     folderNames.sort();
     EXPECT_EQ(folderNames, QStringList({"a.mp4", "b.mp3"}));
     EXPECT_EQ(names(list).mid(2), QStringList({"CAMERA.MOV", "CAMERA.MOV"})); // twice: two rows
-    EXPECT_FALSE(list.bImportLocalFolder());
+    EXPECT_FALSE(list.folderImported());
     const IKImageItemPtr mov = list.at(2);
     EXPECT_NE(mov->fileType(), "Image");
     EXPECT_NE(mov->fileType(), "Audio");
@@ -312,7 +312,7 @@ TEST(Importer, DropHandlerStopsAtAFileTheIndexDoesNotKnow) {
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0)->fileType(), "Audio");
     EXPECT_EQ(list.at(1)->fileType(), "Movie");
-    EXPECT_TRUE(list.blocalMode());
+    EXPECT_TRUE(list.localMode());
 }
 
 TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {

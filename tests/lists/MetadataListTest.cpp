@@ -276,7 +276,7 @@ TEST_F(Lists, ReloadRoutesByKindAndReportsWhatItCannotWrite) {
     const ReloadWriters recording{recorder("mp3"), recorder("flac"), recorder("audio"),
                                   recorder("mxf"), recorder("video")};
     writers::WriterContext context;
-    context.storagelocation = storage.path();
+    context.storageLocation = storage.path();
     context.report = std::make_shared<writers::WriteReport>();
     QList<int> rows;
     for (int i = 0; i < items.size(); ++i)
@@ -343,7 +343,7 @@ TEST_F(Lists, ReloadNamesTheFieldsAFileCannotHold) {
     const ReloadWriters recording{recorder("mp3"), recorder("flac"), recorder("audio"),
                                   recorder("mxf"), recorder("video")};
     writers::WriterContext context;
-    context.storagelocation = storage.path();
+    context.storageLocation = storage.path();
     context.report = std::make_shared<writers::WriteReport>();
     reloadFromList(items, rows, list, context, recording);
     QStringList expectedCalls;

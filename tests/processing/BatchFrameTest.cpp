@@ -74,7 +74,7 @@ protected:
         BatchInput in;
         in.localPhotoItemArray = items;
         in.selectedRows = rows;
-        in.storagelocation = storage;
+        in.storageLocation = storage;
         in.workspace = workspace;
         return in;
     }

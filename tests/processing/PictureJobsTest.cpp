@@ -159,7 +159,7 @@ protected:
 
     std::shared_ptr<BatchRun> runJob(const VideoJob &job, const QStringList &paths) {
         BatchInput input;
-        input.storagelocation = storage();
+        input.storageLocation = storage();
         for (const QString &path : paths) {
             auto item = std::make_shared<IKImageItem>();
             item->setFilePath(path);
@@ -409,7 +409,7 @@ TEST_F(PictureJobsTest, FramesStoppedPartWayLeaveNoPictureOfThatItemAndStartNoOt
     ASSERT_TRUE(makeMoving(second, 1.0));
     auto held = std::make_shared<HeldRevealWorkspace>();
     BatchInput input;
-    input.storagelocation = storage();
+    input.storageLocation = storage();
     input.workspace = held;
     for (const QString &path : {first, second}) {
         auto item = std::make_shared<IKImageItem>();

@@ -191,7 +191,7 @@ protected:
 
     std::shared_ptr<BatchRun> runJob(const VideoJob &job, const QStringList &paths) {
         BatchInput input;
-        input.storagelocation = storage();
+        input.storageLocation = storage();
         for (const QString &path : paths) {
             auto item = std::make_shared<IKImageItem>();
             item->setFilePath(path);

@@ -106,7 +106,7 @@ protected:
 
     BatchInput inputFor(const QStringList &paths) const {
         BatchInput input;
-        input.storagelocation = storage();
+        input.storageLocation = storage();
         for (const QString &path : paths) {
             auto item = std::make_shared<IKImageItem>();
             item->setFilePath(path);

@@ -64,7 +64,7 @@ protected:
         RenameRequest r;
         r.sources = std::move(sources);
         r.options = std::move(options);
-        r.storagelocation = storage;
+        r.storageLocation = storage;
         return r;
     }
 

@@ -381,8 +381,8 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
     const QString a = touch(sources.path() + u"/trip/day1"_qs, u"a.mp4"_qs);
     auto exporter = std::make_shared<RecordingExporter>();
     auto context = writertest::contextFor(storage.path(), exporter);
-    context.bImportLocalFolder = true;
-    context.bImportLocalPath = sources.path();
+    context.folderImported = true;
+    context.importParent = sources.path();
     removeVideoMetadata(*itemFor(a), {}, context);
     const QString expected = storage.path() + u"/trip/day1/a.mp4"_qs;
     EXPECT_EQ(exporter->exports().value(0).output, expected);
@@ -398,7 +398,7 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
         {sources.path().chopped(1), storage.path() + u"/a.mp4"_qs},
     };
     for (const auto &c : cases) {
-        context.bImportLocalPath = c.importParent;
+        context.importParent = c.importParent;
         EXPECT_EQ(removalOutputPath(*itemFor(a), context), c.expected)
             << c.importParent.toStdString();
     }

@@ -83,7 +83,7 @@ bool makeMedia(const QString &path, const QStringList &metadata, const QStringLi
 writers::WriterContext contextFor(const QString &storage,
                                   std::shared_ptr<media::Exporter> exporter) {
     writers::WriterContext context;
-    context.storagelocation = storage;
+    context.storageLocation = storage;
     context.exporter = std::move(exporter);
     context.report = std::make_shared<writers::WriteReport>();
     context.workspace = std::make_shared<RecordingWorkspace>();

@@ -218,14 +218,14 @@ XmpImportReport importXmpSidecars(const QStringList &paths, const writers::Write
                                                     .arg(NativePath::shown(result.video), special);
         } else {
             const QString folder =
-                mirroredFolder(base.storagelocation, root, QFileInfo(sidecar).path());
+                mirroredFolder(base.storageLocation, root, QFileInfo(sidecar).path());
             if (folder.isEmpty() || !QDir().mkpath(folder)) {
                 result.kind = Kind::Failed;
                 result.reason = QStringLiteral("cannot make the folder %1 in the storage location")
                                     .arg(NativePath::shown(folder));
             } else {
                 writers::WriterContext one = base;
-                one.storagelocation = folder;
+                one.storageLocation = folder;
                 // The run opens the folder of its last sidecar at the end; the copies are not
                 // revealed one by one.
                 one.workspace = nullptr;
