@@ -159,7 +159,7 @@ void AppDelegate::registerMediaCommands() {
     registerCommand(QStringLiteral("RemoveSelectedMediaFileAction"),
                     removeCommand(
                         [this](const service::MediaService &service) {
-                            return service.removeMetadata(localPhotoItemArray.localPhotoItemArray(),
+                            return service.removeMetadata(localPhotoItemArray.items(),
                                                           selectedRows(),
                                                           panes::removalDatesOf(editState));
                         },
@@ -167,9 +167,8 @@ void AppDelegate::registerMediaCommands() {
     registerCommand(QStringLiteral("RemoveAllMediaFileAction"),
                     removeCommand(
                         [this](const service::MediaService &service) {
-                            return service.removeAllMetadata(
-                                localPhotoItemArray.localPhotoItemArray(),
-                                panes::removalDatesOf(editState));
+                            return service.removeAllMetadata(localPhotoItemArray.items(),
+                                                             panes::removalDatesOf(editState));
                         },
                         [this] { return int(localPhotoItemArray.size()); }));
 
@@ -256,7 +255,6 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
             self->batchStatus_->showOutcome(batchOutcome(report, storage));
         });
     };
-    if (auto run = action(mediaService(), localPhotoItemArray.localPhotoItemArray(), selectedRows(),
-                          windowHooks))
+    if (auto run = action(mediaService(), localPhotoItemArray.items(), selectedRows(), windowHooks))
         followBatch(run);
 }

@@ -12,7 +12,7 @@
 void runMediaDateCommand(AppDelegate &d,
                          const std::function<int(const tools::MediaBatch &)> &command) {
     tools::MediaBatch batch;
-    batch.items = d.mediaList().localPhotoItemArray();
+    batch.items = d.mediaList().items();
     batch.selectedRows = d.selectedRows();
     if (batch.selectedRows.isEmpty()) {
         d.showStatus(tr("Select the files to work on first."));

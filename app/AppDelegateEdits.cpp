@@ -68,7 +68,7 @@ std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &r
                                             ? panes::videoPaneEdit(editState, shown)
                                             : panes::audioPaneEdit(editState, shown);
     const service::WriteRun written =
-        mediaService().saveEdits(localPhotoItemArray.localPhotoItemArray(), rows, edit);
+        mediaService().saveEdits(localPhotoItemArray.items(), rows, edit);
     const int routed = written.routed;
     if (routed == 0)
         return nullptr;

@@ -133,7 +133,7 @@ void AppDelegate::tableViewDidClickTableColumn(int column) {
         return;
     sortFlags[column] = !sortFlags[column];
     const QList<IKImageItemPtr> order = MediaSort::sorted(
-        localPhotoItemArray.localPhotoItemArray(), MediaSort::Column(column), sortFlags[column]);
+        localPhotoItemArray.items(), MediaSort::Column(column), sortFlags[column]);
     // The list itself is reordered, so that row i and list item i stay the same item.
     localPhotoItemArray.clear();
     for (const IKImageItemPtr &item : order)

@@ -56,9 +56,8 @@ std::optional<QStringList> chooseFieldsInDialog(QWidget *parent, const QStringLi
 } // namespace
 
 void AppDelegate::registerMetadataExportCommands() {
-    registerCommand(QStringLiteral("ExportAllArtWokrmetadataAction"), [this](QAction *) {
-        exportArtworkOf(localPhotoItemArray.localPhotoItemArray());
-    });
+    registerCommand(QStringLiteral("ExportAllArtWokrmetadataAction"),
+                    [this](QAction *) { exportArtworkOf(localPhotoItemArray.items()); });
     registerCommand(QStringLiteral("ExportSelectedArtWokrmetadataAction"),
                     [this](QAction *) { exportArtworkOf(selectedItems()); });
     registerCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"),
@@ -184,8 +183,8 @@ void AppDelegate::openPanelDidEnd16(int returnCode, const QStringList &paths) {
                           const writers::WriterContext &c) {
         ReloadChangedVideoExifDateAction(item, entry, c);
     };
-    const int lines = metadatalist::reloadFromList(localPhotoItemArray.localPhotoItemArray(),
-                                                   selectedRows(), *list, context, reload);
+    const int lines = metadatalist::reloadFromList(localPhotoItemArray.items(), selectedRows(),
+                                                   *list, context, reload);
     if (lines == 0) {
         showStatus(tr("No audio or video file is selected: nothing was reloaded"));
         return;

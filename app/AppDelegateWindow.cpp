@@ -217,7 +217,7 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
     panes::dropArtwork(view->DragFilePath,
                        view == ui_.mediaImageView ? panes::ArtworkView::Video
                                                   : panes::ArtworkView::Audio,
-                       editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
+                       editState, localPhotoItemArray.items(), selectedRows());
     mediaController->syncNow();
     mediaPane_.refreshEditedMark();
 }

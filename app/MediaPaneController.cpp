@@ -210,7 +210,7 @@ void MediaPaneController::attachPlayer(const IKImageItem &item, bool video, bool
         const QString path = item.filePath();
         connect(player_, &QMediaPlayer::durationChanged, this, [this, path, video](qint64 ms) {
             const int seconds = int(float(ms) / 1000.0f);
-            for (const IKImageItemPtr &listed : list_.localPhotoItemArray()) {
+            for (const IKImageItemPtr &listed : list_.items()) {
                 if (listed->filePath() != path || !listed->fileduratStr().isEmpty())
                     continue;
                 listed->setFileduration(seconds);

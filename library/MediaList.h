@@ -28,7 +28,7 @@ public:
     // undelivered records are dropped.
     ~MediaList() override;
 
-    const QList<IKImageItemPtr> &localPhotoItemArray() const { return items_; }
+    const QList<IKImageItemPtr> &items() const { return items_; }
     qsizetype size() const { return items_.size(); }
     IKImageItemPtr at(qsizetype row) const { return items_.value(row); }
 

@@ -102,7 +102,7 @@ bool BatchContext::claimOutput(const QString &outputPath) {
 const NativePath::PlaceSet &BatchContext::listedFiles() {
     if (!listed_) {
         listed_.emplace();
-        for (const IKImageItemPtr &item : input_.localPhotoItemArray)
+        for (const IKImageItemPtr &item : input_.items)
             if (item)
                 listed_->add(item->filePath());
     }
@@ -124,10 +124,10 @@ void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, media::Ex
     // the window's list while the worker runs cannot move items under it.
     const QSet<int> selected(input.selectedRows.begin(), input.selectedRows.end());
     BatchContext context(input, exporter, run);
-    for (int i = 0; i < input.localPhotoItemArray.size(); ++i) {
+    for (int i = 0; i < input.items.size(); ++i) {
         if (!selected.contains(i))
             continue;
-        const IKImageItemPtr &item = input.localPhotoItemArray.at(i);
+        const IKImageItemPtr &item = input.items.at(i);
         if (!item)
             continue;
         if (run.isCancelled()) {

@@ -24,8 +24,8 @@ namespace processing {
 
 // What the controller hands a processing command.
 struct BatchInput {
-    QList<IKImageItemPtr> localPhotoItemArray; // the media list; row i is element i
-    QList<int> selectedRows;                   // dragtableView's selected row indexes
+    QList<IKImageItemPtr> items; // the media list; row i is element i
+    QList<int> selectedRows;     // dragtableView's selected row indexes
     QString storageLocation;
     FolderImport folderImport;
     // An output whose name is taken goes to a free name ("clip 2.mp4") instead of replacing an

@@ -42,7 +42,7 @@ media::ExportResult failed(const QString &error) {
 // a listed file under another spelling); this catches a listed file that is missing just now.
 QSet<QString> listedPaths(const BatchInput &input) {
     QSet<QString> paths;
-    for (const IKImageItemPtr &listed : input.localPhotoItemArray)
+    for (const IKImageItemPtr &listed : input.items)
         if (listed)
             paths.insert(QFileInfo(listed->filePath()).absoluteFilePath());
     return paths;
@@ -98,7 +98,7 @@ BatchJob gifJob() {
         // Only an existing output can be a listed file under another spelling or through a link.
         const bool outputExists = QFileInfo::exists(output);
         const QString absoluteOutput = QFileInfo(output).absoluteFilePath();
-        for (const IKImageItemPtr &listed : context.input().localPhotoItemArray) {
+        for (const IKImageItemPtr &listed : context.input().items) {
             if (listed && (outputExists ? isSameFile(listed->filePath(), output)
                                         : QFileInfo(listed->filePath()).absoluteFilePath() ==
                                               absoluteOutput)) {

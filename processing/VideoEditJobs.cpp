@@ -188,9 +188,9 @@ BatchJob mergeJob() {
         const BatchInput &input = context.input();
         const QSet<int> selected(input.selectedRows.begin(), input.selectedRows.end());
         QList<const IKImageItem *> clips;
-        for (int i = 0; i < input.localPhotoItemArray.size(); ++i)
-            if (selected.contains(i) && input.localPhotoItemArray.at(i))
-                clips.append(input.localPhotoItemArray.at(i).get());
+        for (int i = 0; i < input.items.size(); ++i)
+            if (selected.contains(i) && input.items.at(i))
+                clips.append(input.items.at(i).get());
         if (clips.isEmpty() || clips.last() != &item)
             return true; // a clip of the merge; it goes into the export below
         const QString output = mergeOutputPath(clips, context.storageLocation());

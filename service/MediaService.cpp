@@ -70,7 +70,7 @@ void MediaService::waitForExports() const {
 processing::BatchInput MediaService::batchInput(const QList<IKImageItemPtr> &items,
                                                 const QList<int> &rows) const {
     processing::BatchInput input;
-    input.localPhotoItemArray = items;
+    input.items = items;
     input.selectedRows = rows;
     input.storageLocation = context_.storageLocation;
     input.folderImport = {context_.folderImported, context_.importParent};

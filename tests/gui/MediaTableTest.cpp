@@ -36,7 +36,7 @@ IKImageItemPtr record(const QString &name, const QString &size = {},
 
 QStringList namesOf(const MediaList &list) {
     QStringList names;
-    for (const IKImageItemPtr &item : list.localPhotoItemArray())
+    for (const IKImageItemPtr &item : list.items())
         names << item->fileName();
     return names;
 }
@@ -108,8 +108,8 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
                               const writers::WriterContext &) { saved << item.fileName(); };
     writers::WriterContext context =
         writers::WriterContext::standard(dir.path(), Workspace::shared());
-    panes::savePaneEdits(d.mediaList().localPhotoItemArray(), d.selectedRows(),
-                         d.mediaPane().editState(), context, recording);
+    panes::savePaneEdits(d.mediaList().items(), d.selectedRows(), d.mediaPane().editState(),
+                         context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 QStringList names(const MediaList &list) {
     QStringList out;
-    for (const IKImageItemPtr &r : list.localPhotoItemArray())
+    for (const IKImageItemPtr &r : list.items())
         out.append(r->fileName());
     return out;
 }
@@ -62,7 +62,7 @@ TEST(Importer, FolderWithSubfolderOfVideoAndAudio) {
     ASSERT_EQ(list.size(), 2) << names(list).join(u',').toStdString();
     EXPECT_TRUE(list.folderImported());
     EXPECT_EQ(list.importParent(), QDir::cleanPath(dir.path()));
-    for (const IKImageItemPtr &r : list.localPhotoItemArray()) {
+    for (const IKImageItemPtr &r : list.items()) {
         EXPECT_TRUE(r->filePath().startsWith(list.importParent() + u'/'));
         EXPECT_TRUE(r->fileMetaArray().isEmpty()) << "the folder scan keeps no item list";
         if (r->fileName() == u"clip.mp4") {
@@ -251,9 +251,9 @@ TEST(Importer, AudioFilesReachTheirReaders) {
     EXPECT_EQ(list.at(2)->trackNumber(), "7");
     EXPECT_EQ(list.at(3)->fileTitle(), "Tagged");
     EXPECT_EQ(list.at(3)->trackNumber(), "7");
-    for (const IKImageItemPtr &r : list.localPhotoItemArray())
+    for (const IKImageItemPtr &r : list.items())
         EXPECT_EQ(r->fileAlbumArist(), QString()) << r->fileName().toStdString();
-    for (const IKImageItemPtr &r : list.localPhotoItemArray())
+    for (const IKImageItemPtr &r : list.items())
         EXPECT_NE(r->fileType(), "Movie") << r->fileName().toStdString();
 }
 

@@ -72,7 +72,7 @@ protected:
 
     BatchInput input(const QList<IKImageItemPtr> &items, const QList<int> &rows) const {
         BatchInput in;
-        in.localPhotoItemArray = items;
+        in.items = items;
         in.selectedRows = rows;
         in.storageLocation = storage;
         in.workspace = workspace;

@@ -164,8 +164,8 @@ protected:
             auto item = std::make_shared<IKImageItem>();
             item->setFilePath(path);
             item->setFileName(QFileInfo(path).fileName());
-            input.selectedRows.append(int(input.localPhotoItemArray.size()));
-            input.localPhotoItemArray.append(item);
+            input.selectedRows.append(int(input.items.size()));
+            input.items.append(item);
         }
         auto run = runVideoJob(input, job, WindowHooks{}, media::Exporter::standard(),
                                WorkerMode::CallingThread);
@@ -415,8 +415,8 @@ TEST_F(PictureJobsTest, FramesStoppedPartWayLeaveNoPictureOfThatItemAndStartNoOt
         auto item = std::make_shared<IKImageItem>();
         item->setFilePath(path);
         item->setFileName(QFileInfo(path).fileName());
-        input.selectedRows.append(int(input.localPhotoItemArray.size()));
-        input.localPhotoItemArray.append(item);
+        input.selectedRows.append(int(input.items.size()));
+        input.items.append(item);
     }
     WindowHooks hooks;
     hooks.runOnMainThread = [](const std::function<void()> &call) { call(); };

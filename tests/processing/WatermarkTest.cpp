@@ -111,8 +111,8 @@ protected:
             auto item = std::make_shared<IKImageItem>();
             item->setFilePath(path);
             item->setFileName(QFileInfo(path).fileName());
-            input.selectedRows.append(int(input.localPhotoItemArray.size()));
-            input.localPhotoItemArray.append(item);
+            input.selectedRows.append(int(input.items.size()));
+            input.items.append(item);
         }
         return input;
     }
