@@ -82,11 +82,13 @@ bool StagedFile::create(const QString &folder, const QString &suffix, QString *e
     committed_ = false;
     QDir().mkpath(folder);
     StagedFiles::sweepStaleFiles(folder);
+    // The system generator: the seeded global one first fills its whole state from the
+    // processor (RDSEED), a third of a millisecond of a one-file save.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral("%1%2-%3%4")
                                  .arg(QLatin1String(kPrefix))
                                  .arg(::getpid())
-                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'))
+                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0'))
                                  .arg(suffix);
         const QString path = QDir(folder).filePath(name);
         const int fd = ::open(NativePath::toNative(path).constData(),

@@ -5,17 +5,19 @@
 #
 #   bench/floor/run-floor-bench.sh BUILD_DIR [ROW...]
 #
-# ROW is one of big-mp4 big-mov small-save list list-json compress (all when none is given).
+# ROW is one of big-mp4 big-mov small-save list list-json compress compress-uneven (all when none
+# is given).
 # BASE_CLI=path/to/an/older/clipharbor-cli adds that build's figures beside this one's (set
 # BASE_FFMPEG_MODULE to its libclipharbor_ffmpeg.so when it is not in its own build tree).
 # Fixtures are made once in BENCH_DIR (default /tmp/clipharbor-floor-bench): a 1 GB MP4 with the
 # movie box last, a 1 GB MOV with it first, a 5 MB MP4, folders of 1,000, 10,000 and 100,000
-# small files (hard links of a few seeds) and eight 10-second 720p clips. Remove it afterwards.
+# small files (hard links of a few seeds), eight 10-second 720p clips and a 40-second one. Remove
+# it afterwards.
 set -euo pipefail
 build=${1:?build folder}
 shift
 rows=("$@")
-[ ${#rows[@]} -eq 0 ] && rows=(big-mp4 big-mov small-save list list-json compress)
+[ ${#rows[@]} -eq 0 ] && rows=(big-mp4 big-mov small-save list list-json compress compress-uneven)
 cli=$(realpath "$build/cli/clipharbor-cli")
 base=${BASE_CLI:-}
 work=${BENCH_DIR:-/tmp/clipharbor-floor-bench}
@@ -199,10 +201,11 @@ row_list_json() {
     echo "  mediainfo, 10,000 files:           $(peak mediainfo --Output=JSON "$work/files-10000")"
   fi
 }
-row_compress() {
-  make_clips
-  local clips=("$work"/clips/*.mp4)
-  echo "compress 8 clips in one batch (median of $runs, ratio to xargs -P8 ffmpeg):"
+compress_batch() { # LABEL CLIP... : the batch beside xargs -P8 ffmpeg
+  local label=$1
+  shift
+  local clips=("$@")
+  echo "compress $label in one batch (median of $runs, ratio to xargs -P8 ffmpeg):"
   # The medium preset's settings (platform/ffmpeg/PresetTable.cpp) for the ffmpeg tool.
   peer() {
     printf '%s\n' "${clips[@]}" | xargs -P8 -I{} sh -c \
@@ -215,6 +218,19 @@ row_compress() {
     [ -n "$base" ] && time_one "before: compress" "${base_run[@]}" --storage "$work/out" compress --quality medium "${clips[@]}"
   done
   report "xargs -P8 ffmpeg" compress "before: compress"
+}
+row_compress() {
+  make_clips
+  compress_batch "8 clips" "$work"/clips/clip?.mp4
+}
+# The tail of a batch: one clip four times as long as the seven others, which end first.
+row_compress_uneven() {
+  make_clips
+  if [ ! -f "$work/clips/long.mp4" ]; then
+    ff -f lavfi -i "testsrc2=size=1280x720:rate=30" -f lavfi -i "sine=frequency=250" -t 40 \
+      -c:v libx264 -preset ultrafast -b:v 8M -c:a aac "$work/clips/long.mp4"
+  fi
+  compress_batch "8 clips, one 40 s and seven 10 s" "$work/clips/long.mp4" "$work"/clips/clip[1-7].mp4
 }
 
 for row in "${rows[@]}"; do

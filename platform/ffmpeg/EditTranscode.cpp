@@ -114,7 +114,7 @@ TranscodeOutcome editOneFile(const TranscodeJob &job) {
         StreamTranscoder::Settings settings;
         settings.preset = preset;
         settings.startOffset = startOffset(input.get(), input->streams[index]->time_base);
-        settings.encoderThreads = slot.encoderThreads();
+        settings.decoderThreads = slot.decoderThreads();
         settings.editFilters = filters;
         settings.frameRate = frameRate;
         settings.keepDisplayMatrix = !edit.bakeOrientation;
@@ -324,7 +324,7 @@ TranscodeOutcome mergeFiles(const TranscodeJob &job) {
     EncodeSlot slot(job);
     StreamTranscoder::Settings settings;
     settings.preset = preset;
-    settings.encoderThreads = slot.encoderThreads();
+    settings.decoderThreads = slot.decoderThreads();
     settings.keepDisplayMatrix = false;
     settings.frameRate = target.frameRate;
     std::unique_ptr<StreamTranscoder> video =

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <thread>
 
 namespace media::ffmpeg {
 
@@ -91,13 +90,18 @@ inline void seekToRange(AVFormatContext *input, const std::optional<TimeRange> &
     avformat_seek_file(input, -1, INT64_MIN, target, target, 0);
 }
 
-// Several exports may encode at once (the export queue is as wide as the machine's cores). One
-// encoder alone gets libx264's own thread count, as the ffmpeg tool would give it. In a batch
-// every encoder takes an even share of the cores from the number of encodes queued or running
-// when it starts (not only those already running, which would give the first all the cores and
-// the last two), so equal clips end together; one that starts later, when others have ended,
-// gets the larger share that leaves. A share is half as many threads again as its cores, as
-// libx264 sizes its own pool, so that an encoder's stalls do not leave its cores idle.
+// Several exports may encode at once (the export queue is as wide as the machine's cores). Every
+// encoder gets libx264's own thread count, as the ffmpeg tool gives each of its encoders: a
+// running libx264 cannot change its count, so an encoder sized to a share of the cores would
+// leave cores idle once the others of its batch have ended; with the full count the encodes
+// still running take the whole machine to the end of the batch. The decoders are what changes
+// with the batch: one alone decodes on as many frame threads as the machine has (16 here), but
+// when several encodes run, the encoders keep every core busy and a decoder needs four (each
+// further frame thread costs time and a picture's memory: decoding a 720p clip takes a fifth
+// more processor time on 16 threads than on four; four still decode a 1080p source faster than
+// the low preset's encoder takes it, should that encode be the last of its batch). The count is
+// taken from the encodes queued or running when the export starts, so the first of a batch
+// already decodes on four.
 inline std::atomic<int> runningEncodes{0};
 
 class EncodeSlot {
@@ -112,16 +116,11 @@ public:
     EncodeSlot(const EncodeSlot &) = delete;
     EncodeSlot &operator=(const EncodeSlot &) = delete;
 
-    int encoderThreads() const {
-        return threadsFor(sharing_, int(std::max(1u, std::thread::hardware_concurrency())));
-    }
+    // The decoder threads for this export; 0 is FFmpeg's own choice.
+    int decoderThreads() const { return decoderThreadsFor(sharing_); }
 
-    // The threads of one of `sharing` encoders on `cores` cores; 0 is libx264's own choice.
-    static int threadsFor(int sharing, int cores) {
-        if (sharing <= 1)
-            return 0;
-        return std::max(2, (3 * cores + 2 * sharing - 1) / (2 * sharing));
-    }
+    // The decoder threads of one of `sharing` encodes running at once.
+    static int decoderThreadsFor(int sharing) { return sharing <= 1 ? 0 : 4; }
 
 private:
     int running_;

@@ -135,7 +135,7 @@ bool StreamTranscoder::openDecoder(AVFormatContext *input, int streamIndex,
         return false;
     }
     decoder_->pkt_timebase = source_->time_base;
-    decoder_->thread_count = 0; // frame threads as many as the machine has
+    decoder_->thread_count = settings.decoderThreads;
     if (decoder_->codec_type == AVMEDIA_TYPE_VIDEO)
         decoder_->framerate = av_guess_frame_rate(input, source_, nullptr);
     code = avcodec_open2(decoder_.get(), codec, nullptr);
@@ -386,7 +386,7 @@ bool StreamTranscoder::openVideoEncoder(const Settings &settings, QString *error
         encoder->color_range = decoder_->color_range;
         encoder->chroma_sample_location = decoder_->chroma_sample_location;
     }
-    encoder->thread_count = settings.encoderThreads;
+    encoder->thread_count = 0; // libx264's own count, as the ffmpeg tool gives it
     if (output_->needsGlobalHeaders())
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     Dictionary options;

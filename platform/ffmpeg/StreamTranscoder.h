@@ -25,7 +25,7 @@ public:
         const EncodingPreset *preset = nullptr;
         std::optional<TimeRange> timeRange;
         int64_t startOffset = 0; // the source's start time, in the stream's time base
-        int encoderThreads = 0;  // 0: as many as libx264 finds useful
+        int decoderThreads = 0;  // 0: as many frame threads as the machine has
         // Edit filters (built from numbers by the caller), after the preset's own fitting and
         // before the encoder's pixel or sample format.
         QString editFilters;

@@ -74,7 +74,7 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job) {
         settings.preset = preset;
         settings.timeRange = job.timeRange;
         settings.startOffset = startOffset(input.get(), input->streams[index]->time_base);
-        settings.encoderThreads = slot.encoderThreads();
+        settings.decoderThreads = slot.decoderThreads();
         auto stream = StreamTranscoder::create(input.get(), index, *output, settings, &error);
         if (!stream)
             return failed(error);

@@ -59,7 +59,7 @@ int gOutstanding = 0;
 // The cancel flags of the outstanding exports, for cancelAllExports (under gOutstandingMutex).
 std::vector<std::atomic<bool> *> gOutstandingFlags;
 // The exports that encode (every one on the re-encoding queue but a plain stream copy), queued
-// or running: the encoders share the cores by it.
+// or running: the decoders size their threads by it.
 std::atomic<int> gEncodesOutstanding{0};
 
 // The file type an output path names when the caller set none; empty for an extension ClipHarbor

@@ -31,11 +31,13 @@ QString makeTemporaryFile(const QString &folder, const QString &name, QString *e
     const QString suffix = QFileInfo(name).suffix().isEmpty()
                                ? QStringLiteral(".part")
                                : QStringLiteral(".") + QFileInfo(name).suffix();
+    // The system generator: the seeded global one first fills its whole state from the
+    // processor (RDSEED), a third of a millisecond of a one-file save.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = QDir(folder).filePath(
             QStringLiteral(".clipharbor-%1-%2%3")
                 .arg(::getpid())
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'))
+                .arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0'))
                 .arg(suffix));
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

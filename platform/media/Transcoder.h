@@ -67,8 +67,8 @@ struct TranscodeJob {
     // With an edit, transcode and remux both run it: its stream actions decide what is encoded
     // (with the preset's encoder settings), copied or dropped. The time range is not applied.
     std::optional<VideoEdit> edit;
-    // The encoding exports of the process, queued or running (this one included): each encoder
-    // takes an even share of the cores from it when it starts. May be null.
+    // The encoding exports of the process, queued or running (this one included): a decoder
+    // takes fewer threads when others encode at the same time. May be null.
     const std::atomic<int> *encodesOutstanding = nullptr;
 };
 
