@@ -2,7 +2,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/NativePath.h"
 #include "platform/Version.h"
-#include "platform/Workspace.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/image/ImageSource.h"
 #include "ui/MapView.h"
 #include "ui/PRCustomeWindow.h"
@@ -49,7 +49,7 @@ int main(int argc, char *argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     DefaultsStore defaults;
-    AppDelegate delegate(defaults, Workspace::shared());
+    AppDelegate delegate(defaults, std::make_shared<DesktopWorkspace>());
     delegate.launch();
     MapView::preloadOutlines();
     delegate.ui().mainWindow->setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));

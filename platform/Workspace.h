@@ -8,6 +8,8 @@
 #include <memory>
 
 // The desktop workspace: reveal a produced file in the file viewer, open a web or mail address.
+// The window makes the desktop one (platform/desktop) and hands it to every command through its
+// context; the command line and the tests hand a recording one.
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -17,18 +19,6 @@ public:
     virtual bool selectFile(const QString &path, const QString &rootFolder) = 0;
     // Opens a web address in the browser or a mailto: address in the mail program.
     virtual bool openUrl(const QUrl &url) = 0;
-
-    // The workspace every command uses; the desktop one unless a test installed another.
-    static std::shared_ptr<Workspace> shared();
-    static void setShared(std::shared_ptr<Workspace> workspace);
-};
-
-// The desktop: org.freedesktop.FileManager1.ShowItems over the session bus, else the folder is
-// opened; addresses through QDesktopServices (Qt Gui).
-class DesktopWorkspace : public Workspace {
-public:
-    bool selectFile(const QString &path, const QString &rootFolder) override;
-    bool openUrl(const QUrl &url) override;
 };
 
 // Records every request and opens nothing (tests and the command line).

@@ -221,7 +221,8 @@ TEST_F(DateCli, AfterAFolderImportTheCopiesKeepItsStructure) {
     for (const QString &path : {inTrip, beside, undated})
         batch.items << library::importMediaFile(path, library::ImportSource::FolderScan);
     batch.selectedRows = {0, 1, 2};
-    batch.context = writers::WriterContext::standard(storage, Workspace::shared());
+    batch.context =
+        writers::WriterContext::standard(storage, std::make_shared<RecordingWorkspace>());
     batch.context.workspace = std::make_shared<RecordingWorkspace>();
     batch.context.folderImported = true;
     batch.context.importParent = source("A");

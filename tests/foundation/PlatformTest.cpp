@@ -122,17 +122,14 @@ TEST(SafeName, NamesNeverLeaveTheirFolder) {
               QStringLiteral("/out/.._x"));
 }
 
-TEST(Workspace, RecordingWorkspaceRecordsAndSharedCanBeSwapped) {
-    auto recording = std::make_shared<RecordingWorkspace>();
-    Workspace::setShared(recording);
-    Workspace::shared()->selectFile(QStringLiteral("/out/a.mp4"), QStringLiteral("/out"));
-    Workspace::shared()->openUrl(QUrl(QStringLiteral("mailto:x@y")));
-    ASSERT_EQ(recording->reveals().size(), 1);
-    EXPECT_EQ(recording->reveals()[0].path, QStringLiteral("/out/a.mp4"));
-    EXPECT_EQ(recording->reveals()[0].rootFolder, QStringLiteral("/out"));
-    EXPECT_EQ(recording->openedUrls().value(0).toString(), QStringLiteral("mailto:x@y"));
-    Workspace::setShared(nullptr);
-    EXPECT_EQ(dynamic_cast<RecordingWorkspace *>(Workspace::shared().get()), nullptr);
+TEST(Workspace, RecordingWorkspaceRecordsWhatItWasAsked) {
+    RecordingWorkspace recording;
+    recording.selectFile(QStringLiteral("/out/a.mp4"), QStringLiteral("/out"));
+    recording.openUrl(QUrl(QStringLiteral("mailto:x@y")));
+    ASSERT_EQ(recording.reveals().size(), 1);
+    EXPECT_EQ(recording.reveals()[0].path, QStringLiteral("/out/a.mp4"));
+    EXPECT_EQ(recording.reveals()[0].rootFolder, QStringLiteral("/out"));
+    EXPECT_EQ(recording.openedUrls().value(0).toString(), QStringLiteral("mailto:x@y"));
 }
 
 TEST(Log, CaptureSeesLinesFromAnyThread) {

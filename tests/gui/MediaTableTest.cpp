@@ -107,7 +107,7 @@ TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     recording.saveVideo = [&](const IKImageItem &item, const metadata::MetadataEdit &,
                               const writers::WriterContext &) { saved << item.fileName(); };
     writers::WriterContext context =
-        writers::WriterContext::standard(dir.path(), Workspace::shared());
+        writers::WriterContext::standard(dir.path(), std::make_shared<RecordingWorkspace>());
     panes::savePaneEdits(d.mediaList().items(), d.selectedRows(), d.mediaPane().editState(),
                          context, recording);
     EXPECT_EQ(saved, QStringList{QStringLiteral("c.mp4")});

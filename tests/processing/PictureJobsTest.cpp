@@ -106,7 +106,6 @@ Colour colourAt(const QImage &image, double fx, double fy) {
 
 class PictureJobsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Workspace::setShared(std::make_shared<RecordingWorkspace>()); }
     void SetUp() override {
         if (!testsupport::haveTool("ffmpeg") || !testsupport::haveTool("exiftool"))
             GTEST_SKIP() << "needs ffmpeg and exiftool";

@@ -130,7 +130,6 @@ double crossingsPerSecond(const QString &path) {
 
 class VideoEditTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Workspace::setShared(std::make_shared<RecordingWorkspace>()); }
     void SetUp() override {
         if (!testsupport::haveTool("ffmpeg") || !testsupport::haveTool("ffprobe") ||
             !testsupport::haveTool("exiftool"))

@@ -71,7 +71,6 @@ QRgb blend(QRgb mark, QRgb under, double opacity) {
 
 class WatermarkTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Workspace::setShared(std::make_shared<RecordingWorkspace>()); }
     void SetUp() override {
         if (!testsupport::haveTool("ffmpeg") || !testsupport::haveTool("ffprobe") ||
             !testsupport::haveTool("exiftool"))

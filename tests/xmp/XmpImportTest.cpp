@@ -237,7 +237,8 @@ TEST(XmpImport, TwoSidecarsOfOneVideoWriteOneCopy) {
     ASSERT_TRUE(xmptest::exiftoolSidecar(in + u"/clip.xmp"_qs, {u"-XMP-dc:Title=Lower"_qs}));
     ASSERT_TRUE(xmptest::exiftoolSidecar(in + u"/clip.XMP"_qs, {u"-XMP-dc:Title=Upper"_qs}));
     const tools::XmpImportReport report = tools::importXmpSidecars(
-        {in}, writers::WriterContext::standard(storage.path(), Workspace::shared()));
+        {in},
+        writers::WriterContext::standard(storage.path(), std::make_shared<RecordingWorkspace>()));
     ASSERT_EQ(report.results.size(), 2);
     EXPECT_EQ(report.count(tools::SidecarResult::Kind::Written), 1);
     EXPECT_EQ(report.count(tools::SidecarResult::Kind::Failed), 1);
@@ -260,7 +261,8 @@ TEST(XmpImport, AVideoInTheStorageLocationItselfIsRefusedAndKept) {
         xmptest::exiftoolSidecar(storage.path() + u"/clip.xmp"_qs, {u"-XMP-dc:Title=New"_qs}));
     const QByteArray before = testsupport::fileHash(video);
     const tools::XmpImportReport report = tools::importXmpSidecars(
-        {storage.path()}, writers::WriterContext::standard(storage.path(), Workspace::shared()));
+        {storage.path()},
+        writers::WriterContext::standard(storage.path(), std::make_shared<RecordingWorkspace>()));
     ASSERT_EQ(report.results.size(), 1);
     EXPECT_EQ(report.results[0].kind, tools::SidecarResult::Kind::Failed);
     EXPECT_TRUE(report.results[0].reason.contains(u"replace the source"_qs))
