@@ -5,7 +5,7 @@
 
 #include "platform/DefaultsStore.h"
 #include "platform/Version.h"
-#include "platform/update/UpdateCheck.h"
+#include "platform/update/UpdateModule.h"
 #include "platform/update/VersionFile.h"
 
 #include <QJsonDocument>
@@ -50,7 +50,7 @@ int runCheckUpdate(cli::Context &context, const QStringList &arguments) {
         address = update::versionFileAddress(store);
     }
 
-    const update::CheckResult result = update::checkNow(QUrl(address), current);
+    const update::CheckResult result = update::checkThroughModule(QUrl(address), current);
     if (!result.checked) {
         context.err << "clipharbor-cli: Could not check for updates: " << result.error << "\n";
         return cli::SomeFailed;

@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in a release build configured with
 # -DCLIPHARBOR_PACKAGE=ON (scripts/package.sh does both) makes clipharbor_<version>_amd64.deb
-# with the two programs, the FFmpeg module in lib/clipharbor (where the programs look for it:
+# with the two programs, the FFmpeg and update modules in lib/clipharbor (where the programs look for them:
 # <program folder>/../lib/clipharbor/), the desktop entry, the icons, the AppStream metainfo, a
 # manual page per program made from its --help by help2man, and the dependencies dpkg-shlibdeps
 # finds in the programs and the module.

@@ -52,6 +52,7 @@ echo "$out"
 out=$(/usr/bin/clipharbor --version)
 [[ "$out" == "clipharbor $version" ]] || fail "clipharbor --version says '$out'"
 [[ -f /usr/lib/clipharbor/libclipharbor_ffmpeg.so ]] || fail "no FFmpeg module"
+[[ -f /usr/lib/clipharbor/libclipharbor_update.so ]] || fail "no update module"
 for page in clipharbor clipharbor-cli; do
   [[ -f /usr/share/man/man1/$page.1.gz ]] || fail "no manual page for $page"
 done

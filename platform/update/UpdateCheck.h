@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/update/CheckResult.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QObject>
@@ -10,17 +12,6 @@
 class QNetworkAccessManager;
 
 namespace update {
-
-// What one check found out. `checked` is false when the check itself failed (`error` says why);
-// otherwise `latestVersion` and `releaseNotes` come from the version file.
-struct CheckResult {
-    bool checked = false;
-    QString error;
-    QString currentVersion;
-    QString latestVersion;
-    QString releaseNotes;
-    bool newer = false;
-};
 
 // One download of the version file: a single GET on the calling thread's event loop, never
 // retried. Only https addresses are fetched (plain http only on loopback hosts, for tests); a

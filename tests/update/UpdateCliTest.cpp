@@ -77,6 +77,15 @@ TEST_F(UpdateCliTest, FailuresExitOneWithTheReason) {
     EXPECT_EQ(badCurrent.exitCode, 2);
     const auto stray = run(cliPath(), {QStringLiteral("check-update"), QStringLiteral("extra")});
     EXPECT_EQ(stray.exitCode, 2);
+
+    // The check runs in the update module; without it the check fails with the reason.
+    qputenv("CLIPHARBOR_UPDATE_MODULE", "/nonexistent/libclipharbor_update.so");
+    const auto noModule = run(cliPath(), {QStringLiteral("check-update")});
+    qunsetenv("CLIPHARBOR_UPDATE_MODULE");
+    EXPECT_EQ(noModule.exitCode, 1);
+    EXPECT_TRUE(noModule.err.contains("Could not check for updates: the update module cannot be "
+                                      "loaded: /nonexistent/libclipharbor_update.so"))
+        << noModule.err.constData();
 }
 
 // Both programs show the one project version; the window program answers --help and --version
