@@ -94,7 +94,7 @@ void AppDelegate::init() {
     currentChooseFilePath.clear();
     localPhotoItemArray.setBlocalMode(true);
     localPhotoItemArray.setImporter(&service::MediaService::importPaths);
-    mCameras.clear();
+    cameraPage_.clearCameras();
     editState = panes::PaneEditState{};
     oldCameraMakeStr = oldCameraModeStr = oldCameraDateStr = oldGpsDateStr = oldGpsTimeStr =
         oldGpsAitStr = oldGpsLatiStr = oldGpsLongtStr = QString();
@@ -296,12 +296,11 @@ QStringList mediaColumnIdentifiers(const AppDelegate &delegate) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     ui_.writeXmpProcesser->hide();
-    theImageData = QByteArray();
-    cameItemArray.clear();
+    cameraPage_.clearItems();
     localPhotoItemArray.clear();
     bindMediaTable();
     bindPhotoBrowser();
-    bindCameraBrowser();
+    cameraPage_.bind(*photoThumbnails);
 
     ui_.localphotoView->move(0, 0);
     for (QWidget *view : {ui_.leftphotoScrView, ui_.leftTipView, ui_.leftTipCameraImageView})
@@ -312,8 +311,6 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     ui_.mainWindow->setBackgroundColor(Qt::black);
     ui_.dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    bNeedViewExif = false;
-    bDownloadandimportToEdit = false;
 
     if (!bOldTitleBar) {
         ui_.closedButton->setImageNamed(QStringLiteral("Close_Nom.png"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CameraPageController.h"
 #include "app/CommandRegistry.h"
 #include "app/MainWindowUi.h"
 #include "app/MediaPaneController.h"
@@ -297,8 +298,7 @@ public:
     // The photo tools in camera mode: each selected camera file is downloaded into a private
     // temporary folder and `write` makes the result from that copy (its output path, or false
     // with the reason); the outcome is shown once the last download has been handled.
-    using DeviceWrite = std::function<bool(const QString &copy, const QString &cameraFileName,
-                                           QString *output, QString *error)>;
+    using DeviceWrite = CameraPageController::DeviceWrite;
     void processCameraSelection(int kind, DeviceWrite write);
     // `path`, or a free name beside it when an earlier item of the running camera command already
     // wrote there (same-named photos of two camera folders).
@@ -390,10 +390,11 @@ public:
     QDialog *mapPreviewWindow() const { return mapWindow; }
     MapView *mapPreviewView() const { return currentMapView; }
     // Cameras: the connected ones, the one open, its files and their model.
-    const QList<camera::CameraDevice *> &cameras() const { return mCameras; }
-    camera::CameraDevice *currentCamera() const { return currentDevice; }
-    const QList<IKImageItemPtr> &cameraItems() const { return cameItemArray; }
-    PhotoBrowserModel *cameraListModel() const { return cameraPhotoModel; }
+    const CameraPageController &cameraPage() const { return cameraPage_; }
+    const QList<camera::CameraDevice *> &cameras() const { return cameraPage_.cameras(); }
+    camera::CameraDevice *currentCamera() const { return cameraPage_.currentCamera(); }
+    const QList<IKImageItemPtr> &cameraItems() const { return cameraPage_.items(); }
+    PhotoBrowserModel *cameraListModel() const { return cameraPage_.model(); }
     // The window's controls by outlet name, as the window description built them.
     const MainWindowUi &ui() const { return ui_; }
     // The photo browser's model and its thumbnails, the update window's controller (made on
@@ -410,9 +411,6 @@ private:
     // ---- State set up at start ----
     GpsWindow *changeGPSWindow = nullptr;
     QDialog *mapWindow = nullptr;
-    camera::DeviceBrowser *deviceBrowser = nullptr;
-    camera::CameraDevice *currentDevice = nullptr;
-    PhotoBrowserModel *cameraPhotoModel = nullptr;
     MapView *currentMapView = nullptr;
     QVariantMap currentExifDictionary;
     QString currentChooseFilePath;
@@ -432,12 +430,6 @@ private:
     MediaTableModel *mediaController = nullptr;
     // One direction flag per column, flipped by each header click.
     bool sortFlags[7] = {};
-    QList<camera::CameraDevice *> mCameras;
-    QByteArray theImageData;
-    QList<IKImageItemPtr> cameItemArray;
-    bool bNeedViewExif = false;
-    bool bDownloadandimportToEdit = false;
-    bool bAddGPS = false;
     quint32 macOsVer = 0;
     // The title bar takes the older plain pictures only on a system of the 10.9 generation or
     // older, or one whose version cannot be read.
@@ -504,19 +496,10 @@ private:
                               const std::optional<QStringList> &fields);
     void bindPhotoBrowser();
     void registerCameraCommands();
-    void bindCameraBrowser();
-    // The downloads of one camera command: what is still to come and what arrived.
-    enum class DownloadPurpose { Keep, Edit, ViewProperties, Process };
-    void startDownloads(DownloadPurpose purpose, bool stopAtMovie, const QString &folder = {});
-    DeviceWrite deviceWrite_;
-    int deviceOutcomeKind_ = 0;
-    std::shared_ptr<class QTemporaryDir> deviceScratch_;
-    void finishDownloads();
-    DownloadPurpose downloadPurpose_ = DownloadPurpose::Keep;
-    int downloadsPending_ = 0;
-    int downloadsAsked_ = 0;
-    QStringList downloadOutputs_, downloadSources_;
-    QList<std::pair<QString, QString>> downloadFailures_; // camera path, reason
+    // The camera page shows a downloaded photo's properties through the photo page.
+    friend class CameraPageController;
+    void showDownloadedPhoto(const QString &path);
+    CameraPageController cameraPage_{*this};
     void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
     void showPhotoMap(const std::optional<QPointF> &position);
 

@@ -141,7 +141,7 @@ void AppDelegate::openGpsWindow(bool editing) {
     QString shown = currentChooseFilePath;
     if (!blocalMode()) {
         const QList<int> rows = selectedCameraRows();
-        shown = rows.first() < cameItemArray.size() ? cameItemArray.at(rows.first())->filePath()
+        shown = rows.first() < cameraItems().size() ? cameraItems().at(rows.first())->filePath()
                                                     : QString();
     }
     const auto source =
