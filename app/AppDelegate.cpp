@@ -298,7 +298,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     ui_.writeXmpProcesser->hide();
     cameraPage_.clearItems();
     localPhotoItemArray.clear();
-    bindMediaTable();
+    mediaTable_.bind(defaults_, hooks.videoThumbnails);
     bindPhotoBrowser();
     cameraPage_.bind(*photoThumbnails);
 

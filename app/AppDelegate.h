@@ -4,6 +4,7 @@
 #include "app/CommandRegistry.h"
 #include "app/MainWindowUi.h"
 #include "app/MediaPaneController.h"
+#include "app/MediaTableController.h"
 #include "app/PreferencesController.h"
 #include "app/RenameWorker.h"
 #include "core/IKImageItem.h"
@@ -372,7 +373,7 @@ public:
     bool bImportLocalFolder() const { return localPhotoItemArray.bImportLocalFolder(); }
     const QString &bImportLocalPath() const { return localPhotoItemArray.bImportLocalPath(); }
     bool blocalMode() const { return localPhotoItemArray.blocalMode(); }
-    MediaTableModel *mediaTableModel() const { return mediaController; }
+    MediaTableModel *mediaTableModel() const { return mediaTable_.model(); }
     // The media page's detail pane: its edit state, the item shown and its player.
     MediaPaneController &mediaPane() { return mediaPane_; }
     const MediaPaneController &mediaPane() const { return mediaPane_; }
@@ -426,10 +427,6 @@ private:
     bool bMapPreview = false;
     // The media list and its folder-import mirror and mode (kept by the list itself).
     MediaList localPhotoItemArray;
-    // The table's model, refilled from the media list.
-    MediaTableModel *mediaController = nullptr;
-    // One direction flag per column, flipped by each header click.
-    bool sortFlags[7] = {};
     quint32 macOsVer = 0;
     // The title bar takes the older plain pictures only on a system of the 10.9 generation or
     // older, or one whose version cannot be read.
@@ -457,6 +454,8 @@ private:
     QPointF &currentCoords = editState.currentCoords;
     QString &oldTitleStr = editState.oldTitleStr;
     QString &oldMovieTitle = editState.oldMovieTitle;
+    // The media table: its model, sort and selection.
+    MediaTableController mediaTable_{*this, localPhotoItemArray, mediaPane_};
 
     void subscribeToNotifications();
     void connectOutlets();
@@ -468,16 +467,8 @@ private:
     void registerBuiltInCommands();
     void popMenu(QMenu *menu, QAbstractButton *under, int down, int right);
 
-    void bindMediaTable();
-    static QString importSummary(const MediaList::ImportCounts &counts, qsizetype listed);
-    // With no row selected the pane shows its empty view and the item commands are off.
-    void showEmptyPane();
-    void updateSelectionActions();
-
     // The pane's unsaved edits (AppDelegateEdits.cpp).
     void rememberShownPane();
-    bool restoringSelection_ = false;
-    void mediaListChanged();
     void registerMediaCommands();
     void registerPhotoCommands();
     void registerPhotoWriteCommands();

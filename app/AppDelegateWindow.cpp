@@ -218,6 +218,6 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
                        view == ui_.mediaImageView ? panes::ArtworkView::Video
                                                   : panes::ArtworkView::Audio,
                        editState, localPhotoItemArray.localPhotoItemArray(), selectedRows());
-    mediaController->syncNow();
+    mediaTable_.model()->syncNow();
     mediaPane_.refreshEditedMark();
 }
