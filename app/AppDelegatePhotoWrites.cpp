@@ -129,6 +129,7 @@ void AppDelegate::openGpsWindow(bool editing) {
     }
     if (!changeGPSWindow) {
         changeGPSWindow = new GpsWindow(ui_.mainWindow.get());
+        changeGPSWindow->previewMapView->setWorkspace(workspace_);
         connect(changeGPSWindow->previewButton, &QPushButton::clicked, this,
                 [this] { runCommand(QStringLiteral("PreviewCurrentGPSInMap")); });
         connect(changeGPSWindow->saveButton, &QPushButton::clicked, this,
@@ -259,6 +260,7 @@ void AppDelegate::ShowMapAction() {
         auto *layout = new QVBoxLayout(mapWindow);
         currentMapView = new MapView(mapWindow);
         currentMapView->setObjectName(QStringLiteral("currentMapView"));
+        currentMapView->setWorkspace(workspace_);
         currentMapView->setMinimumSize(480, 320);
         layout->addWidget(currentMapView);
     }

@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "ui/DropTargets.h"
+#include "ui/MapView.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,9 @@
 void AppDelegate::loadWindowDescription() {
     buildMainWindow(ui_);
     buildPanels(ui_);
+    // The web map link of the panes' maps opens through the window's workspace.
+    for (MapView *map : {ui_.mediaMapView, ui_.currentlocalMapView})
+        map->setWorkspace(workspace_);
     connectOutlets();
     registerBuiltInCommands();
     registerMediaCommands();

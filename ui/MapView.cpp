@@ -144,7 +144,8 @@ QUrl MapView::webMapUrl() const {
 }
 
 void MapView::openInWebMap() {
-    Workspace::shared()->openUrl(webMapUrl());
+    if (workspace_)
+        workspace_->openUrl(webMapUrl());
 }
 
 void MapView::paintEvent(QPaintEvent *) {

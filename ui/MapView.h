@@ -6,6 +6,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
+class Workspace;
+
 // An offline map: the Natural Earth land outlines (bundled TopoJSON, the finest level that
 // suits the shown span) in a Mercator projection, centred on a position with a span of degrees,
 // with pins, zoom by wheel, buttons and keys, panning by drag, and a link that opens the centre
@@ -30,6 +34,8 @@ public:
 
     // The centre in a web map (OpenStreetMap), at a zoom that matches the span.
     QUrl webMapUrl() const;
+    // The workspace that opens the web map; without one the link opens nothing.
+    void setWorkspace(std::shared_ptr<Workspace> workspace) { workspace_ = std::move(workspace); }
     void openInWebMap();
 
     QSize sizeHint() const override { return {340, 220}; }
@@ -58,4 +64,5 @@ private:
     QPoint dragStart_;
     QPointF dragCenter_;
     bool dragging_ = false;
+    std::shared_ptr<Workspace> workspace_;
 };

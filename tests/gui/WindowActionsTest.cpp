@@ -4,6 +4,7 @@
 
 #include "library/Preferences.h"
 #include "platform/NotificationCenter.h"
+#include "ui/MapView.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
@@ -70,6 +71,17 @@ TEST_F(WindowActionsTest, SupportMailCarriesTheProductNameAsSubject) {
     EXPECT_EQ(query.queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded),
               QStringLiteral("ClipHarbor Feedback"));
     EXPECT_TRUE(mail.toEncoded().contains("BODY=ClipHarbor%20Feedback"));
+}
+
+TEST_F(WindowActionsTest, ThePanesMapsOpenTheWebMapThroughTheWindowsWorkspace) {
+    AppDelegate &d = start();
+    for (MapView *map : {d.ui().mediaMapView, d.ui().currentlocalMapView}) {
+        map->setRegion(48.8584, 2.2945, 0.1, 0.2);
+        const int before = workspace->openedUrls().size();
+        map->openInWebMap();
+        ASSERT_EQ(workspace->openedUrls().size(), before + 1) << map->objectName().toStdString();
+        EXPECT_EQ(workspace->openedUrls().last(), map->webMapUrl());
+    }
 }
 
 TEST_F(WindowActionsTest, SupportAddressComesFromTheSettingsAndValuesAreEscaped) {
