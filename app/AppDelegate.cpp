@@ -90,14 +90,11 @@ void AppDelegate::init() {
     subscribeToNotifications();
     theDelegate = this;
     basicInfoChange = cameraInfoChange = gpsInfoChange = false;
-    currentExifDictionary.clear();
-    currentChooseFilePath.clear();
+    photoPage_.reset();
     localPhotoItemArray.setBlocalMode(true);
     localPhotoItemArray.setImporter(&service::MediaService::importPaths);
     cameraPage_.clearCameras();
     editState = panes::PaneEditState{};
-    oldCameraMakeStr = oldCameraModeStr = oldCameraDateStr = oldGpsDateStr = oldGpsTimeStr =
-        oldGpsAitStr = oldGpsLatiStr = oldGpsLongtStr = QString();
     writeXmplocation.clear();
 }
 
@@ -299,8 +296,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     cameraPage_.clearItems();
     localPhotoItemArray.clear();
     mediaTable_.bind(defaults_, hooks.videoThumbnails);
-    bindPhotoBrowser();
-    cameraPage_.bind(*photoThumbnails);
+    photoPage_.bind();
+    cameraPage_.bind(*photoPage_.thumbnails());
 
     ui_.localphotoView->move(0, 0);
     for (QWidget *view : {ui_.leftphotoScrView, ui_.leftTipView, ui_.leftTipCameraImageView})

@@ -5,6 +5,7 @@
 #include "app/MainWindowUi.h"
 #include "app/MediaPaneController.h"
 #include "app/MediaTableController.h"
+#include "app/PhotoPageController.h"
 #include "app/PreferencesController.h"
 #include "app/RenameWorker.h"
 #include "core/IKImageItem.h"
@@ -380,16 +381,19 @@ public:
     // The Photos page: the photo list, the selected photo's path, name and fields as shown,
     // the remembered latitude of the GPS editor, whether the photo's map is shown, and the
     // folder of the last XMP import.
-    const QList<IKImageItemPtr> &photoItems() const { return localPhotoItems; }
-    const QString &chosenPhotoPath() const { return currentChooseFilePath; }
-    const QString &chosenPhotoName() const { return currentFileName; }
-    const photo::PhotoFields &photoFields() const { return shownPhotoFields; }
-    const QString &rememberedGpsLatitude() const { return oldGpsLatiStr; }
-    bool showsMapPreview() const { return bMapPreview; }
+    const PhotoPageController &photoPage() const { return photoPage_; }
+    const QList<IKImageItemPtr> &photoItems() const { return photoPage_.items(); }
+    const QString &chosenPhotoPath() const { return photoPage_.chosenPath(); }
+    const QString &chosenPhotoName() const { return photoPage_.chosenName(); }
+    const photo::PhotoFields &photoFields() const { return photoPage_.fields(); }
+    const QString &rememberedGpsLatitude() const {
+        return photoPage_.rememberedFields().gpsLatitude;
+    }
+    bool showsMapPreview() const { return photoPage_.showsMapPreview(); }
     const QString &xmpFolder() const { return writeXmplocation; }
     // The map window of "Show on Map" and its map (made on first use).
-    QDialog *mapPreviewWindow() const { return mapWindow; }
-    MapView *mapPreviewView() const { return currentMapView; }
+    QDialog *mapPreviewWindow() const { return photoPage_.mapWindow(); }
+    MapView *mapPreviewView() const { return photoPage_.mapWindowView(); }
     // Cameras: the connected ones, the one open, its files and their model.
     const CameraPageController &cameraPage() const { return cameraPage_; }
     const QList<camera::CameraDevice *> &cameras() const { return cameraPage_.cameras(); }
@@ -401,8 +405,8 @@ public:
     // The photo browser's model and its thumbnails, the update window's controller (made on
     // the first check), the media list's date window (made on first use), the rename window's
     // mode and the text watermark's colour.
-    PhotoBrowserModel *photoListModel() const { return localPhotoModel; }
-    photo::ThumbnailCache *thumbnails() const { return photoThumbnails; }
+    PhotoBrowserModel *photoListModel() const { return photoPage_.model(); }
+    photo::ThumbnailCache *thumbnails() const { return photoPage_.thumbnails(); }
     PRUpdateController *updateWindow() const { return updateController; }
     MediaDateWindow *mediaDatesWindow() const { return mediaDateWindow; }
     bool renamesWithCustomText() const { return useCustomName; }
@@ -410,21 +414,7 @@ public:
 
 private:
     // ---- State set up at start ----
-    GpsWindow *changeGPSWindow = nullptr;
-    QDialog *mapWindow = nullptr;
-    MapView *currentMapView = nullptr;
-    QVariantMap currentExifDictionary;
-    QString currentChooseFilePath;
-    QString currentFileName;
-    // Remembered values of the photo editors.
-    QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr, oldGpsDateStr, oldGpsTimeStr,
-        oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
     QString writeXmplocation;
-    // The photo list the local browser shows (photos and movies taken from the computer), and
-    // the selected photo's detail fields as shown: the remembered values of the photo editors.
-    QList<IKImageItemPtr> localPhotoItems;
-    photo::PhotoFields shownPhotoFields;
-    bool bMapPreview = false;
     // The media list and its folder-import mirror and mode (kept by the list itself).
     MediaList localPhotoItemArray;
     quint32 macOsVer = 0;
@@ -432,9 +422,6 @@ private:
     // older, or one whose version cannot be read.
     bool bOldTitleBar = false;
 
-    PhotoBrowserModel *localPhotoModel = nullptr;
-    photo::ThumbnailCache *photoThumbnails = nullptr;
-    QPropertyAnimation *editViewSlide = nullptr;
     PRUpdateController *updateController = nullptr; // made on the first check
     // 1 in custom-text mode, 0 in metadata mode.
     bool useCustomName = true;
@@ -456,6 +443,10 @@ private:
     QString &oldMovieTitle = editState.oldMovieTitle;
     // The media table: its model, sort and selection.
     MediaTableController mediaTable_{*this, localPhotoItemArray, mediaPane_};
+    // The Photos page's computer side: the photo list, the photo shown, the edit view.
+    PhotoPageController photoPage_{*this};
+    // The Photos page's camera side: the cameras, their files and the downloads.
+    CameraPageController cameraPage_{*this, photoPage_};
 
     void subscribeToNotifications();
     void connectOutlets();
@@ -474,25 +465,13 @@ private:
     void registerPhotoWriteCommands();
     // The property-list exports and imports of the Photos page (AppDelegatePhotoLists.cpp).
     void registerPhotoListCommands();
-    QStringList selectedPhotoPaths() const;
-    void showListExport(const photo::ListExport &result);
-    void exportPhotoList(photo::ListGroup group);
-    void importPhotoList(std::optional<photo::ListGroup> group);
-    void openGpsWindow(bool editing);
     // The media list's metadata list and artwork commands (AppDelegateMetadataExport.cpp).
     void registerMetadataExportCommands();
     QList<IKImageItemPtr> selectedItems() const;
     void exportArtworkOf(const QList<IKImageItemPtr> &items);
     void exportMetadataListOf(const QList<IKImageItemPtr> &items,
                               const std::optional<QStringList> &fields);
-    void bindPhotoBrowser();
     void registerCameraCommands();
-    // The camera page shows a downloaded photo's properties through the photo page.
-    friend class CameraPageController;
-    void showDownloadedPhoto(const QString &path);
-    CameraPageController cameraPage_{*this};
-    void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
-    void showPhotoMap(const std::optional<QPointF> &position);
 
     void registerXmpCommands();
     RenameWorker xmpWorker_;

@@ -4,7 +4,6 @@
 #include "app/AppDelegate.h"
 
 #include <QAction>
-#include <QFileInfo>
 
 void AppDelegate::registerCameraCommands() {
     const std::pair<const char *, void (AppDelegate::*)()> commands[] = {
@@ -78,13 +77,4 @@ QString AppDelegate::cameraOutputFor(const QString &path) const {
 
 void AppDelegate::DeletePhotoAction() {
     cameraPage_.deleteSelected();
-}
-
-void AppDelegate::showDownloadedPhoto(const QString &path) {
-    // The downloaded photo's properties, as a selection of it on the computer's side shows them.
-    currentFileName = QFileInfo(path).fileName();
-    auto shown = std::make_shared<IKImageItem>();
-    shown->setFilePath(path);
-    shown->setFileName(currentFileName);
-    showLocalPhoto(shown, true);
 }

@@ -39,16 +39,16 @@ void AppDelegate::AddDateOnPhotoAction() {
     }
     const photo::StampStyle style = styleInForce(*this);
     QStringList listed;
-    for (const IKImageItemPtr &item : std::as_const(localPhotoItems))
+    for (const IKImageItemPtr &item : std::as_const(photoItems()))
         listed << item->filePath();
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Process;
     outcome.storageFolder = storagelocation;
     outcome.total = int(rows.size());
     for (const int row : rows) {
-        if (row >= localPhotoItems.size())
+        if (row >= photoItems().size())
             continue;
-        const QString source = localPhotoItems.at(row)->filePath();
+        const QString source = photoItems().at(row)->filePath();
         batchStatus_->showText(tr("Stamping the date\u2026 %1").arg(QFileInfo(source).fileName()));
         QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const photo::StampResult result = photo::stampPhoto(source, storagelocation, style, listed);

@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/BatchStatus.h"
 #include "app/PhotoBrowserModel.h"
+#include "app/PhotoPageController.h"
 #include "library/Preferences.h"
 #include "platform/Log.h"
 #include "platform/NativePath.h"
@@ -39,8 +40,9 @@ void showDeviceName(QLabel *label, const QString &name) {
 
 } // namespace
 
-CameraPageController::CameraPageController(AppDelegate &window, QObject *parent)
-    : QObject(parent), window_(window), ui_(window.ui()) {}
+CameraPageController::CameraPageController(AppDelegate &window, PhotoPageController &photos,
+                                           QObject *parent)
+    : QObject(parent), window_(window), ui_(window.ui()), photos_(photos) {}
 
 CameraPageController::~CameraPageController() = default;
 
@@ -300,7 +302,7 @@ void CameraPageController::downloaded(camera::CameraItem *item, const QString &p
         if (purpose_ == Purpose::Edit)
             window_.addLocalPhotos({path});
         if (purpose_ == Purpose::ViewProperties && record)
-            window_.showDownloadedPhoto(path);
+            photos_.showDownloaded(path);
         window_.workspace().selectFile(path, window_.storageLocation());
     }
     if (pending_ == 0)

@@ -12,6 +12,7 @@
 #include <utility>
 
 class AppDelegate;
+class PhotoPageController;
 struct MainWindowUi;
 class PhotoBrowserModel;
 class QTemporaryDir;
@@ -36,7 +37,9 @@ public:
     using DeviceWrite = std::function<bool(const QString &copy, const QString &cameraFileName,
                                            QString *output, QString *error)>;
 
-    explicit CameraPageController(AppDelegate &window, QObject *parent = nullptr);
+    // `photos` shows a downloaded photo's properties.
+    CameraPageController(AppDelegate &window, PhotoPageController &photos,
+                         QObject *parent = nullptr);
     ~CameraPageController() override;
 
     // The camera browser's model over the camera's files, and the device browser's polling.
@@ -82,6 +85,7 @@ private:
 
     AppDelegate &window_;
     const MainWindowUi &ui_;
+    PhotoPageController &photos_;
     camera::DeviceBrowser *deviceBrowser_ = nullptr;
     camera::CameraDevice *currentDevice_ = nullptr;
     QList<camera::CameraDevice *> cameras_;
