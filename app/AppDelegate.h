@@ -37,7 +37,6 @@ struct Notification;
 class PRUpdateController;
 class MapView;
 class MediaDateWindow;
-class GpsWindow;
 class MediaTableModel;
 class PhotoBrowserModel;
 namespace photo {
@@ -48,7 +47,6 @@ class CameraDevice;
 class CameraItem;
 class DeviceBrowser;
 } // namespace camera
-class QPropertyAnimation;
 class QMediaPlayer;
 namespace media {
 class Exporter;
@@ -87,10 +85,14 @@ class QWidget;
 //   - CommandRegistry: the commands by id, run by the menu and button tables;
 //   - MediaPaneController: the detail pane's binding, edit state, player, map and unsaved edits;
 //   - PreferencesController: the preferences in force and the preferences window's logic;
-//   - BatchStatus: the status line, the running batches' progress and the failure list.
-// The controller itself keeps the media list, the Photos and camera pages' state, and the
-// actions that gather inputs and call the feature modules. The picture buttons reach it through
-// notifications, menu items and plain controls directly.
+//   - BatchStatus: the status line, the running batches' progress and the failure list;
+//   - MediaTableController: the media table's model, column widths, sort, selection and removal;
+//   - PhotoPageController: the Photos page's photo list, the photo shown, the edit view, and its
+//     copies, GPS window, map window and property lists;
+//   - CameraPageController: the cameras, the open camera's files and the downloads.
+// The controller itself keeps the media list and the actions that gather inputs and call the
+// feature modules (rename, watermarks, XMP, metadata lists). The picture buttons reach it
+// through notifications, menu items and plain controls directly.
 //
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
 // (launch() does all three and builds the window in between); tests construct it with their
@@ -271,8 +273,7 @@ public:
     void imageBrowserCellWasDoubleClickedAtIndex(int index);
     void StartEditViewAction();
     void HideEditViewAction();
-    // Stamps the selected photos with their dates into the storage location
-    // (AppDelegateDateStamp.cpp).
+    // Stamps the selected photos with their dates into the storage location.
     void AddDateOnPhotoAction();
     // Copies of the selected photos without metadata, and the GPS window
     // (AppDelegatePhotoWrites.cpp).

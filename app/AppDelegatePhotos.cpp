@@ -55,6 +55,10 @@ void AppDelegate::imageBrowserCellWasDoubleClickedAtIndex(int index) {
     photoPage_.showAt(index);
 }
 
+void AppDelegate::AddDateOnPhotoAction() {
+    photoPage_.stampDates();
+}
+
 void AppDelegate::StartEditViewAction() {
     photoPage_.startEditView();
 }

@@ -4,11 +4,8 @@
 #include "app/PhotoPageController.h"
 
 #include "app/AppDelegate.h"
-#include "app/GpsWindow.h"
 #include "app/MainWindowUi.h"
-
 #include "app/PhotoBrowserModel.h"
-#include "app/PhotoDateWindows.h"
 #include "core/MediaKinds.h"
 #include "library/Preferences.h"
 #include "photo/ShownPhoto.h"

@@ -69,6 +69,9 @@ public:
     void startEditView();
     void hideEditView();
 
+    // Stamps the selected photos with the date each was taken, in the preferences' font, colour,
+    // corner and date format, into the storage location (PhotoPageDateStamp.cpp).
+    void stampDates();
     // Copies of the selected photos without the metadata a strip command names.
     void strip(const QString &action);
     // The GPS window: opened to edit the photo's position or to add one, its map preview,

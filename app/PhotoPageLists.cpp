@@ -4,12 +4,10 @@
 #include "app/PhotoPageController.h"
 
 #include "app/AppDelegate.h"
-#include "app/MainWindowUi.h"
-
 #include "app/BatchStatus.h"
+#include "app/MainWindowUi.h"
 #include "photo/PhotoFields.h"
 #include "photo/PhotoPlist.h"
-
 #include "ui/PRCustomeWindow.h"
 
 #include <QFileDialog>

@@ -4,11 +4,10 @@
 #include "app/PhotoPageController.h"
 
 #include "app/AppDelegate.h"
-#include "app/MainWindowUi.h"
-#include "app/MediaPaneController.h"
-
 #include "app/BatchStatus.h"
 #include "app/GpsWindow.h"
+#include "app/MainWindowUi.h"
+#include "app/MediaPaneController.h"
 #include "library/Preferences.h"
 #include "photo/PhotoGps.h"
 #include "photo/PhotoStrip.h"
