@@ -7,6 +7,7 @@
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
 #include "app/VideoThumbnails.h"
+#include "core/MediaKinds.h"
 #include "platform/DefaultsStore.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
@@ -170,10 +171,10 @@ void MediaTableController::selectionChanged() {
     const IKImageItemPtr item = list_.at(rows.first());
     const QString extension = QFileInfo(item->filePath()).suffix();
     pane_.setShownItem(item);
-    if (AppDelegate::GetAudioType(extension) >= 0) {
+    if (MediaKinds::audioExtensionIndex(extension) >= 0) {
         window_.ShowAudioViewWithItem(*item);
         pane_.showSelectionState(rows, false);
-    } else if (AppDelegate::GetViedoType(extension) >= 0) {
+    } else if (MediaKinds::videoExtensionIndex(extension) >= 0) {
         window_.ShowVideoViewWithItem(*item);
         pane_.showSelectionState(rows, true);
     }
