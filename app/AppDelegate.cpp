@@ -90,14 +90,11 @@ void AppDelegate::init() {
     subscribeToNotifications();
     theDelegate = this;
     basicInfoChange = cameraInfoChange = gpsInfoChange = false;
-    currentExifDictionary.clear();
-    currentChooseFilePath.clear();
-    localPhotoItemArray.setBlocalMode(true);
+    photoPage_.reset();
+    localPhotoItemArray.setLocalMode(true);
     localPhotoItemArray.setImporter(&service::MediaService::importPaths);
-    mCameras.clear();
+    cameraPage_.clearCameras();
     editState = panes::PaneEditState{};
-    oldCameraMakeStr = oldCameraModeStr = oldCameraDateStr = oldGpsDateStr = oldGpsTimeStr =
-        oldGpsAitStr = oldGpsLatiStr = oldGpsLongtStr = QString();
     writeXmplocation.clear();
 }
 
@@ -296,12 +293,11 @@ QStringList mediaColumnIdentifiers(const AppDelegate &delegate) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     ui_.writeXmpProcesser->hide();
-    theImageData = QByteArray();
-    cameItemArray.clear();
+    cameraPage_.clearItems();
     localPhotoItemArray.clear();
-    bindMediaTable();
-    bindPhotoBrowser();
-    bindCameraBrowser();
+    mediaTable_.bind(defaults_, hooks.videoThumbnails);
+    photoPage_.bind();
+    cameraPage_.bind(*photoPage_.thumbnails());
 
     ui_.localphotoView->move(0, 0);
     for (QWidget *view : {ui_.leftphotoScrView, ui_.leftTipView, ui_.leftTipCameraImageView})
@@ -312,8 +308,6 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     ui_.mainWindow->setBackgroundColor(Qt::black);
     ui_.dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    bNeedViewExif = false;
-    bDownloadandimportToEdit = false;
 
     if (!bOldTitleBar) {
         ui_.closedButton->setImageNamed(QStringLiteral("Close_Nom.png"));

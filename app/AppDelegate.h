@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/CameraPageController.h"
 #include "app/CommandRegistry.h"
 #include "app/MainWindowUi.h"
 #include "app/MediaPaneController.h"
+#include "app/MediaTableController.h"
+#include "app/PhotoPageController.h"
 #include "app/PreferencesController.h"
 #include "app/RenameWorker.h"
 #include "core/IKImageItem.h"
@@ -34,7 +37,6 @@ struct Notification;
 class PRUpdateController;
 class MapView;
 class MediaDateWindow;
-class GpsWindow;
 class MediaTableModel;
 class PhotoBrowserModel;
 namespace photo {
@@ -45,7 +47,6 @@ class CameraDevice;
 class CameraItem;
 class DeviceBrowser;
 } // namespace camera
-class QPropertyAnimation;
 class QMediaPlayer;
 namespace media {
 class Exporter;
@@ -84,10 +85,14 @@ class QWidget;
 //   - CommandRegistry: the commands by id, run by the menu and button tables;
 //   - MediaPaneController: the detail pane's binding, edit state, player, map and unsaved edits;
 //   - PreferencesController: the preferences in force and the preferences window's logic;
-//   - BatchStatus: the status line, the running batches' progress and the failure list.
-// The controller itself keeps the media list, the Photos and camera pages' state, and the
-// actions that gather inputs and call the feature modules. The picture buttons reach it through
-// notifications, menu items and plain controls directly.
+//   - BatchStatus: the status line, the running batches' progress and the failure list;
+//   - MediaTableController: the media table's model, column widths, sort, selection and removal;
+//   - PhotoPageController: the Photos page's photo list, the photo shown, the edit view, and its
+//     copies, GPS window, map window and property lists;
+//   - CameraPageController: the cameras, the open camera's files and the downloads.
+// The controller itself keeps the media list and the actions that gather inputs and call the
+// feature modules (rename, watermarks, XMP, metadata lists). The picture buttons reach it
+// through notifications, menu items and plain controls directly.
 //
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
 // (launch() does all three and builds the window in between); tests construct it with their
@@ -268,8 +273,7 @@ public:
     void imageBrowserCellWasDoubleClickedAtIndex(int index);
     void StartEditViewAction();
     void HideEditViewAction();
-    // Stamps the selected photos with their dates into the storage location
-    // (AppDelegateDateStamp.cpp).
+    // Stamps the selected photos with their dates into the storage location.
     void AddDateOnPhotoAction();
     // Copies of the selected photos without metadata, and the GPS window
     // (AppDelegatePhotoWrites.cpp).
@@ -297,8 +301,7 @@ public:
     // The photo tools in camera mode: each selected camera file is downloaded into a private
     // temporary folder and `write` makes the result from that copy (its output path, or false
     // with the reason); the outcome is shown once the last download has been handled.
-    using DeviceWrite = std::function<bool(const QString &copy, const QString &cameraFileName,
-                                           QString *output, QString *error)>;
+    using DeviceWrite = CameraPageController::DeviceWrite;
     void processCameraSelection(int kind, DeviceWrite write);
     // `path`, or a free name beside it when an earlier item of the running camera command already
     // wrote there (same-named photos of two camera folders).
@@ -372,35 +375,39 @@ public:
     bool bImportLocalFolder() const { return localPhotoItemArray.folderImported(); }
     const QString &bImportLocalPath() const { return localPhotoItemArray.importParent(); }
     bool blocalMode() const { return localPhotoItemArray.localMode(); }
-    MediaTableModel *mediaTableModel() const { return mediaController; }
+    MediaTableModel *mediaTableModel() const { return mediaTable_.model(); }
     // The media page's detail pane: its edit state, the item shown and its player.
     MediaPaneController &mediaPane() { return mediaPane_; }
     const MediaPaneController &mediaPane() const { return mediaPane_; }
     // The Photos page: the photo list, the selected photo's path, name and fields as shown,
     // the remembered latitude of the GPS editor, whether the photo's map is shown, and the
     // folder of the last XMP import.
-    const QList<IKImageItemPtr> &photoItems() const { return localPhotoItems; }
-    const QString &chosenPhotoPath() const { return currentChooseFilePath; }
-    const QString &chosenPhotoName() const { return currentFileName; }
-    const photo::PhotoFields &photoFields() const { return shownPhotoFields; }
-    const QString &rememberedGpsLatitude() const { return oldGpsLatiStr; }
-    bool showsMapPreview() const { return bMapPreview; }
+    const PhotoPageController &photoPage() const { return photoPage_; }
+    const QList<IKImageItemPtr> &photoItems() const { return photoPage_.items(); }
+    const QString &chosenPhotoPath() const { return photoPage_.chosenPath(); }
+    const QString &chosenPhotoName() const { return photoPage_.chosenName(); }
+    const photo::PhotoFields &photoFields() const { return photoPage_.fields(); }
+    const QString &rememberedGpsLatitude() const {
+        return photoPage_.rememberedFields().gpsLatitude;
+    }
+    bool showsMapPreview() const { return photoPage_.showsMapPreview(); }
     const QString &xmpFolder() const { return writeXmplocation; }
     // The map window of "Show on Map" and its map (made on first use).
-    QDialog *mapPreviewWindow() const { return mapWindow; }
-    MapView *mapPreviewView() const { return currentMapView; }
+    QDialog *mapPreviewWindow() const { return photoPage_.mapWindow(); }
+    MapView *mapPreviewView() const { return photoPage_.mapWindowView(); }
     // Cameras: the connected ones, the one open, its files and their model.
-    const QList<camera::CameraDevice *> &cameras() const { return mCameras; }
-    camera::CameraDevice *currentCamera() const { return currentDevice; }
-    const QList<IKImageItemPtr> &cameraItems() const { return cameItemArray; }
-    PhotoBrowserModel *cameraListModel() const { return cameraPhotoModel; }
+    const CameraPageController &cameraPage() const { return cameraPage_; }
+    const QList<camera::CameraDevice *> &cameras() const { return cameraPage_.cameras(); }
+    camera::CameraDevice *currentCamera() const { return cameraPage_.currentCamera(); }
+    const QList<IKImageItemPtr> &cameraItems() const { return cameraPage_.items(); }
+    PhotoBrowserModel *cameraListModel() const { return cameraPage_.model(); }
     // The window's controls by outlet name, as the window description built them.
     const MainWindowUi &ui() const { return ui_; }
     // The photo browser's model and its thumbnails, the update window's controller (made on
     // the first check), the media list's date window (made on first use), the rename window's
     // mode and the text watermark's colour.
-    PhotoBrowserModel *photoListModel() const { return localPhotoModel; }
-    photo::ThumbnailCache *thumbnails() const { return photoThumbnails; }
+    PhotoBrowserModel *photoListModel() const { return photoPage_.model(); }
+    photo::ThumbnailCache *thumbnails() const { return photoPage_.thumbnails(); }
     PRUpdateController *updateWindow() const { return updateController; }
     MediaDateWindow *mediaDatesWindow() const { return mediaDateWindow; }
     bool renamesWithCustomText() const { return useCustomName; }
@@ -408,44 +415,14 @@ public:
 
 private:
     // ---- State set up at start ----
-    GpsWindow *changeGPSWindow = nullptr;
-    QDialog *mapWindow = nullptr;
-    camera::DeviceBrowser *deviceBrowser = nullptr;
-    camera::CameraDevice *currentDevice = nullptr;
-    PhotoBrowserModel *cameraPhotoModel = nullptr;
-    MapView *currentMapView = nullptr;
-    QVariantMap currentExifDictionary;
-    QString currentChooseFilePath;
-    QString currentFileName;
-    // Remembered values of the photo editors.
-    QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr, oldGpsDateStr, oldGpsTimeStr,
-        oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
     QString writeXmplocation;
-    // The photo list the local browser shows (photos and movies taken from the computer), and
-    // the selected photo's detail fields as shown: the remembered values of the photo editors.
-    QList<IKImageItemPtr> localPhotoItems;
-    photo::PhotoFields shownPhotoFields;
-    bool bMapPreview = false;
     // The media list and its folder-import mirror and mode (kept by the list itself).
     MediaList localPhotoItemArray;
-    // The table's model, refilled from the media list.
-    MediaTableModel *mediaController = nullptr;
-    // One direction flag per column, flipped by each header click.
-    bool sortFlags[7] = {};
-    QList<camera::CameraDevice *> mCameras;
-    QByteArray theImageData;
-    QList<IKImageItemPtr> cameItemArray;
-    bool bNeedViewExif = false;
-    bool bDownloadandimportToEdit = false;
-    bool bAddGPS = false;
     quint32 macOsVer = 0;
     // The title bar takes the older plain pictures only on a system of the 10.9 generation or
     // older, or one whose version cannot be read.
     bool bOldTitleBar = false;
 
-    PhotoBrowserModel *localPhotoModel = nullptr;
-    photo::ThumbnailCache *photoThumbnails = nullptr;
-    QPropertyAnimation *editViewSlide = nullptr;
     PRUpdateController *updateController = nullptr; // made on the first check
     // 1 in custom-text mode, 0 in metadata mode.
     bool useCustomName = true;
@@ -465,6 +442,12 @@ private:
     QPointF &currentCoords = editState.currentCoords;
     QString &oldTitleStr = editState.oldTitleStr;
     QString &oldMovieTitle = editState.oldMovieTitle;
+    // The media table: its model, sort and selection.
+    MediaTableController mediaTable_{*this, localPhotoItemArray, mediaPane_};
+    // The Photos page's computer side: the photo list, the photo shown, the edit view.
+    PhotoPageController photoPage_{*this};
+    // The Photos page's camera side: the cameras, their files and the downloads.
+    CameraPageController cameraPage_{*this, photoPage_};
 
     void subscribeToNotifications();
     void connectOutlets();
@@ -476,49 +459,20 @@ private:
     void registerBuiltInCommands();
     void popMenu(QMenu *menu, QAbstractButton *under, int down, int right);
 
-    void bindMediaTable();
-    static QString importSummary(const MediaList::ImportCounts &counts, qsizetype listed);
-    // With no row selected the pane shows its empty view and the item commands are off.
-    void showEmptyPane();
-    void updateSelectionActions();
-
     // The pane's unsaved edits (AppDelegateEdits.cpp).
     void rememberShownPane();
-    bool restoringSelection_ = false;
-    void mediaListChanged();
     void registerMediaCommands();
     void registerPhotoCommands();
     void registerPhotoWriteCommands();
     // The property-list exports and imports of the Photos page (AppDelegatePhotoLists.cpp).
     void registerPhotoListCommands();
-    QStringList selectedPhotoPaths() const;
-    void showListExport(const photo::ListExport &result);
-    void exportPhotoList(photo::ListGroup group);
-    void importPhotoList(std::optional<photo::ListGroup> group);
-    void openGpsWindow(bool editing);
     // The media list's metadata list and artwork commands (AppDelegateMetadataExport.cpp).
     void registerMetadataExportCommands();
     QList<IKImageItemPtr> selectedItems() const;
     void exportArtworkOf(const QList<IKImageItemPtr> &items);
     void exportMetadataListOf(const QList<IKImageItemPtr> &items,
                               const std::optional<QStringList> &fields);
-    void bindPhotoBrowser();
     void registerCameraCommands();
-    void bindCameraBrowser();
-    // The downloads of one camera command: what is still to come and what arrived.
-    enum class DownloadPurpose { Keep, Edit, ViewProperties, Process };
-    void startDownloads(DownloadPurpose purpose, bool stopAtMovie, const QString &folder = {});
-    DeviceWrite deviceWrite_;
-    int deviceOutcomeKind_ = 0;
-    std::shared_ptr<class QTemporaryDir> deviceScratch_;
-    void finishDownloads();
-    DownloadPurpose downloadPurpose_ = DownloadPurpose::Keep;
-    int downloadsPending_ = 0;
-    int downloadsAsked_ = 0;
-    QStringList downloadOutputs_, downloadSources_;
-    QList<std::pair<QString, QString>> downloadFailures_; // camera path, reason
-    void showLocalPhoto(const IKImageItemPtr &item, bool fillFields);
-    void showPhotoMap(const std::optional<QPointF> &position);
 
     void registerXmpCommands();
     RenameWorker xmpWorker_;

@@ -1,100 +1,19 @@
-// The local photo browser: photos into the photo list (open panel, drop, folder imports of the
-// media page), the browser's selection filling the property outline, the detail fields and the
-// map, and the slide-in edit view.
+// The Photos page's local browser by its actions' names: photos into the photo list, the
+// browser's selection and double-click, and the slide-in edit view; the photo page controller
+// holds the list and the photo shown.
 #include "app/AppDelegate.h"
 
-#include "app/PhotoBrowserModel.h"
 #include "app/PhotoDateWindows.h"
-#include "core/MediaKinds.h"
-#include "library/Preferences.h"
-#include "photo/ShownPhoto.h"
-#include "photo/ThumbnailCache.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/NativePath.h"
-#include "platform/image/ImageSource.h"
-#include "platform/media/Asset.h"
-#include "ui/DropTargets.h"
-#include "ui/MapView.h"
-#include "ui/PRCustomeWindow.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPropertyAnimation>
-#include <QStandardItemModel>
-#include <QTreeView>
-
-namespace {
-constexpr double kLatitudeSpan = 0.1255;
-constexpr double kLongitudeSpan = 0.234;
-// Where the edit view's left edge comes to rest over the photo page.
-constexpr int kEditViewRestX = 500;
-
-void appendNodes(QStandardItem *parent, const QList<photo::PropertyNode> &nodes) {
-    for (const photo::PropertyNode &node : nodes) {
-        auto *key = new QStandardItem(node.key);
-        key->setToolTip(node.rawKey);
-        auto *value = new QStandardItem(node.group ? QString() : photo::valueText(node.val));
-        value->setToolTip(value->text());
-        for (QStandardItem *cell : {key, value})
-            cell->setEditable(false);
-        appendNodes(key, node.children);
-        parent->appendRow({key, value});
-    }
-}
-
-} // namespace
-
-void AppDelegate::bindPhotoBrowser() {
-    photoThumbnails = new photo::ThumbnailCache(QSize(170, 170), this);
-    localPhotoModel = new PhotoBrowserModel(localPhotoItems, *photoThumbnails, this);
-    ui_.localImageBrowserView->setModel(localPhotoModel);
-    connect(ui_.localImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged,
-            this, [this] { imageBrowserSelectionDidChange(); });
-    connect(
-        ui_.localImageBrowserView, &QAbstractItemView::doubleClicked, this,
-        [this](const QModelIndex &index) { imageBrowserCellWasDoubleClickedAtIndex(index.row()); });
-    // Pictures found by a folder import of the media page join the photo list.
-    connect(&localPhotoItemArray, &MediaList::photoFound, this,
-            [this](const QString &path) { addLocalPhotos({path}); });
-    // The browser's pictures fit in a square tile, captioned with the file's name.
-    ui_.localImageBrowserView->setIconSize(QSize(96, 96));
-    ui_.localTreeController->setHorizontalHeaderLabels({tr("Key"), tr("Value")});
-    ui_.localOutlineView->header()->resizeSection(0, 210);
-    ui_.currentlocalMapView->hide();
-}
+#include <QAction>
 
 void AppDelegate::registerPhotoCommands() {
     registerCommand(QStringLiteral("OpenComputerFoldertoImportAction"),
                     [this](QAction *) { OpenComputerFoldertoImportAction(); });
-    registerCommand(QStringLiteral("importPhotosFromDrop"), [this](QAction *) {
-        QStringList paths;
-        for (const QUrl &url : ui_.localImageBrowserView->geturlArray())
-            if (url.isLocalFile())
-                paths << NativePath::fromUrl(url);
-        addLocalPhotos(paths);
-        if (!localPhotoItems.isEmpty())
-            ui_.localImageBrowserView->setCurrentIndex(localPhotoModel->index(0));
-    });
-    // A folder's pictures, to any depth, in name order.
-    registerCommand(QStringLiteral("importPhotoFolder"), [this](QAction *) {
-        const QString folder = hooks.chooseImportFolder(ui_.mainWindow.get());
-        if (folder.isEmpty())
-            return;
-        QStringList paths;
-        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (MediaKinds::isPicturePath(path))
-                paths << path;
-        }
-        paths.sort();
-        addLocalPhotos(paths);
-    });
+    registerCommand(QStringLiteral("importPhotosFromDrop"),
+                    [this](QAction *) { photoPage_.importDrop(); });
+    registerCommand(QStringLiteral("importPhotoFolder"),
+                    [this](QAction *) { photoPage_.importFolder(); });
     registerCommand(QStringLiteral("ClearLeftPhotos"), [this](QAction *) { ClearLeftPhotos(); });
     registerCommand(QStringLiteral("AddDateOnPhotoAction"),
                     [this](QAction *) { AddDateOnPhotoAction(); });
@@ -109,167 +28,41 @@ void AppDelegate::registerPhotoCommands() {
 }
 
 void AppDelegate::OpenComputerFoldertoImportAction() {
-    const QStringList paths = hooks.choosePaths(ui_.mainWindow.get());
-    if (paths.isEmpty())
-        return;
-    addLocalPhotos(paths);
-    localPhotoItemArray.setBlocalMode(true);
-    Preferences::createStorageFolder(storagelocation);
+    photoPage_.openFromComputer();
 }
 
 void AppDelegate::addLocalPhotos(const QStringList &paths) {
-    for (const QString &path : paths) {
-        auto record = std::make_shared<IKImageItem>();
-        const QString extension = QFileInfo(path).suffix();
-        // Anything that is no video is listed as a picture; a file that shows none gets a tile.
-        record->setFileType(MediaKinds::pictureExtensionIndex(extension) < 0 &&
-                                    MediaKinds::videoExtensionIndex(extension) >= 0
-                                ? QStringLiteral("Movie")
-                                : QStringLiteral("Image"));
-        record->setFileName(QFileInfo(path).fileName());
-        record->setFilePath(path);
-        localPhotoModel->append(std::move(record));
-    }
-    if (!paths.isEmpty())
-        localPhotoItemArray.setBlocalMode(true);
+    photoPage_.addPhotos(paths);
 }
 
 QList<int> AppDelegate::selectedPhotoRows() const {
-    QList<int> rows;
-    for (const QModelIndex &index : ui_.localImageBrowserView->selectionModel()->selectedIndexes())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return photoPage_.selectedRows();
 }
 
 void AppDelegate::ClearLeftPhotos() {
-    localPhotoItems.clear();
-    localPhotoModel->reload();
-    for (QLineEdit *field : std::as_const(ui_.photoFieldOutlets))
-        field->clear();
-    shownPhotoFields = {};
-    ui_.localTreeController->removeRows(0, ui_.localTreeController->rowCount());
-    ui_.localPhotoImageView->clear();
-    showPhotoMap(std::nullopt);
+    photoPage_.clear();
 }
 
 void AppDelegate::ClearSelectedLeftPhotos() {
-    if (!blocalMode())
-        return;
-    const QList<int> rows = selectedPhotoRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        localPhotoItems.removeAt(*it);
-    localPhotoModel->reload();
+    photoPage_.clearSelected();
 }
 
 void AppDelegate::imageBrowserSelectionDidChange() {
-    const QList<int> rows = selectedPhotoRows();
-    if (rows.isEmpty() || rows.first() >= localPhotoItems.size())
-        return;
-    const IKImageItemPtr item = localPhotoItems.at(rows.first());
-    if (item->fileType() == u"Movie") {
-        // A movie shows nothing here; its metadata items go to the log.
-        QString error;
-        if (const auto asset = media::Asset::open(item->filePath(), &error))
-            for (const media::MetadataItem &m : asset->metadata())
-                Log::line(QStringLiteral("%1 %2").arg(m.identifier(), m.stringValue()));
-        return;
-    }
-    showLocalPhoto(item, true);
+    photoPage_.selectionChanged();
 }
 
 void AppDelegate::imageBrowserCellWasDoubleClickedAtIndex(int index) {
-    if (index < 0 || index >= localPhotoItems.size())
-        return;
-    showLocalPhoto(localPhotoItems.at(index), false);
+    photoPage_.showAt(index);
 }
 
-void AppDelegate::showLocalPhoto(const IKImageItemPtr &item, bool fillFields) {
-    const photo::ShownPhoto shown = photo::showPhoto(item->filePath());
-    currentChooseFilePath = item->filePath();
-    ui_.localTreeController->removeRows(0, ui_.localTreeController->rowCount());
-    appendNodes(ui_.localTreeController->invisibleRootItem(), shown.tree);
-    ui_.localOutlineView->expandToDepth(0);
-    // The picture: the browser's thumbnail at once on selection, the decoded file on a
-    // double-click.
-    QImage picture;
-    if (shown.readable && !fillFields) {
-        if (const auto source = image::ImageSource::fromFile(item->filePath()))
-            picture = source->picture(ui_.localPhotoImageView->size());
-    } else if (shown.readable) {
-        picture = photoThumbnails->thumbnail(item->filePath()).value_or(QImage());
-    }
-    if (picture.isNull())
-        ui_.localPhotoImageView->clear();
-    else
-        ui_.localPhotoImageView->setPixmap(QPixmap::fromImage(picture.scaled(
-            ui_.localPhotoImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    // The pin goes where the photo was taken, south and west signed on both paths.
-    showPhotoMap(shown.fields.position);
-    currentExifDictionary = shown.properties;
-    currentFileName = item->fileName();
-    if (!fillFields)
-        return;
-    for (const photo::PhotoFieldRow &row : photo::photoFieldRows())
-        if (QLineEdit *field = ui_.photoFieldOutlets.value(QString::fromLatin1(row.outlet)))
-            field->setText(shown.fields.*row.member);
-    ui_.photoFieldOutlets.value(QStringLiteral("photoDPIlab"))->setText(shown.fields.cameraModel);
-    ui_.photoFieldOutlets.value(QStringLiteral("photoModDatelab"))
-        ->setText(shown.fields.cameraDate);
-    shownPhotoFields = shown.fields;
-    oldCameraMakeStr = shown.fields.cameraMake;
-    oldCameraModeStr = shown.fields.cameraModel;
-    oldCameraDateStr = shown.fields.cameraDate;
-    oldGpsDateStr = shown.fields.gpsDate;
-    oldGpsTimeStr = shown.fields.gpsTime;
-    oldGpsAitStr = shown.fields.gpsAltitude;
-    oldGpsLatiStr = shown.fields.gpsLatitude;
-    oldGpsLongtStr = shown.fields.gpsLongitude;
-}
-
-void AppDelegate::showPhotoMap(const std::optional<QPointF> &position) {
-    bMapPreview = position.has_value();
-    if (!position) {
-        ui_.currentlocalMapView->hide();
-        ui_.currentlocalMapView->removeAllPins();
-        return;
-    }
-    currentCoords = *position;
-    ui_.currentlocalMapView->show();
-    ui_.currentlocalMapView->setRegion(position->x(), position->y(), kLatitudeSpan, kLongitudeSpan,
-                                       true);
-    ui_.currentlocalMapView->setZoomEnabled(true);
-    ui_.currentlocalMapView->removeAllPins();
-    ui_.currentlocalMapView->addPin(position->x(), position->y());
+void AppDelegate::AddDateOnPhotoAction() {
+    photoPage_.stampDates();
 }
 
 void AppDelegate::StartEditViewAction() {
-    basicInfoChange = false;
-    gpsInfoChange = false;
-    QWidget *stage = ui_.editView->parentWidget();
-    // The edit view enters from the page's right edge and rests over its right part.
-    const int width = std::max(stage->width() - kEditViewRestX, 320);
-    ui_.editView->setGeometry(stage->width(), 0, width, stage->height());
-    ui_.editView->show();
-    ui_.editView->raise();
-    // The photo being edited, large.
-    if (auto *picture = ui_.editView->findChild<QLabel *>(QStringLiteral("editPhotoView"))) {
-        picture->clear();
-        if (const auto source = image::ImageSource::fromFile(currentChooseFilePath))
-            picture->setPixmap(
-                QPixmap::fromImage(source->picture(QSize(width - 60, stage->height() - 140))));
-    }
-    if (!editViewSlide)
-        editViewSlide = new QPropertyAnimation(ui_.editView, "pos", this);
-    editViewSlide->stop();
-    editViewSlide->setDuration(200);
-    editViewSlide->setStartValue(QPoint(stage->width(), 0));
-    editViewSlide->setEndValue(QPoint(std::min(kEditViewRestX, stage->width() - width), 0));
-    editViewSlide->start();
+    photoPage_.startEditView();
 }
 
 void AppDelegate::HideEditViewAction() {
-    if (editViewSlide)
-        editViewSlide->stop();
-    ui_.editView->hide();
+    photoPage_.hideEditView();
 }

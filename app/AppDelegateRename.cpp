@@ -282,7 +282,7 @@ void AppDelegate::RenamePhotoFinishedHanderToMainThread(const tools::RenameRepor
     ui_.keepFileNameBtn->setChecked(true);
     ui_.filenameFormatstrlab->setText(kExistingFileName);
     ui_.taskProgressor->hide();
-    mediaController->syncNow();
+    mediaTable_.model()->syncNow();
 
     const int total = report.renamed + report.failed;
     if (total == 0) {

@@ -222,6 +222,6 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note) {
                        view == ui_.mediaImageView ? panes::ArtworkView::Video
                                                   : panes::ArtworkView::Audio,
                        editState, localPhotoItemArray.items(), selectedRows());
-    mediaController->syncNow();
+    mediaTable_.model()->syncNow();
     mediaPane_.refreshEditedMark();
 }

@@ -163,6 +163,6 @@ void importDroppedUrls(const QList<QUrl> &droppedUrls, MediaList &list) {
         record->setFileName(QFileInfo(path).fileName());
         record->setFilePath(path);
         list.append(std::move(record));
-        list.setBlocalMode(true);
+        list.setLocalMode(true);
     }
 }

@@ -37,7 +37,7 @@ public:
     const QString &importParent() const { return importLocalPath_; }
     // Set by the panel import and the table drop.
     bool localMode() const { return localMode_; }
-    void setBlocalMode(bool value) { localMode_ = value; }
+    void setLocalMode(bool value) { localMode_ = value; }
 
     // Starts an import of `paths` (files and folders) on a new worker; several may run at once,
     // and their records interleave. Nothing happens for an empty list.

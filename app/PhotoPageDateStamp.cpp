@@ -1,6 +1,8 @@
-// The date stamp of the photo browser: every selected photo stamped with the date it was taken,
+// The date stamp of the Photos page: every selected photo stamped with the date it was taken,
 // in the font, size, colour, position and date format of the preferences, copied into the
 // storage location.
+#include "app/PhotoPageController.h"
+
 #include "app/AppDelegate.h"
 
 #include "app/BatchStatus.h"
@@ -30,28 +32,31 @@ photo::StampStyle styleInForce(const AppDelegate &app) {
 
 } // namespace
 
-void AppDelegate::AddDateOnPhotoAction() {
-    const QList<int> rows = selectedPhotoRows();
+void PhotoPageController::stampDates() {
+    const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
         const processing::NoSelectionAlert alert = processing::noSelectionAlert();
-        hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
+        window_.hooks.runAlert(alert.messageText, alert.defaultButton, QString(),
+                               alert.informativeText);
         return;
     }
-    const photo::StampStyle style = styleInForce(*this);
+    const photo::StampStyle style = styleInForce(window_);
     QStringList listed;
-    for (const IKImageItemPtr &item : std::as_const(localPhotoItems))
+    for (const IKImageItemPtr &item : std::as_const(items_))
         listed << item->filePath();
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Process;
-    outcome.storageFolder = storagelocation;
+    outcome.storageFolder = window_.storageLocation();
     outcome.total = int(rows.size());
     for (const int row : rows) {
-        if (row >= localPhotoItems.size())
+        if (row >= items_.size())
             continue;
-        const QString source = localPhotoItems.at(row)->filePath();
-        batchStatus_->showText(tr("Stamping the date\u2026 %1").arg(QFileInfo(source).fileName()));
+        const QString source = items_.at(row)->filePath();
+        window_.batchStatus()->showText(
+            tr("Stamping the date\u2026 %1").arg(QFileInfo(source).fileName()));
         QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const photo::StampResult result = photo::stampPhoto(source, storagelocation, style, listed);
+        const photo::StampResult result =
+            photo::stampPhoto(source, window_.storageLocation(), style, listed);
         if (result.ok) {
             outcome.outputs << result.output;
             outcome.outputSources << source;
@@ -62,8 +67,8 @@ void AppDelegate::AddDateOnPhotoAction() {
             outcome.failures.append({source, result.error});
         }
     }
-    batchStatus_->showOutcome(outcome);
+    window_.batchStatus()->showOutcome(outcome);
     // The storage location is shown with the first stamped copy selected.
     if (!outcome.outputs.isEmpty())
-        workspace_->selectFile(outcome.outputs.first(), storagelocation);
+        window_.workspace().selectFile(outcome.outputs.first(), window_.storageLocation());
 }

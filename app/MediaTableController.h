@@ -1,0 +1,60 @@
+#pragma once
+
+#include "library/MediaList.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class AppDelegate;
+class DefaultsStore;
+class MediaPaneController;
+class MediaTableModel;
+struct MainWindowUi;
+
+// The media page's table: its model over the media list, the column widths the user gave it,
+// the header sort (one direction flag per column, flipped by each click), the selection showing
+// the detail pane (or its empty view, with the item commands off), removal from the list, and
+// the import progress and summary in the status line.
+class MediaTableController : public QObject {
+    Q_OBJECT
+public:
+    MediaTableController(AppDelegate &window, MediaList &list, MediaPaneController &pane,
+                         QObject *parent = nullptr);
+
+    // Makes the table's model and binds the header, the selection and the list's signals.
+    void bind(DefaultsStore &defaults, bool videoThumbnails);
+    MediaTableModel *model() const { return model_; }
+    // The selected rows, in ascending order.
+    QList<int> selectedRows() const;
+
+    // Imports files and folders as a drop on the table would (after the unsaved-edits question).
+    void importPaths(const QStringList &paths);
+    // Sorts the list itself by a column and selects the first row.
+    void sortByColumn(int column);
+    // The selection moved: the pane shows its first row (or asks about unsaved edits first and
+    // goes back to the edited row on Cancel).
+    void selectionChanged();
+    // Removes the selected rows from the list; the row that took the first one's place is
+    // selected.
+    void removeSelected();
+    // The list changed: the empty-list tip, and the running import's progress.
+    void listChanged();
+
+    // "11 media files imported, 2 photos to the Photos page, 3 skipped (not media); ...".
+    static QString importSummary(const MediaList::ImportCounts &counts, qsizetype listed);
+
+private:
+    // With no row selected the pane shows its empty view and the item commands are off.
+    void showEmptyPane();
+    void updateSelectionActions();
+
+    AppDelegate &window_;
+    const MainWindowUi &ui_;
+    MediaList &list_;
+    MediaPaneController &pane_;
+    MediaTableModel *model_ = nullptr;
+    bool sortFlags_[7] = {};
+    bool restoringSelection_ = false;
+};
