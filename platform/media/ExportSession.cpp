@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -42,10 +43,15 @@ QThreadPool &passthroughPool() {
     return pool;
 }
 
+// At most this many encodes run at once: each runs libx264's own thread pool (one and a half
+// threads a core), so eight already fill the cores of a large machine, and every further one
+// would only hold its frames in memory (about 360 MB for a 720p encode).
+constexpr int kMostEncodesAtOnce = 8;
+
 QThreadPool &reencodingPool() {
     static QThreadPool pool;
     static const bool configured = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kMostEncodesAtOnce));
         pool.setExpiryTimeout(30000);
         return true;
     }();
