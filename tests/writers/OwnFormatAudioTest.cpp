@@ -106,6 +106,16 @@ protected:
         savePaneEdits({itemFor(path)}, {0}, pane, context);
     }
 
+    // Saves `picture`, dropped from the file `png`, as the artwork of the file at `path`.
+    void saveArtwork(const QString &path, const QImage &picture, const QString &png) {
+        auto item = itemFor(path);
+        item->setFileImage(picture);
+        item->setFileImagePath(png);
+        pane = panes::PaneEditState();
+        pane.showAudioItem(*item);
+        savePaneEdits({item}, {0}, pane, context);
+    }
+
     QTemporaryDir sources, storage;
     std::shared_ptr<writertest::RecordingExporter> exporter;
     WriterContext context;
@@ -436,12 +446,7 @@ TEST_F(OwnFormatAudio, ArtworkGoesIntoTheId3ChunkOfWavAndAiff) {
         const QString path = source(QString::fromLatin1(name));
         ASSERT_TRUE(makeFixture(QString::fromLatin1(kind), path));
         QMap<QString, QString> expected = dump(path);
-        auto item = itemFor(path);
-        item->setFileImage(picture);
-        item->setFileImagePath(png);
-        pane = panes::PaneEditState();
-        pane.showAudioItem(*item);
-        savePaneEdits({item}, {0}, pane, context);
+        saveArtwork(path, picture, png);
         ASSERT_EQ(context.report->failureCount(), 0)
             << context.report->lines().last().reason.toStdString();
         expected.insert(u"id3/APIC:"_qs, u"image/png 3 "_qs + QString::fromLatin1(pngHash));
@@ -463,12 +468,7 @@ TEST_F(OwnFormatAudio, FlacCoverStatesTheSizeAndDepthOfItsPicture) {
     ASSERT_TRUE(picture.save(png));
     const QString path = source(u"a.flac"_qs);
     ASSERT_TRUE(makeFixture(u"flac"_qs, path));
-    auto item = itemFor(path);
-    item->setFileImage(picture);
-    item->setFileImagePath(png);
-    pane = panes::PaneEditState();
-    pane.showAudioItem(*item);
-    savePaneEdits({item}, {0}, pane, context);
+    saveArtwork(path, picture, png);
     ASSERT_EQ(context.report->failureCount(), 0)
         << context.report->lines().last().reason.toStdString();
     const auto listed = testsupport::run(
