@@ -7,6 +7,7 @@
 #include "app/MediaTableController.h"
 #include "app/PhotoPageController.h"
 #include "app/PreferencesController.h"
+#include "app/RenameController.h"
 #include "app/RenameWorker.h"
 #include "core/IKImageItem.h"
 #include "library/MediaList.h"
@@ -89,9 +90,10 @@ class QWidget;
 //   - MediaTableController: the media table's model, column widths, sort, selection and removal;
 //   - PhotoPageController: the Photos page's photo list, the photo shown, the edit view, and its
 //     copies, GPS window, map window and property lists;
-//   - CameraPageController: the cameras, the open camera's files and the downloads.
+//   - CameraPageController: the cameras, the open camera's files and the downloads;
+//   - RenameController: the rename window's mode, the rename run and its records.
 // The controller itself keeps the media list and the actions that gather inputs and call the
-// feature modules (rename, watermarks, XMP, metadata lists). The picture buttons reach it
+// feature modules (watermarks, XMP, metadata lists). The picture buttons reach it
 // through notifications, menu items and plain controls directly.
 //
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
@@ -342,7 +344,7 @@ public:
     void RenamePhotoFinishedHanderToMainThread(const tools::RenameReport &report);
     // The rename window's settings as they stand.
     tools::RenameOptions renameOptions() const;
-    bool isRenaming() const { return renameWorker_.isRunning(); }
+    bool isRenaming() const { return renamer_.isRunning(); }
 
     // The XMP sidecar import (AppDelegateXmp.cpp): the sheet, the folder chooser, the run on
     // its worker and its end on the main thread.
@@ -410,7 +412,7 @@ public:
     photo::ThumbnailCache *thumbnails() const { return photoPage_.thumbnails(); }
     PRUpdateController *updateWindow() const { return updateController; }
     MediaDateWindow *mediaDatesWindow() const { return mediaDateWindow; }
-    bool renamesWithCustomText() const { return useCustomName; }
+    bool renamesWithCustomText() const { return renamer_.usesCustomText(); }
     QColor textWatermarkColour() const { return addWaterMarkColor; }
 
 private:
@@ -424,8 +426,6 @@ private:
     bool bOldTitleBar = false;
 
     PRUpdateController *updateController = nullptr; // made on the first check
-    // 1 in custom-text mode, 0 in metadata mode.
-    bool useCustomName = true;
     // The media list's several-files date window (AppDelegateDates.cpp).
     MediaDateWindow *mediaDateWindow = nullptr;
     QColor addWaterMarkColor = Qt::white; // the colour well's colour
@@ -448,6 +448,8 @@ private:
     PhotoPageController photoPage_{*this};
     // The Photos page's camera side: the cameras, their files and the downloads.
     CameraPageController cameraPage_{*this, photoPage_};
+    // The rename window's mode and the rename run.
+    RenameController renamer_{*this};
 
     void subscribeToNotifications();
     void connectOutlets();
@@ -480,11 +482,6 @@ private:
     void registerRenameCommands();
     // The media list's date commands and copies (AppDelegateDates.cpp).
     void registerDateCommands();
-    void showRenamePreview();
-    RenameWorker renameWorker_;
-    // The records of the running rename, by their place in its snapshot.
-    QList<std::weak_ptr<IKImageItem>> renameRecords_;
-    int renameDone_ = 0;
 
     void followBatch(const std::shared_ptr<processing::BatchRun> &run);
     // Makes the window hooks of a batch on the main thread and runs the action over the media
