@@ -9,6 +9,7 @@
 #include "app/PreferencesController.h"
 #include "app/RenameController.h"
 #include "app/RenameWorker.h"
+#include "app/WatermarkController.h"
 #include "core/IKImageItem.h"
 #include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
@@ -91,9 +92,10 @@ class QWidget;
 //   - PhotoPageController: the Photos page's photo list, the photo shown, the edit view, and its
 //     copies, GPS window, map window and property lists;
 //   - CameraPageController: the cameras, the open camera's files and the downloads;
-//   - RenameController: the rename window's mode, the rename run and its records.
+//   - RenameController: the rename window's mode, the rename run and its records;
+//   - WatermarkController: the watermark dialogs' colour, read-outs and batches.
 // The controller itself keeps the media list and the actions that gather inputs and call the
-// feature modules (watermarks, XMP, metadata lists). The picture buttons reach it
+// feature modules (XMP, metadata lists). The picture buttons reach it
 // through notifications, menu items and plain controls directly.
 //
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
@@ -356,7 +358,7 @@ public:
     void BatchScanXmpPhotosItemToMainThread(const tools::XmpImportReport &report);
     bool isImportingXmp() const { return xmpWorker_.isRunning(); }
 
-    // The watermark dialogs' actions.
+    // The watermark dialogs' actions (AppDelegateWatermarks.cpp).
     void ClickShowAddWaterMarktoVideoFileAction();
     void CancelAddTextWaterMarktoVideoFileAction();
     void AddTextWaterMarktoVideoFileAction();
@@ -368,6 +370,11 @@ public:
     void moveImageSliderOpacityFileAction();
     void CancelImgWaterMarktoVideoFileAction();
     void AddImageWaterMarktoVideoFileAction();
+    // Makes the window hooks of a batch on the main thread and runs the action over the media
+    // list's selected rows.
+    void startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
+                        const service::MediaService &, const QList<IKImageItemPtr> &,
+                        const QList<int> &, const processing::WindowHooks &)> &action);
 
     // ---- The collaborators and the state, read by the window's helpers and by tests ----
     // The media list and its folder-import mirror and mode (kept by the list itself), and the
@@ -413,7 +420,7 @@ public:
     PRUpdateController *updateWindow() const { return updateController; }
     MediaDateWindow *mediaDatesWindow() const { return mediaDateWindow; }
     bool renamesWithCustomText() const { return renamer_.usesCustomText(); }
-    QColor textWatermarkColour() const { return addWaterMarkColor; }
+    QColor textWatermarkColour() const { return watermarks_.textColour(); }
 
 private:
     // ---- State set up at start ----
@@ -428,7 +435,6 @@ private:
     PRUpdateController *updateController = nullptr; // made on the first check
     // The media list's several-files date window (AppDelegateDates.cpp).
     MediaDateWindow *mediaDateWindow = nullptr;
-    QColor addWaterMarkColor = Qt::white; // the colour well's colour
     MainWindowUi ui_;
     PreferencesController preferences_;
     // The storage location in force, by the name the commands use.
@@ -450,6 +456,8 @@ private:
     CameraPageController cameraPage_{*this, photoPage_};
     // The rename window's mode and the rename run.
     RenameController renamer_{*this};
+    // The watermark dialogs' colour and their batches' settings.
+    WatermarkController watermarks_{*this};
 
     void subscribeToNotifications();
     void connectOutlets();
@@ -484,11 +492,6 @@ private:
     void registerDateCommands();
 
     void followBatch(const std::shared_ptr<processing::BatchRun> &run);
-    // Makes the window hooks of a batch on the main thread and runs the action over the media
-    // list's selected rows.
-    void startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
-                        const service::MediaService &, const QList<IKImageItemPtr> &,
-                        const QList<int> &, const processing::WindowHooks &)> &action);
     void registerWatermarkCommands();
 
     BatchStatus *batchStatus_ = nullptr;
