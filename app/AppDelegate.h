@@ -10,6 +10,7 @@
 #include "app/RenameController.h"
 #include "app/RenameWorker.h"
 #include "app/WatermarkController.h"
+#include "app/XmpImportController.h"
 #include "core/IKImageItem.h"
 #include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
@@ -93,9 +94,10 @@ class QWidget;
 //     copies, GPS window, map window and property lists;
 //   - CameraPageController: the cameras, the open camera's files and the downloads;
 //   - RenameController: the rename window's mode, the rename run and its records;
-//   - WatermarkController: the watermark dialogs' colour, read-outs and batches.
+//   - WatermarkController: the watermark dialogs' colour, read-outs and batches;
+//   - XmpImportController: the XMP sidecar import's sheet, run and last folder.
 // The controller itself keeps the media list and the actions that gather inputs and call the
-// feature modules (XMP, metadata lists). The picture buttons reach it
+// feature modules (metadata lists). The picture buttons reach it
 // through notifications, menu items and plain controls directly.
 //
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
@@ -356,7 +358,7 @@ public:
     // The folder chooser's end: return code 1 with the chosen paths starts a run.
     void openPanelDidEnd9(int returnCode, const QStringList &paths);
     void BatchScanXmpPhotosItemToMainThread(const tools::XmpImportReport &report);
-    bool isImportingXmp() const { return xmpWorker_.isRunning(); }
+    bool isImportingXmp() const { return xmp_.isRunning(); }
 
     // The watermark dialogs' actions (AppDelegateWatermarks.cpp).
     void ClickShowAddWaterMarktoVideoFileAction();
@@ -400,7 +402,7 @@ public:
         return photoPage_.rememberedFields().gpsLatitude;
     }
     bool showsMapPreview() const { return photoPage_.showsMapPreview(); }
-    const QString &xmpFolder() const { return writeXmplocation; }
+    const QString &xmpFolder() const { return xmp_.folder(); }
     // The map window of "Show on Map" and its map (made on first use).
     QDialog *mapPreviewWindow() const { return photoPage_.mapWindow(); }
     MapView *mapPreviewView() const { return photoPage_.mapWindowView(); }
@@ -424,7 +426,6 @@ public:
 
 private:
     // ---- State set up at start ----
-    QString writeXmplocation;
     // The media list and its folder-import mirror and mode (kept by the list itself).
     MediaList localPhotoItemArray;
     quint32 macOsVer = 0;
@@ -458,6 +459,8 @@ private:
     RenameController renamer_{*this};
     // The watermark dialogs' colour and their batches' settings.
     WatermarkController watermarks_{*this};
+    // The XMP sidecar import's run and the folder of the last sidecar read.
+    XmpImportController xmp_{*this};
 
     void subscribeToNotifications();
     void connectOutlets();
@@ -485,7 +488,6 @@ private:
     void registerCameraCommands();
 
     void registerXmpCommands();
-    RenameWorker xmpWorker_;
 
     void registerRenameCommands();
     // The media list's date commands and copies (AppDelegateDates.cpp).
