@@ -5,6 +5,7 @@
 #include "app/MainWindowUi.h"
 #include "app/MediaPaneController.h"
 #include "app/MediaTableController.h"
+#include "app/MetadataListController.h"
 #include "app/PhotoPageController.h"
 #include "app/PreferencesController.h"
 #include "app/RenameController.h"
@@ -95,10 +96,11 @@ class QWidget;
 //   - CameraPageController: the cameras, the open camera's files and the downloads;
 //   - RenameController: the rename window's mode, the rename run and its records;
 //   - WatermarkController: the watermark dialogs' colour, read-outs and batches;
-//   - XmpImportController: the XMP sidecar import's sheet, run and last folder.
-// The controller itself keeps the media list and the actions that gather inputs and call the
-// feature modules (metadata lists). The picture buttons reach it
-// through notifications, menu items and plain controls directly.
+//   - XmpImportController: the XMP sidecar import's sheet, run and last folder;
+//   - MetadataListController: the metadata list and artwork exports and the list's reload.
+// The controller itself keeps the media list, the question about the pane's unsaved edits and
+// the start of the processing batches. The picture buttons reach it through notifications, menu
+// items and plain controls directly.
 //
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
 // (launch() does all three and builds the window in between); tests construct it with their
@@ -461,6 +463,8 @@ private:
     WatermarkController watermarks_{*this};
     // The XMP sidecar import's run and the folder of the last sidecar read.
     XmpImportController xmp_{*this};
+    // The metadata list and artwork exports and the reload.
+    MetadataListController metadataLists_{*this};
 
     void subscribeToNotifications();
     void connectOutlets();
