@@ -95,7 +95,7 @@ void AppDelegate::init() {
     localPhotoItemArray.setImporter(&service::MediaService::importPaths);
     cameraPage_.clearCameras();
     editState = panes::PaneEditState{};
-    writeXmplocation.clear();
+    xmp_.clearFolder();
 }
 
 void AppDelegate::subscribeToNotifications() {

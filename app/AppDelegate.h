@@ -5,9 +5,13 @@
 #include "app/MainWindowUi.h"
 #include "app/MediaPaneController.h"
 #include "app/MediaTableController.h"
+#include "app/MetadataListController.h"
 #include "app/PhotoPageController.h"
 #include "app/PreferencesController.h"
+#include "app/RenameController.h"
 #include "app/RenameWorker.h"
+#include "app/WatermarkController.h"
+#include "app/XmpImportController.h"
 #include "core/IKImageItem.h"
 #include "library/MediaList.h"
 #include "metadata/panes/PaneEditState.h"
@@ -89,10 +93,14 @@ class QWidget;
 //   - MediaTableController: the media table's model, column widths, sort, selection and removal;
 //   - PhotoPageController: the Photos page's photo list, the photo shown, the edit view, and its
 //     copies, GPS window, map window and property lists;
-//   - CameraPageController: the cameras, the open camera's files and the downloads.
-// The controller itself keeps the media list and the actions that gather inputs and call the
-// feature modules (rename, watermarks, XMP, metadata lists). The picture buttons reach it
-// through notifications, menu items and plain controls directly.
+//   - CameraPageController: the cameras, the open camera's files and the downloads;
+//   - RenameController: the rename window's mode, the rename run and its records;
+//   - WatermarkController: the watermark dialogs' colour, read-outs and batches;
+//   - XmpImportController: the XMP sidecar import's sheet, run and last folder;
+//   - MetadataListController: the metadata list and artwork exports and the list's reload.
+// The controller itself keeps the media list, the question about the pane's unsaved edits and
+// the start of the processing batches. The picture buttons reach it through notifications, menu
+// items and plain controls directly.
 //
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
 // (launch() does all three and builds the window in between); tests construct it with their
@@ -342,7 +350,7 @@ public:
     void RenamePhotoFinishedHanderToMainThread(const tools::RenameReport &report);
     // The rename window's settings as they stand.
     tools::RenameOptions renameOptions() const;
-    bool isRenaming() const { return renameWorker_.isRunning(); }
+    bool isRenaming() const { return renamer_.isRunning(); }
 
     // The XMP sidecar import (AppDelegateXmp.cpp): the sheet, the folder chooser, the run on
     // its worker and its end on the main thread.
@@ -352,9 +360,9 @@ public:
     // The folder chooser's end: return code 1 with the chosen paths starts a run.
     void openPanelDidEnd9(int returnCode, const QStringList &paths);
     void BatchScanXmpPhotosItemToMainThread(const tools::XmpImportReport &report);
-    bool isImportingXmp() const { return xmpWorker_.isRunning(); }
+    bool isImportingXmp() const { return xmp_.isRunning(); }
 
-    // The watermark dialogs' actions.
+    // The watermark dialogs' actions (AppDelegateWatermarks.cpp).
     void ClickShowAddWaterMarktoVideoFileAction();
     void CancelAddTextWaterMarktoVideoFileAction();
     void AddTextWaterMarktoVideoFileAction();
@@ -366,6 +374,11 @@ public:
     void moveImageSliderOpacityFileAction();
     void CancelImgWaterMarktoVideoFileAction();
     void AddImageWaterMarktoVideoFileAction();
+    // Makes the window hooks of a batch on the main thread and runs the action over the media
+    // list's selected rows.
+    void startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
+                        const service::MediaService &, const QList<IKImageItemPtr> &,
+                        const QList<int> &, const processing::WindowHooks &)> &action);
 
     // ---- The collaborators and the state, read by the window's helpers and by tests ----
     // The media list and its folder-import mirror and mode (kept by the list itself), and the
@@ -391,7 +404,7 @@ public:
         return photoPage_.rememberedFields().gpsLatitude;
     }
     bool showsMapPreview() const { return photoPage_.showsMapPreview(); }
-    const QString &xmpFolder() const { return writeXmplocation; }
+    const QString &xmpFolder() const { return xmp_.folder(); }
     // The map window of "Show on Map" and its map (made on first use).
     QDialog *mapPreviewWindow() const { return photoPage_.mapWindow(); }
     MapView *mapPreviewView() const { return photoPage_.mapWindowView(); }
@@ -410,12 +423,11 @@ public:
     photo::ThumbnailCache *thumbnails() const { return photoPage_.thumbnails(); }
     PRUpdateController *updateWindow() const { return updateController; }
     MediaDateWindow *mediaDatesWindow() const { return mediaDateWindow; }
-    bool renamesWithCustomText() const { return useCustomName; }
-    QColor textWatermarkColour() const { return addWaterMarkColor; }
+    bool renamesWithCustomText() const { return renamer_.usesCustomText(); }
+    QColor textWatermarkColour() const { return watermarks_.textColour(); }
 
 private:
     // ---- State set up at start ----
-    QString writeXmplocation;
     // The media list and its folder-import mirror and mode (kept by the list itself).
     MediaList localPhotoItemArray;
     quint32 macOsVer = 0;
@@ -424,11 +436,8 @@ private:
     bool bOldTitleBar = false;
 
     PRUpdateController *updateController = nullptr; // made on the first check
-    // 1 in custom-text mode, 0 in metadata mode.
-    bool useCustomName = true;
     // The media list's several-files date window (AppDelegateDates.cpp).
     MediaDateWindow *mediaDateWindow = nullptr;
-    QColor addWaterMarkColor = Qt::white; // the colour well's colour
     MainWindowUi ui_;
     PreferencesController preferences_;
     // The storage location in force, by the name the commands use.
@@ -448,6 +457,14 @@ private:
     PhotoPageController photoPage_{*this};
     // The Photos page's camera side: the cameras, their files and the downloads.
     CameraPageController cameraPage_{*this, photoPage_};
+    // The rename window's mode and the rename run.
+    RenameController renamer_{*this};
+    // The watermark dialogs' colour and their batches' settings.
+    WatermarkController watermarks_{*this};
+    // The XMP sidecar import's run and the folder of the last sidecar read.
+    XmpImportController xmp_{*this};
+    // The metadata list and artwork exports and the reload.
+    MetadataListController metadataLists_{*this};
 
     void subscribeToNotifications();
     void connectOutlets();
@@ -475,23 +492,12 @@ private:
     void registerCameraCommands();
 
     void registerXmpCommands();
-    RenameWorker xmpWorker_;
 
     void registerRenameCommands();
     // The media list's date commands and copies (AppDelegateDates.cpp).
     void registerDateCommands();
-    void showRenamePreview();
-    RenameWorker renameWorker_;
-    // The records of the running rename, by their place in its snapshot.
-    QList<std::weak_ptr<IKImageItem>> renameRecords_;
-    int renameDone_ = 0;
 
     void followBatch(const std::shared_ptr<processing::BatchRun> &run);
-    // Makes the window hooks of a batch on the main thread and runs the action over the media
-    // list's selected rows.
-    void startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
-                        const service::MediaService &, const QList<IKImageItemPtr> &,
-                        const QList<int> &, const processing::WindowHooks &)> &action);
     void registerWatermarkCommands();
 
     BatchStatus *batchStatus_ = nullptr;

@@ -81,7 +81,7 @@ void AppDelegate::stopRunningBatches() {
 
 void AppDelegate::stopBackgroundWork() {
     localPhotoItemArray.cancelImports();
-    renameWorker_.stop();
+    renamer_.stop();
     const std::vector<std::shared_ptr<processing::BatchRun>> runs =
         batchStatus_ ? batchStatus_->cancelAllRuns()
                      : std::vector<std::shared_ptr<processing::BatchRun>>{};

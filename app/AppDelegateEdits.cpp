@@ -28,16 +28,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace {
-
-bool isVideoItem(const IKImageItem &item) {
-    const QString extension = QFileInfo(item.filePath()).suffix();
-    return MediaKinds::audioExtensionIndex(extension) < 0 &&
-           MediaKinds::videoExtensionIndex(extension) >= 0;
-}
-
-} // namespace
-
 bool AppDelegate::paneHasEdits() const {
     return mediaPane_.hasEdits();
 }
@@ -61,26 +51,7 @@ AppDelegate::UnsavedAnswer AppDelegate::askAboutUnsavedEdits() {
 }
 
 std::shared_ptr<writers::WriteReport> AppDelegate::saveEdits(const QList<int> &rows, bool wait) {
-    // The edited pane's changes go to every selected file, of either kind, each in its own
-    // container's form.
-    const IKImageItem *shown = mediaPane_.shownItem().get();
-    const metadata::MetadataEdit edit = shown && isVideoItem(*shown)
-                                            ? panes::videoPaneEdit(editState, shown)
-                                            : panes::audioPaneEdit(editState, shown);
-    const service::WriteRun written =
-        mediaService().saveEdits(localPhotoItemArray.items(), rows, edit);
-    const int routed = written.routed;
-    if (routed == 0)
-        return nullptr;
-    batchStatus_->followReport(written.report, routed, CommandOutcome::Kind::Save, storagelocation);
-    if (wait) {
-        // Before the pane or the program goes away: the exports of videos end on their own
-        // threads; wait for their lines (a stuck export gives up after two minutes).
-        QDeadlineTimer deadline(120000);
-        while (written.report->lines().size() < routed && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return written.report;
+    return mediaPane_.saveEdits(mediaService(), batchStatus_, storagelocation, rows, wait);
 }
 
 void AppDelegate::revealLastSavedCopy() {

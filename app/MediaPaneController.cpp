@@ -6,7 +6,10 @@
 #include "app/MainWindowUi.h"
 #include "core/MediaKinds.h"
 #include "library/MediaList.h"
+#include "metadata/panes/PaneEdit.h"
+#include "metadata/writers/WriteReport.h"
 #include "platform/Localization.h"
+#include "service/MediaService.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
 #include "ui/PRButton.h"
@@ -14,6 +17,8 @@
 #include "ui/PlayerBar.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -349,4 +354,28 @@ void MediaPaneController::detachPlayer() {
     // The player outlives the window's widgets: its view goes first.
     if (player_)
         player_->setVideoOutput(nullptr);
+}
+
+std::shared_ptr<writers::WriteReport>
+MediaPaneController::saveEdits(const service::MediaService &service, BatchStatus *status,
+                               const QString &storage, const QList<int> &rows, bool wait) {
+    // The edited pane's changes go to every selected file, of either kind, each in its own
+    // container's form.
+    const IKImageItem *shown = shownItem_.get();
+    const metadata::MetadataEdit edit = shown && isVideoItem(*shown)
+                                            ? panes::videoPaneEdit(editState_, shown)
+                                            : panes::audioPaneEdit(editState_, shown);
+    const service::WriteRun written = service.saveEdits(list_.items(), rows, edit);
+    const int routed = written.routed;
+    if (routed == 0)
+        return nullptr;
+    status->followReport(written.report, routed, CommandOutcome::Kind::Save, storage);
+    if (wait) {
+        // Before the pane or the program goes away: the exports of videos end on their own
+        // threads; wait for their lines (a stuck export gives up after two minutes).
+        QDeadlineTimer deadline(120000);
+        while (written.report->lines().size() < routed && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return written.report;
 }

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class BatchStatus;
 class MediaList;
 class QAudioOutput;
 class QLineEdit;
@@ -15,6 +18,12 @@ class QMediaPlayer;
 class QVideoWidget;
 struct CommandOutcome;
 struct MainWindowUi;
+namespace service {
+class MediaService;
+}
+namespace writers {
+class WriteReport;
+}
 
 // The media page's detail pane: the video and audio panes' fields bound to their edit state
 // (the remembered values and change flags), the player and the map preview of the item shown,
@@ -64,6 +73,12 @@ public:
     // The copy a save made of the shown file, under the pane's buttons.
     void showWhereSaved(const CommandOutcome &outcome);
     const QString &lastSavedCopy() const { return lastSavedCopy_; }
+    // Saves the pane's edits into the given rows' files through `service`; `status` follows
+    // the copies into `storage`. With `wait`, returns once every copy's line is in (a stuck
+    // export gives up after two minutes). The report, or null when no file routed.
+    std::shared_ptr<writers::WriteReport> saveEdits(const service::MediaService &service,
+                                                    BatchStatus *status, const QString &storage,
+                                                    const QList<int> &rows, bool wait);
 
 private:
     QStringList shownOutlets() const;
