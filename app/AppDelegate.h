@@ -9,7 +9,6 @@
 #include "app/PhotoPageController.h"
 #include "app/PreferencesController.h"
 #include "app/RenameController.h"
-#include "app/RenameWorker.h"
 #include "app/WatermarkController.h"
 #include "app/XmpImportController.h"
 #include "core/IKImageItem.h"
