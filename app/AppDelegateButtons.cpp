@@ -130,11 +130,8 @@ void pressPictureButton(const MainWindowUi &ui, const QObject *pressed,
         if (row.otherButton)
             setPicture(ui.*row.otherButton, row.otherPicture);
         if (row.command) {
+            // Open Device enables the camera's tools itself, and only when a camera is there.
             run(QString::fromLatin1(row.command));
-            if (row.button == &MainWindowUi::opendeviceBtn)
-                for (PRButton *photo :
-                     {ui.deletePhotoBtn, ui.downloadPhotoBtn, ui.viewExifBtn, ui.removeExifBtn})
-                    photo->setEnabled(true);
         } else if (row.menu) {
             switch (row.place) {
             case MenuPlace::UnderButton:

@@ -103,6 +103,7 @@ const Items kDates = {
     {"Copy Camera Date to Created Date", "ClickCopyVideoExifDateToCreateDateAction"},
 };
 const Items kEditExif = {
+    {"Edit Photo Fields\u2026", "StartEditViewAction", QKeySequence::UnknownKey, "Ctrl+E"},
     {"View EXIF", "ViewExifData"},
     {"Edit GPS\u2026", "EditeGPSExifDataPhoto"},
     {"Add GPS\u2026", "AddGPSExifDataPhoto"},

@@ -199,7 +199,13 @@ void CameraPageController::addItem(camera::CameraItem *item) {
 void CameraPageController::openDevice() {
     Preferences::createStorageFolder(window_.storageLocation());
     if (!currentDevice_) {
-        window_.showStatus(tr("No camera is connected"));
+        // Said where the camera would show, on the Photos page; the tools stay disabled.
+        showDeviceName(ui_.deviceNamelab, tr("No camera is connected"));
+        ui_.imageBrowserView->setPlaceholderText(
+            tr("No camera is connected. Connect a camera and choose Open Device"));
+        for (PRButton *button :
+             {ui_.deletePhotoBtn, ui_.downloadPhotoBtn, ui_.viewExifBtn, ui_.removeExifBtn})
+            button->setEnabled(false);
         return;
     }
     window_.startProgreess();

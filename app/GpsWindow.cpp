@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
@@ -26,9 +28,9 @@ GpsWindow::GpsWindow(QWidget *parent) : QDialog(parent) {
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    dateStamplab = field(this, "dateStamplab", QStringLiteral("YYYY:MM:DD"));
-    timeStamplab = field(this, "timeStamplab", QStringLiteral("HH:MM:SS"));
-    altitudelab = field(this, "altitudelab", tr("metres, negative below sea level"));
+    dateStamplab = field(this, "dateStamplab", tr("YYYY:MM:DD (optional)"));
+    timeStamplab = field(this, "timeStamplab", tr("HH:MM:SS (optional)"));
+    altitudelab = field(this, "altitudelab", tr("metres, negative below sea level (optional)"));
     latitudelab = field(this, "latitudelab", tr("degrees, negative south"));
     longtitudelab = field(this, "longtitudelab", tr("degrees, negative west"));
     form->addRow(tr("GPS date (UTC):"), dateStamplab);
@@ -54,6 +56,26 @@ GpsWindow::GpsWindow(QWidget *parent) : QDialog(parent) {
     buttons->addWidget(cancelButton);
     buttons->addWidget(saveButton);
     layout->addLayout(buttons);
+
+    // The map follows the typed position, and a click on it (or a drag of its pin) types one.
+    previewMapView->setPicksPositions(true);
+    connect(previewMapView, &MapView::positionPicked, this, [this](double lat, double lon) {
+        latitudelab->setText(QString::number(lat, 'f', 6));
+        longtitudelab->setText(QString::number(lon, 'f', 6));
+    });
+    for (QLineEdit *edit : {latitudelab, longtitudelab})
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            bool okLat = false, okLon = false;
+            const double lat = latitudelab->text().trimmed().toDouble(&okLat);
+            const double lon = longtitudelab->text().trimmed().toDouble(&okLon);
+            if (okLat && okLon && std::abs(lat) <= 90 && std::abs(lon) <= 180) {
+                previewMapView->setRegion(lat, lon, previewMapView->span().width(),
+                                          previewMapView->span().height());
+                previewMapView->removeAllPins();
+                previewMapView->addPin(lat, lon);
+            }
+        });
+    previewMapView->showWorld();
 }
 
 photo::GpsTexts GpsWindow::texts() const {

@@ -242,7 +242,8 @@ void buildMainWindow(MainWindowUi &ui) {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildToolbar(ui, content));
+    QWidget *toolbar = buildToolbar(ui, content);
+    column->addWidget(toolbar);
 
     ui.modeStack = new QStackedWidget(content);
     auto *mediaPage = backgroundView(ui.modeStack, "mediaGroudImageview");
@@ -253,16 +254,20 @@ void buildMainWindow(MainWindowUi &ui) {
     buildPhotoPage(ui, photoPage);
     ui.modeStack->addWidget(mediaPage);
     ui.modeStack->addWidget(photoPage);
+    // One tool bar for both pages: the photo tools take the video tools' place.
+    static_cast<QHBoxLayout *>(toolbar->layout())->insertWidget(3, ui.photoToolGroup, 1);
     column->addWidget(ui.modeStack, 1);
     column->addWidget(buildStatusBar(ui, content));
 
     QObject::connect(ui.mediaModeBtn, &QPushButton::clicked, ui.modeStack, [&ui] {
         ui.modeStack->setCurrentIndex(0);
+        ui.photoToolGroup->hide();
         ui.videoToolGroup->show();
     });
     QObject::connect(ui.photoModeBtn, &QPushButton::clicked, ui.modeStack, [&ui] {
         ui.modeStack->setCurrentIndex(1);
         ui.videoToolGroup->hide();
+        ui.photoToolGroup->show();
     });
 
     // Room for "ClipHarbor — edited".

@@ -94,6 +94,12 @@ struct MainWindowUi {
     // "titlelab" ...; the photo page's own, apart from the audio pane's of the same names).
     QLabel *localPhotoImageView = nullptr;
     QHash<QString, QLineEdit *> photoFieldOutlets;
+    // The file's facts ("photoNamelab", "photoCreateDatelab", "photoFileSizelab",
+    // "photoImageSizelab"), shown as text, and the note of how many photos are selected.
+    QHash<QString, QLabel *> photoFactOutlets;
+    QLabel *photoSelectionlab = nullptr;
+    // The Photos page's tools, shown in the tool bar while that page is up.
+    QWidget *photoToolGroup = nullptr;
     NSDragImageBrowserView *imageBrowserView = nullptr;
     NSDragImageBrowserView *localImageBrowserView = nullptr;
     QProgressBar *taskProgressor = nullptr;

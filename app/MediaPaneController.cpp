@@ -90,6 +90,27 @@ void MediaPaneController::bindFields() {
     }
 }
 
+void MediaPaneController::bindMap() {
+    // A click on the video pane's map (or a drag of its pin) types the position into the pane:
+    // the edit the Save button writes.
+    ui_.mediaMapView->setPicksPositions(true);
+    connect(ui_.mediaMapView, &MapView::positionPicked, this, [this](double lat, double lon) {
+        const auto put = [this](const char *outlet, double value) {
+            const QString name = QString::fromLatin1(outlet);
+            const QString text = QString::number(value, 'f', 6);
+            if (QLineEdit *field = ui_.fieldOutlets.value(name))
+                field->setText(text);
+            if (QString *kept = editState_.fieldText(name))
+                *kept = text;
+        };
+        put("mediaLatitude", lat);
+        put("mediaLongtitude", lon);
+        beginEditing(ui_.fieldOutlets.value(QStringLiteral("mediaLatitude")));
+        editState_.currentCoords = QPointF(lat, lon);
+        refreshEditedMark();
+    });
+}
+
 void MediaPaneController::setUpKeyboardOrder() {
     // Tab leaves the table (which moves by row with the arrow keys) for the pane's fields in
     // their order, then Remove and Save.
@@ -151,7 +172,9 @@ void MediaPaneController::showVideoItem(const IKImageItem &item, bool makePlayer
         ui_.mediaMapView->show();
         showMapPreview(editState_.currentCoords.x(), editState_.currentCoords.y());
     } else {
-        ui_.mediaMapView->hide();
+        // A video without a position shows the world, to click where it was filmed.
+        ui_.mediaMapView->show();
+        ui_.mediaMapView->showWorld();
     }
 }
 

@@ -46,6 +46,8 @@ public:
     // Binds the panes' fields: typing begins an edit (the group's flag), keeps the edit
     // state's text, marks the window as edited and moves the map with the position fields.
     void bindFields();
+    // The video pane's map takes a click as the position typed into the pane.
+    void bindMap();
     // Tab leaves the table for the pane's fields in their order, then Remove and Save.
     void setUpKeyboardOrder();
 

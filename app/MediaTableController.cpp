@@ -77,6 +77,7 @@ void MediaTableController::bind(DefaultsStore &defaults, bool videoThumbnails) {
     });
 
     pane_.bindFields();
+    pane_.bindMap();
 }
 
 QString MediaTableController::importSummary(const MediaList::ImportCounts &counts,

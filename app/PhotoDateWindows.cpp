@@ -437,34 +437,70 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
 }
 
 void PhotoDateWindows::ClickApplyChangeAction() {
-    // The fields as the page filled them are the remembered texts; only the changed ones go
-    // into the photos.
+    // Only the fields typed into go into the photos; each photo keeps its own other values.
     struct Field {
         const char *outlet;
-        QString photo::PhotoFields::*shown;
         std::optional<QString> photo::PhotoEditFields::*edit;
     };
     const Field fields[] = {
-        {"titlelab", &photo::PhotoFields::title, &photo::PhotoEditFields::title},
-        {"artistlab", &photo::PhotoFields::artist, &photo::PhotoEditFields::artist},
-        {"imageDescrilab", &photo::PhotoFields::imageDescription,
-         &photo::PhotoEditFields::description},
-        {"copyrightlab", &photo::PhotoFields::copyright, &photo::PhotoEditFields::copyright},
-        {"commentslab", &photo::PhotoFields::comments, &photo::PhotoEditFields::comments},
-        {"keywordslab", &photo::PhotoFields::keywords, &photo::PhotoEditFields::keywords},
-        {"cameraMakelab", &photo::PhotoFields::cameraMake, &photo::PhotoEditFields::make},
-        {"cameraModelab", &photo::PhotoFields::cameraModel, &photo::PhotoEditFields::model},
-        {"cameraDatelab", &photo::PhotoFields::cameraDate, &photo::PhotoEditFields::cameraDate},
+        {"titlelab", &photo::PhotoEditFields::title},
+        {"artistlab", &photo::PhotoEditFields::artist},
+        {"imageDescrilab", &photo::PhotoEditFields::description},
+        {"copyrightlab", &photo::PhotoEditFields::copyright},
+        {"commentslab", &photo::PhotoEditFields::comments},
+        {"keywordslab", &photo::PhotoEditFields::keywords},
+        {"cameraMakelab", &photo::PhotoEditFields::make},
+        {"cameraModelab", &photo::PhotoEditFields::model},
+        {"cameraDatelab", &photo::PhotoEditFields::cameraDate},
+    };
+    const auto text = [this](const char *outlet) {
+        const QLineEdit *field = d_.ui().photoFieldOutlets.value(QString::fromLatin1(outlet));
+        return field ? field->text() : QString();
+    };
+    const auto edited = [this, &text](const char *outlet) {
+        return d_.photoPage().isFieldEdited(QString::fromLatin1(outlet), text(outlet));
     };
     photo::PhotoEditFields edit;
-    for (const Field &f : fields) {
-        const QLineEdit *field = d_.ui().photoFieldOutlets.value(QString::fromLatin1(f.outlet));
-        if (field && field->text() != d_.photoFields().*f.shown)
-            edit.*f.edit = field->text();
+    for (const Field &f : fields)
+        if (edited(f.outlet))
+            edit.*f.edit = text(f.outlet);
+    // The position goes in as a pair; the altitude, GPS date and time only where typed (an empty
+    // altitude stays empty).
+    if (edited("gpsLatilab") || edited("gpsLongtlab") || edited("gpsAitlab") ||
+        edited("gpsDatelab") || edited("gpsTimelab")) {
+        photo::GpsTexts typed;
+        if (edited("gpsLatilab") || edited("gpsLongtlab")) {
+            typed.latitude = text("gpsLatilab");
+            typed.longitude = text("gpsLongtlab");
+            for (const auto &[value, name] : {std::pair{typed.latitude, tr("Latitude")},
+                                              std::pair{typed.longitude, tr("Longitude")}})
+                if (value.trimmed().isEmpty()) {
+                    d_.hooks.runAlert(tr("Vaule Error"), tr(" Ok "), QString(),
+                                      tr("%1 cannot be empty.").arg(name));
+                    return;
+                }
+        }
+        if (edited("gpsAitlab"))
+            typed.altitude = text("gpsAitlab");
+        if (edited("gpsDatelab"))
+            typed.dateStamp = text("gpsDatelab");
+        if (edited("gpsTimelab"))
+            typed.timeStamp = text("gpsTimelab");
+        QString error;
+        const auto values = photo::parseGpsTexts(typed, &error);
+        if (!values) {
+            d_.hooks.runAlert(tr("Vaule Error"), tr(" Ok "), QString(), error);
+            return;
+        }
+        edit.gps = *values;
     }
     const QStringList photos = selectedPhotos(true);
-    if (photos.isEmpty() || edit.empty())
+    if (photos.isEmpty())
         return;
+    if (edit.empty()) {
+        d_.showStatus(tr("Nothing to write: no field was changed"));
+        return;
+    }
     if (edit.cameraDate && !checkDates({*edit.cameraDate}))
         return;
     finish(photo::writeEachPhoto(photos, d_.storageLocation(),
@@ -472,4 +508,5 @@ void PhotoDateWindows::ClickApplyChangeAction() {
                                      return photo::applyPhotoEdit(source, output, edit);
                                  }),
            tr("Edited fields written"));
+    d_.runCommand(QStringLiteral("HideEditViewAction"));
 }

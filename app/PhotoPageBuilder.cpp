@@ -26,7 +26,10 @@ namespace {
 PRButton *tool(MainWindowUi &ui, PRButton *MainWindowUi::*outlet, QWidget *parent, const char *name,
                const char *picture, const char *title, QHBoxLayout *row) {
     PRButton *button = makePictureButton(parent, name, picture, tr(title), true);
-    button->setFixedSize(86, 62);
+    // As wide as the caption where there is room; narrower on small screens.
+    button->setMinimumSize(60, 60);
+    button->setMaximumSize(80, 60);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui.*outlet = button;
     row->addWidget(button);
     return button;
@@ -45,9 +48,6 @@ QWidget *buildEditView(MainWindowUi &ui, QWidget *parent) {
     auto *row = new QHBoxLayout;
     tool(ui, &MainWindowUi::editBackBtn, front, "editBackBtn", "backnom.png", "Back", row);
     row->addStretch(1);
-    tool(ui, &MainWindowUi::starteditBtn, front, "starteditBtn", "editnom.png", "Edit", row);
-    tool(ui, &MainWindowUi::localeditexifBtn, front, "localeditexifBtn", "editexifnom.png",
-         "Edit EXIF", row);
     tool(ui, &MainWindowUi::changePhotoDateBtn, front, "changePhotoDateBtn", "savechanges.png",
          "Photo Date", row);
     tool(ui, &MainWindowUi::changeMutiPhotoDateBtn, front, "changeMutiPhotoDateBtn",
@@ -56,6 +56,14 @@ QWidget *buildEditView(MainWindowUi &ui, QWidget *parent) {
          "Template", row);
     tool(ui, &MainWindowUi::editApplyBtn, front, "editApplyBtn", "applynom.png", "Apply", row);
     column->addLayout(row);
+    // What the edit view does: the fields beside it take typing until Apply or Back.
+    auto *hint = new QLabel(
+        QObject::tr("Type into the fields on the right, or click the map to place the photo; "
+                    "Apply writes copies of the selected photos into the storage location."),
+        front);
+    hint->setObjectName(QStringLiteral("hintText"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
     auto *picture = new QLabel(front);
     picture->setObjectName(QStringLiteral("editPhotoView"));
     picture->setAlignment(Qt::AlignCenter);
@@ -124,18 +132,40 @@ QWidget *buildDetails(MainWindowUi &ui, QWidget *parent) {
     ui.currentlocalMapView->setFixedHeight(170);
     column->addWidget(ui.currentlocalMapView);
 
+    // How many photos the fields speak for, and the control that opens the edit view.
+    auto *head = new QHBoxLayout;
+    ui.photoSelectionlab = new QLabel(body);
+    ui.photoSelectionlab->setObjectName(QStringLiteral("selectionNote"));
+    head->addWidget(ui.photoSelectionlab, 1);
+    ui.starteditBtn = makePictureButton(body, "starteditBtn", "editnom.png", tr("Edit"));
+    ui.starteditBtn->setToolTip(tr("Edit the selected photos' fields (Ctrl+E)"));
+    ui.starteditBtn->setFixedSize(80, 28);
+    head->addWidget(ui.starteditBtn);
+    column->addLayout(head);
+
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setHorizontalSpacing(8);
     form->setVerticalSpacing(4);
     for (const photo::PhotoFieldRow &row : photo::photoFieldRows()) {
-        auto *field = new QLineEdit(body);
-        field->setObjectName(QString::fromLatin1(row.outlet));
-        // Shown, not yet edited here: the photo editors write the photo's properties.
-        field->setReadOnly(true);
-        ui.photoFieldOutlets.insert(QString::fromLatin1(row.outlet), field);
         auto *caption = new QLabel(tr(row.label), body);
         caption->setObjectName(QStringLiteral("prefCaption"));
+        const QString outlet = QString::fromLatin1(row.outlet);
+        if (!photo::isEditablePhotoField(row)) {
+            // The file's own facts are read, never typed: plain text that can be copied.
+            auto *fact = new QLabel(body);
+            fact->setObjectName(outlet);
+            fact->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            fact->setWordWrap(true);
+            ui.photoFactOutlets.insert(outlet, fact);
+            form->addRow(caption, fact);
+            continue;
+        }
+        auto *field = new QLineEdit(body);
+        field->setObjectName(outlet);
+        // Shown as text until the edit view opens; then the fields take typing.
+        field->setReadOnly(true);
+        ui.photoFieldOutlets.insert(outlet, field);
         form->addRow(caption, field);
     }
     column->addLayout(form);
@@ -159,13 +189,14 @@ void buildPhotoPage(MainWindowUi &ui, QWidget *page) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // The photo tools: shown in the window's tool bar beside the Media and Photos switch while
+    // this page is up (the window's builder places the group).
     auto *bar = new QWidget(page);
     bar->setObjectName(QStringLiteral("photoBar"));
-    bar->setStyleSheet(QStringLiteral(
-        "QWidget#photoBar { background: #1b1c20; border-bottom: 1px solid #2a2c31; }"));
+    ui.photoToolGroup = bar;
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(6);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
     ui.localphotoBtn =
         makePictureButton(bar, "localphotoBtn", "localphotodown.png", tr("Computer"));
     ui.cameraphotoBtn =
@@ -179,10 +210,10 @@ void buildPhotoPage(MainWindowUi &ui, QWidget *page) {
     ui.deviceNamelab = new QLabel(tr("No camera connected"), bar);
     ui.deviceNamelab->setObjectName(QStringLiteral("deviceNamelab"));
     ui.deviceNamelab->setStyleSheet(QStringLiteral("QLabel#deviceNamelab { color: #9da1aa; }"));
-    ui.deviceNamelab->setFixedWidth(150);
-    row->addSpacing(8);
+    ui.deviceNamelab->setFixedWidth(110);
+    row->addSpacing(6);
     row->addWidget(ui.deviceNamelab, 0, Qt::AlignVCenter);
-    row->addSpacing(14);
+    row->addSpacing(6);
     tool(ui, &MainWindowUi::opendeviceBtn, bar, "opendeviceBtn", "opendevice.png", "Open Device",
          row);
     tool(ui, &MainWindowUi::downloadPhotoBtn, bar, "downloadPhotoBtn", "downloadphoto.png",
@@ -193,6 +224,8 @@ void buildPhotoPage(MainWindowUi &ui, QWidget *page) {
     tool(ui, &MainWindowUi::viewExifBtn, bar, "viewExifBtn", "editphotometa.png", "EXIF", row);
     tool(ui, &MainWindowUi::removeExifBtn, bar, "removeExifBtn", "deletemetadata.png",
          "Remove EXIF", row);
+    tool(ui, &MainWindowUi::localeditexifBtn, bar, "localeditexifBtn", "editexifnom.png",
+         "Edit EXIF", row);
     row->addStretch(1);
     ui.importPhotobtn =
         makePictureButton(bar, "importPhotobtn", "extractmetanom.png", tr("Add Photos"));
@@ -201,10 +234,13 @@ void buildPhotoPage(MainWindowUi &ui, QWidget *page) {
     ui.remoMetaDataLocalBtn =
         makePictureButton(bar, "remoMetaDataLocalBtn", "quickactnom.png", tr("Remove Metadata"));
     for (PRButton *b : {ui.importPhotobtn, ui.editMetaDataLocalBtn, ui.remoMetaDataLocalBtn}) {
-        b->setFixedSize(130, 30);
+        b->setFixedHeight(30);
+        b->setMinimumWidth(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 22);
+        b->setMaximumWidth(130);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
-    column->addWidget(bar);
+    bar->hide();
 
     // The browser, the outline and the detail column side by side; the edit view slides in
     // over them.

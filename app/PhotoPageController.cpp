@@ -27,13 +27,15 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
-// Where the edit view's left edge comes to rest over the photo page.
-constexpr int kEditViewRestX = 500;
 
 void appendNodes(QStandardItem *parent, const QList<photo::PropertyNode> &nodes) {
     for (const photo::PropertyNode &node : nodes) {
@@ -66,6 +68,15 @@ void PhotoPageController::alertNoSelection() {
                            tr("Please select at least one item to process."));
 }
 
+bool PhotoPageController::isFieldEdited(const QString &outlet, const QString &text) const {
+    if (mixed_.contains(outlet))
+        return !text.isEmpty();
+    for (const photo::PhotoFieldRow &row : photo::photoFieldRows())
+        if (outlet == QLatin1String(row.outlet))
+            return text != fields_.*row.member;
+    return false;
+}
+
 void PhotoPageController::bind() {
     // Owned by the window, as the views that show them.
     thumbnails_ = new photo::ThumbnailCache(QSize(170, 170), &window_);
@@ -85,6 +96,51 @@ void PhotoPageController::bind() {
     ui_.localTreeController->setHorizontalHeaderLabels({tr("Key"), tr("Value")});
     ui_.localOutlineView->header()->resizeSection(0, 210);
     ui_.currentlocalMapView->hide();
+    // The page's map places the selected photos: a click, a drag of the pin, or photos dropped
+    // on it.
+    ui_.currentlocalMapView->setPicksPositions(true);
+    connect(ui_.currentlocalMapView, &MapView::positionPicked, this,
+            &PhotoPageController::pickPosition);
+    connect(ui_.currentlocalMapView, &MapView::filesDropped, this, &PhotoPageController::dropOnMap);
+    // Typing a position moves the pin.
+    for (const char *outlet : {"gpsLatilab", "gpsLongtlab"})
+        connect(ui_.photoFieldOutlets.value(QString::fromLatin1(outlet)), &QLineEdit::textEdited,
+                this, [this] {
+                    bool okLat = false, okLon = false;
+                    const double lat = ui_.photoFieldOutlets.value(QStringLiteral("gpsLatilab"))
+                                           ->text()
+                                           .toDouble(&okLat);
+                    const double lon = ui_.photoFieldOutlets.value(QStringLiteral("gpsLongtlab"))
+                                           ->text()
+                                           .toDouble(&okLon);
+                    if (okLat && okLon && std::abs(lat) <= 90 && std::abs(lon) <= 180)
+                        showMap(QPointF(lat, lon));
+                });
+    for (QLineEdit *field : std::as_const(ui_.photoFieldOutlets))
+        connect(field, &QLineEdit::textEdited, this, [this, field] {
+            if (!editing_)
+                return;
+            const QString outlet = field->objectName();
+            auto &state = window_.mediaPane().editState();
+            if (outlet.startsWith(u"gps"))
+                state.gpsInfoChange = true;
+            else if (outlet.startsWith(u"camera"))
+                state.cameraInfoChange = true;
+            else
+                state.basicInfoChange = true;
+        });
+    setFieldsEditable(false);
+}
+
+void PhotoPageController::setFieldsEditable(bool editable) {
+    editing_ = editable;
+    for (QLineEdit *field : std::as_const(ui_.photoFieldOutlets)) {
+        field->setReadOnly(!editable);
+        // Read-only fields look like the text they are; open for typing they look like inputs.
+        field->setProperty("shownAsText", !editable);
+        field->style()->unpolish(field);
+        field->style()->polish(field);
+    }
 }
 
 // A drop on the browser: its local files join the list and the first photo is current.
@@ -151,9 +207,15 @@ QList<int> PhotoPageController::selectedRows() const {
 void PhotoPageController::clear() {
     items_.clear();
     model_->reload();
-    for (QLineEdit *field : std::as_const(ui_.photoFieldOutlets))
+    for (QLineEdit *field : std::as_const(ui_.photoFieldOutlets)) {
         field->clear();
+        field->setPlaceholderText(QString());
+    }
+    for (QLabel *fact : std::as_const(ui_.photoFactOutlets))
+        fact->clear();
+    ui_.photoSelectionlab->clear();
     fields_ = {};
+    mixed_.clear();
     ui_.localTreeController->removeRows(0, ui_.localTreeController->rowCount());
     ui_.localPhotoImageView->clear();
     showMap(std::nullopt);
@@ -181,7 +243,56 @@ void PhotoPageController::selectionChanged() {
                 Log::line(QStringLiteral("%1 %2").arg(m.identifier(), m.stringValue()));
         return;
     }
+    QList<IKImageItemPtr> photos;
+    for (int row : rows)
+        if (row < items_.size() && items_.at(row)->fileType() != u"Movie")
+            photos << items_.at(row);
     showPhoto(item, true);
+    if (photos.size() > 1)
+        showSelection(photos);
+}
+
+void PhotoPageController::showSelection(const QList<IKImageItemPtr> &photos) {
+    QList<photo::PhotoFields> all;
+    all.reserve(photos.size());
+    for (const IKImageItemPtr &p : photos)
+        all << photo::showPhoto(p->filePath()).fields;
+    photo::PhotoFields common = all.first();
+    mixed_.clear();
+    for (const photo::PhotoFieldRow &row : photo::photoFieldRows()) {
+        const QString outlet = QString::fromLatin1(row.outlet);
+        const bool same = std::all_of(all.cbegin(), all.cend(), [&](const photo::PhotoFields &f) {
+            return f.*row.member == all.first().*row.member;
+        });
+        if (!same) {
+            mixed_.insert(outlet);
+            common.*row.member = QString();
+        }
+        if (QLineEdit *field = ui_.photoFieldOutlets.value(outlet)) {
+            field->setText(common.*row.member);
+            field->setPlaceholderText(same ? QString() : tr("multiple values"));
+        } else if (QLabel *fact = ui_.photoFactOutlets.value(outlet)) {
+            fact->setText(same ? common.*row.member : tr("multiple values"));
+        }
+    }
+    const QString count = tr("%1 photos selected").arg(photos.size());
+    ui_.photoSelectionlab->setText(count);
+    ui_.photoFactOutlets.value(QStringLiteral("photoNamelab"))->setText(count);
+    // Every located photo's pin; the map centres on the first.
+    ui_.currentlocalMapView->removeAllPins();
+    std::optional<QPointF> first;
+    for (const photo::PhotoFields &f : all)
+        if (f.position) {
+            if (!first)
+                first = f.position;
+            ui_.currentlocalMapView->addPin(f.position->x(), f.position->y());
+        }
+    if (first && !mixed_.contains(QStringLiteral("gpsLatilab")) &&
+        !mixed_.contains(QStringLiteral("gpsLongtlab")))
+        showMap(first);
+    common.position = first;
+    fields_ = common;
+    remembered_ = common;
 }
 
 void PhotoPageController::showAt(int index) {
@@ -216,9 +327,17 @@ void PhotoPageController::showPhoto(const IKImageItemPtr &item, bool fillFields)
     chosenName_ = item->fileName();
     if (!fillFields)
         return;
-    for (const photo::PhotoFieldRow &row : photo::photoFieldRows())
-        if (QLineEdit *field = ui_.photoFieldOutlets.value(QString::fromLatin1(row.outlet)))
+    mixed_.clear();
+    ui_.photoSelectionlab->clear();
+    for (const photo::PhotoFieldRow &row : photo::photoFieldRows()) {
+        const QString outlet = QString::fromLatin1(row.outlet);
+        if (QLineEdit *field = ui_.photoFieldOutlets.value(outlet)) {
             field->setText(shown.fields.*row.member);
+            field->setPlaceholderText(QString());
+        } else if (QLabel *fact = ui_.photoFactOutlets.value(outlet)) {
+            fact->setText(shown.fields.*row.member);
+        }
+    }
     ui_.photoFieldOutlets.value(QStringLiteral("photoDPIlab"))->setText(shown.fields.cameraModel);
     ui_.photoFieldOutlets.value(QStringLiteral("photoModDatelab"))
         ->setText(shown.fields.cameraDate);
@@ -229,8 +348,9 @@ void PhotoPageController::showPhoto(const IKImageItemPtr &item, bool fillFields)
 void PhotoPageController::showMap(const std::optional<QPointF> &position) {
     showsMap_ = position.has_value();
     if (!position) {
-        ui_.currentlocalMapView->hide();
-        ui_.currentlocalMapView->removeAllPins();
+        // A photo without a position shows the world, to click where it was taken.
+        ui_.currentlocalMapView->show();
+        ui_.currentlocalMapView->showWorld();
         return;
     }
     window_.mediaPane().editState().currentCoords = *position;
@@ -245,9 +365,16 @@ void PhotoPageController::showMap(const std::optional<QPointF> &position) {
 void PhotoPageController::startEditView() {
     window_.mediaPane().editState().basicInfoChange = false;
     window_.mediaPane().editState().gpsInfoChange = false;
+    window_.mediaPane().editState().cameraInfoChange = false;
+    setFieldsEditable(true);
     QWidget *stage = ui_.editView->parentWidget();
-    // The edit view enters from the page's right edge and rests over its right part.
-    const int width = std::max(stage->width() - kEditViewRestX, 320);
+    // The edit view enters from the page's right edge and rests over the browser and the
+    // outline, so that the detail fields beside it take the edits.
+    const QWidget *details = ui_.photoFactOutlets.value(QStringLiteral("photoNamelab"));
+    while (details && details->parentWidget() != stage)
+        details = details->parentWidget();
+    const int detailsWidth = details ? details->width() : 0;
+    const int width = std::max(stage->width() - detailsWidth - 1, 320);
     ui_.editView->setGeometry(stage->width(), 0, width, stage->height());
     ui_.editView->show();
     ui_.editView->raise();
@@ -263,14 +390,58 @@ void PhotoPageController::startEditView() {
     editViewSlide_->stop();
     editViewSlide_->setDuration(200);
     editViewSlide_->setStartValue(QPoint(stage->width(), 0));
-    editViewSlide_->setEndValue(QPoint(std::min(kEditViewRestX, stage->width() - width), 0));
+    editViewSlide_->setEndValue(QPoint(0, 0));
     editViewSlide_->start();
+    if (QLineEdit *title = ui_.photoFieldOutlets.value(QStringLiteral("titlelab")))
+        title->setFocus();
 }
 
 void PhotoPageController::hideEditView() {
     if (editViewSlide_)
         editViewSlide_->stop();
     ui_.editView->hide();
+    setFieldsEditable(false);
+    // Edits not applied are dropped: the fields show the photos again.
+    selectionChanged();
+}
+
+void PhotoPageController::pickPosition(double latitude, double longitude) {
+    if (selectedRows().isEmpty()) {
+        alertNoSelection();
+        return;
+    }
+    if (!editing_)
+        startEditView();
+    const auto put = [this](const char *outlet, double value) {
+        QLineEdit *field = ui_.photoFieldOutlets.value(QString::fromLatin1(outlet));
+        field->setText(QString::number(value, 'f', 6));
+        field->setPlaceholderText(QString());
+    };
+    put("gpsLatilab", latitude);
+    put("gpsLongtlab", longitude);
+    window_.mediaPane().editState().gpsInfoChange = true;
+    showsMap_ = true;
+    ui_.currentlocalMapView->removeAllPins();
+    ui_.currentlocalMapView->addPin(latitude, longitude);
+    window_.showStatus(tr("Position %1, %2 set for %3 — Apply writes it")
+                           .arg(latitude, 0, 'f', 5)
+                           .arg(longitude, 0, 'f', 5)
+                           .arg(selectedRows().size() == 1
+                                    ? chosenName_
+                                    : tr("%1 photos").arg(selectedRows().size())));
+}
+
+void PhotoPageController::dropOnMap(double latitude, double longitude, const QStringList &paths) {
+    // The dropped photos of the list become the selection, then take the position.
+    QItemSelection selection;
+    for (int row = 0; row < items_.size(); ++row)
+        if (paths.contains(items_.at(row)->filePath()))
+            selection.select(model_->index(row), model_->index(row));
+    if (selection.isEmpty())
+        return;
+    ui_.localImageBrowserView->selectionModel()->select(selection,
+                                                        QItemSelectionModel::ClearAndSelect);
+    pickPosition(latitude, longitude);
 }
 
 void PhotoPageController::showDownloaded(const QString &path) {

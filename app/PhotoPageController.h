@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -50,6 +51,13 @@ public:
     const photo::PhotoFields &fields() const { return fields_; }
     const photo::PhotoFields &rememberedFields() const { return remembered_; }
     bool showsMapPreview() const { return showsMap_; }
+    // Whether the edit view is open (the fields take typing), and whether `text` in the field
+    // `outlet` is an edit: a text other than the one shown, or any text typed where the selected
+    // photos hold different values.
+    bool isEditing() const { return editing_; }
+    bool isFieldEdited(const QString &outlet, const QString &text) const;
+    // The fields where the selected photos differ ("multiple values").
+    const QSet<QString> &mixedFields() const { return mixed_; }
     QDialog *mapWindow() const { return mapWindow_; }
     MapView *mapWindowView() const { return mapWindowView_; }
     QList<int> selectedRows() const;
@@ -68,6 +76,11 @@ public:
     void showDownloaded(const QString &path);
     void startEditView();
     void hideEditView();
+    // A position set on the page's map (a click or a drag of the pin): the edit view opens with
+    // the latitude and longitude filled; Apply writes them.
+    void pickPosition(double latitude, double longitude);
+    // Photos dropped on the page's map: they are selected and get that position.
+    void dropOnMap(double latitude, double longitude, const QStringList &paths);
 
     // Stamps the selected photos with the date each was taken, in the preferences' font, colour,
     // corner and date format, into the storage location (PhotoPageDateStamp.cpp).
@@ -92,6 +105,9 @@ public:
 
 private:
     void showPhoto(const IKImageItemPtr &item, bool fillFields);
+    // The fields of several selected photos: shared values shown, the others "multiple values".
+    void showSelection(const QList<IKImageItemPtr> &photos);
+    void setFieldsEditable(bool editable);
     void showMap(const std::optional<QPointF> &position);
     QStringList selectedPaths() const;
     void showListExport(const photo::ListExport &result);
@@ -108,6 +124,8 @@ private:
     photo::PhotoFields fields_;
     photo::PhotoFields remembered_;
     bool showsMap_ = false;
+    bool editing_ = false;
+    QSet<QString> mixed_;
     QPropertyAnimation *editViewSlide_ = nullptr;
     GpsWindow *gpsWindow_ = nullptr;
     QDialog *mapWindow_ = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/PRCustomeWindow.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -114,45 +115,53 @@ void PhotoPageController::openGpsWindow(bool editing) {
                 [this] { window_.runCommand(QStringLiteral("ClickCancleSaveGPSAction")); });
     }
     GpsWindow &window = *gpsWindow_;
-    // In camera mode the fields start from the first selected photo's download, if it has one.
+    // In camera mode the fields come from the first selected photo's download; a photo not
+    // downloaded yet is downloaded first, and the command opens the window once it is there.
     QString shown = chosenPath_;
     if (!window_.blocalMode()) {
         const QList<int> rows = window_.selectedCameraRows();
         shown = rows.first() < window_.cameraItems().size()
                     ? window_.cameraItems().at(rows.first())->filePath()
                     : QString();
+        if (!QFileInfo::exists(shown))
+            shown.clear();
+        if (editing && shown.isEmpty()) {
+            window_.runCommand(QStringLiteral("DownloadPhotoAction"));
+            window_.showStatus(tr("Downloading the photo into the storage location first; "
+                                  "choose Edit GPS again once it has arrived"));
+            return;
+        }
     }
     const auto source =
         shown.isEmpty() ? std::optional<image::ImageSource>() : image::ImageSource::fromFile(shown);
+    if (!source && !editing) {
+        // Nothing known of the photo: the GPS date and time start empty.
+        window.dateStamplab->clear();
+        window.timeStamplab->clear();
+    }
     if (source) {
         const QVariantMap properties = source->properties();
         const bool hasGps = !properties.value(QStringLiteral("{GPS}")).toMap().isEmpty();
         const photo::GpsTexts own = photo::gpsTextsOf(properties);
-        // Each field takes the photo's value where it has one and keeps its text otherwise.
-        const auto fill = [](QLineEdit *field, const QString &text) {
-            if (!text.isEmpty())
-                field->setText(text);
-        };
         if (editing) {
             if (!hasGps) {
                 window_.hooks.runAlert(tr("No GPS Data"), tr(" Ok "), QString(),
                                        tr("The selected photo does not contain GPS information."));
                 return;
             }
-            fill(window.dateStamplab, own.dateStamp);
-            fill(window.timeStamplab, own.timeStamp);
-            fill(window.altitudelab, own.altitude);
-            fill(window.latitudelab, own.latitude);
-            fill(window.longtitudelab, own.longitude);
+            // The photo's own values, every field: an empty one is a value the photo lacks.
+            window.setTexts(own);
             if (!own.latitude.isEmpty() && !own.longitude.isEmpty())
                 window.showPosition(own.latitude.toDouble(), own.longitude.toDouble());
-        } else if (!hasGps) {
-            // Placeholders the save refuses until real values replace them.
-            window.dateStamplab->setText(QStringLiteral("YYYY:MM:DD"));
-            window.timeStamplab->setText(QStringLiteral("HH:MM:SS"));
         } else {
-            fill(window.dateStamplab, own.dateStamp);
-            fill(window.timeStamplab, own.timeStamp);
+            // New data: the GPS date and time are the photo's where it has them, else empty
+            // (their forms show as placeholders); the position keeps the last one typed.
+            window.dateStamplab->setText(own.dateStamp);
+            window.timeStamplab->setText(own.timeStamp);
+            if (!own.latitude.isEmpty() && !own.longitude.isEmpty())
+                window.showPosition(own.latitude.toDouble(), own.longitude.toDouble());
+            else
+                window.previewMapView->showWorld();
         }
     }
     if (window_.hooks.runModal)
@@ -184,12 +193,12 @@ void PhotoPageController::saveGps() {
     if (!gpsWindow_)
         return;
     const photo::GpsTexts typed = gpsWindow_->texts();
-    // Every field is needed; the window stays open with its texts.
-    for (const QString *text :
-         {&typed.latitude, &typed.longitude, &typed.altitude, &typed.timeStamp, &typed.dateStamp})
+    // A position is needed; the altitude and the GPS date and time are written only when given.
+    for (const auto &[text, name] :
+         {std::pair{&typed.latitude, tr("Latitude")}, std::pair{&typed.longitude, tr("Longitude")}})
         if (text->trimmed().isEmpty()) {
             window_.hooks.runAlert(tr("Vaule Error"), tr(" Ok "), QString(),
-                                   tr("Each value cannot be empty."));
+                                   tr("%1 cannot be empty.").arg(name));
             return;
         }
     QString error;

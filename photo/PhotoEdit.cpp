@@ -22,7 +22,7 @@ void put(QVariantMap &edit, const QString &group, const QString &key, const QVar
 
 bool PhotoEditFields::empty() const {
     return !title && !artist && !description && !copyright && !comments && !keywords && !make &&
-           !model && !cameraDate;
+           !model && !cameraDate && !gps;
 }
 
 QStringList splitKeywords(const QString &text) {
@@ -74,6 +74,11 @@ std::optional<QVariantMap> editFor(const PhotoEditFields &fields, const QVariant
         const QStringList keywords = splitKeywords(*fields.keywords);
         put(edit, iptc, QStringLiteral("Keywords"),
             keywords.isEmpty() ? QVariant() : QVariant(QVariant(keywords).toList()));
+    }
+    if (fields.gps) {
+        const QVariantMap gps = gpsEdit(properties, *fields.gps);
+        for (auto it = gps.cbegin(); it != gps.cend(); ++it)
+            edit.insert(it.key(), it.value());
     }
     return edit;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photo/PhotoGps.h"
 #include "photo/PhotoWriter.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ struct PhotoEditFields {
     std::optional<QString> make;        // TIFF make (the lens tags stay)
     std::optional<QString> model;       // TIFF model
     std::optional<QString> cameraDate;  // EXIF original and digitized dates
+    // The GPS entries given (only those that differ from the photo's own are written).
+    std::optional<GpsValues> gps;
 
     bool empty() const;
 };

@@ -56,6 +56,11 @@ std::span<const PhotoFieldRow> photoFieldRows() {
     return kRows;
 }
 
+bool isEditablePhotoField(const PhotoFieldRow &row) {
+    return row.member != &PhotoFields::name && row.member != &PhotoFields::createdDate &&
+           row.member != &PhotoFields::fileSize && row.member != &PhotoFields::imageSize;
+}
+
 PhotoFacts photoFacts(const QString &path) {
     const QFileInfo info(path);
     return {info.fileName(), FileDates::creationDate(path), info.exists() ? info.size() : 0};

@@ -55,5 +55,8 @@ struct PhotoFieldRow {
     QString PhotoFields::*member;
 };
 std::span<const PhotoFieldRow> photoFieldRows();
+// Whether the photo editors write the row's field (the file's name, dates of the file system,
+// size and dimensions are facts, not fields).
+bool isEditablePhotoField(const PhotoFieldRow &row);
 
 } // namespace photo

@@ -4,8 +4,11 @@
 #include "ui/Pictures.h"
 #include "ui/TopoJson.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +24,8 @@
 namespace {
 
 constexpr double kMaxLatitude = 85.0;
+// A pin is held by its head, which stands this far above the point it marks.
+const QPointF kPinHeadOffset(0, 19);
 
 // Mercator ordinate in degrees, so that one unit matches a degree of longitude.
 double mercator(double latitude) {
@@ -103,6 +108,43 @@ void MapView::removeAllPins() {
 void MapView::addPin(double latitude, double longitude) {
     pins_ << QPointF(latitude, longitude);
     update();
+}
+
+void MapView::showWorld() {
+    pins_.clear();
+    setRegion(20, 0, 140, 360);
+}
+
+void MapView::setPicksPositions(bool picks) {
+    picks_ = picks;
+    setAcceptDrops(picks);
+    update();
+}
+
+QPointF MapView::positionAt(const QPointF &point) const {
+    const double scale = pixelsPerDegree();
+    const double y = mercator(center_.x()) + (height() / 2.0 - point.y()) / scale;
+    const double latitude =
+        std::atan(std::sinh(y * std::numbers::pi / 180.0)) * 180.0 / std::numbers::pi;
+    return QPointF(std::clamp(latitude, -kMaxLatitude, kMaxLatitude),
+                   std::remainder(center_.y() + (point.x() - width() / 2.0) / scale, 360.0));
+}
+
+// The pin whose head is under `point`, or -1.
+int MapView::pinAt(const QPointF &point) const {
+    for (int i = int(pins_.size()) - 1; i >= 0; --i) {
+        const QPointF head = toScreen(pins_[i].x(), pins_[i].y()) - kPinHeadOffset;
+        if (QLineF(head, point).length() <= 11)
+            return i;
+    }
+    return -1;
+}
+
+void MapView::pick(const QPointF &point) {
+    const QPointF at = positionAt(point);
+    pins_ = {at};
+    update();
+    emit positionPicked(at.x(), at.y());
 }
 
 double MapView::pixelsPerDegree() const {
@@ -225,8 +267,13 @@ void MapView::paintEvent(QPaintEvent *) {
     QFont small = font();
     small.setPointSizeF(8.5);
     painter.setFont(small);
+    // The badge names the pin's position; without a pin, what a click does (or the centre).
     const QString position =
-        QStringLiteral("%1, %2").arg(center_.x(), 0, 'f', 5).arg(center_.y(), 0, 'f', 5);
+        !pins_.isEmpty() ? QStringLiteral("%1, %2")
+                               .arg(pins_.last().x(), 0, 'f', 5)
+                               .arg(pins_.last().y(), 0, 'f', 5)
+        : picks_ ? tr("Click to set the position")
+                 : QStringLiteral("%1, %2").arg(center_.x(), 0, 'f', 5).arg(center_.y(), 0, 'f', 5);
     const QRectF positionRect(10, height() - 28,
                               painter.fontMetrics().horizontalAdvance(position) + 14, 20);
     painter.setPen(Qt::NoPen);
@@ -260,6 +307,8 @@ void MapView::mousePressEvent(QMouseEvent *event) {
         return zoomBy(0.5);
     if (linkRect().contains(at))
         return openInWebMap();
+    moved_ = false;
+    draggedPin_ = picks_ && event->button() == Qt::LeftButton ? pinAt(at) : -1;
     dragging_ = true;
     dragStart_ = event->position().toPoint();
     dragCenter_ = center_;
@@ -274,8 +323,16 @@ void MapView::mouseMoveEvent(QMouseEvent *event) {
         setCursor(overControl ? Qt::PointingHandCursor : Qt::OpenHandCursor);
         return;
     }
-    const double scale = pixelsPerDegree();
     const QPoint delta = event->position().toPoint() - dragStart_;
+    if (delta.manhattanLength() > 3)
+        moved_ = true;
+    if (draggedPin_ >= 0) {
+        // The pin follows the pointer; the position is set when it is let go.
+        pins_[draggedPin_] = positionAt(event->position() + kPinHeadOffset);
+        update();
+        return;
+    }
+    const double scale = pixelsPerDegree();
     const double y = mercator(dragCenter_.x()) + delta.y() / scale;
     const double latitude =
         std::atan(std::sinh(y * std::numbers::pi / 180.0)) * 180.0 / std::numbers::pi;
@@ -284,9 +341,56 @@ void MapView::mouseMoveEvent(QMouseEvent *event) {
     update();
 }
 
-void MapView::mouseReleaseEvent(QMouseEvent *) {
+void MapView::mouseReleaseEvent(QMouseEvent *event) {
+    const bool wasDragging = dragging_;
     dragging_ = false;
     setCursor(Qt::OpenHandCursor);
+    if (!wasDragging || !picks_ || event->button() != Qt::LeftButton)
+        return;
+    if (draggedPin_ >= 0 && moved_) {
+        draggedPin_ = -1;
+        return pick(event->position() + kPinHeadOffset);
+    }
+    draggedPin_ = -1;
+    // A click that did not pan the map sets the position.
+    if (!moved_)
+        pick(event->position());
+}
+
+namespace {
+QStringList localFiles(const QMimeData *data) {
+    QStringList paths;
+    if (data)
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+    return paths;
+}
+} // namespace
+
+void MapView::dragEnterEvent(QDragEnterEvent *event) {
+    if (picks_ && !localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MapView::dragMoveEvent(QDragMoveEvent *event) {
+    if (picks_ && !localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MapView::dropEvent(QDropEvent *event) {
+    const QStringList paths = localFiles(event->mimeData());
+    if (!picks_ || paths.isEmpty())
+        return event->ignore();
+    event->acceptProposedAction();
+    const QPointF at = positionAt(event->position());
+    pins_ = {at};
+    update();
+    emit filesDropped(at.x(), at.y(), paths);
 }
 
 void MapView::keyPressEvent(QKeyEvent *event) {

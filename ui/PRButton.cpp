@@ -84,10 +84,15 @@ void PRButton::paintEvent(QPaintEvent *) {
     }
     if (text().isEmpty())
         return;
-    painter.setPen(isEnabled() ? QColor(0xe4, 0xe6, 0xeb) : QColor(0x9d, 0xa1, 0xaa));
+    // A disabled caption stays readable (4.5:1 on the dark bars): only the picture fades.
+    painter.setOpacity(1.0);
+    const QColor disabledText(0x8a, 0x8f, 0x99);
+    painter.setPen(isEnabled() ? QColor(0xe4, 0xe6, 0xeb) : disabledText);
     if (captionBelow_) {
         QRect caption(0, height() - metrics.height(), width(), metrics.height());
-        painter.setPen(hovered_ ? QColor(Qt::white) : QColor(0xb8, 0xbb, 0xc2));
+        painter.setPen(!isEnabled() ? disabledText
+                       : hovered_   ? QColor(Qt::white)
+                                    : QColor(0xb8, 0xbb, 0xc2));
         // A caption wider than a narrowed button is set a size smaller rather than cut.
         QFont captionFont = font();
         while (QFontMetrics(captionFont).horizontalAdvance(text()) > width() &&

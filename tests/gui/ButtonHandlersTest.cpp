@@ -5,6 +5,7 @@
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -125,7 +126,8 @@ TEST_F(ButtonHandlersTest, CommandButtonsRunTheirCommandBetweenTheirPictures) {
     }
 }
 
-TEST_F(ButtonHandlersTest, SourceSwitchSetsBothPicturesAndOpenDeviceEnablesThePhotoButtons) {
+TEST_F(ButtonHandlersTest,
+       SourceSwitchSetsBothPicturesAndOpenDeviceWithoutACameraKeepsItsToolsOff) {
     AppDelegate &d = start();
     post("MybuttonMouseDown", d.ui().cameraphotoBtn);
     EXPECT_EQ(d.ui().cameraphotoBtn->imageName(), QStringLiteral("cameraphotodown.png"));
@@ -134,13 +136,19 @@ TEST_F(ButtonHandlersTest, SourceSwitchSetsBothPicturesAndOpenDeviceEnablesThePh
     EXPECT_EQ(d.ui().localphotoBtn->imageName(), QStringLiteral("localphotodown.png"));
     EXPECT_EQ(d.ui().cameraphotoBtn->imageName(), QStringLiteral("cameraphotonom.png"));
 
+    // Without a camera, Open Device says so on the Photos page and leaves the camera's tools
+    // disabled.
+    post("MybuttonMouseDown", d.ui().opendeviceBtn);
+    for (PRButton *b :
+         {d.ui().deletePhotoBtn, d.ui().downloadPhotoBtn, d.ui().viewExifBtn, d.ui().removeExifBtn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(d.ui().deviceNamelab->toolTip(), u"No camera is connected");
+    EXPECT_FALSE(d.ui().statuslab->text().contains(u"camera"));
+
     bool opened = false;
     d.registerCommand(QStringLiteral("OpenDeviceAction"), [&](QAction *) { opened = true; });
     post("MybuttonMouseDown", d.ui().opendeviceBtn);
     EXPECT_TRUE(opened);
-    for (PRButton *b :
-         {d.ui().deletePhotoBtn, d.ui().downloadPhotoBtn, d.ui().viewExifBtn, d.ui().removeExifBtn})
-        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST_F(ButtonHandlersTest, HoverPicturesFollowTheirTable) {

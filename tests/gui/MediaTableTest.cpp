@@ -213,7 +213,9 @@ TEST_F(MediaTableTest, TypingAPositionShowsTheMapWithItsPin) {
     AppDelegate &d = started();
     d.ui().mainWindow->show();
     d.ShowVideoViewWithItem(IKImageItem());
-    EXPECT_FALSE(d.ui().mediaMapView->isVisible());
+    // A video without a position shows the world to click on, without a pin.
+    EXPECT_TRUE(d.ui().mediaMapView->isVisible());
+    EXPECT_TRUE(d.ui().mediaMapView->pins().isEmpty());
     QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaLongtitude")),
                      QStringLiteral("2.35"));
     QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaLatitude")),

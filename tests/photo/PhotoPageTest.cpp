@@ -7,11 +7,13 @@
 #include "tests/photo/PhotoFixtures.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
+#include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPropertyAnimation>
@@ -48,8 +50,12 @@ protected:
         ASSERT_TRUE(exiftoolWrite(timeOnly, {QStringLiteral("-GPSTimeStamp=01:02:03")}));
     }
 
+    // The text of a field, or of a fact shown as a label.
     QString field(const char *outlet) const {
-        return delegate->ui().photoFieldOutlets.value(QString::fromLatin1(outlet))->text();
+        const QString name = QString::fromLatin1(outlet);
+        if (const QLabel *fact = delegate->ui().photoFactOutlets.value(name))
+            return fact->text();
+        return delegate->ui().photoFieldOutlets.value(name)->text();
     }
     void select(int row) {
         AppDelegate &d = *delegate;
@@ -110,13 +116,15 @@ TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
     EXPECT_NEAR(d.ui().currentlocalMapView->center().x(), -33.86, 1e-9);
     EXPECT_NEAR(d.mediaPane().editState().currentCoords.y(), -151.21, 1e-9);
 
-    // A photo without GPS data hides the map; so does one whose GPS group has no position.
+    // A photo without GPS data shows the world without a pin, to click where it was taken; so
+    // does one whose GPS group has no position.
     select(1);
     EXPECT_EQ(field("photoNamelab"), u"plain.png");
     EXPECT_EQ(field("gpsLatilab"), QString());
     EXPECT_FALSE(outlineKeys().contains(u"{GPS}"));
     EXPECT_FALSE(d.showsMapPreview());
-    EXPECT_FALSE(d.ui().currentlocalMapView->isVisible());
+    EXPECT_TRUE(d.ui().currentlocalMapView->isVisible());
+    EXPECT_TRUE(d.ui().currentlocalMapView->pins().isEmpty());
     d.addLocalPhotos({timeOnly});
     select(2);
     EXPECT_TRUE(outlineKeys().contains(u"{GPS}"));
@@ -206,7 +214,7 @@ TEST_F(PhotoPage, ClearingRemovesPhotosAndEmptiesTheFields) {
     for (const photo::PhotoFieldRow &row : photo::photoFieldRows())
         EXPECT_EQ(field(row.outlet), QString()) << row.outlet;
     EXPECT_EQ(d.ui().localTreeController->rowCount(), 0);
-    EXPECT_FALSE(d.ui().currentlocalMapView->isVisible());
+    EXPECT_TRUE(d.ui().currentlocalMapView->pins().isEmpty());
 }
 
 TEST_F(PhotoPage, ThumbnailsAreDecodedOnceForEachVersionOfTheFile) {
@@ -234,21 +242,39 @@ TEST_F(PhotoPage, ThumbnailsAreDecodedOnceForEachVersionOfTheFile) {
     EXPECT_EQ(d.thumbnails()->decodesStarted(), decoded + 1);
 }
 
-TEST_F(PhotoPage, TheEditViewSlidesInFromTheRight) {
+TEST_F(PhotoPage, TheEditViewSlidesInOverTheBrowserAndOpensTheFieldsToTyping) {
     AppDelegate &d = start();
     d.ui().mainWindow->resize(1200, 800);
     d.ui().mainWindow->show();
     d.ui().photoModeBtn->click();
+    d.addLocalPhotos({located});
+    select(0);
+    QLineEdit *title = d.ui().photoFieldOutlets.value(QStringLiteral("titlelab"));
+    // Shown, not typed into, until the edit view opens.
+    EXPECT_TRUE(title->isReadOnly());
+    QTest::keyClicks(title, QStringLiteral("x"));
+    EXPECT_EQ(title->text(), u"Harbour");
     d.mediaPane().editState().basicInfoChange = true;
     d.mediaPane().editState().gpsInfoChange = true;
-    d.runCommand(QStringLiteral("StartEditViewAction"));
+    // The tool bar's Edit EXIF opens it.
+    ASSERT_TRUE(d.ui().localeditexifBtn->isVisible());
+    QTest::mouseClick(d.ui().localeditexifBtn, Qt::LeftButton);
     EXPECT_FALSE(d.mediaPane().editState().basicInfoChange);
     EXPECT_FALSE(d.mediaPane().editState().gpsInfoChange);
     EXPECT_TRUE(d.ui().editView->isVisible());
-    EXPECT_GT(d.ui().editView->x(), 500);
-    QTRY_COMPARE(d.ui().editView->x(), 500);
-    d.runCommand(QStringLiteral("HideEditViewAction"));
+    EXPECT_GT(d.ui().editView->x(), 0);
+    QTRY_COMPARE(d.ui().editView->x(), 0);
+    EXPECT_FALSE(title->isReadOnly());
+    // The facts stay text.
+    EXPECT_EQ(d.ui().photoFactOutlets.value(QStringLiteral("photoNamelab"))->text(),
+              u"harbour.jpg");
+    QTest::keyClicks(title, QStringLiteral(" at dawn"));
+    EXPECT_TRUE(d.mediaPane().editState().basicInfoChange);
+    // Back drops the edit and the fields show the photo again.
+    QTest::mouseClick(d.ui().editBackBtn, Qt::LeftButton);
     EXPECT_FALSE(d.ui().editView->isVisible());
+    EXPECT_TRUE(title->isReadOnly());
+    EXPECT_EQ(title->text(), u"Harbour");
 }
 
 } // namespace

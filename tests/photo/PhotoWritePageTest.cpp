@@ -8,12 +8,16 @@
 #include "tests/photo/PhotoFixtures.h"
 #include "ui/DropTargets.h"
 #include "ui/MapView.h"
+#include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -109,7 +113,7 @@ TEST_F(PhotoWritePage, GpsWindowShowsThePhotoSignedAndSavesTheTypedPosition) {
     EXPECT_EQ(copy.value(QStringLiteral("GPS:GPSAltitudeRef")).toInt(), 1);
 }
 
-TEST_F(PhotoWritePage, GpsWindowRefusesPlaceholdersAndPhotosWithoutGps) {
+TEST_F(PhotoWritePage, GpsWindowNeedsAPositionNamesWhatIsMissingAndTakesNoTime) {
     AppDelegate &d = open();
     select(1);
     d.runCommand(QStringLiteral("EditeGPSExifDataPhoto"));
@@ -119,22 +123,93 @@ TEST_F(PhotoWritePage, GpsWindowRefusesPlaceholdersAndPhotosWithoutGps) {
 
     d.hooks.runModal = [&](QDialog *window) {
         auto &gps = *static_cast<GpsWindow *>(window);
-        EXPECT_EQ(gps.dateStamplab->text(), u"YYYY:MM:DD");
-        EXPECT_EQ(gps.timeStamplab->text(), u"HH:MM:SS");
-        gps.latitudelab->setText(QStringLiteral("10"));
+        // No GPS clock in the photo: the date and time start empty, their forms as placeholders.
+        EXPECT_EQ(gps.dateStamplab->text(), QString());
+        EXPECT_TRUE(gps.dateStamplab->placeholderText().contains(u"YYYY:MM:DD"));
+        gps.latitudelab->clear();
         gps.longtitudelab->setText(QStringLiteral("20"));
-        gps.altitudelab->setText(QStringLiteral("0"));
-        gps.saveButton->click();
         gps.altitudelab->clear();
+        gps.saveButton->click();
+        // The map follows the typed position.
+        QTest::keyClicks(gps.latitudelab, QStringLiteral("10"));
+        EXPECT_EQ(gps.previewMapView->pins(), (QList<QPointF>{{10, 20}}));
+        gps.dateStamplab->setText(QStringLiteral("2021:13:01"));
+        gps.saveButton->click();
+        gps.dateStamplab->clear();
         gps.saveButton->click();
     };
     d.runCommand(QStringLiteral("AddGPSExifDataPhoto"));
     ASSERT_EQ(alerts.size(), 3);
     EXPECT_EQ(alerts[1].message, u"Vaule Error");
-    EXPECT_TRUE(alerts[1].informative.contains(u"YYYY:MM:DD"))
-        << alerts[1].informative.toStdString();
-    EXPECT_EQ(alerts[2].informative, u"Each value cannot be empty.");
-    EXPECT_TRUE(storedFiles().isEmpty());
+    EXPECT_EQ(alerts[1].informative, u"Latitude cannot be empty.");
+    EXPECT_TRUE(alerts[2].informative.contains(u"GPS date")) << alerts[2].informative.toStdString();
+    // Saved without a time and without an altitude: neither is written ("0 m" would be a value).
+    ASSERT_EQ(storedFiles(), QStringList{QStringLiteral("plain.jpg")});
+    const QJsonObject copy = exiftoolRead(stored("plain.jpg"));
+    EXPECT_NEAR(copy.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), 10, 1e-9);
+    EXPECT_NEAR(copy.value(QStringLiteral("GPS:GPSLongitude")).toDouble(), 20, 1e-9);
+    EXPECT_FALSE(copy.contains(QStringLiteral("GPS:GPSAltitude")));
+    EXPECT_FALSE(copy.contains(QStringLiteral("GPS:GPSTimeStamp")));
+}
+
+TEST_F(PhotoWritePage, AClickOnTheMapPlacesThePhotoAndApplyWritesThePosition) {
+    AppDelegate &d = open();
+    d.ui().mainWindow->resize(1240, 780);
+    select(1);
+    MapView *map = d.ui().currentlocalMapView;
+    ASSERT_TRUE(map->isVisible());
+    EXPECT_TRUE(map->pins().isEmpty());
+    const QPoint at(map->width() / 3, map->height() / 2);
+    const QPointF expected = map->positionAt(at);
+    QTest::mouseClick(map, Qt::LeftButton, {}, at);
+    // The pin, the badge's position and the fields: the clicked place; the edit view is open.
+    ASSERT_EQ(map->pins().size(), 1);
+    EXPECT_NEAR(map->pins().first().x(), expected.x(), 1e-9);
+    EXPECT_TRUE(d.ui().editView->isVisible());
+    const QString latitude = d.ui().photoFieldOutlets.value(QStringLiteral("gpsLatilab"))->text();
+    EXPECT_NEAR(latitude.toDouble(), expected.x(), 1e-5);
+    QTest::mouseClick(d.ui().editApplyBtn, Qt::LeftButton);
+    ASSERT_EQ(storedFiles(), QStringList{QStringLiteral("plain.jpg")});
+    const QJsonObject copy = exiftoolRead(stored("plain.jpg"));
+    const double sign =
+        copy.value(QStringLiteral("GPS:GPSLatitudeRef")).toString() == u"S" ? -1 : 1;
+    EXPECT_NEAR(sign * copy.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), expected.x(),
+                1e-5);
+    const double lonSign =
+        copy.value(QStringLiteral("GPS:GPSLongitudeRef")).toString() == u"W" ? -1 : 1;
+    EXPECT_NEAR(lonSign * copy.value(QStringLiteral("GPS:GPSLongitude")).toDouble(), expected.y(),
+                1e-5);
+    EXPECT_FALSE(copy.contains(QStringLiteral("GPS:GPSAltitude")));
+}
+
+TEST_F(PhotoWritePage, SeveralSelectedPhotosShowSharedValuesAndApplyWritesEachFromItsOwn) {
+    AppDelegate &d = open();
+    ASSERT_TRUE(
+        exiftoolWrite(plain, {QStringLiteral("-ObjectName=Plain"), QStringLiteral("-Make=Acme")}));
+    d.ui().localImageBrowserView->selectAll();
+    EXPECT_EQ(d.ui().photoSelectionlab->text(), u"2 photos selected");
+    QLineEdit *make = d.ui().photoFieldOutlets.value(QStringLiteral("cameraMakelab"));
+    QLineEdit *title = d.ui().photoFieldOutlets.value(QStringLiteral("titlelab"));
+    QLineEdit *keywords = d.ui().photoFieldOutlets.value(QStringLiteral("keywordslab"));
+    EXPECT_EQ(make->text(), u"Acme");
+    // The photos differ in their position and title: "multiple values", nothing shown.
+    EXPECT_EQ(title->text(), QString());
+    EXPECT_EQ(title->placeholderText(), u"multiple values");
+    EXPECT_EQ(d.ui().photoFieldOutlets.value(QStringLiteral("gpsLatilab"))->placeholderText(),
+              u"multiple values");
+    QTest::mouseClick(d.ui().starteditBtn, Qt::LeftButton);
+    QTest::keyClicks(keywords, QStringLiteral("sea, boats"));
+    QTest::mouseClick(d.ui().editApplyBtn, Qt::LeftButton);
+    ASSERT_EQ(storedFiles(),
+              (QStringList{QStringLiteral("harbour.jpg"), QStringLiteral("plain.jpg")}));
+    const QJsonObject harbour = exiftoolRead(stored("harbour.jpg"));
+    const QJsonObject plainCopy = exiftoolRead(stored("plain.jpg"));
+    for (const QJsonObject &copy : {harbour, plainCopy})
+        EXPECT_EQ(copy.value(QStringLiteral("IPTC:Keywords")).toArray().size(), 2);
+    // Each keeps what it had: the harbour its position, the plain photo its title.
+    EXPECT_NEAR(harbour.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), 33.86, 1e-9);
+    EXPECT_EQ(plainCopy.value(QStringLiteral("IPTC:ObjectName")).toString(), u"Plain");
+    EXPECT_FALSE(harbour.contains(QStringLiteral("IPTC:ObjectName")));
 }
 
 TEST_F(PhotoWritePage, MapWindowShowsTheSelectedPhotosPositionWithOnePin) {
