@@ -90,7 +90,21 @@ QList<int> CameraPageController::selectedRows() const {
     return rows;
 }
 
+// The tool bar holds the tools of the side shown: the camera's (its name, Open Device, Download,
+// Delete, EXIF ...) or the computer's (Edit EXIF, Add Photos, Photo Metadata, Remove Metadata).
+void CameraPageController::showToolsOf(bool camera) {
+    for (QWidget *tool : std::initializer_list<QWidget *>{
+             ui_.deviceNamelab, ui_.opendeviceBtn, ui_.downloadPhotoBtn, ui_.importEditPhotoBtn,
+             ui_.deletePhotoBtn, ui_.viewExifBtn, ui_.removeExifBtn})
+        tool->setVisible(camera);
+    for (QWidget *tool :
+         std::initializer_list<QWidget *>{ui_.localeditexifBtn, ui_.importPhotobtn,
+                                          ui_.editMetaDataLocalBtn, ui_.remoMetaDataLocalBtn})
+        tool->setVisible(!camera);
+}
+
 void CameraPageController::showComputerPhotos() {
+    showToolsOf(false);
     window_.mediaList().setLocalMode(true);
     ui_.imageBrowserView->hide();
     ui_.localImageBrowserView->show();
@@ -98,6 +112,7 @@ void CameraPageController::showComputerPhotos() {
 }
 
 void CameraPageController::showCameraPhotos() {
+    showToolsOf(true);
     window_.mediaList().setLocalMode(false);
     ui_.localImageBrowserView->hide();
     ui_.imageBrowserView->show();

@@ -78,6 +78,7 @@ public:
 
 private:
     // What the downloads of one camera command are for.
+    void showToolsOf(bool camera);
     enum class Purpose { Keep, Edit, ViewProperties, Process };
     void startDownloads(Purpose purpose, bool stopAtMovie, const QString &folder = {});
     void finishDownloads();

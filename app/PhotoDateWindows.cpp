@@ -280,9 +280,13 @@ void PhotoDateWindows::ChangeDateExifFromPhoto() {
     }
     clearSeveralPhotosWindow();
     shiftFields_.resetSteps();
-    // The first photo's date, in local time, as a hint of what to type.
-    mutSetDatelab->setPlaceholderText(
-        dates.original.isEmpty() ? QStringLiteral("YYYY:MM:DD HH:MM:SS") : dates.original);
+    // The shown photo's Created date, as a hint of what to type.
+    const QLabel *created = d_.ui().photoFactOutlets.value(QStringLiteral("photoCreateDatelab"));
+    const QString createdText = created && created->text() != tr("multiple values")
+                                    ? created->text().section(u' ', 0, 1)
+                                    : QString();
+    mutSetDatelab->setPlaceholderText(createdText.isEmpty() ? QStringLiteral("YYYY:MM:DD HH:MM:SS")
+                                                            : createdText);
     changeMutiDateWindow->adjustSize();
     changeMutiDateWindow->show();
     changeMutiDateWindow->raise();
@@ -306,7 +310,7 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
                                                        QString *output, QString *error) {
                 *output = d_.cameraOutputFor(QDir(d_.storageLocation()).filePath(name));
                 const photo::PhotoWriteResult r =
-                    fileDatesOnly ? photo::copyWithFileDates(copy, *output, original, digitized)
+                    fileDatesOnly ? photo::copyWithFileDates(copy, *output, original, original)
                                   : photo::writeCameraDates(copy, *output, original, digitized);
                 *error = r.error;
                 return r.ok;
@@ -318,7 +322,8 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
         return;
     const auto outcomes = photo::writeEachPhoto(
         photos, d_.storageLocation(), [&](const QString &source, const QString &output) {
-            return fileDatesOnly ? photo::copyWithFileDates(source, output, original, digitized)
+            // Both file dates become the original date, the moment the photo was taken.
+            return fileDatesOnly ? photo::copyWithFileDates(source, output, original, original)
                                  : photo::writeCameraDates(source, output, original, digitized);
         });
     changeDateWindow->hide();

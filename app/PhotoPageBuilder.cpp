@@ -137,9 +137,9 @@ QWidget *buildDetails(MainWindowUi &ui, QWidget *parent) {
     ui.photoSelectionlab = new QLabel(body);
     ui.photoSelectionlab->setObjectName(QStringLiteral("selectionNote"));
     head->addWidget(ui.photoSelectionlab, 1);
-    ui.starteditBtn = makePictureButton(body, "starteditBtn", "editnom.png", tr("Edit"));
+    ui.starteditBtn = makePictureButton(body, "starteditBtn", "editnom.png", tr("Edit"), true);
     ui.starteditBtn->setToolTip(tr("Edit the selected photos' fields (Ctrl+E)"));
-    ui.starteditBtn->setFixedSize(80, 28);
+    ui.starteditBtn->setFixedSize(60, 56);
     head->addWidget(ui.starteditBtn);
     column->addLayout(head);
 
@@ -240,6 +240,11 @@ void buildPhotoPage(MainWindowUi &ui, QWidget *page) {
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
+    // The computer's side shows first: the camera's tools wait for camera mode.
+    for (QWidget *tool : std::initializer_list<QWidget *>{
+             ui.deviceNamelab, ui.opendeviceBtn, ui.downloadPhotoBtn, ui.importEditPhotoBtn,
+             ui.deletePhotoBtn, ui.viewExifBtn, ui.removeExifBtn})
+        tool->hide();
     bar->hide();
 
     // The browser, the outline and the detail column side by side; the edit view slides in

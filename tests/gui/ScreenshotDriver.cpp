@@ -16,6 +16,7 @@
 #include "platform/plist/PropertyList.h"
 #include "tests/support/RecordingExporter.h"
 #include "ui/DropTargets.h"
+#include "ui/MapView.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/Pictures.h"
@@ -36,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -270,6 +272,25 @@ int main(int argc, char *argv[]) {
         settle(800); // the slide ends
         failures += !shoot(out, QStringLiteral("10-photo-edit-view"));
         delegate.HideEditViewAction();
+        // Every photo selected: shared values and "multiple values".
+        delegate.ui().localImageBrowserView->selectAll();
+        settle(200);
+        failures += !shoot(out, QStringLiteral("10-photos-selected"));
+        // The photo without a position: the world to click on, then a pin set by a click.
+        if (delegate.photoItems().size() > 1) {
+            delegate.ui().localImageBrowserView->setCurrentIndex(
+                delegate.photoListModel()->index(1, 0));
+            settle(200);
+            failures += !shoot(out, QStringLiteral("10-photo-world-map"));
+            MapView *map = delegate.ui().currentlocalMapView;
+            QTest::mouseClick(map, Qt::LeftButton, {},
+                              QPoint(map->width() * 2 / 5, map->height() / 2));
+            settle(800);
+            failures += !shoot(out, QStringLiteral("10-photo-pin-by-click"));
+            delegate.HideEditViewAction();
+            delegate.ui().localImageBrowserView->setCurrentIndex(
+                delegate.photoListModel()->index(0, 0));
+        }
         // The GPS window with a typed position shown on its map; photographed while open.
         delegate.hooks.runModal = [&](QDialog *window) {
             auto &gps = *static_cast<GpsWindow *>(window);
@@ -376,8 +397,16 @@ int main(int argc, char *argv[]) {
     } else {
         delegate.CanelXMPMetadataToPhotosAction();
     }
-    // The camera view with a memory card's photos and movies listed, the first one selected.
-    if (!qEnvironmentVariableIsEmpty("CLIPHARBOR_CAMERA_PORT")) {
+    // Camera mode: Open Device with no camera, then with the memory card's photos and movies
+    // listed and the first one selected.
+    if (qEnvironmentVariableIsEmpty("CLIPHARBOR_CAMERA_PORT")) {
+        delegate.ui().photoModeBtn->click();
+        delegate.runCommand(QStringLiteral("ChangeToImportiOSDevicePhoto"));
+        delegate.runCommand(QStringLiteral("OpenDeviceAction"));
+        failures += !shoot(out, QStringLiteral("15-camera-none"));
+        delegate.runCommand(QStringLiteral("ChangeToImportComputerPhoto"));
+        delegate.ui().mediaModeBtn->click();
+    } else {
         delegate.ui().photoModeBtn->click();
         for (int i = 0; i < 100 && !delegate.currentCamera(); ++i)
             settle(100);

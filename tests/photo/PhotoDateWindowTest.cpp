@@ -113,7 +113,7 @@ TEST_F(PhotoDateWindow, OnePhotoShowsItsDatesAndSavesBothOnlyWhenBothRead) {
               u"2019:05:06 07:08:09");
 }
 
-TEST_F(PhotoDateWindow, APhotoWithoutCameraDatesSavesItsFileDatesUnshifted) {
+TEST_F(PhotoDateWindow, SaveFileDatesDatesACopyWithoutCameraDatesByItsOriginalDate) {
     testsupport::ScopedTimeZone tokyo("Asia/Tokyo");
     ASSERT_TRUE(FileDates::setCreationDate(plain, *DateText::read(u"2018:01:01 09:00:00"_qs)));
     AppDelegate &d = open();
@@ -124,8 +124,9 @@ TEST_F(PhotoDateWindow, APhotoWithoutCameraDatesSavesItsFileDatesUnshifted) {
     child<QPushButton>("changeDateWindow", "ClickCreatedDateChangedSaveAction")->click();
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(testsupport::fileHash(output(plain)), testsupport::fileHash(plain));
+    // Both file dates are the original date (the file's creation date here).
     EXPECT_EQ(FileDates::creationDate(output(plain)), FileDates::creationDate(plain));
-    EXPECT_EQ(FileDates::modificationDate(output(plain)), FileDates::modificationDate(plain));
+    EXPECT_EQ(FileDates::modificationDate(output(plain)), FileDates::creationDate(plain));
 }
 
 TEST_F(PhotoDateWindow, NoSelectionShowsTheAlertAndOpensNothing) {

@@ -1,5 +1,6 @@
 // The property tree and the detail fields over property maps made by hand.
 #include "photo/PropertyTree.h"
+#include "core/DateText.h"
 #include "photo/PhotoFields.h"
 #include "photo/ShownPhoto.h"
 #include "platform/image/ImageSource.h"
@@ -103,7 +104,8 @@ TEST(PhotoFields, FileFactsAndSizes) {
     const photo::PhotoFields f = photo::photoFields(
         facts, {{QStringLiteral("PixelWidth"), 40}, {QStringLiteral("PixelHeight"), 30}});
     EXPECT_EQ(f.name, u"a.jpg");
-    EXPECT_EQ(f.createdDate, u"2019-05-06 08:11:12 +0000");
+    // In the media table's form: local time, colon form.
+    EXPECT_EQ(f.createdDate, DateText::write(*facts.created));
     EXPECT_EQ(f.fileSize, u"1.50 KB (1500 bytes)");
     EXPECT_EQ(f.imageSize, u"40 x 30");
     EXPECT_FALSE(f.position);
