@@ -1,5 +1,7 @@
 #include "app/PhotoBrowserModel.h"
 
+#include <algorithm>
+
 #include "photo/ThumbnailCache.h"
 
 #include <QPainter>
@@ -57,6 +59,13 @@ void PhotoBrowserModel::append(IKImageItemPtr item) {
     const int row = int(photos_.size());
     beginInsertRows({}, row, row);
     photos_.append(std::move(item));
+    endInsertRows();
+}
+
+void PhotoBrowserModel::insert(int row, IKImageItemPtr item) {
+    row = std::clamp(row, 0, int(photos_.size()));
+    beginInsertRows({}, row, row);
+    photos_.insert(row, std::move(item));
     endInsertRows();
 }
 

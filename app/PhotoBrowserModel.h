@@ -26,6 +26,8 @@ public:
 
     // Appends a record to the list, announcing the new row.
     void append(IKImageItemPtr item);
+    // Inserts a record at `row`, announcing it.
+    void insert(int row, IKImageItemPtr item);
     // The list changed as a whole (cleared, rows removed).
     void reload();
 

@@ -92,6 +92,7 @@ QTreeView *buildOutline(MainWindowUi &ui, QWidget *parent) {
     outline->setVerticalScrollBar(new QMScroller(Qt::Vertical, outline));
     outline->setAlternatingRowColors(true);
     outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    outline->setTextElideMode(Qt::ElideMiddle);
     outline->header()->setStretchLastSection(true);
     outline->header()->resizeSection(0, 210);
     // Every cell of the outline is drawn in white on the dark page.

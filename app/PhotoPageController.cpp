@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainWindowUi.h"
+#include "app/MediaSort.h"
 #include "app/PhotoBrowserModel.h"
 #include "core/MediaKinds.h"
 #include "library/Preferences.h"
@@ -190,7 +191,13 @@ void PhotoPageController::addPhotos(const QStringList &paths) {
                                 : QStringLiteral("Image"));
         record->setFileName(QFileInfo(path).fileName());
         record->setFilePath(path);
-        model_->append(std::move(record));
+        // The browser keeps its photos in name order, as the media table sorts names.
+        const auto at =
+            std::upper_bound(items_.cbegin(), items_.cend(), record,
+                             [](const IKImageItemPtr &a, const IKImageItemPtr &b) {
+                                 return MediaSort::compareTexts(a->fileName(), b->fileName()) < 0;
+                             });
+        model_->insert(int(at - items_.cbegin()), std::move(record));
     }
     if (!paths.isEmpty())
         window_.mediaList().setLocalMode(true);
@@ -307,6 +314,12 @@ void PhotoPageController::showPhoto(const IKImageItemPtr &item, bool fillFields)
     ui_.localTreeController->removeRows(0, ui_.localTreeController->rowCount());
     appendNodes(ui_.localTreeController->invisibleRootItem(), shown.tree);
     ui_.localOutlineView->expandToDepth(0);
+    // The key column fits its longest key, up to half the outline; a longer key is cut in its
+    // middle, so that both its start and its end stay readable.
+    ui_.localOutlineView->resizeColumnToContents(0);
+    const int half = std::max(ui_.localOutlineView->width() / 2, 160);
+    if (ui_.localOutlineView->columnWidth(0) > half)
+        ui_.localOutlineView->setColumnWidth(0, half);
     // The picture: the browser's thumbnail at once on selection, the decoded file on a
     // double-click.
     QImage picture;

@@ -24,6 +24,12 @@ public:
             return std::nullopt;
         return std::uint32_t(*a) << 8 | *b;
     }
+    std::optional<std::uint32_t> le16(qsizetype at) const {
+        const auto a = u8(at), b = u8(at + 1);
+        if (!a || !b)
+            return std::nullopt;
+        return std::uint32_t(*b) << 8 | *a;
+    }
     std::optional<std::uint32_t> be32(qsizetype at) const {
         const auto hi = be16(at), lo = be16(at + 2);
         if (!hi || !lo)
@@ -150,6 +156,75 @@ QVariantMap pngGroup(const QByteArray &png) {
         }
         at = body + qsizetype(*length) + 4;
     }
+    return group;
+}
+
+// GIF87a/89a: header, logical screen descriptor, optional global colour table, then blocks:
+// extensions (0x21 label, sub-blocks), images (0x2c descriptor, optional local table, LZW
+// sub-blocks) and the trailer (0x3b).
+QVariantMap gifGroup(const QByteArray &gif) {
+    QVariantMap group;
+    const Bytes b(gif);
+    if (!gif.startsWith("GIF87a") && !gif.startsWith("GIF89a"))
+        return group;
+    const auto packed = b.u8(10);
+    if (!packed)
+        return group;
+    const bool globalTable = *packed & 0x80;
+    group.insert(QStringLiteral("HasGlobalColorMap"), globalTable);
+    qsizetype at = 13 + (globalTable ? 3 * (qsizetype(1) << ((*packed & 7) + 1)) : 0);
+    // Skips a run of sub-blocks from `at`; -1 when the bytes end first.
+    const auto skipSubBlocks = [&b](qsizetype from) -> qsizetype {
+        for (int blocks = 0; blocks < 1 << 24; ++blocks) {
+            const auto size = b.u8(from);
+            if (!size)
+                return -1;
+            from += 1 + *size;
+            if (*size == 0)
+                return from;
+        }
+        return -1;
+    };
+    int frames = 0;
+    bool delaySeen = false;
+    while (at > 0 && at < b.size()) {
+        const auto introducer = b.u8(at);
+        if (!introducer || *introducer == 0x3b)
+            break;
+        if (*introducer == 0x21) {
+            const auto label = b.u8(at + 1);
+            if (!label)
+                break;
+            if (*label == 0xf9 && !delaySeen) {
+                // Graphic control: block size 4, packed, delay in hundredths, transparent index.
+                if (const auto delay = b.le16(at + 4)) {
+                    const double seconds = double(*delay) / 100.0;
+                    group.insert(QStringLiteral("UnclampedDelayTime"), seconds);
+                    // Viewers play a delay under 0.02 s at 0.1 s.
+                    group.insert(QStringLiteral("DelayTime"), seconds < 0.02 ? 0.1 : seconds);
+                    delaySeen = true;
+                }
+            } else if (*label == 0xff && b.u8(at + 2) == 11 &&
+                       (b.slice(at + 3, 11) == "NETSCAPE2.0" ||
+                        b.slice(at + 3, 11) == "ANIMEXTS1.0")) {
+                // Looping: sub-block of 3 bytes, id 1, loop count (0 forever).
+                if (b.u8(at + 14) == 3 && b.u8(at + 15) == 1)
+                    if (const auto loops = b.le16(at + 16))
+                        group.insert(QStringLiteral("LoopCount"), int(*loops));
+            }
+            at = skipSubBlocks(at + 2);
+        } else if (*introducer == 0x2c) {
+            ++frames;
+            const auto local = b.u8(at + 9);
+            if (!local)
+                break;
+            at += 10 + ((*local & 0x80) ? 3 * (qsizetype(1) << ((*local & 7) + 1)) : 0);
+            at = skipSubBlocks(at + 1); // the LZW minimum code size, then the data
+        } else {
+            break;
+        }
+    }
+    group.insert(QStringLiteral("FrameCount"), frames);
     return group;
 }
 

@@ -4,7 +4,8 @@
 #include <QVariantMap>
 
 // The groups read from a picture's own container rather than from Exiv2: "{JFIF}" from a JPEG's
-// APP0 segment and "{PNG}" from a PNG's chunks. Every length is checked against what remains.
+// APP0 segment and "{PNG}" from a PNG's chunks and
+// "{GIF}" from a GIF's blocks. Every length is checked against what remains.
 namespace image::detail {
 
 // "JFIFVersion" (a list such as 1, 0, 1), "DensityUnit", "XDensity", "YDensity",
@@ -14,5 +15,9 @@ QVariantMap jfifGroup(const QByteArray &jpeg);
 // text keywords ("Title", "Author", "Description", "Copyright", "CreationTime", "Software",
 // "Comment" ...); empty when the bytes are no PNG.
 QVariantMap pngGroup(const QByteArray &png);
+// "LoopCount" (0 loops forever; absent for a picture that plays once), "DelayTime" and
+// "UnclampedDelayTime" (the first frame's, in seconds), "HasGlobalColorMap", "FrameCount";
+// empty when the bytes are no GIF.
+QVariantMap gifGroup(const QByteArray &gif);
 
 } // namespace image::detail

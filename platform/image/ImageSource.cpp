@@ -208,6 +208,14 @@ std::optional<ImageSource> ImageSource::fromBytes(QByteArray bytes, QString *err
         const QVariantMap png = detail::pngGroup(data);
         if (!png.isEmpty())
             properties.insert(QStringLiteral("{PNG}"), png);
+    } else if (source.type_ == u"com.compuserve.gif") {
+        const QVariantMap gif = detail::gifGroup(data);
+        if (!gif.isEmpty()) {
+            properties.insert(QStringLiteral("{GIF}"), gif);
+            // GIF pictures are palette colours of 8 bits at most, shown as RGB.
+            properties.insert(QStringLiteral("ColorModel"), QStringLiteral("RGB"));
+            properties.insert(QStringLiteral("Depth"), 8);
+        }
     }
     return source;
 }

@@ -135,8 +135,10 @@ TEST_F(PhotoPage, SelectingAPhotoFillsTheOutlineTheFieldsAndPlacesThePin) {
 
 TEST_F(PhotoPage, DoubleClickSignsTheCoordinatesLikeTheSelection) {
     AppDelegate &d = start();
+    // The browser lists them by name: harbour.jpg, then plain.png.
     d.addLocalPhotos({plain, located});
-    d.imageBrowserCellWasDoubleClickedAtIndex(1);
+    ASSERT_EQ(d.photoItems().at(1)->filePath(), plain);
+    d.imageBrowserCellWasDoubleClickedAtIndex(0);
     EXPECT_EQ(d.chosenPhotoPath(), located);
     ASSERT_TRUE(d.showsMapPreview());
     EXPECT_NEAR(d.mediaPane().editState().currentCoords.x(), -33.86, 1e-9);
@@ -182,6 +184,7 @@ TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
     EXPECT_TRUE(enter.isAccepted());
     QCoreApplication::sendEvent(d.ui().localImageBrowserView->viewport(), &drop);
     ASSERT_EQ(d.photoItems().size(), 3);
+    // In name order: harbour.jpg, plain.png, time-only.jpg.
     EXPECT_EQ(d.photoItems().at(2)->filePath(), timeOnly);
     EXPECT_EQ(d.chosenPhotoPath(), located);
 
@@ -193,7 +196,7 @@ TEST_F(PhotoPage, OpenPanelDropAndFolderImportsFillTheBrowser) {
     d.mediaList().waitForImports();
     QCoreApplication::processEvents();
     ASSERT_EQ(d.photoItems().size(), 4);
-    EXPECT_EQ(d.photoItems().last()->fileName(), u"boat.jpg");
+    EXPECT_EQ(d.photoItems().first()->fileName(), u"boat.jpg");
     EXPECT_EQ(d.mediaList().size(), 0);
 }
 

@@ -3,9 +3,12 @@
 #include "core/DateText.h"
 #include "photo/PhotoFields.h"
 #include "photo/ShownPhoto.h"
+#include "platform/image/ContainerGroups.h"
 #include "platform/image/ImageSource.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -118,3 +121,55 @@ TEST(PhotoFields, FileFactsAndSizes) {
 }
 
 } // namespace
+
+namespace {
+
+// A GIF of `frames` 1x1 frames: a global colour table of two colours, the looping block when
+// `loops` is given, and a graphic control block of `delay` hundredths before each frame.
+QByteArray gifBytes(int frames, std::optional<int> loops, int delay) {
+    QByteArray gif("GIF89a", 6);
+    gif += QByteArray("\x01\x00\x01\x00\x80\x00\x00", 7); // 1x1, global table of 2 colours
+    gif += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+    if (loops) {
+        gif += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01", 16);
+        gif += char(*loops & 0xff);
+        gif += char(*loops >> 8);
+        gif += '\0';
+    }
+    for (int i = 0; i < frames; ++i) {
+        gif += QByteArray("\x21\xf9\x04\x00", 4);
+        gif += char(delay & 0xff);
+        gif += char(delay >> 8);
+        gif += QByteArray("\x00\x00", 2);
+        gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        gif += QByteArray("\x02\x02\x44\x01\x00", 5); // LZW code size, one sub-block, end
+    }
+    gif += '\x3b';
+    return gif;
+}
+
+} // namespace
+
+TEST(ContainerGroups, GifGroupHoldsLoopsDelayAndFramesAndStopsAtDamage) {
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QVariant loops, delay, unclamped, frames;
+    };
+    const QByteArray animated = gifBytes(3, 2, 7);
+    const Case cases[] = {
+        {"animated", animated, 2, 0.07, 0.07, 3},
+        {"forever, fast", gifBytes(2, 0, 1), 0, 0.1, 0.01, 2},
+        {"plays once", gifBytes(1, std::nullopt, 50), {}, 0.5, 0.5, 1},
+        // Cut inside the second frame: what was read stays, nothing is read past the end.
+        {"truncated", animated.left(animated.size() - 20), 2, 0.07, 0.07, 2},
+        {"no gif", QByteArray("GIF90a and more"), {}, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const QVariantMap group = image::detail::gifGroup(c.bytes);
+        EXPECT_EQ(group.value(QStringLiteral("LoopCount")), c.loops) << c.name;
+        EXPECT_EQ(group.value(QStringLiteral("DelayTime")), c.delay) << c.name;
+        EXPECT_EQ(group.value(QStringLiteral("UnclampedDelayTime")), c.unclamped) << c.name;
+        EXPECT_EQ(group.value(QStringLiteral("FrameCount")), c.frames) << c.name;
+    }
+}
