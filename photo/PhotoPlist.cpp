@@ -347,10 +347,80 @@ QVariantMap templateFields(const PhotoFields &fields) {
     return values;
 }
 
+namespace {
+
+// The template's keys: the property names the photo's groups use, without their groups, each
+// from one detail field (by the plain name photo-info prints it). The camera make and model
+// stand for the lens too, as the detail fields show a lens where a photo names no camera.
+struct TemplateKey {
+    const char *key;
+    const char *field;
+};
+constexpr TemplateKey kTemplateKeys[] = {
+    {"Artist", "artist"},         {"ImageDescription", "description"},
+    {"Copyright", "copyright"},   {"Make", "make"},
+    {"Model", "model"},           {"LensMake", "make"},
+    {"LensModel", "model"},       {"DateTimeDigitized", "cameraDate"},
+    {"UserComment", "comment"},   {"Keywords", "keywords"},
+    {"ObjectName", "objectName"}, {"DateStamp", "gpsDate"},
+    {"TimeStamp", "gpsTime"},     {"Altitude", "altitude"},
+};
+
+// A template's value for a detail field: the property-name form ("Artist", or the full constant
+// "kCGImagePropertyTIFFArtist"), else the form earlier builds wrote ("artist").
+QString templateText(const QVariantMap &root, const char *field) {
+    for (const TemplateKey &k : kTemplateKeys)
+        if (qstrcmp(k.field, field) == 0)
+            for (const char *group : {"", "kCGImagePropertyTIFF", "kCGImagePropertyExif",
+                                      "kCGImagePropertyIPTC", "kCGImagePropertyGPS"}) {
+                const QString key = QLatin1String(group) + QLatin1String(k.key);
+                if (root.contains(key))
+                    return root.value(key).toString();
+            }
+    return root.value(QLatin1String(field)).toString();
+}
+
+// A signed coordinate: the property-name form is a signed real with its reference letter (a
+// magnitude with "S" or "W" is read as negative), the earlier form a signed text.
+QString templateCoordinate(const QVariantMap &root, const char *key, const char *negative,
+                           const char *field) {
+    for (const char *group : {"", "kCGImagePropertyGPS"}) {
+        const QString name = QLatin1String(group) + QLatin1String(key);
+        if (!root.contains(name))
+            continue;
+        bool ok = false;
+        double value = root.value(name).toDouble(&ok);
+        if (!ok)
+            return root.value(name).toString();
+        const QString reference =
+            root.value(name + QStringLiteral("Ref")).toString().trimmed().toUpper();
+        if (reference == QLatin1String(negative))
+            value = -std::fabs(value);
+        return QString::number(value, 'g', 12);
+    }
+    return root.value(QLatin1String(field)).toString();
+}
+
+} // namespace
+
 ListExport exportTemplate(const QVariantMap &fields, const QString &storage) {
     QVariantMap root;
-    for (const QString &key : templateKeys())
-        root.insert(key, fields.value(key).toString());
+    for (const TemplateKey &k : kTemplateKeys)
+        root.insert(QLatin1String(k.key), fields.value(QLatin1String(k.field)).toString());
+    // The position as signed reals with their references; a photo without one gets none (a
+    // position of 0, 0 would be made up).
+    const auto coordinate = [&](const char *field, const char *key, const char *positive,
+                                const char *negative) {
+        bool ok = false;
+        const double value = fields.value(QLatin1String(field)).toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return;
+        root.insert(QLatin1String(key), value);
+        root.insert(QLatin1String(key) + QStringLiteral("Ref"),
+                    QLatin1String(value < 0 ? negative : positive));
+    };
+    coordinate("latitude", "Latitude", "N", "S");
+    coordinate("longitude", "Longitude", "E", "W");
     return writeList(QDir(storage).filePath(kTemplateFileName), root);
 }
 
@@ -365,10 +435,10 @@ ListImport importTemplate(const QString &templatePath, const QStringList &source
         return result;
     }
     const QVariantMap root = read->toMap();
-    const auto text = [&](const char *key) -> std::optional<QString> {
-        const QString value = root.value(QString::fromLatin1(key)).toString();
+    const auto given = [](const QString &value) {
         return value.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(value);
     };
+    const auto text = [&](const char *field) { return given(templateText(root, field)); };
     PhotoEditFields fields;
     fields.title = text("objectName");
     fields.artist = text("artist");
@@ -385,16 +455,23 @@ ListImport importTemplate(const QString &templatePath, const QStringList &source
                            .arg(*fields.cameraDate);
         return result;
     }
+    const auto latitude = given(templateCoordinate(root, "Latitude", "S", "latitude"));
+    const auto longitude = given(templateCoordinate(root, "Longitude", "W", "longitude"));
     std::optional<GpsValues> gps;
-    if (text("latitude") && text("longitude")) {
-        gps = parseGpsTexts(
-            {*text("latitude"), *text("longitude"), text("altitude").value_or(QString()),
-             text("gpsDate").value_or(QString()), text("gpsTime").value_or(QString())},
-            &error);
+    if (latitude && longitude) {
+        gps = parseGpsTexts({*latitude, *longitude, text("altitude").value_or(QString()),
+                             text("gpsDate").value_or(QString()),
+                             text("gpsTime").value_or(QString())},
+                            &error);
         if (!gps) {
             result.error = QStringLiteral("the template's %1").arg(error);
             return result;
         }
+    }
+    if (fields.empty() && !gps) {
+        // A template that names no field the photos can take writes nothing and says so.
+        result.error = QStringLiteral("%1 holds no template field").arg(templatePath);
+        return result;
     }
     return writeCopies(
         sources, storage, [](const QString &) { return std::optional<QVariantMap>(QVariantMap{}); },

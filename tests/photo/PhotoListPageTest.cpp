@@ -133,9 +133,11 @@ TEST_F(PhotoListPage, TemplateComesFromTheDetailFieldsAndTheShownPhotoIsExported
     artist->setText(QStringLiteral("Cy"));
     d.runCommand(QStringLiteral("ExportTemplateDataToPlist"));
     const QVariantMap tmpl = readStored(QStringLiteral("templatefile.plist"));
-    EXPECT_EQ(tmpl.value(QStringLiteral("artist")), QStringLiteral("Cy"));
-    EXPECT_EQ(tmpl.value(QStringLiteral("make")), QStringLiteral("Acme"));
-    EXPECT_TRUE(tmpl.value(QStringLiteral("latitude")).toString().startsWith(u"-33.86"));
+    // Keyed by the photo's property names; the position a signed real with its reference.
+    EXPECT_EQ(tmpl.value(QStringLiteral("Artist")), QStringLiteral("Cy"));
+    EXPECT_EQ(tmpl.value(QStringLiteral("Make")), QStringLiteral("Acme"));
+    EXPECT_NEAR(tmpl.value(QStringLiteral("Latitude")).toDouble(), -33.86, 1e-9);
+    EXPECT_EQ(tmpl.value(QStringLiteral("LatitudeRef")), QStringLiteral("S"));
 
     // Applied to plain.jpg (the template moved out of the storage location first).
     const QString tmplFile = dir.filePath(QStringLiteral("templatefile.plist"));

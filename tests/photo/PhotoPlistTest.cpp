@@ -366,9 +366,10 @@ TEST_F(PhotoLists, TemplateTextsLeftEmptyKeepThePhotosValues) {
     const QString tmpl = dir.filePath(QStringLiteral("templatefile.plist"));
     ASSERT_TRUE(QFile::rename(outFile(QStringLiteral("templatefile.plist")), tmpl));
     const QJsonObject fields = readList(tmpl);
-    EXPECT_EQ(fields.value(QStringLiteral("artist")), QStringLiteral("Bea"));
-    EXPECT_EQ(fields.value(QStringLiteral("model")), QStringLiteral("Snap 1"));
-    EXPECT_EQ(fields.value(QStringLiteral("objectName")), QString());
+    EXPECT_EQ(fields.value(QStringLiteral("Artist")), QStringLiteral("Bea"));
+    EXPECT_EQ(fields.value(QStringLiteral("Model")), QStringLiteral("Snap 1"));
+    EXPECT_EQ(fields.value(QStringLiteral("ObjectName")), QString());
+    EXPECT_FALSE(fields.contains(QStringLiteral("Latitude")));
     QDir(out()).removeRecursively();
     r = cli({QStringLiteral("photo-import"), QStringLiteral("--group"), QStringLiteral("template"),
              tmpl, plain});
@@ -386,6 +387,31 @@ TEST_F(PhotoLists, TemplateTextsLeftEmptyKeepThePhotosValues) {
     EXPECT_EQ(pictureDataHash(outFile(QStringLiteral("plain.jpg"))), pictureDataHash(plain));
     EXPECT_EQ(after.value(QStringLiteral("ExifIFD:ExposureTime")),
               before.value(QStringLiteral("ExifIFD:ExposureTime")));
+
+    // A template written by hand in the property names: texts, and a position as a magnitude
+    // with its reference; the form earlier builds wrote (plain names, signed texts) reads too.
+    const QString named = dir.filePath(QStringLiteral("named.plist"));
+    writeList(named, QStringLiteral(R"({"Artist": "Dee", "ObjectName": "Cove",
+        "Latitude": 12.25, "LatitudeRef": "S", "Longitude": -20.5, "LongitudeRef": "W"})"));
+    QDir(out()).removeRecursively();
+    r = cli({QStringLiteral("photo-import"), QStringLiteral("--group"), QStringLiteral("template"),
+             named, plain});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject fromNamed = exiftoolRead(outFile(QStringLiteral("plain.jpg")));
+    EXPECT_EQ(fromNamed.value(QStringLiteral("IFD0:Artist")), QStringLiteral("Dee"));
+    EXPECT_EQ(fromNamed.value(QStringLiteral("IPTC:ObjectName")), QStringLiteral("Cove"));
+    EXPECT_EQ(fromNamed.value(QStringLiteral("GPS:GPSLatitude")), 12.25);
+    EXPECT_EQ(fromNamed.value(QStringLiteral("GPS:GPSLatitudeRef")), QStringLiteral("S"));
+    EXPECT_EQ(fromNamed.value(QStringLiteral("GPS:GPSLongitude")), 20.5);
+    EXPECT_EQ(fromNamed.value(QStringLiteral("GPS:GPSLongitudeRef")), QStringLiteral("W"));
+    // A file that names no template field writes nothing and fails.
+    const QString foreign = dir.filePath(QStringLiteral("foreign.plist"));
+    writeList(foreign, QStringLiteral(R"({"Colour": "teal"})"));
+    QDir(out()).removeRecursively();
+    r = cli({QStringLiteral("photo-import"), QStringLiteral("--group"), QStringLiteral("template"),
+             foreign, plain});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(outFile(QStringLiteral("plain.jpg"))));
 
     // A position: magnitudes with their references.
     const QString gps = dir.filePath(QStringLiteral("gps.plist"));
