@@ -1,5 +1,8 @@
 #include "app/PhotoBrowserModel.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 #include <algorithm>
 
 #include "photo/ThumbnailCache.h"
@@ -60,6 +63,31 @@ void PhotoBrowserModel::append(IKImageItemPtr item) {
     beginInsertRows({}, row, row);
     photos_.append(std::move(item));
     endInsertRows();
+}
+
+Qt::ItemFlags PhotoBrowserModel::flags(const QModelIndex &index) const {
+    Qt::ItemFlags flags = QAbstractListModel::flags(index);
+    if (index.isValid() && index.row() < photos_.size() &&
+        !photos_.at(index.row())->filePath().isEmpty())
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList PhotoBrowserModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData *PhotoBrowserModel::mimeData(const QModelIndexList &indexes) const {
+    QList<QUrl> urls;
+    for (const QModelIndex &index : indexes)
+        if (index.isValid() && index.row() < photos_.size() &&
+            !photos_.at(index.row())->filePath().isEmpty())
+            urls << QUrl::fromLocalFile(photos_.at(index.row())->filePath());
+    if (urls.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
 }
 
 void PhotoBrowserModel::insert(int row, IKImageItemPtr item) {

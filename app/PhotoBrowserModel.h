@@ -23,6 +23,10 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // Photos dragged out of the browser (onto a map, another program) carry their files.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
     // Appends a record to the list, announcing the new row.
     void append(IKImageItemPtr item);

@@ -83,6 +83,10 @@ void PhotoPageController::bind() {
     thumbnails_ = new photo::ThumbnailCache(QSize(170, 170), &window_);
     model_ = new PhotoBrowserModel(items_, *thumbnails_, &window_);
     ui_.localImageBrowserView->setModel(model_);
+    // Selected photos can be dragged onto the map to place them all.
+    ui_.localImageBrowserView->setDragEnabled(true);
+    ui_.localImageBrowserView->setDragDropMode(QAbstractItemView::DragDrop);
+    ui_.localImageBrowserView->setDefaultDropAction(Qt::CopyAction);
     connect(ui_.localImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged,
             this, [this] { window_.imageBrowserSelectionDidChange(); });
     connect(ui_.localImageBrowserView, &QAbstractItemView::doubleClicked, this,

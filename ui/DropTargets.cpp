@@ -86,7 +86,9 @@ void NSDragImageBrowserView::paintEvent(QPaintEvent *event) {
 }
 
 void NSDragImageBrowserView::dragEnterEvent(QDragEnterEvent *event) {
-    if (!DropRules::isPictureOrVideo(DropRules::firstFile(event->mimeData()))) {
+    // The browser's own photos dragged over it are no new files.
+    if (event->source() == this ||
+        !DropRules::isPictureOrVideo(DropRules::firstFile(event->mimeData()))) {
         event->ignore();
         return;
     }
@@ -95,7 +97,8 @@ void NSDragImageBrowserView::dragEnterEvent(QDragEnterEvent *event) {
 }
 
 void NSDragImageBrowserView::dragMoveEvent(QDragMoveEvent *event) {
-    if (!DropRules::isPictureOrVideo(DropRules::firstFile(event->mimeData()))) {
+    if (event->source() == this ||
+        !DropRules::isPictureOrVideo(DropRules::firstFile(event->mimeData()))) {
         event->ignore();
         return;
     }

@@ -12,10 +12,12 @@
 #include "ui/PRCustomeWindow.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -180,6 +182,41 @@ TEST_F(PhotoWritePage, AClickOnTheMapPlacesThePhotoAndApplyWritesThePosition) {
     EXPECT_NEAR(lonSign * copy.value(QStringLiteral("GPS:GPSLongitude")).toDouble(), expected.y(),
                 1e-5);
     EXPECT_FALSE(copy.contains(QStringLiteral("GPS:GPSAltitude")));
+}
+
+TEST_F(PhotoWritePage, PhotosDraggedFromTheBrowserOntoTheMapAllTakeThatPosition) {
+    AppDelegate &d = open();
+    d.ui().mainWindow->resize(1240, 780);
+    select(1);
+    // What the browser's drag carries: the selected photos' files.
+    std::unique_ptr<QMimeData> dragged(
+        d.photoListModel()->mimeData({d.photoListModel()->index(0), d.photoListModel()->index(1)}));
+    ASSERT_TRUE(dragged);
+    ASSERT_EQ(dragged->urls().size(), 2);
+    MapView *map = d.ui().currentlocalMapView;
+    const QPoint at(map->width() / 2 + 20, map->height() / 2 - 10);
+    const QPointF expected = map->positionAt(at);
+    QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(map, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(map, &drop);
+    EXPECT_EQ(d.selectedPhotoRows(), (QList<int>{0, 1}));
+    QTest::mouseClick(d.ui().editApplyBtn, Qt::LeftButton);
+    ASSERT_EQ(storedFiles(),
+              (QStringList{QStringLiteral("harbour.jpg"), QStringLiteral("plain.jpg")}));
+    for (const char *name : {"harbour.jpg", "plain.jpg"}) {
+        const QJsonObject copy = exiftoolRead(stored(name));
+        const double sign =
+            copy.value(QStringLiteral("GPS:GPSLatitudeRef")).toString() == u"S" ? -1 : 1;
+        EXPECT_NEAR(sign * copy.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), expected.x(),
+                    1e-5)
+            << name;
+    }
+    // The harbour keeps its own altitude: only the position was given.
+    EXPECT_DOUBLE_EQ(
+        exiftoolRead(stored("harbour.jpg")).value(QStringLiteral("GPS:GPSAltitude")).toDouble(),
+        4.0);
 }
 
 TEST_F(PhotoWritePage, SeveralSelectedPhotosShowSharedValuesAndApplyWritesEachFromItsOwn) {
