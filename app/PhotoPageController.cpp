@@ -288,7 +288,6 @@ void PhotoPageController::showSelection(const QList<IKImageItemPtr> &photos) {
     }
     const QString count = tr("%1 photos selected").arg(photos.size());
     ui_.photoSelectionlab->setText(count);
-    ui_.photoFactOutlets.value(QStringLiteral("photoNamelab"))->setText(count);
     // Every located photo's pin; the map centres on the first.
     ui_.currentlocalMapView->removeAllPins();
     std::optional<QPointF> first;

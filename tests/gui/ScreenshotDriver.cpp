@@ -277,9 +277,14 @@ int main(int argc, char *argv[]) {
         settle(200);
         failures += !shoot(out, QStringLiteral("10-photos-selected"));
         // The photo without a position: the world to click on, then a pin set by a click.
-        if (delegate.photoItems().size() > 1) {
+        int unplaced = -1;
+        for (int row = 0; row < delegate.photoItems().size() && unplaced < 0; ++row) {
             delegate.ui().localImageBrowserView->setCurrentIndex(
-                delegate.photoListModel()->index(1, 0));
+                delegate.photoListModel()->index(row, 0));
+            if (!delegate.showsMapPreview())
+                unplaced = row;
+        }
+        if (unplaced >= 0) {
             settle(200);
             failures += !shoot(out, QStringLiteral("10-photo-world-map"));
             MapView *map = delegate.ui().currentlocalMapView;
