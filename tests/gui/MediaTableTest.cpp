@@ -227,6 +227,32 @@ TEST_F(MediaTableTest, TypingAPositionShowsTheMapWithItsPin) {
     EXPECT_DOUBLE_EQ(d.ui().mediaMapView->pins()[0].y(), 2.35);
 }
 
+TEST_F(MediaTableTest, AClickOnTheVideoMapTypesThePositionIntoThePane) {
+    AppDelegate &d = started();
+    d.ui().mainWindow->show();
+    d.ShowVideoViewWithItem(IKImageItem());
+    MapView *map = d.ui().mediaMapView;
+    ASSERT_TRUE(map->isVisible());
+    const QPoint at(map->width() / 4, map->height() / 3);
+    const QPointF expected = map->positionAt(at);
+    // A drag pans the map and sets nothing; a click sets the position.
+    const QPointF centre = map->center();
+    QTest::mousePress(map, Qt::LeftButton, {}, at);
+    QTest::mouseMove(map, at + QPoint(40, 0));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, at + QPoint(40, 0));
+    EXPECT_NE(map->center(), centre);
+    EXPECT_FALSE(d.mediaPane().editState().gpsInfoChange);
+    const QPointF expectedAfterPan = map->positionAt(at);
+    QTest::mouseClick(map, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(d.mediaPane().editState().gpsInfoChange);
+    EXPECT_NEAR(d.ui().fieldOutlets.value(QStringLiteral("mediaLatitude"))->text().toDouble(),
+                expectedAfterPan.x(), 1e-5);
+    EXPECT_NEAR(d.ui().fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble(),
+                expectedAfterPan.y(), 1e-5);
+    ASSERT_EQ(map->pins().size(), 1);
+    EXPECT_NE(expected, expectedAfterPan);
+}
+
 TEST_F(MediaTableTest, RowWithoutThumbnailShowsTheFileIcon) {
     const QString path = dir.filePath(QStringLiteral("clip.mov"));
     QFile file(path);
