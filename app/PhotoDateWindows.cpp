@@ -499,14 +499,28 @@ void PhotoDateWindows::ClickApplyChangeAction() {
         }
         edit.gps = *values;
     }
-    const QStringList photos = selectedPhotos(true);
-    if (photos.isEmpty())
-        return;
     if (edit.empty()) {
         d_.showStatus(tr("Nothing to write: no field was changed"));
         return;
     }
     if (edit.cameraDate && !checkDates({*edit.cameraDate}))
+        return;
+    if (!d_.blocalMode()) {
+        // Camera mode: each selected camera photo is downloaded privately and its edited copy
+        // lands under its own name in the storage location.
+        d_.processCameraSelection(
+            int(CommandOutcome::Kind::Save), [this, edit](const QString &copy, const QString &name,
+                                                          QString *output, QString *error) {
+                *output = d_.cameraOutputFor(QDir(d_.storageLocation()).filePath(name));
+                const photo::PhotoWriteResult r = photo::applyPhotoEdit(copy, *output, edit);
+                *error = r.error;
+                return r.ok;
+            });
+        d_.runCommand(QStringLiteral("HideEditViewAction"));
+        return;
+    }
+    const QStringList photos = selectedPhotos(true);
+    if (photos.isEmpty())
         return;
     finish(photo::writeEachPhoto(photos, d_.storageLocation(),
                                  [&](const QString &source, const QString &output) {

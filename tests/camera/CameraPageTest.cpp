@@ -258,6 +258,27 @@ TEST_F(CameraPage, PhotoDateInCameraModeWritesTheDatesFromAPrivateDownload) {
               u"2019:05:06 07:08:09");
 }
 
+TEST_F(CameraPage, EditGpsDownloadsTheCameraPhotoFirstThenShowsItsOwnValues) {
+    AppDelegate &d = openCard();
+    int windows = 0;
+    GpsWindow *shownWindow = nullptr;
+    d.hooks.runModal = [&](QDialog *window) {
+        ++windows;
+        shownWindow = static_cast<GpsWindow *>(window);
+    };
+    select({0});
+    // Not downloaded yet: the command downloads it and opens nothing.
+    download("EditeGPSExifDataPhoto");
+    EXPECT_EQ(windows, 0);
+    EXPECT_TRUE(storedFiles().contains(u"IMG_0001.JPG"_qs));
+    d.runCommand(QStringLiteral("EditeGPSExifDataPhoto"));
+    ASSERT_EQ(windows, 1);
+    EXPECT_EQ(shownWindow->latitudelab->text(), u"-33.86");
+    EXPECT_EQ(shownWindow->longtitudelab->text(), u"151.21");
+    // Nothing of another photo: the card's photo has no GPS time.
+    EXPECT_EQ(shownWindow->timeStamplab->text(), QString());
+}
+
 TEST_F(CameraPage, TheLastCameraGoingEmptiesTheCameraView) {
     AppDelegate &d = openCard();
     ASSERT_TRUE(QDir(card.root).removeRecursively());
