@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTreeView>
@@ -408,14 +409,22 @@ void PhotoPageController::startEditView() {
     editViewSlide_->setStartValue(QPoint(stage->width(), 0));
     editViewSlide_->setEndValue(QPoint(0, 0));
     editViewSlide_->start();
-    if (QLineEdit *title = ui_.photoFieldOutlets.value(QStringLiteral("titlelab")))
+    // The edit view shows the photo large: the column's small picture gives its room to the
+    // fields, and the title (the first field typed into) comes into view.
+    ui_.localPhotoImageView->hide();
+    if (QLineEdit *title = ui_.photoFieldOutlets.value(QStringLiteral("titlelab"))) {
         title->setFocus();
+        if (auto *scroll =
+                ui_.mainWindow->findChild<QScrollArea *>(QStringLiteral("photoDetailScroll")))
+            scroll->ensureWidgetVisible(title);
+    }
 }
 
 void PhotoPageController::hideEditView() {
     if (editViewSlide_)
         editViewSlide_->stop();
     ui_.editView->hide();
+    ui_.localPhotoImageView->show();
     setFieldsEditable(false);
     // Edits not applied are dropped: the fields show the photos again.
     selectionChanged();

@@ -29,7 +29,7 @@ constexpr PhotoFieldRow kRows[] = {
     {"gpsLatilab", "latitude", "Latitude", &PhotoFields::gpsLatitude},
     {"gpsLongtlab", "longitude", "Longitude", &PhotoFields::gpsLongitude},
     {"keywordslab", "keywords", "Keywords", &PhotoFields::keywords},
-    {"titlelab", "objectName", "Object name", &PhotoFields::title},
+    {"titlelab", "objectName", "Title", &PhotoFields::title},
 };
 
 QString textOf(const QVariantMap &group, const char *key) {
