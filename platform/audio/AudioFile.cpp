@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <taglib/aifffile.h>
+#include <taglib/asffile.h>
+#include <taglib/asfpicture.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
@@ -53,6 +55,7 @@ constexpr PropertyEntry kProperties[] = {
     {"DESCRIPTION", InfoKey::Comments},
     {"LYRICIST", InfoKey::Lyricist},
     {"GENRE", InfoKey::Genre},
+    {"LABEL", InfoKey::Publisher}, // TagLib's name for ID3's TPUB and the Vorbis LABEL
 };
 
 // RIFF INFO list fields (Multimedia Programming Interface and Data Specifications 1.0, and
@@ -224,6 +227,33 @@ template <typename OggFile> std::optional<AudioFile::Contents> readOgg(const QBy
     return contents;
 }
 
+// WMA: the ASF tag's properties by TagLib's names. Its DATE is WM/Year, the release year: no
+// recording date is kept there.
+std::optional<AudioFile::Contents> readAsf(const QByteArray &name) {
+    TagLib::ASF::File file(name.constData(), false);
+    if (!file.isValid() || !file.tag())
+        return std::nullopt;
+    AudioFile::Contents contents;
+    InfoDictionary info;
+    addProperties(info, file.tag()->properties());
+    if (const QString year = info.take(QLatin1String(InfoKey::RecordedDate)); !year.isEmpty())
+        info.insert(QLatin1String(InfoKey::Year), year);
+    contents.info = info;
+    const TagLib::ASF::AttributeListMap &attributes = file.tag()->attributeListMap();
+    if (attributes.contains("WM/Picture")) {
+        for (const TagLib::ASF::Attribute &attribute : attributes["WM/Picture"]) {
+            const TagLib::ASF::Picture picture = attribute.toPicture();
+            if (!picture.isValid() || picture.picture().isEmpty())
+                continue;
+            if (!contents.artwork || picture.type() == TagLib::ASF::Picture::FrontCover)
+                contents.artwork = toBytes(picture.picture());
+            if (picture.type() == TagLib::ASF::Picture::FrontCover)
+                break;
+        }
+    }
+    return contents;
+}
+
 // Sun/NeXT audio: a header (".snd", offset, size, encoding, rate, channels) and an optional
 // annotation that carries no agreed fields.
 std::optional<AudioFile::Contents> readAu(const QString &path) {
@@ -263,6 +293,8 @@ std::unique_ptr<AudioFile> AudioFile::open(const QString &path, QString *error) 
         contents = readOgg<TagLib::Ogg::Opus::File>(name);
     else if (suffix == u"au" || suffix == u"snd")
         contents = readAu(path);
+    else if (suffix == u"wma")
+        contents = readAsf(name);
     if (!contents) {
         if (error)
             *error = QStringLiteral("%1 is no audio file that can be read").arg(path);
