@@ -6,12 +6,14 @@
 
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
+#include "library/MediaImporter.h"
 
 #include "core/MediaKinds.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "platform/NativePath.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -75,6 +77,25 @@ bool parse(const QStringList &arguments, bool withFields, Request *request, QStr
     return true;
 }
 
+// The records of the paths in the order given: a folder imported as the list command imports
+// it (its media files at any depth, in walk order), every other path as the file it names.
+QList<IKImageItemPtr> recordsOf(const QStringList &paths) {
+    QList<IKImageItemPtr> items;
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            items += service::MediaService::recordsFor({path});
+            continue;
+        }
+        library::ImportTarget target;
+        target.append = [&items](const QList<IKImageItemPtr> &records) { items += records; };
+        target.setFolderImport = [](bool, const QString &) {};
+        target.loadImported = [] {};
+        service::MediaService::importPaths({QDir::cleanPath(QFileInfo(path).absoluteFilePath())},
+                                           target);
+    }
+    return items;
+}
+
 int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     Request request;
     QString error;
@@ -82,7 +103,7 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
         return cli::usageError(context, error);
 
     const service::MediaService service = cli::serviceFor(context);
-    const QList<IKImageItemPtr> items = service.recordsFor(request.paths);
+    const QList<IKImageItemPtr> items = recordsOf(request.paths);
     // The picture is checked before it is read: a FIFO would block the read for ever, and no
     // artwork is read past the cap.
     if (!request.artwork.isEmpty()) {
