@@ -39,9 +39,10 @@ const char *const kVideoFields[] = {
     "mediakeywords", "mediaSoftware",    "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
 };
 const char *const kAudioFields[] = {
-    "titlelab",         "subtitlelab",   "abulmlab",       "artistlab",   "ablumAristlab",
-    "trackNumberField", "copyrightlab",  "releaseYearlab", "commentslab", "composerlab",
-    "createdDatelab",   "recordDatelab", "publishlab",     "bandlab",     "lyricslab",
+    "titlelab",         "subtitlelab",     "abulmlab",       "artistlab",     "ablumAristlab",
+    "trackNumberField", "discNumberField", "genrelab",       "copyrightlab",  "releaseYearlab",
+    "commentslab",      "composerlab",     "createdDatelab", "recordDatelab", "publishlab",
+    "bandlab",          "lyricslab",
 };
 
 bool isVideoItem(const IKImageItem &item) {

@@ -40,6 +40,8 @@ constexpr ReadingRow kRows[] = {
     // takes, after this table (readId3AlbumArtist).
     {Target::AlbumArtist, {AVMetadataIdentifieriTunesMetadataAlbumArtist}},
     {Target::TrackNumber, {AVMetadataIdentifierID3MetadataTrackNumber, "itsk/trkn"}},
+    {Target::DiscNumber, {"id3/TPOS", "itsk/disk"}},
+    {Target::Genre, {"id3/TCON", "itsk/%A9gen", "itsk/gnre"}},
     // An M4A keeps its record date in a long-form item ("\u00a9day" is the release year).
     {Target::ShootDate,
      {"uiso/date", "mdta/com.apple.quicktime.creationdate",

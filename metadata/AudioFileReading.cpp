@@ -27,6 +27,8 @@ constexpr InfoRow kInfoRows[] = {
     {audio::InfoKey::Comments, &IKImageItem::setFileComments},
     {audio::InfoKey::Lyricist, &IKImageItem::setFileLyricist},
     {audio::InfoKey::Publisher, &IKImageItem::setFilePublisher},
+    {audio::InfoKey::Genre, &IKImageItem::setFileGenre},
+    {audio::InfoKey::DiscNumber, &IKImageItem::setDiscNumber},
 };
 
 } // namespace

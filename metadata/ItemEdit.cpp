@@ -53,8 +53,12 @@ QString ownText(const IKImageItem &item, MetadataField field) {
         return item.fileAlbumArist();
     case F::Track:
         return item.trackNumber();
+    case F::DiscNumber:
+        return item.discNumber();
     case F::Composer:
         return item.fileComposer();
+    case F::Genre:
+        return item.fileGenre();
     case F::Director:
         return item.fileDirector();
     case F::Actor:

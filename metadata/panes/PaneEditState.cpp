@@ -38,7 +38,8 @@ constexpr GroupEntry kControlGroups[] = {
     {"titlelab", EditGroup::Basic},        {"subtitlelab", EditGroup::Basic},
     {"artistlab", EditGroup::Basic},       {"abulmlab", EditGroup::Basic},
     {"ablumAristlab", EditGroup::Basic},   {"trackNumberField", EditGroup::Basic},
-    {"composerlab", EditGroup::Basic},     {"mediaCreatedDate", EditGroup::Camera},
+    {"composerlab", EditGroup::Basic},     {"discNumberField", EditGroup::Basic},
+    {"genrelab", EditGroup::Basic},        {"mediaCreatedDate", EditGroup::Camera},
     {"mediaShootDate", EditGroup::Camera}, {"mediaReleaseYear", EditGroup::Camera},
     {"mediaCopyright", EditGroup::Camera}, {"mediaSoftware", EditGroup::Camera},
     {"mediakeywords", EditGroup::Camera},  {"audioCreateDatelab", EditGroup::Camera},
@@ -62,7 +63,9 @@ constexpr AudioEntry kAudioFields[] = {
     {AudioField::Album, &AudioPane::album, EditGroup::Basic},
     {AudioField::AlbumArtist, &AudioPane::albumArtist, EditGroup::Basic},
     {AudioField::Track, &AudioPane::track, EditGroup::Basic},
+    {AudioField::DiscNumber, &AudioPane::disc, EditGroup::Basic},
     {AudioField::Composer, &AudioPane::composer, EditGroup::Basic},
+    {AudioField::Genre, &AudioPane::genre, EditGroup::Basic},
     {AudioField::RecordDate, &AudioPane::recordDate, EditGroup::Camera},
     {AudioField::ReleaseYear, &AudioPane::releaseYear, EditGroup::Camera},
     {AudioField::Copyright, &AudioPane::copyright, EditGroup::Camera},
@@ -228,6 +231,10 @@ void PaneEditState::showAudioItem(const IKImageItem &item) {
     oldAlbumArtistStr = audio.albumArtist;
     audio.track = item.trackNumber();
     shownTrackNumber = audio.track;
+    audio.disc = item.discNumber();
+    shownDiscNumber = audio.disc;
+    audio.genre = item.fileGenre();
+    oldGenreStr = audio.genre;
     audio.copyright = item.fileCopyright();
     oldCopyrightStr = audio.copyright;
     audio.releaseYear = item.fileReleasedYear();
@@ -291,6 +298,8 @@ QString *PaneEditState::fieldText(const QString &outlet) {
         {QStringLiteral("artistlab"), &AudioPane::artist},
         {QStringLiteral("ablumAristlab"), &AudioPane::albumArtist},
         {QStringLiteral("trackNumberField"), &AudioPane::track},
+        {QStringLiteral("discNumberField"), &AudioPane::disc},
+        {QStringLiteral("genrelab"), &AudioPane::genre},
         {QStringLiteral("copyrightlab"), &AudioPane::copyright},
         {QStringLiteral("releaseYearlab"), &AudioPane::releaseYear},
         {QStringLiteral("commentslab"), &AudioPane::comments},
@@ -380,6 +389,10 @@ bool PaneEditState::audioFieldChanged(AudioField field) const {
         return text != oldAlbumArtistStr;
     case AudioField::Track:
         return text != shownTrackNumber;
+    case AudioField::DiscNumber:
+        return text != shownDiscNumber;
+    case AudioField::Genre:
+        return text != oldGenreStr;
     case AudioField::Composer:
         return !oldComposerStr || text != *oldComposerStr;
     case AudioField::RecordDate:
@@ -454,6 +467,8 @@ bool PaneEditState::forgetField(const QString &outlet) {
         {"artistlab", &PaneEditState::oldArtistStr},
         {"ablumAristlab", &PaneEditState::oldAlbumArtistStr},
         {"trackNumberField", &PaneEditState::shownTrackNumber},
+        {"discNumberField", &PaneEditState::shownDiscNumber},
+        {"genrelab", &PaneEditState::oldGenreStr},
         {"copyrightlab", &PaneEditState::oldCopyrightStr},
         {"releaseYearlab", &PaneEditState::oldReleaseYearStr},
         {"createdDatelab", &PaneEditState::oldCreateDateStr},

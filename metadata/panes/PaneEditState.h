@@ -26,7 +26,9 @@ enum class AudioField {
     Album,       // abulmlab
     AlbumArtist, // ablumAristlab
     Track,       // trackNumberField
+    DiscNumber,  // discNumberField
     Composer,    // composerlab
+    Genre,       // genrelab
     RecordDate,  // recordDatelab
     ReleaseYear, // releaseYearlab
     Copyright,   // copyrightlab
@@ -68,6 +70,8 @@ struct AudioPane {
         createdDate, recordDate, publisher, band, lyrics;
     // The track number ("3", "3/12"), its own field beside the album artist ("trackNumberField").
     QString track;
+    // The disc number ("1", "1/2", "discNumberField") and the genre ("genrelab").
+    QString disc, genre;
     // Read-only labels by outlet name ("audioFileNamelab" -> "File Name: a.mp3").
     QMap<QString, QString> labels;
     // The artwork view: the item's picture, or the placeholder.
@@ -120,6 +124,7 @@ public:
     std::optional<QString> oldCommentStr, oldComposerStr;
     QString oldCreateDateStr, oldRecordDateStr, oldPublisherStr, oldBandStr, oldLyricStr;
     QString shownTrackNumber;
+    QString shownDiscNumber, oldGenreStr;
 
     void showVideoItem(const IKImageItem &item);
     void showAudioItem(const IKImageItem &item);

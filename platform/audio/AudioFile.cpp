@@ -55,6 +55,7 @@ constexpr PropertyEntry kProperties[] = {
     {"DESCRIPTION", InfoKey::Comments},
     {"LYRICIST", InfoKey::Lyricist},
     {"GENRE", InfoKey::Genre},
+    {"DISCNUMBER", InfoKey::DiscNumber},
     {"LABEL", InfoKey::Publisher}, // TagLib's name for ID3's TPUB and the Vorbis LABEL
 };
 

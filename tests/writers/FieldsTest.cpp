@@ -449,3 +449,49 @@ TEST_F(FieldSaves, SaveAndRemoveTakeFoldersAsListDoes) {
 }
 
 } // namespace
+
+namespace {
+
+// Genres other programs store as ID3v1's numbers show by name: ID3's "(17)" and "17"; "(17)"
+// with its own text shows that text. A genre saved into an M4A is its text item.
+TEST_F(FieldSaves, NumberedGenresShowTheirNames) {
+    struct Case {
+        const char *name;
+        const char *tagging; // mutagen statements on `f`
+        const char *shown;
+    };
+    const Case kCases[] = {
+        {"paren.mp3", "f.add(TCON(encoding=3, text=['(17)']))", "Rock"},
+        {"bare.mp3", "f.add(TCON(encoding=3, text=['8']))", "Jazz"},
+        {"refined.mp3", "f.add(TCON(encoding=3, text=['(17)Krautrock']))", "Krautrock"},
+        {"genre.m4a", "f['\\xa9gen'] = ['Rock']", "Rock"},
+    };
+    QStringList paths;
+    for (const Case &c : kCases) {
+        const QString path = source(QString::fromLatin1(c.name));
+        ASSERT_TRUE(makeMedia(path)) << c.name;
+        const bool mp3 = path.endsWith(u".mp3");
+        const QString script =
+            QStringLiteral("import sys\nfrom mutagen.id3 import ID3, TCON\nfrom mutagen.mp4 import "
+                           "MP4\nf = %1(sys.argv[1])\n%2\nf.save(%3)")
+                .arg(mp3 ? u"ID3"_qs : u"MP4"_qs, QLatin1String(c.tagging),
+                     mp3 ? u"v2_version=3"_qs : QString());
+        ASSERT_EQ(testsupport::run(kPython, {u"-c"_qs, script, path}).exitCode, 0) << c.name;
+        paths << path;
+    }
+    const auto shown = records(paths);
+    for (const Case &c : kCases)
+        EXPECT_EQ(shown.value(QString::fromLatin1(c.name))[u"genre"].toString(),
+                  QLatin1String(c.shown))
+            << c.name;
+
+    const auto saved = cli({u"save"_qs, u"--genre"_qs, u"Kräutrock"_qs, source(u"genre.m4a"_qs)});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
+    const auto tags = mutagenTags(output(u"genre.m4a"_qs));
+    EXPECT_EQ(tags.value(u"\u00a9gen"_qs), u"Kräutrock");
+    EXPECT_FALSE(tags.contains(u"gnre"_qs));
+    EXPECT_EQ(records({output(u"genre.m4a"_qs)}).value(u"genre.m4a"_qs)[u"genre"].toString(),
+              u"Kräutrock");
+}
+
+} // namespace
