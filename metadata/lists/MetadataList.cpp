@@ -28,6 +28,8 @@ const QList<TextKey> kAudioKeys = {
     {"Keywords", &IKImageItem::fileKeyWords, nullptr}, // the audio pane has no keywords field
     {"Publisher", &IKImageItem::filePublisher, "publishlab"},
     {"Track Number", &IKImageItem::trackNumber, "trackNumberField"},
+    {"Disc Number", &IKImageItem::discNumber, "discNumberField"},
+    {"Genre", &IKImageItem::fileGenre, "genrelab"},
     {"Album Artist", &IKImageItem::fileAlbumArist, "ablumAristlab"},
     {"Composer", &IKImageItem::fileComposer, "composerlab"},
     {"Band", &IKImageItem::fileBand, "bandlab"},
