@@ -188,6 +188,9 @@ std::optional<AudioFile::Contents> readFlac(const QByteArray &name) {
         addProperties(info, file.ID3v2Tag()->properties());
     if (file.hasXiphComment())
         addProperties(info, file.xiphComment()->properties());
+    // A FLAC file's publisher is not one of its fields (the save does not write it): a LABEL
+    // there is not shown as one.
+    info.remove(QLatin1String(InfoKey::Publisher));
     addYear(info);
     contents.info = info;
     contents.id3TagSize = id3Size(file.ID3v2Tag(), file.hasID3v2Tag());
