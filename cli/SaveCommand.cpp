@@ -135,8 +135,10 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
 const cli::Registration saveCommand{{
     QStringLiteral("save"),
     QStringLiteral("save [FIELDS] PATH..."),
-    QStringLiteral("save the given fields into every file, each in its own container's form "
-                   "(--title X --artist X --album-artist X --track N ... --artwork FILE)"),
+    QStringLiteral(
+        "save the given fields into every file, each in its own container's form "
+        "(--title X --artist X --album-artist X --track N --disc N --genre X ... --artwork "
+        "FILE); a folder gives every media file in it"),
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, true);
     },
@@ -145,7 +147,8 @@ const cli::Registration saveCommand{{
 const cli::Registration removeCommand{{
     QStringLiteral("remove"),
     QStringLiteral("remove PATH..."),
-    QStringLiteral("write a copy of every file without its metadata"),
+    QStringLiteral("write a copy of every file without its metadata; a folder gives every media "
+                   "file in it"),
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, false);
     },

@@ -495,3 +495,26 @@ TEST_F(FieldSaves, NumberedGenresShowTheirNames) {
 }
 
 } // namespace
+
+namespace {
+
+// ffmpeg repeats a WMA's title, copyright and year as attributes of its own names, which it
+// then reads over the content description: a save takes the repeats of the fields it edits.
+TEST_F(FieldSaves, AWmaSaveLeavesNoOldRepeatOfAnEditedField) {
+    const QString wma = source(u"f.wma"_qs);
+    ASSERT_TRUE(makeMedia(wma, {u"title=Old"_qs, u"date=2001"_qs, u"copyright=Kept"_qs}));
+    const auto saved =
+        cli({u"save"_qs, u"--title"_qs, u"Nëw"_qs, u"--release-year"_qs, u"1999"_qs, wma});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
+    const auto probed = formatTags(output(u"f.wma"_qs));
+    EXPECT_EQ(probed.value(u"title"_qs), u"Nëw");
+    EXPECT_FALSE(probed.contains(u"date"_qs)) << probed.value(u"date"_qs).toStdString();
+    EXPECT_EQ(probed.value(u"wm/year"_qs), u"1999");
+    EXPECT_EQ(probed.value(u"copyright"_qs), u"Kept");
+    const QJsonObject record = records({output(u"f.wma"_qs)}).value(u"f.wma"_qs);
+    EXPECT_EQ(record[u"title"].toString(), u"Nëw");
+    EXPECT_EQ(record[u"releaseYear"].toString(), u"1999");
+    EXPECT_EQ(record[u"copyright"].toString(), u"Kept");
+}
+
+} // namespace
