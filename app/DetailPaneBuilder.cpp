@@ -150,7 +150,8 @@ QWidget *buildVideoPane(MainWindowUi &ui, QWidget *parent) {
                {"mediaReleaseYear", "Publisher"},
                {"mediaCopyright", "Copyright"},
                {"mediakeywords", "Keywords"},
-               {"mediaSoftware", "Description"}});
+               {"mediaSoftware", "Description"},
+               {"mediaGenre", "Genre"}});
     column->addSpacing(12);
     column->addWidget(sectionTitle(body, tr("Location")));
     addFields(ui, body, column,

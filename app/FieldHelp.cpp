@@ -38,6 +38,7 @@ constexpr Help kHelp[] = {
                       "the ISO 6709 location of the video."},
     {"mediaLongtitude", "Longitude in decimal degrees, negative west of Greenwich. Written as "
                         "the ISO 6709 location of the video."},
+    {"mediaGenre", "The genre, as a name (\u201cDocumentary\u201d). MP4, MOV and M4V: \u00a9gen."},
     {"mediaAatitude", "Altitude in metres, negative below sea level."},
     // The audio pane.
     {"titlelab", "The track's title. MP3: TIT2. M4A: \u00a9nam. FLAC and Ogg: TITLE. WAV: INAM "

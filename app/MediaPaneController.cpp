@@ -34,9 +34,10 @@ constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
 
 const char *const kVideoFields[] = {
-    "mediaTitle",    "mediaAlumArtis",   "mediaArtist",    "mediaMake",        "mediaModel",
-    "mediaProducer", "mediaCreatedDate", "mediaShootDate", "mediaReleaseYear", "mediaCopyright",
-    "mediakeywords", "mediaSoftware",    "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
+    "mediaTitle",       "mediaAlumArtis", "mediaArtist",      "mediaMake",
+    "mediaModel",       "mediaProducer",  "mediaCreatedDate", "mediaShootDate",
+    "mediaReleaseYear", "mediaCopyright", "mediakeywords",    "mediaSoftware",
+    "mediaGenre",       "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
 };
 const char *const kAudioFields[] = {
     "titlelab",         "subtitlelab",     "abulmlab",       "artistlab",     "ablumAristlab",

@@ -51,6 +51,7 @@ const QList<TextKey> kVideoKeys = {
     {"Producer", &IKImageItem::fileproducer, "mediaProducer"},
     {"Actors", &IKImageItem::fileActor, "mediaModel"},
     {"Description", &IKImageItem::fileDescription, "mediaSoftware"},
+    {"Genre", &IKImageItem::fileGenre, "mediaGenre"},
     {"Album", nullptr, "mediaAlumArtis"},
 };
 

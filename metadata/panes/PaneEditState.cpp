@@ -32,22 +32,39 @@ struct GroupEntry {
 
 // Which flag an edit of each control sets; any other control sets none.
 constexpr GroupEntry kControlGroups[] = {
-    {"mediaTitle", EditGroup::Basic},      {"mediaAlumArtis", EditGroup::Basic},
-    {"mediaArtist", EditGroup::Basic},     {"mediaMake", EditGroup::Basic},
-    {"mediaModel", EditGroup::Basic},      {"mediaProducer", EditGroup::Basic},
-    {"titlelab", EditGroup::Basic},        {"subtitlelab", EditGroup::Basic},
-    {"artistlab", EditGroup::Basic},       {"abulmlab", EditGroup::Basic},
-    {"ablumAristlab", EditGroup::Basic},   {"trackNumberField", EditGroup::Basic},
-    {"composerlab", EditGroup::Basic},     {"discNumberField", EditGroup::Basic},
-    {"genrelab", EditGroup::Basic},        {"mediaCreatedDate", EditGroup::Camera},
-    {"mediaShootDate", EditGroup::Camera}, {"mediaReleaseYear", EditGroup::Camera},
-    {"mediaCopyright", EditGroup::Camera}, {"mediaSoftware", EditGroup::Camera},
-    {"mediakeywords", EditGroup::Camera},  {"audioCreateDatelab", EditGroup::Camera},
-    {"recordDatelab", EditGroup::Camera},  {"releaseYearlab", EditGroup::Camera},
-    {"copyrightlab", EditGroup::Camera},   {"publishlab", EditGroup::Camera},
-    {"bandlab", EditGroup::Camera},        {"commentslab", EditGroup::Camera},
-    {"lyricslab", EditGroup::Camera},      {"createdDatelab", EditGroup::Camera},
-    {"mediaLatitude", EditGroup::Gps},     {"mediaLongtitude", EditGroup::Gps},
+    {"mediaTitle", EditGroup::Basic},
+    {"mediaAlumArtis", EditGroup::Basic},
+    {"mediaArtist", EditGroup::Basic},
+    {"mediaMake", EditGroup::Basic},
+    {"mediaModel", EditGroup::Basic},
+    {"mediaProducer", EditGroup::Basic},
+    {"titlelab", EditGroup::Basic},
+    {"subtitlelab", EditGroup::Basic},
+    {"artistlab", EditGroup::Basic},
+    {"abulmlab", EditGroup::Basic},
+    {"ablumAristlab", EditGroup::Basic},
+    {"trackNumberField", EditGroup::Basic},
+    {"composerlab", EditGroup::Basic},
+    {"discNumberField", EditGroup::Basic},
+    {"genrelab", EditGroup::Basic},
+    {"mediaCreatedDate", EditGroup::Camera},
+    {"mediaShootDate", EditGroup::Camera},
+    {"mediaReleaseYear", EditGroup::Camera},
+    {"mediaCopyright", EditGroup::Camera},
+    {"mediaSoftware", EditGroup::Camera},
+    {"mediaGenre", EditGroup::Basic},
+    {"mediakeywords", EditGroup::Camera},
+    {"audioCreateDatelab", EditGroup::Camera},
+    {"recordDatelab", EditGroup::Camera},
+    {"releaseYearlab", EditGroup::Camera},
+    {"copyrightlab", EditGroup::Camera},
+    {"publishlab", EditGroup::Camera},
+    {"bandlab", EditGroup::Camera},
+    {"commentslab", EditGroup::Camera},
+    {"lyricslab", EditGroup::Camera},
+    {"createdDatelab", EditGroup::Camera},
+    {"mediaLatitude", EditGroup::Gps},
+    {"mediaLongtitude", EditGroup::Gps},
 };
 
 struct AudioEntry {
@@ -103,6 +120,7 @@ constexpr VideoEntry kVideoFields[] = {
      EditGroup::Camera},
     {VideoField::Description, &VideoPane::description, &PaneEditState::oldMovieDescription,
      EditGroup::Camera},
+    {VideoField::Genre, &VideoPane::genre, &PaneEditState::oldMovieGenre, EditGroup::Basic},
     {VideoField::Latitude, &VideoPane::latitude, nullptr, EditGroup::Gps},
     {VideoField::Longitude, &VideoPane::longitude, nullptr, EditGroup::Gps},
     {VideoField::Altitude, &VideoPane::altitude, nullptr, EditGroup::None},
@@ -181,6 +199,8 @@ void PaneEditState::showVideoItem(const IKImageItem &item) {
     oldMovieKeywords = video.keywords;
     video.description = item.fileDescription();
     oldMovieDescription = video.description;
+    video.genre = item.fileGenre();
+    oldMovieGenre = video.genre;
 
     video.longitude = coordinateText(item.filelongtitude(), item.longtitudeFormat());
     video.latitude = coordinateText(item.filelatitude(), item.latitudeFormat());
@@ -323,6 +343,7 @@ QString *PaneEditState::fieldText(const QString &outlet) {
         {QStringLiteral("mediaCopyright"), &VideoPane::copyright},
         {QStringLiteral("mediakeywords"), &VideoPane::keywords},
         {QStringLiteral("mediaSoftware"), &VideoPane::description},
+        {QStringLiteral("mediaGenre"), &VideoPane::genre},
         {QStringLiteral("mediaLatitude"), &VideoPane::latitude},
         {QStringLiteral("mediaLongtitude"), &VideoPane::longitude},
         {QStringLiteral("mediaAatitude"), &VideoPane::altitude},

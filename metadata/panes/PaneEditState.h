@@ -52,6 +52,7 @@ enum class VideoField {
     Copyright,   // mediaCopyright
     Keywords,    // mediakeywords
     Description, // mediaSoftware
+    Genre,       // mediaGenre
     Latitude,    // mediaLatitude
     Longitude,   // mediaLongtitude
     Altitude,    // mediaAatitude
@@ -84,9 +85,10 @@ struct VideoPane {
     // "mediaAlumArtis", artist "mediaArtist", director "mediaMake", actor "mediaModel", producer
     // "mediaProducer", created date "mediaCreatedDate", shoot date "mediaShootDate", publisher
     // "mediaReleaseYear", copyright "mediaCopyright", keywords "mediakeywords", description
-    // "mediaSoftware", and the position "mediaLatitude", "mediaLongtitude", "mediaAatitude".
+    // "mediaSoftware", genre "mediaGenre", and the position "mediaLatitude", "mediaLongtitude",
+    // "mediaAatitude".
     QString title, album, artist, director, actor, producer, createdDate, shootDate, publisher,
-        copyright, keywords, description, latitude, longitude, altitude;
+        copyright, keywords, description, genre, latitude, longitude, altitude;
     QMap<QString, QString> labels;
     QImage artwork;
     bool showsPlaceholderArtwork = true;
@@ -110,7 +112,7 @@ public:
     // Remembered values of the video pane.
     QString oldMovieTitle, oldMovieAlbum, oldMovieArtist, oldMovieDirector, oldMovieActor,
         oldMovieProducer, oldMovieCreatedDate, oldMovieShootDate, oldMoviePublisher,
-        oldMovieCopyright, oldMovieKeywords, oldMovieDescription;
+        oldMovieCopyright, oldMovieKeywords, oldMovieDescription, oldMovieGenre;
 
     // The position texts the video pane showed for its item. Nothing in the writing rules
     // remembers them; a save compares against them so that a location is written only where the

@@ -187,6 +187,7 @@ const Place kPlaces[] = {
     {"s.mp4", F::Copyright, "exif:ItemList:Copyright"},
     {"s.mp4", F::Keywords, "exif:Keys:Keywords"},
     {"s.mp4", F::Description, "exif:ItemList:Description"},
+    {"s.mp4", F::Genre, "exif:ItemList:Genre"},
     {"s.mp4", F::Latitude, "exif:UserData:LocationInformation"},
     {"s.mp4", F::Longitude, "exif:UserData:LocationInformation"},
     {"s.mp4", F::Altitude, "exif:UserData:LocationInformation"},
