@@ -297,6 +297,24 @@ TEST_F(FieldSaves, OneEditReachesEveryFileOfAMixedSelection) {
 
 // A field a file's container cannot hold is named on that file's line: a file that took the
 // rest is written and counted as failed; one that took nothing is not written at all.
+// AU files and the audio kinds TagLib cannot write (CAF ...) hold no field: a save names the
+// fields and writes no copy that would pass for a saved file.
+TEST_F(FieldSaves, KindsWithoutATagHoldNoField) {
+    for (const QString &name : {u"tone.au"_qs, u"tone.caf"_qs}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = source(name);
+        ASSERT_TRUE(makeMedia(path));
+        const auto saved =
+            cli({u"save"_qs, u"--title"_qs, u"New"_qs, u"--genre"_qs, u"Pop"_qs, path});
+        EXPECT_EQ(saved.exitCode, 1);
+        EXPECT_TRUE(saved.out.contains((path + u" failed: no title or genre field in this kind of "
+                                               u"file; the file was not written"_qs)
+                                           .toUtf8()))
+            << saved.out.constData();
+        EXPECT_FALSE(QFile::exists(output(name)));
+    }
+}
+
 TEST_F(FieldSaves, AFieldTheContainerCannotHoldIsReportedForThatFile) {
     const QString flac = source(u"song.flac"_qs);
     const QString mp3 = source(u"song.mp3"_qs);
