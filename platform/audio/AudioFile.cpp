@@ -20,6 +20,9 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
+#include <array>
+
 namespace audio {
 namespace {
 
@@ -242,8 +245,37 @@ std::optional<AudioFile::Contents> readAsf(const QByteArray &name) {
     addProperties(info, file.tag()->properties());
     if (const QString year = info.take(QLatin1String(InfoKey::RecordedDate)); !year.isEmpty())
         info.insert(QLatin1String(InfoKey::Year), year);
-    contents.info = info;
     const TagLib::ASF::AttributeListMap &attributes = file.tag()->attributeListMap();
+    // Some writers (ffmpeg) keep the content description's fields, and the year, as attributes
+    // of their own names instead ("title", "Description", "date"): read where the tag has none.
+    struct Repeat {
+        const char *entry;
+        std::array<const char *, 2> names; // unused slots are null
+    };
+    static constexpr Repeat kRepeats[] = {
+        {InfoKey::Title, {"title", nullptr}},
+        {InfoKey::Artist, {"author", "artist"}},
+        {InfoKey::Copyright, {"copyright", nullptr}},
+        {InfoKey::Comments, {"description", "comment"}},
+        {InfoKey::Year, {"date", "year"}},
+    };
+    for (const Repeat &r : kRepeats) {
+        if (info.contains(QLatin1String(r.entry)))
+            continue;
+        for (const auto &[name, values] : attributes) {
+            const QString shown = QString::fromStdString(name.to8Bit(true));
+            const bool named = std::any_of(r.names.begin(), r.names.end(), [&](const char *n) {
+                return n && shown.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+            });
+            if (named && !values.isEmpty() &&
+                values.front().type() == TagLib::ASF::Attribute::UnicodeType)
+                if (const QString text = toQString(values.front().toString()); !text.isEmpty()) {
+                    info.insert(QLatin1String(r.entry), text);
+                    break;
+                }
+        }
+    }
+    contents.info = info;
     if (attributes.contains("WM/Picture")) {
         for (const TagLib::ASF::Attribute &attribute : attributes["WM/Picture"]) {
             const TagLib::ASF::Picture picture = attribute.toPicture();

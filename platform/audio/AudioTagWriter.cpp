@@ -707,14 +707,12 @@ void dropAsfRepeats(TagLib::File *file, const TagUpdate &update) {
         {"COMMENT", {"comment", "description"}},
         {"DATE", {"date", "year"}},
     };
-    // The names of the content description and of TagLib's own attributes stay.
-    static constexpr const char *kOwn[] = {"Title", "Author", "Copyright", "Description",
-                                           "WM/Year"};
+    // The content description is no attribute: every name here is a repeat, except WM/Year,
+    // which TagLib itself writes for DATE.
     QStringList doomed;
     for (const auto &[name, attributes] : asf->tag()->attributeListMap()) {
         const QString shown = fromTag(name);
-        if (std::any_of(std::begin(kOwn), std::end(kOwn),
-                        [&](const char *own) { return shown == QLatin1String(own); }))
+        if (shown == u"WM/Year")
             continue;
         for (const TagEntryEdit &entry : update.entries)
             for (const Repeats &r : kRepeats)
@@ -724,10 +722,6 @@ void dropAsfRepeats(TagLib::File *file, const TagUpdate &update) {
                             shown.compare(QLatin1String(repeat), Qt::CaseInsensitive) == 0)
                             doomed << shown;
     }
-    // The content description's own "Author" repeated as an attribute is one of them too.
-    for (const TagEntryEdit &entry : update.entries)
-        if (entry.property == u"ARTIST" && asf->tag()->contains("Author"))
-            doomed << QStringLiteral("Author");
     for (const QString &name : doomed)
         asf->tag()->removeItem(toTag(name));
 }

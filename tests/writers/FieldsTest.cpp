@@ -516,20 +516,31 @@ TEST_F(FieldSaves, NumberedGenresShowTheirNames) {
 
 namespace {
 
-// ffmpeg repeats a WMA's title, copyright and year as attributes of its own names, which it
-// then reads over the content description: a save takes the repeats of the fields it edits.
+// ffmpeg keeps a WMA's title, copyright, comment and year (also) as attributes of its own
+// names, which it then reads over the content description: they are read where the tag has
+// none, and a save takes the repeats of the fields it edits.
 TEST_F(FieldSaves, AWmaSaveLeavesNoOldRepeatOfAnEditedField) {
     const QString wma = source(u"f.wma"_qs);
-    ASSERT_TRUE(makeMedia(wma, {u"title=Old"_qs, u"date=2001"_qs, u"copyright=Kept"_qs}));
-    const auto saved =
-        cli({u"save"_qs, u"--title"_qs, u"Nëw"_qs, u"--release-year"_qs, u"1999"_qs, wma});
+    ASSERT_TRUE(makeMedia(wma, {u"title=Old"_qs, u"date=2001"_qs, u"copyright=Kept"_qs,
+                                u"comment=Nöte"_qs, u"artist=Ann"_qs}));
+    const QJsonObject foreign = records({wma}).value(u"f.wma"_qs);
+    EXPECT_EQ(foreign[u"title"].toString(), u"Old");
+    EXPECT_EQ(foreign[u"artist"].toString(), u"Ann");
+    EXPECT_EQ(foreign[u"comments"].toString(), u"Nöte");
+    EXPECT_EQ(foreign[u"releaseYear"].toString(), u"2001");
+    EXPECT_EQ(foreign[u"copyright"].toString(), u"Kept");
+    const auto saved = cli({u"save"_qs, u"--title"_qs, u"Nëw"_qs, u"--release-year"_qs, u"1999"_qs,
+                            u"--comments"_qs, u"Ändered"_qs, wma});
     ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
     const auto probed = formatTags(output(u"f.wma"_qs));
     EXPECT_EQ(probed.value(u"title"_qs), u"Nëw");
     EXPECT_FALSE(probed.contains(u"date"_qs)) << probed.value(u"date"_qs).toStdString();
     EXPECT_EQ(probed.value(u"wm/year"_qs), u"1999");
     EXPECT_EQ(probed.value(u"copyright"_qs), u"Kept");
+    EXPECT_EQ(probed.value(u"comment"_qs), u"Ändered");
     const QJsonObject record = records({output(u"f.wma"_qs)}).value(u"f.wma"_qs);
+    EXPECT_EQ(record[u"comments"].toString(), u"Ändered");
+    EXPECT_EQ(record[u"artist"].toString(), u"Ann");
     EXPECT_EQ(record[u"title"].toString(), u"Nëw");
     EXPECT_EQ(record[u"releaseYear"].toString(), u"1999");
     EXPECT_EQ(record[u"copyright"].toString(), u"Kept");
