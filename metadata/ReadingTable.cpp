@@ -192,7 +192,8 @@ QString genreText(const media::MetadataItem &item) {
     static const QRegularExpression numbered(QStringLiteral("^\\((\\d+)\\)(.*)$"));
     if (const QRegularExpressionMatch m = numbered.match(text); m.hasMatch()) {
         const QString own = m.captured(2).trimmed();
-        return own.isEmpty() ? genreNumbered(m.captured(1).toInt()) : own;
+        const QString name = genreNumbered(m.captured(1).toInt());
+        return !own.isEmpty() ? own : !name.isEmpty() ? name : text;
     }
     static const QRegularExpression number(QStringLiteral("^\\d+$"));
     if (number.match(text).hasMatch()) {
