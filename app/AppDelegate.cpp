@@ -236,7 +236,7 @@ void AppDelegate::fillPopUpButtons() {
          "the beginning of filename"},
         {ui_.addTagsButton,
          {"Title", "Artist", "Description", "Copyright", "Dimensions", "Keywords", "Camera Make",
-          "Camera Model", "Camera Date", "Insert media metadata tag(s)"},
+          "Camera Model", "Camera Date", "Genre", "Disc", "Insert media metadata tag(s)"},
          "Insert media metadata tag(s)"},
         {ui_.AddDateUnitBtn, {"Second", "Minute", "Hour"}, "Second"},
     };

@@ -150,7 +150,8 @@ QWidget *buildVideoPane(MainWindowUi &ui, QWidget *parent) {
                {"mediaReleaseYear", "Publisher"},
                {"mediaCopyright", "Copyright"},
                {"mediakeywords", "Keywords"},
-               {"mediaSoftware", "Description"}});
+               {"mediaSoftware", "Description"},
+               {"mediaGenre", "Genre"}});
     column->addSpacing(12);
     column->addWidget(sectionTitle(body, tr("Location")));
     addFields(ui, body, column,
@@ -209,7 +210,9 @@ QWidget *buildAudioPane(MainWindowUi &ui, QWidget *parent) {
                {"abulmlab", "Album"},
                {"ablumAristlab", "Album Artist"},
                {"trackNumberField", "Track"},
+               {"discNumberField", "Disc"},
                {"composerlab", "Composer"},
+               {"genrelab", "Genre"},
                {"createdDatelab", "Created"},
                {"recordDatelab", "Recorded"},
                {"releaseYearlab", "Year"},

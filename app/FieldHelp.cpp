@@ -38,6 +38,7 @@ constexpr Help kHelp[] = {
                       "the ISO 6709 location of the video."},
     {"mediaLongtitude", "Longitude in decimal degrees, negative west of Greenwich. Written as "
                         "the ISO 6709 location of the video."},
+    {"mediaGenre", "The genre, as a name (\u201cDocumentary\u201d). MP4, MOV and M4V: \u00a9gen."},
     {"mediaAatitude", "Altitude in metres, negative below sea level."},
     // The audio pane.
     {"titlelab", "The track's title. MP3: TIT2. M4A: \u00a9nam. FLAC and Ogg: TITLE. WAV: INAM "
@@ -51,18 +52,25 @@ constexpr Help kHelp[] = {
     {"trackNumberField", "The track number, as \u201c3\u201d or \u201c3/12\u201d. MP3: TRCK. "
                          "M4A: trkn (numbers only). FLAC and Ogg: TRACKNUMBER. WAV: ITRK. AIFF: "
                          "TRCK in its ID3 chunk."},
+    {"discNumberField", "The disc number, as \u201c1\u201d or \u201c1/2\u201d. MP3: TPOS. M4A: "
+                        "disk (numbers only). FLAC and Ogg: DISCNUMBER. WMA: WM/PartOfSet. WAV "
+                        "and AIFF: TPOS in their ID3 chunk."},
+    {"genrelab", "The genre, as a name (\u201cRock\u201d). MP3: TCON. M4A: \u00a9gen. FLAC and "
+                 "Ogg: GENRE. WAV: IGNR. AIFF: TCON in its ID3 chunk. WMA: WM/Genre."},
     {"composerlab", "The composer. MP3: TCOM. M4A: \u00a9wrt. FLAC and Ogg: COMPOSER."},
     {"createdDatelab", "The file's creation date, as yyyy:MM:dd HH:mm:ss in local time. The "
                        "copy gets this date as its file dates."},
-    {"recordDatelab", "When it was recorded. MP3: TRDA. M4A: the creation date. FLAC and Ogg: "
-                      "DATE. WAV: ICRD."},
-    {"releaseYearlab", "The release year. MP3: TYER. M4A: \u00a9day. FLAC and Ogg: YEAR."},
+    {"recordDatelab", "When it was recorded. MP3: TRDA. M4A: the RECORDINGDATE item. FLAC and "
+                      "Ogg: DATE. WAV: ICRD. AIFF: TDRC in its ID3 chunk. WMA has none."},
+    {"releaseYearlab", "The release year. MP3: TYER. M4A: \u00a9day. FLAC and Ogg: YEAR. WAV "
+                       "and AIFF: a TXXX YEAR frame in their ID3 chunk. WMA: WM/Year."},
     {"copyrightlab", "The copyright notice. MP3: TCOP. M4A: cprt. FLAC and Ogg: COPYRIGHT. "
                      "WAV: ICOP. AIFF: the (c) chunk."},
-    {"publishlab", "The publisher or label. MP3: TPUB. M4A: the publisher item. FLAC and Ogg: "
-                   "LABEL."},
-    {"bandlab", "The band or orchestra. MP3: TPE2, the frame it shares with the album artist "
-                "(an edited album artist wins). M4A and FLAC have no band field."},
+    {"publishlab", "The publisher or label. MP3: TPUB. M4A: \u00a9pub. Ogg: LABEL. WAV and AIFF: "
+                   "TPUB in their ID3 chunk. WMA: WM/Publisher. FLAC has no publisher field."},
+    {"bandlab", "The band or orchestra. MP3, WAV and AIFF: TPE2, the frame it shares with the "
+                "album artist (given two texts, the album artist's is written and the band "
+                "reported). Ogg: ALBUMARTIST, likewise. M4A, FLAC and WMA have no band field."},
     {"commentslab", "A comment. MP3: COMM without description. M4A: \u00a9cmt. FLAC and Ogg: "
                     "COMMENT. WAV: ICMT. AIFF: ANNO."},
     {"lyricslab", "The lyricist. MP3: TEXT. M4A: \u00a9lyr. FLAC and Ogg: LYRICIST."},

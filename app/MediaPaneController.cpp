@@ -34,14 +34,16 @@ constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
 
 const char *const kVideoFields[] = {
-    "mediaTitle",    "mediaAlumArtis",   "mediaArtist",    "mediaMake",        "mediaModel",
-    "mediaProducer", "mediaCreatedDate", "mediaShootDate", "mediaReleaseYear", "mediaCopyright",
-    "mediakeywords", "mediaSoftware",    "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
+    "mediaTitle",       "mediaAlumArtis", "mediaArtist",      "mediaMake",
+    "mediaModel",       "mediaProducer",  "mediaCreatedDate", "mediaShootDate",
+    "mediaReleaseYear", "mediaCopyright", "mediakeywords",    "mediaSoftware",
+    "mediaGenre",       "mediaLatitude",  "mediaLongtitude",  "mediaAatitude",
 };
 const char *const kAudioFields[] = {
-    "titlelab",         "subtitlelab",   "abulmlab",       "artistlab",   "ablumAristlab",
-    "trackNumberField", "copyrightlab",  "releaseYearlab", "commentslab", "composerlab",
-    "createdDatelab",   "recordDatelab", "publishlab",     "bandlab",     "lyricslab",
+    "titlelab",         "subtitlelab",     "abulmlab",       "artistlab",     "ablumAristlab",
+    "trackNumberField", "discNumberField", "genrelab",       "copyrightlab",  "releaseYearlab",
+    "commentslab",      "composerlab",     "createdDatelab", "recordDatelab", "publishlab",
+    "bandlab",          "lyricslab",
 };
 
 bool isVideoItem(const IKImageItem &item) {

@@ -6,12 +6,14 @@
 
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
+#include "library/MediaImporter.h"
 
 #include "core/MediaKinds.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
 #include "platform/NativePath.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -75,6 +77,25 @@ bool parse(const QStringList &arguments, bool withFields, Request *request, QStr
     return true;
 }
 
+// The records of the paths in the order given: a folder imported as the list command imports
+// it (its media files at any depth, in walk order), every other path as the file it names.
+QList<IKImageItemPtr> recordsOf(const QStringList &paths) {
+    QList<IKImageItemPtr> items;
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            items += service::MediaService::recordsFor({path});
+            continue;
+        }
+        library::ImportTarget target;
+        target.append = [&items](const QList<IKImageItemPtr> &records) { items += records; };
+        target.setFolderImport = [](bool, const QString &) {};
+        target.loadImported = [] {};
+        service::MediaService::importPaths({QDir::cleanPath(QFileInfo(path).absoluteFilePath())},
+                                           target);
+    }
+    return items;
+}
+
 int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     Request request;
     QString error;
@@ -82,7 +103,7 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
         return cli::usageError(context, error);
 
     const service::MediaService service = cli::serviceFor(context);
-    const QList<IKImageItemPtr> items = service.recordsFor(request.paths);
+    const QList<IKImageItemPtr> items = recordsOf(request.paths);
     // The picture is checked before it is read: a FIFO would block the read for ever, and no
     // artwork is read past the cap.
     if (!request.artwork.isEmpty()) {
@@ -114,8 +135,10 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
 const cli::Registration saveCommand{{
     QStringLiteral("save"),
     QStringLiteral("save [FIELDS] PATH..."),
-    QStringLiteral("save the given fields into every file, each in its own container's form "
-                   "(--title X --artist X --album-artist X --track N ... --artwork FILE)"),
+    QStringLiteral(
+        "save the given fields into every file, each in its own container's form "
+        "(--title X --artist X --album-artist X --track N --disc N --genre X ... --artwork "
+        "FILE); a folder gives every media file in it"),
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, true);
     },
@@ -124,7 +147,8 @@ const cli::Registration saveCommand{{
 const cli::Registration removeCommand{{
     QStringLiteral("remove"),
     QStringLiteral("remove PATH..."),
-    QStringLiteral("write a copy of every file without its metadata"),
+    QStringLiteral("write a copy of every file without its metadata; a folder gives every media "
+                   "file in it"),
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, false);
     },

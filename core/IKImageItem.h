@@ -214,6 +214,15 @@ public:
     const QString &trackNumber() const { return trackNumber_; }
     void setTrackNumber(const QString &value) { trackNumber_ = value; }
 
+    // Disc number as the file states it ("1", "1/2"): TPOS, disk, DISCNUMBER, WM/PartOfSet.
+    const QString &discNumber() const { return discNumber_; }
+    void setDiscNumber(const QString &value) { discNumber_ = value; }
+
+    // Genre as a name ("Rock"): TCON (a numbered ID3v1 genre by its name), \u00a9gen or gnre,
+    // GENRE, IGNR, WM/Genre.
+    const QString &fileGenre() const { return fileGenre_; }
+    void setFileGenre(const QString &value) { fileGenre_ = value; }
+
     // Director.
     const QString &fileDirector() const { return fileDirector_; }
     void setFileDirector(const QString &value) { fileDirector_ = value; }
@@ -289,6 +298,8 @@ private:
     QString fileLyricist_;
     QString fileAlbumArist_;
     QString trackNumber_;
+    QString discNumber_;
+    QString fileGenre_;
     QString fileDirector_;
     QString fileActor_;
     QString fileproducer_;

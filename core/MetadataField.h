@@ -15,7 +15,9 @@ enum class MetadataField {
     Album,
     AlbumArtist,
     Track,
+    DiscNumber,
     Composer,
+    Genre,
     Director,
     Actor,
     Producer,
@@ -40,11 +42,13 @@ enum class Container {
     Vorbis,     // FLAC: the Vorbis comment
     RiffWave,   // WAV: RIFF INFO, the rest in an ID3 chunk
     Aiff,       // AIFF: text chunks, the rest in an ID3 chunk
-    OtherAudio, // Ogg and the other audio kinds, in their own tag format through TagLib
+    OtherAudio, // Ogg Vorbis and Opus, in their own tag format through TagLib
     Video,      // MP4, MOV, M4V: the video pane's items
     Mxf,        // MXF: a dated copy, no metadata
+    Untagged,   // AU, CAF, AAC and the other audio kinds without a tag TagLib writes: no fields
+    Asf,        // WMA: the ASF tag through TagLib, by TagLib's names
 };
-inline constexpr int kContainerCount = 8;
+inline constexpr int kContainerCount = 10;
 
 // The facts of one field: how it is labelled, which pane field shows it, its plain name (the
 // command line's option "--<name>" in dashed form, and the JSON key of its record field), and

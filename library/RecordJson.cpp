@@ -28,6 +28,8 @@ constexpr TextField kTextFields[] = {
     {"album", &IKImageItem::fileAblumName},
     {"albumArtist", &IKImageItem::fileAlbumArist},
     {"track", &IKImageItem::trackNumber},
+    {"disc", &IKImageItem::discNumber},
+    {"genre", &IKImageItem::fileGenre},
     {"composer", &IKImageItem::fileComposer},
     {"lyricist", &IKImageItem::fileLyricist},
     {"band", &IKImageItem::fileBand},

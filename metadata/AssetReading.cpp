@@ -40,9 +40,12 @@ constexpr ReadingRow kRows[] = {
     // takes, after this table (readId3AlbumArtist).
     {Target::AlbumArtist, {AVMetadataIdentifieriTunesMetadataAlbumArtist}},
     {Target::TrackNumber, {AVMetadataIdentifierID3MetadataTrackNumber, "itsk/trkn"}},
+    {Target::DiscNumber, {"id3/TPOS", "itsk/disk"}},
+    {Target::Genre, {"id3/TCON", "itsk/%A9gen", "itsk/gnre"}},
+    // An M4A keeps its record date in a long-form item ("\u00a9day" is the release year).
     {Target::ShootDate,
      {"uiso/date", "mdta/com.apple.quicktime.creationdate",
-      AVMetadataIdentifierID3MetadataRecordingDates}},
+      AVMetadataIdentifierID3MetadataRecordingDates, "itlk/com.apple.iTunes.RECORDINGDATE"}},
 };
 
 // The album artist of an ID3 tag is TPE2, the frame the band field also shows (ID3 has one

@@ -26,6 +26,9 @@ constexpr InfoRow kInfoRows[] = {
     {audio::InfoKey::Composer, &IKImageItem::setFileComposer},
     {audio::InfoKey::Comments, &IKImageItem::setFileComments},
     {audio::InfoKey::Lyricist, &IKImageItem::setFileLyricist},
+    {audio::InfoKey::Publisher, &IKImageItem::setFilePublisher},
+    {audio::InfoKey::Genre, &IKImageItem::setFileGenre},
+    {audio::InfoKey::DiscNumber, &IKImageItem::setDiscNumber},
 };
 
 } // namespace
@@ -46,6 +49,36 @@ void readInfoDictionary(const audio::InfoDictionary &info, IKImageItem &record) 
     }
 }
 
+void readAudioFile(const audio::AudioFile *file, IKImageItem &record, bool logFailures) {
+    const auto log = [logFailures](const char *message) {
+        if (logFailures)
+            Log::line(QLatin1String(message));
+    };
+    if (!file || !file->id3TagSize())
+        log(Id3TagFailedMessage);
+    const std::optional<audio::InfoDictionary> info = file ? file->infoDictionary() : std::nullopt;
+    if (!info)
+        log(InfoDictionaryFailedMessage);
+    const std::optional<QByteArray> artwork = file ? file->albumArtwork() : std::nullopt;
+    if (!artwork) {
+        log(PictureFailedMessage);
+    } else {
+        const QImage image = artworkImage(*artwork);
+        if (!image.isNull())
+            record.setFileImage(image);
+    }
+    if (info)
+        readInfoDictionary(*info, record);
+    // A FLAC file states its own stream: STREAMINFO's rate and channels, and the bit rate of its
+    // audio frames, over whatever the index guessed.
+    if (const auto facts = file ? file->streamFacts() : std::nullopt) {
+        record.setFileSampleRate(QStringLiteral("%1 Hz").arg(facts->sampleRate));
+        record.setFileChannels(QString::number(facts->channels));
+        if (facts->bitRate > 0)
+            record.setFileBitRate(QStringLiteral("%1 bps").arg(facts->bitRate));
+    }
+}
+
 IKImageItemPtr readAudioFileRecord(const QString &path) {
     IKImageItemPtr record = newAudioRecord(path, nullptr);
     QString error;
@@ -55,29 +88,7 @@ IKImageItemPtr readAudioFileRecord(const QString &path) {
         record->setReadError(error.isEmpty() ? QStringLiteral("the file cannot be read as audio")
                                              : error);
     }
-    if (!file || !file->id3TagSize())
-        Log::line(QLatin1String(Id3TagFailedMessage));
-    const std::optional<audio::InfoDictionary> info = file ? file->infoDictionary() : std::nullopt;
-    if (!info)
-        Log::line(QLatin1String(InfoDictionaryFailedMessage));
-    const std::optional<QByteArray> artwork = file ? file->albumArtwork() : std::nullopt;
-    if (!artwork) {
-        Log::line(QLatin1String(PictureFailedMessage));
-    } else {
-        const QImage image = artworkImage(*artwork);
-        if (!image.isNull())
-            record->setFileImage(image);
-    }
-    if (info)
-        readInfoDictionary(*info, *record);
-    // A FLAC file states its own stream: STREAMINFO's rate and channels, and the bit rate of its
-    // audio frames, over whatever the index guessed.
-    if (const auto facts = file ? file->streamFacts() : std::nullopt) {
-        record->setFileSampleRate(QStringLiteral("%1 Hz").arg(facts->sampleRate));
-        record->setFileChannels(QString::number(facts->channels));
-        if (facts->bitRate > 0)
-            record->setFileBitRate(QStringLiteral("%1 bps").arg(facts->bitRate));
-    }
+    readAudioFile(file.get(), *record, true);
     return record;
 }
 

@@ -17,6 +17,10 @@ inline constexpr const char *PictureFailedMessage = "Get picture failed";
 
 IKImageItemPtr readAudioFileRecord(const QString &path);
 
+// The same steps on a file already opened (null: it could not be), without the failure lines
+// when `logFailures` is false (the Ogg kinds, which have no ID3 tag to miss).
+void readAudioFile(const audio::AudioFile *file, IKImageItem &record, bool logFailures);
+
 // Fills the record's fields from an info dictionary, in the dictionary table's order.
 void readInfoDictionary(const audio::InfoDictionary &info, IKImageItem &record);
 

@@ -16,6 +16,8 @@
 #include "metadata/video/VideoWriting.h"
 #include "metadata/wav/WavReading.h"
 #include "metadata/wav/WavWriting.h"
+#include "metadata/wma/WmaReading.h"
+#include "metadata/wma/WmaWriting.h"
 
 #include <QFileInfo>
 
@@ -56,12 +58,22 @@ constexpr ContainerRow kRows[] = {
     {"aiff", Media::Audio, Route::OtherAudio, Container::Aiff,
      [](const QString &e) { return (e == u"aif" || e == u"aiff"); },
      readAlike<metadata::aiff::readAiffFile>, writers::saveAiffTags, writers::removeAiffTags},
-    // AU files are read as the audio file reading reads WAV and FLAC, and written as the other
-    // kinds.
-    {"au", Media::Audio, Route::OtherAudio, Container::OtherAudio,
+    // AU files are read as the audio file reading reads WAV and FLAC; their header has no
+    // fields, so a save reports every field as not held.
+    {"au", Media::Audio, Route::OtherAudio, Container::Untagged,
      [](const QString &e) { return e == u"au"; }, readAlike<metadata::other::readAuFile>,
      writers::saveOtherAudioTags, writers::removeOtherAudioTags},
-    {"other", Media::Audio, Route::OtherAudio, Container::OtherAudio, anyName,
+    // Ogg Vorbis and Opus are read by their Vorbis comment, written as the other kinds.
+    {"ogg", Media::Audio, Route::OtherAudio, Container::OtherAudio,
+     [](const QString &e) { return e == u"ogg" || e == u"oga" || e == u"opus"; },
+     readAlike<metadata::other::readOggFile>, writers::saveOtherAudioTags,
+     writers::removeOtherAudioTags},
+    {"wma", Media::Audio, Route::OtherAudio, Container::Asf,
+     [](const QString &e) { return e == u"wma"; }, readAlike<metadata::wma::readWmaFile>,
+     writers::saveWmaTags, writers::removeWmaTags},
+    // The rest (CAF, AAC, AC3, AMR, MIDI ...) have no tag that TagLib writes: a save reports
+    // every field as not held.
+    {"other", Media::Audio, Route::OtherAudio, Container::Untagged, anyName,
      readAlike<metadata::other::readOtherAudioFile>, writers::saveOtherAudioTags,
      writers::removeOtherAudioTags},
     {"mxf", Media::Video, Route::Mxf, Container::Mxf, [](const QString &e) { return e == u"mxf"; },

@@ -2,6 +2,8 @@
 
 #include "metadata/m4a/M4aWriting.h"
 
+#include <optional>
+
 namespace metadata {
 namespace {
 
@@ -14,6 +16,26 @@ QString coordinateText(double magnitude, const QString &sign) {
 }
 
 constexpr MetadataField kLocation[] = {F::Latitude, F::Longitude, F::Altitude};
+
+bool isLocation(MetadataField field) {
+    return field == F::Latitude || field == F::Longitude || field == F::Altitude;
+}
+
+// The field before `field` in the table that `container` keeps in the same place, if any. The
+// position's numbers share one place but are written whole, each its own.
+std::optional<MetadataField> sharedPlaceHolder(MetadataField field, Container container) {
+    const char *place = identifierIn(field, container);
+    if (!place || isLocation(field))
+        return std::nullopt;
+    for (const FieldFacts &f : fieldTable()) {
+        if (f.field == field)
+            return std::nullopt;
+        const char *other = f.identifiers[static_cast<int>(container)];
+        if (other && qstrcmp(other, place) == 0)
+            return f.field;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -31,8 +53,12 @@ QString ownText(const IKImageItem &item, MetadataField field) {
         return item.fileAlbumArist();
     case F::Track:
         return item.trackNumber();
+    case F::DiscNumber:
+        return item.discNumber();
     case F::Composer:
         return item.fileComposer();
+    case F::Genre:
+        return item.fileGenre();
     case F::Director:
         return item.fileDirector();
     case F::Actor:
@@ -84,6 +110,14 @@ MetadataEdit editForItem(const IKImageItem &item, const MetadataEdit &edit, Cont
     for (auto it = edit.fields.cbegin(); it != edit.fields.cend(); ++it) {
         if (!identifierIn(it.key(), container))
             continue;
+        // Two fields the container keeps in one place (ID3's TPE2 holds the album artist and
+        // the band) cannot take two texts: the first in the table is written, the other
+        // reported.
+        if (const auto first = sharedPlaceHolder(it.key(), container);
+            first && edit.fields.contains(*first) && edit.fields.value(*first) != it.value()) {
+            lacking << u"separate "_qs + QString::fromUtf8(factsOf(it.key()).label).toLower();
+            continue;
+        }
         if (it.key() == F::Latitude || it.key() == F::Longitude || it.key() == F::Altitude) {
             locationTyped = locationTyped || it.value() != ownText(item, it.key());
             continue;

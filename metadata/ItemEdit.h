@@ -18,8 +18,10 @@ QString ownText(const IKImageItem &item, MetadataField field);
 // text differs from the item's own; a position whole (the three texts, the item's own for any the
 // edit lacks) when one of them differs; an MPEG-4 track number only when it is a number. The
 // artwork and the created date as the edit has them. The fields the container cannot hold are
-// added to `notHeld` by label (fieldsNotHeld), then "non-numeric track" for such a track number
-// and "artwork" for an MXF file's artwork; `notHeld` may be null.
+// added to `notHeld` by label (fieldsNotHeld), then "separate band" for a field the container
+// keeps in the place of an earlier field the edit gives another text (ID3's TPE2 holds the album
+// artist and the band), "non-numeric track" for such a track number and "artwork" for an MXF
+// file's artwork; `notHeld` may be null.
 MetadataEdit editForItem(const IKImageItem &item, const MetadataEdit &edit, Container container,
                          QStringList *notHeld);
 

@@ -3,6 +3,7 @@
 #include "core/IKImageItem.h"
 #include "metadata/Location.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -37,6 +38,169 @@ QByteArray id3PictureBytes(const media::MetadataItem &item) {
     default:
         return {};
     }
+}
+
+// ID3v1's numbered genres, with Winamp's additions (80 to 125), by number.
+constexpr const char *kGenres[] = {
+    "Blues",
+    "Classic Rock",
+    "Country",
+    "Dance",
+    "Disco",
+    "Funk",
+    "Grunge",
+    "Hip-Hop",
+    "Jazz",
+    "Metal",
+    "New Age",
+    "Oldies",
+    "Other",
+    "Pop",
+    "R&B",
+    "Rap",
+    "Reggae",
+    "Rock",
+    "Techno",
+    "Industrial",
+    "Alternative",
+    "Ska",
+    "Death Metal",
+    "Pranks",
+    "Soundtrack",
+    "Euro-Techno",
+    "Ambient",
+    "Trip-Hop",
+    "Vocal",
+    "Jazz+Funk",
+    "Fusion",
+    "Trance",
+    "Classical",
+    "Instrumental",
+    "Acid",
+    "House",
+    "Game",
+    "Sound Clip",
+    "Gospel",
+    "Noise",
+    "AlternRock",
+    "Bass",
+    "Soul",
+    "Punk",
+    "Space",
+    "Meditative",
+    "Instrumental Pop",
+    "Instrumental Rock",
+    "Ethnic",
+    "Gothic",
+    "Darkwave",
+    "Techno-Industrial",
+    "Electronic",
+    "Pop-Folk",
+    "Eurodance",
+    "Dream",
+    "Southern Rock",
+    "Comedy",
+    "Cult",
+    "Gangsta",
+    "Top 40",
+    "Christian Rap",
+    "Pop/Funk",
+    "Jungle",
+    "Native American",
+    "Cabaret",
+    "New Wave",
+    "Psychadelic",
+    "Rave",
+    "Showtunes",
+    "Trailer",
+    "Lo-Fi",
+    "Tribal",
+    "Acid Punk",
+    "Acid Jazz",
+    "Polka",
+    "Retro",
+    "Musical",
+    "Rock & Roll",
+    "Hard Rock",
+    "Folk",
+    "Folk-Rock",
+    "National Folk",
+    "Swing",
+    "Fast Fusion",
+    "Bebob",
+    "Latin",
+    "Revival",
+    "Celtic",
+    "Bluegrass",
+    "Avantgarde",
+    "Gothic Rock",
+    "Progressive Rock",
+    "Psychedelic Rock",
+    "Symphonic Rock",
+    "Slow Rock",
+    "Big Band",
+    "Chorus",
+    "Easy Listening",
+    "Acoustic",
+    "Humour",
+    "Speech",
+    "Chanson",
+    "Opera",
+    "Chamber Music",
+    "Sonata",
+    "Symphony",
+    "Booty Bass",
+    "Primus",
+    "Porn Groove",
+    "Satire",
+    "Slow Jam",
+    "Club",
+    "Tango",
+    "Samba",
+    "Folklore",
+    "Ballad",
+    "Power Ballad",
+    "Rhythmic Soul",
+    "Freestyle",
+    "Duet",
+    "Punk Rock",
+    "Drum Solo",
+    "A capella",
+    "Euro-House",
+    "Dance Hall",
+};
+
+QString genreNumbered(int number) {
+    return number >= 0 && number < int(std::size(kGenres)) ? QString::fromLatin1(kGenres[number])
+                                                           : QString();
+}
+
+// A genre as its name: an MPEG-4 "gnre" item counts from 1, an ID3 TCON "(17)" or "17" is
+// ID3v1's genre 17, "(17)Rock" keeps its own text; any other text as it is.
+QString genreText(const media::MetadataItem &item) {
+    if (item.keySpace == QLatin1String(media::KeySpace::iTunes) && item.key == "gnre") {
+        if (item.value.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = item.value.toByteArray();
+            return bytes.size() >= 2 ? genreNumbered(qFromBigEndian<quint16>(bytes.constData()) - 1)
+                                     : QString();
+        }
+        bool ok = false;
+        const int number = item.value.toInt(&ok);
+        return ok ? genreNumbered(number - 1) : QString();
+    }
+    const QString text = itemText(item);
+    static const QRegularExpression numbered(QStringLiteral("^\\((\\d+)\\)(.*)$"));
+    if (const QRegularExpressionMatch m = numbered.match(text); m.hasMatch()) {
+        const QString own = m.captured(2).trimmed();
+        const QString name = genreNumbered(m.captured(1).toInt());
+        return !own.isEmpty() ? own : !name.isEmpty() ? name : text;
+    }
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    if (number.match(text).hasMatch()) {
+        const QString name = genreNumbered(text.toInt());
+        return name.isEmpty() ? text : name;
+    }
+    return text;
 }
 
 void setPicture(IKImageItem &record, const QByteArray &bytes) {
@@ -106,6 +270,12 @@ void setText(IKImageItem &record, Target target, const QString &text) {
         break;
     case Target::TrackNumber:
         record.setTrackNumber(text);
+        break;
+    case Target::DiscNumber:
+        record.setDiscNumber(text);
+        break;
+    case Target::Genre:
+        record.setFileGenre(text);
         break;
     case Target::Id3Picture:
     case Target::CoverPicture:
@@ -182,6 +352,9 @@ void readItems(std::span<const ReadingRow> rows, const media::MetadataItemList &
                 record.setShootDate(*date.date);
             break;
         }
+        case Target::Genre:
+            setText(record, row->target, genreText(item));
+            break;
         default:
             setText(record, row->target, itemText(item));
             break;

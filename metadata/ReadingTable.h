@@ -40,6 +40,8 @@ enum class Target {
     Composer,
     AlbumArtist,
     TrackNumber,
+    DiscNumber,
+    Genre, // a numbered ID3v1 genre ("(17)", "17", an MPEG-4 gnre index) by its name
 };
 
 struct ReadingRow {

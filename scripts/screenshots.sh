@@ -35,7 +35,7 @@ if command -v ffmpeg >/dev/null; then
   ffmpeg "${q[@]}" -f lavfi -i testsrc=size=640x360:rate=30 -t 2 -c:v libx264 -pix_fmt yuv420p \
     -metadata title="Pier walk" "$work/media/Holiday/pier.mov"
   ffmpeg "${q[@]}" -f lavfi -i sine=frequency=660:duration=3 -c:a libmp3lame -b:a 192k \
-    -metadata title="Tide song" -metadata artist="The Gulls" -metadata album="Low Water" -metadata album_artist="Various Artists" -metadata track="3/12" "$work/media/tide.mp3"
+    -metadata title="Tide song" -metadata artist="The Gulls" -metadata album="Low Water" -metadata album_artist="Various Artists" -metadata track="3/12" -metadata disc="1/2" -metadata genre="Folk" "$work/media/tide.mp3"
   ffmpeg "${q[@]}" -f lavfi -i sine=frequency=330:duration=2 "$work/media/foghorn.wav"
   media=("$work/media/Holiday" "$work/media/tide.mp3" "$work/media/foghorn.wav")
 fi

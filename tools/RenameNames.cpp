@@ -76,8 +76,8 @@ const DateFormRow &rowOf(CameraDateForm form) {
 
 // The tokens in the pop-up's order, then the template's default.
 constexpr const char *kTokens[] = {
-    "Title",    "Artist",      "Description",  "Copyright",   "Dimensions",
-    "Keywords", "Camera Make", "Camera Model", "Camera Date", "Existing File Name",
+    "Title",       "Artist",       "Description", "Copyright", "Dimensions", "Keywords",
+    "Camera Make", "Camera Model", "Camera Date", "Genre",     "Disc",       "Existing File Name",
 };
 
 QString tokenValue(const QString &token, const RenameSource &source, CameraDateForm dateForm) {
@@ -108,6 +108,10 @@ QString tokenValue(const QString &token, const RenameSource &source, CameraDateF
                 text = DateText::standardText(*created);
         return cameraDateText(text, dateForm);
     }
+    if (token == u"Genre")
+        return source.genre;
+    if (token == u"Disc") // the disc's own number: "1" of "1/2"
+        return source.disc.section(u'/', 0, 0).trimmed();
     if (token == u"Existing File Name")
         return splitExtension(source.fileName).stem;
     return {};
@@ -194,6 +198,8 @@ RenameSource RenameSource::of(const IKImageItem &record) {
     s.keywords = record.fileKeyWords();
     s.cameraMake = record.fileMake();
     s.cameraModel = record.fileModel();
+    s.genre = record.fileGenre();
+    s.disc = record.discNumber();
     s.pixelWidth = record.filePixWidth();
     s.pixelHeight = record.filepixHeigh();
     s.shootDateText = record.shootDateStr();

@@ -54,6 +54,7 @@ struct RenameSource {
     QString filePath;
     QString fileName;
     QString title, artist, description, copyright, keywords, cameraMake, cameraModel;
+    QString genre, disc; // fileGenre, discNumber
     int pixelWidth = 0, pixelHeight = 0;
     QString shootDateText;  // shootDateStr
     QString createDateText; // fileCreateDateStr

@@ -36,9 +36,13 @@ constexpr ReadingRow kRows[] = {
     // Matched exactly as written, with the escaped blank. The album artist is the ID3 chunk's
     // TPE2 (the band row's frame), taken after this table.
     {Target::TrackNumber, {"caaf/info-track%20number"}},
+    {Target::DiscNumber, {"id3/TPOS"}},
+    {Target::Genre, {"id3/TCON"}},
+    // The ID3 chunk's record date: TRDA in ID3v2.3, TDRC (the recording time) in ID3v2.4, the
+    // version a new chunk is written in.
     {Target::ShootDate,
      {"uiso/date", "mdta/com.apple.quicktime.creationdate",
-      AVMetadataIdentifierID3MetadataRecordingDates}},
+      AVMetadataIdentifierID3MetadataRecordingDates, "id3/TDRC"}},
 };
 
 } // namespace

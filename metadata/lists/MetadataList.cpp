@@ -28,6 +28,8 @@ const QList<TextKey> kAudioKeys = {
     {"Keywords", &IKImageItem::fileKeyWords, nullptr}, // the audio pane has no keywords field
     {"Publisher", &IKImageItem::filePublisher, "publishlab"},
     {"Track Number", &IKImageItem::trackNumber, "trackNumberField"},
+    {"Disc Number", &IKImageItem::discNumber, "discNumberField"},
+    {"Genre", &IKImageItem::fileGenre, "genrelab"},
     {"Album Artist", &IKImageItem::fileAlbumArist, "ablumAristlab"},
     {"Composer", &IKImageItem::fileComposer, "composerlab"},
     {"Band", &IKImageItem::fileBand, "bandlab"},
@@ -49,6 +51,7 @@ const QList<TextKey> kVideoKeys = {
     {"Producer", &IKImageItem::fileproducer, "mediaProducer"},
     {"Actors", &IKImageItem::fileActor, "mediaModel"},
     {"Description", &IKImageItem::fileDescription, "mediaSoftware"},
+    {"Genre", &IKImageItem::fileGenre, "mediaGenre"},
     {"Album", nullptr, "mediaAlumArtis"},
 };
 

@@ -30,7 +30,7 @@ constexpr FieldRow kApeRows[] = {
     {F::Album, "Album"},      {F::Composer, "Composer"},   {F::RecordingDate, "Record Date"},
     {F::ReleaseYear, "Year"}, {F::Copyright, "Copyright"}, {F::Publisher, "Publisher"},
     {F::Comments, "Comment"}, {F::Lyrics, "Lyricist"},     {F::AlbumArtist, "Album Artist"},
-    {F::Track, "Track"},
+    {F::Track, "Track"},      {F::DiscNumber, "Disc"},     {F::Genre, "Genre"},
 };
 
 // The APE items of the frame edits as resolved: each applied frame's field, at its APE place.

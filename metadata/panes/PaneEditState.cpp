@@ -32,21 +32,39 @@ struct GroupEntry {
 
 // Which flag an edit of each control sets; any other control sets none.
 constexpr GroupEntry kControlGroups[] = {
-    {"mediaTitle", EditGroup::Basic},      {"mediaAlumArtis", EditGroup::Basic},
-    {"mediaArtist", EditGroup::Basic},     {"mediaMake", EditGroup::Basic},
-    {"mediaModel", EditGroup::Basic},      {"mediaProducer", EditGroup::Basic},
-    {"titlelab", EditGroup::Basic},        {"subtitlelab", EditGroup::Basic},
-    {"artistlab", EditGroup::Basic},       {"abulmlab", EditGroup::Basic},
-    {"ablumAristlab", EditGroup::Basic},   {"trackNumberField", EditGroup::Basic},
-    {"composerlab", EditGroup::Basic},     {"mediaCreatedDate", EditGroup::Camera},
-    {"mediaShootDate", EditGroup::Camera}, {"mediaReleaseYear", EditGroup::Camera},
-    {"mediaCopyright", EditGroup::Camera}, {"mediaSoftware", EditGroup::Camera},
-    {"mediakeywords", EditGroup::Camera},  {"audioCreateDatelab", EditGroup::Camera},
-    {"recordDatelab", EditGroup::Camera},  {"releaseYearlab", EditGroup::Camera},
-    {"copyrightlab", EditGroup::Camera},   {"publishlab", EditGroup::Camera},
-    {"bandlab", EditGroup::Camera},        {"commentslab", EditGroup::Camera},
-    {"lyricslab", EditGroup::Camera},      {"createdDatelab", EditGroup::Camera},
-    {"mediaLatitude", EditGroup::Gps},     {"mediaLongtitude", EditGroup::Gps},
+    {"mediaTitle", EditGroup::Basic},
+    {"mediaAlumArtis", EditGroup::Basic},
+    {"mediaArtist", EditGroup::Basic},
+    {"mediaMake", EditGroup::Basic},
+    {"mediaModel", EditGroup::Basic},
+    {"mediaProducer", EditGroup::Basic},
+    {"titlelab", EditGroup::Basic},
+    {"subtitlelab", EditGroup::Basic},
+    {"artistlab", EditGroup::Basic},
+    {"abulmlab", EditGroup::Basic},
+    {"ablumAristlab", EditGroup::Basic},
+    {"trackNumberField", EditGroup::Basic},
+    {"composerlab", EditGroup::Basic},
+    {"discNumberField", EditGroup::Basic},
+    {"genrelab", EditGroup::Basic},
+    {"mediaCreatedDate", EditGroup::Camera},
+    {"mediaShootDate", EditGroup::Camera},
+    {"mediaReleaseYear", EditGroup::Camera},
+    {"mediaCopyright", EditGroup::Camera},
+    {"mediaSoftware", EditGroup::Camera},
+    {"mediaGenre", EditGroup::Basic},
+    {"mediakeywords", EditGroup::Camera},
+    {"audioCreateDatelab", EditGroup::Camera},
+    {"recordDatelab", EditGroup::Camera},
+    {"releaseYearlab", EditGroup::Camera},
+    {"copyrightlab", EditGroup::Camera},
+    {"publishlab", EditGroup::Camera},
+    {"bandlab", EditGroup::Camera},
+    {"commentslab", EditGroup::Camera},
+    {"lyricslab", EditGroup::Camera},
+    {"createdDatelab", EditGroup::Camera},
+    {"mediaLatitude", EditGroup::Gps},
+    {"mediaLongtitude", EditGroup::Gps},
 };
 
 struct AudioEntry {
@@ -62,7 +80,9 @@ constexpr AudioEntry kAudioFields[] = {
     {AudioField::Album, &AudioPane::album, EditGroup::Basic},
     {AudioField::AlbumArtist, &AudioPane::albumArtist, EditGroup::Basic},
     {AudioField::Track, &AudioPane::track, EditGroup::Basic},
+    {AudioField::DiscNumber, &AudioPane::disc, EditGroup::Basic},
     {AudioField::Composer, &AudioPane::composer, EditGroup::Basic},
+    {AudioField::Genre, &AudioPane::genre, EditGroup::Basic},
     {AudioField::RecordDate, &AudioPane::recordDate, EditGroup::Camera},
     {AudioField::ReleaseYear, &AudioPane::releaseYear, EditGroup::Camera},
     {AudioField::Copyright, &AudioPane::copyright, EditGroup::Camera},
@@ -100,6 +120,7 @@ constexpr VideoEntry kVideoFields[] = {
      EditGroup::Camera},
     {VideoField::Description, &VideoPane::description, &PaneEditState::oldMovieDescription,
      EditGroup::Camera},
+    {VideoField::Genre, &VideoPane::genre, &PaneEditState::oldMovieGenre, EditGroup::Basic},
     {VideoField::Latitude, &VideoPane::latitude, nullptr, EditGroup::Gps},
     {VideoField::Longitude, &VideoPane::longitude, nullptr, EditGroup::Gps},
     {VideoField::Altitude, &VideoPane::altitude, nullptr, EditGroup::None},
@@ -178,6 +199,8 @@ void PaneEditState::showVideoItem(const IKImageItem &item) {
     oldMovieKeywords = video.keywords;
     video.description = item.fileDescription();
     oldMovieDescription = video.description;
+    video.genre = item.fileGenre();
+    oldMovieGenre = video.genre;
 
     video.longitude = coordinateText(item.filelongtitude(), item.longtitudeFormat());
     video.latitude = coordinateText(item.filelatitude(), item.latitudeFormat());
@@ -228,6 +251,10 @@ void PaneEditState::showAudioItem(const IKImageItem &item) {
     oldAlbumArtistStr = audio.albumArtist;
     audio.track = item.trackNumber();
     shownTrackNumber = audio.track;
+    audio.disc = item.discNumber();
+    shownDiscNumber = audio.disc;
+    audio.genre = item.fileGenre();
+    oldGenreStr = audio.genre;
     audio.copyright = item.fileCopyright();
     oldCopyrightStr = audio.copyright;
     audio.releaseYear = item.fileReleasedYear();
@@ -291,6 +318,8 @@ QString *PaneEditState::fieldText(const QString &outlet) {
         {QStringLiteral("artistlab"), &AudioPane::artist},
         {QStringLiteral("ablumAristlab"), &AudioPane::albumArtist},
         {QStringLiteral("trackNumberField"), &AudioPane::track},
+        {QStringLiteral("discNumberField"), &AudioPane::disc},
+        {QStringLiteral("genrelab"), &AudioPane::genre},
         {QStringLiteral("copyrightlab"), &AudioPane::copyright},
         {QStringLiteral("releaseYearlab"), &AudioPane::releaseYear},
         {QStringLiteral("commentslab"), &AudioPane::comments},
@@ -314,6 +343,7 @@ QString *PaneEditState::fieldText(const QString &outlet) {
         {QStringLiteral("mediaCopyright"), &VideoPane::copyright},
         {QStringLiteral("mediakeywords"), &VideoPane::keywords},
         {QStringLiteral("mediaSoftware"), &VideoPane::description},
+        {QStringLiteral("mediaGenre"), &VideoPane::genre},
         {QStringLiteral("mediaLatitude"), &VideoPane::latitude},
         {QStringLiteral("mediaLongtitude"), &VideoPane::longitude},
         {QStringLiteral("mediaAatitude"), &VideoPane::altitude},
@@ -380,6 +410,10 @@ bool PaneEditState::audioFieldChanged(AudioField field) const {
         return text != oldAlbumArtistStr;
     case AudioField::Track:
         return text != shownTrackNumber;
+    case AudioField::DiscNumber:
+        return text != shownDiscNumber;
+    case AudioField::Genre:
+        return text != oldGenreStr;
     case AudioField::Composer:
         return !oldComposerStr || text != *oldComposerStr;
     case AudioField::RecordDate:
@@ -454,6 +488,8 @@ bool PaneEditState::forgetField(const QString &outlet) {
         {"artistlab", &PaneEditState::oldArtistStr},
         {"ablumAristlab", &PaneEditState::oldAlbumArtistStr},
         {"trackNumberField", &PaneEditState::shownTrackNumber},
+        {"discNumberField", &PaneEditState::shownDiscNumber},
+        {"genrelab", &PaneEditState::oldGenreStr},
         {"copyrightlab", &PaneEditState::oldCopyrightStr},
         {"releaseYearlab", &PaneEditState::oldReleaseYearStr},
         {"createdDatelab", &PaneEditState::oldCreateDateStr},

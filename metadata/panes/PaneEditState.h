@@ -26,7 +26,9 @@ enum class AudioField {
     Album,       // abulmlab
     AlbumArtist, // ablumAristlab
     Track,       // trackNumberField
+    DiscNumber,  // discNumberField
     Composer,    // composerlab
+    Genre,       // genrelab
     RecordDate,  // recordDatelab
     ReleaseYear, // releaseYearlab
     Copyright,   // copyrightlab
@@ -50,6 +52,7 @@ enum class VideoField {
     Copyright,   // mediaCopyright
     Keywords,    // mediakeywords
     Description, // mediaSoftware
+    Genre,       // mediaGenre
     Latitude,    // mediaLatitude
     Longitude,   // mediaLongtitude
     Altitude,    // mediaAatitude
@@ -68,6 +71,8 @@ struct AudioPane {
         createdDate, recordDate, publisher, band, lyrics;
     // The track number ("3", "3/12"), its own field beside the album artist ("trackNumberField").
     QString track;
+    // The disc number ("1", "1/2", "discNumberField") and the genre ("genrelab").
+    QString disc, genre;
     // Read-only labels by outlet name ("audioFileNamelab" -> "File Name: a.mp3").
     QMap<QString, QString> labels;
     // The artwork view: the item's picture, or the placeholder.
@@ -80,9 +85,10 @@ struct VideoPane {
     // "mediaAlumArtis", artist "mediaArtist", director "mediaMake", actor "mediaModel", producer
     // "mediaProducer", created date "mediaCreatedDate", shoot date "mediaShootDate", publisher
     // "mediaReleaseYear", copyright "mediaCopyright", keywords "mediakeywords", description
-    // "mediaSoftware", and the position "mediaLatitude", "mediaLongtitude", "mediaAatitude".
+    // "mediaSoftware", genre "mediaGenre", and the position "mediaLatitude", "mediaLongtitude",
+    // "mediaAatitude".
     QString title, album, artist, director, actor, producer, createdDate, shootDate, publisher,
-        copyright, keywords, description, latitude, longitude, altitude;
+        copyright, keywords, description, genre, latitude, longitude, altitude;
     QMap<QString, QString> labels;
     QImage artwork;
     bool showsPlaceholderArtwork = true;
@@ -106,7 +112,7 @@ public:
     // Remembered values of the video pane.
     QString oldMovieTitle, oldMovieAlbum, oldMovieArtist, oldMovieDirector, oldMovieActor,
         oldMovieProducer, oldMovieCreatedDate, oldMovieShootDate, oldMoviePublisher,
-        oldMovieCopyright, oldMovieKeywords, oldMovieDescription;
+        oldMovieCopyright, oldMovieKeywords, oldMovieDescription, oldMovieGenre;
 
     // The position texts the video pane showed for its item. Nothing in the writing rules
     // remembers them; a save compares against them so that a location is written only where the
@@ -120,6 +126,7 @@ public:
     std::optional<QString> oldCommentStr, oldComposerStr;
     QString oldCreateDateStr, oldRecordDateStr, oldPublisherStr, oldBandStr, oldLyricStr;
     QString shownTrackNumber;
+    QString shownDiscNumber, oldGenreStr;
 
     void showVideoItem(const IKImageItem &item);
     void showAudioItem(const IKImageItem &item);

@@ -39,6 +39,7 @@ constexpr ReadingRow kRows[] = {
     {Target::ReleasedYear, {"id3/TYER"}},
     {Target::AlbumArtist, {"itsk/aART"}},
     {Target::TrackNumber, {"itsk/trkn"}},
+    {Target::Genre, {"itsk/%A9gen", "itsk/gnre", "udta/%A9gen", "mdta/com.apple.quicktime.genre"}},
     {Target::ShootDate, {"uiso/date", "mdta/com.apple.quicktime.creationdate"}},
 };
 

@@ -36,6 +36,7 @@ constexpr FieldRow kVideoRows[] = {
     {F::Copyright, "common/copyrights"},
     {F::Keywords, "mdta/com.apple.quicktime.keywords"},
     {F::Description, "common/description"},
+    {F::Genre, "itsk/%A9gen"},
 };
 
 // The date items a shoot-date edit replaces where the file has them.

@@ -62,6 +62,8 @@ constexpr FieldPlaces kFieldPlaces[] = {
     {{"mdta/com.apple.quicktime.keywords", "mdta/keywords", "udta/%A9key", "uiso/kywd"}},
     {{"common/description", "itsk/desc", "itsk/%A9des", "mdta/com.apple.quicktime.description",
       "mdta/description", "udta/%A9des", "uiso/dscp"}},
+    // The genre as text, and as ID3v1's number that iTunes also writes.
+    {{"itsk/%A9gen", "itsk/gnre"}},
     {{"common/artwork", "itsk/covr", "mdta/com.apple.quicktime.artwork", "id3/APIC"}},
 };
 

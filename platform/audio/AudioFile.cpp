@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <taglib/aifffile.h>
+#include <taglib/asffile.h>
+#include <taglib/asfpicture.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
@@ -17,6 +19,9 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
+
+#include <algorithm>
+#include <array>
 
 namespace audio {
 namespace {
@@ -53,6 +58,8 @@ constexpr PropertyEntry kProperties[] = {
     {"DESCRIPTION", InfoKey::Comments},
     {"LYRICIST", InfoKey::Lyricist},
     {"GENRE", InfoKey::Genre},
+    {"DISCNUMBER", InfoKey::DiscNumber},
+    {"LABEL", InfoKey::Publisher}, // TagLib's name for ID3's TPUB and the Vorbis LABEL
 };
 
 // RIFF INFO list fields (Multimedia Programming Interface and Data Specifications 1.0, and
@@ -184,6 +191,9 @@ std::optional<AudioFile::Contents> readFlac(const QByteArray &name) {
         addProperties(info, file.ID3v2Tag()->properties());
     if (file.hasXiphComment())
         addProperties(info, file.xiphComment()->properties());
+    // A FLAC file's publisher is not one of its fields (the save does not write it): a LABEL
+    // there is not shown as one.
+    info.remove(QLatin1String(InfoKey::Publisher));
     addYear(info);
     contents.info = info;
     contents.id3TagSize = id3Size(file.ID3v2Tag(), file.hasID3v2Tag());
@@ -221,6 +231,62 @@ template <typename OggFile> std::optional<AudioFile::Contents> readOgg(const QBy
     }
     addYear(info);
     contents.info = info;
+    return contents;
+}
+
+// WMA: the ASF tag's properties by TagLib's names. Its DATE is WM/Year, the release year: no
+// recording date is kept there.
+std::optional<AudioFile::Contents> readAsf(const QByteArray &name) {
+    TagLib::ASF::File file(name.constData(), false);
+    if (!file.isValid() || !file.tag())
+        return std::nullopt;
+    AudioFile::Contents contents;
+    InfoDictionary info;
+    addProperties(info, file.tag()->properties());
+    if (const QString year = info.take(QLatin1String(InfoKey::RecordedDate)); !year.isEmpty())
+        info.insert(QLatin1String(InfoKey::Year), year);
+    const TagLib::ASF::AttributeListMap &attributes = file.tag()->attributeListMap();
+    // Some writers (ffmpeg) keep the content description's fields, and the year, as attributes
+    // of their own names instead ("title", "Description", "date"): read where the tag has none.
+    struct Repeat {
+        const char *entry;
+        std::array<const char *, 2> names; // unused slots are null
+    };
+    static constexpr Repeat kRepeats[] = {
+        {InfoKey::Title, {"title", nullptr}},
+        {InfoKey::Artist, {"author", "artist"}},
+        {InfoKey::Copyright, {"copyright", nullptr}},
+        {InfoKey::Comments, {"description", "comment"}},
+        {InfoKey::Year, {"date", "year"}},
+    };
+    for (const Repeat &r : kRepeats) {
+        if (info.contains(QLatin1String(r.entry)))
+            continue;
+        for (const auto &[name, values] : attributes) {
+            const QString shown = QString::fromStdString(name.to8Bit(true));
+            const bool named = std::any_of(r.names.begin(), r.names.end(), [&](const char *n) {
+                return n && shown.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+            });
+            if (named && !values.isEmpty() &&
+                values.front().type() == TagLib::ASF::Attribute::UnicodeType)
+                if (const QString text = toQString(values.front().toString()); !text.isEmpty()) {
+                    info.insert(QLatin1String(r.entry), text);
+                    break;
+                }
+        }
+    }
+    contents.info = info;
+    if (attributes.contains("WM/Picture")) {
+        for (const TagLib::ASF::Attribute &attribute : attributes["WM/Picture"]) {
+            const TagLib::ASF::Picture picture = attribute.toPicture();
+            if (!picture.isValid() || picture.picture().isEmpty())
+                continue;
+            if (!contents.artwork || picture.type() == TagLib::ASF::Picture::FrontCover)
+                contents.artwork = toBytes(picture.picture());
+            if (picture.type() == TagLib::ASF::Picture::FrontCover)
+                break;
+        }
+    }
     return contents;
 }
 
@@ -263,6 +329,8 @@ std::unique_ptr<AudioFile> AudioFile::open(const QString &path, QString *error) 
         contents = readOgg<TagLib::Ogg::Opus::File>(name);
     else if (suffix == u"au" || suffix == u"snd")
         contents = readAu(path);
+    else if (suffix == u"wma")
+        contents = readAsf(name);
     if (!contents) {
         if (error)
             *error = QStringLiteral("%1 is no audio file that can be read").arg(path);

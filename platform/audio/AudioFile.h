@@ -28,6 +28,8 @@ inline constexpr const char *Composer = "composer";
 inline constexpr const char *Comments = "comments";
 inline constexpr const char *Lyricist = "lyricist";
 inline constexpr const char *Genre = "genre";
+inline constexpr const char *Publisher = "publisher";
+inline constexpr const char *DiscNumber = "disc number";
 } // namespace InfoKey
 
 // Entry key to text; an entry the file does not carry is absent.

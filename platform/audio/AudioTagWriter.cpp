@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioLayout.h"
 
+#include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/fileref.h>
@@ -30,6 +31,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -685,6 +688,44 @@ QString checkPayloadCopy(TagFormat format, const media::ByteSource &source,
     return {};
 }
 
+// An ASF file keeps its title, author, copyright and description in the content description,
+// and some writers (ffmpeg) repeat them as attributes under their own names ("title",
+// "copyright", "date" for WM/Year ...), which other readers show over the content description.
+// An edited field takes those repeats with it, so that no reader shows the old value.
+void dropAsfRepeats(TagLib::File *file, const TagUpdate &update) {
+    auto *asf = dynamic_cast<TagLib::ASF::File *>(file);
+    if (!asf || !asf->tag())
+        return;
+    struct Repeats {
+        const char *property;
+        std::array<const char *, 2> names; // lower case; unused slots are null
+    };
+    static constexpr Repeats kRepeats[] = {
+        {"TITLE", {"title", nullptr}},
+        {"ARTIST", {"author", "artist"}},
+        {"COPYRIGHT", {"copyright", nullptr}},
+        {"COMMENT", {"comment", "description"}},
+        {"DATE", {"date", "year"}},
+    };
+    // The content description is no attribute: every name here is a repeat, except WM/Year,
+    // which TagLib itself writes for DATE.
+    QStringList doomed;
+    for (const auto &[name, attributes] : asf->tag()->attributeListMap()) {
+        const QString shown = fromTag(name);
+        if (shown == u"WM/Year")
+            continue;
+        for (const TagEntryEdit &entry : update.entries)
+            for (const Repeats &r : kRepeats)
+                if (entry.property == QLatin1String(r.property))
+                    for (const char *repeat : r.names)
+                        if (repeat &&
+                            shown.compare(QLatin1String(repeat), Qt::CaseInsensitive) == 0)
+                            doomed << shown;
+    }
+    for (const QString &name : doomed)
+        asf->tag()->removeItem(toTag(name));
+}
+
 // Other kinds: TagLib's own reading and writing, by the file's extension.
 QString updateOther(const QString &path, const TagUpdate &update, TagUpdateOutcome &outcome) {
     TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
@@ -702,6 +743,8 @@ QString updateOther(const QString &path, const TagUpdate &update, TagUpdateOutco
         else
             properties.replace(toTag(entry.property), TagLib::StringList(toTag(entry.value)));
     }
+    if (!update.clearAll)
+        dropAsfRepeats(file, update);
     const TagLib::PropertyMap refused = file->setProperties(properties);
     for (const TagEntryEdit &entry : update.entries)
         if (!entry.value.isEmpty() && refused.contains(toTag(entry.property)))

@@ -1,5 +1,7 @@
 #include "platform/media/AudioChunkReader.h"
 
+#include <algorithm>
+
 #include "platform/id3/Id3Tag.h"
 
 #include <QStringDecoder>
@@ -72,18 +74,25 @@ MetadataItemList itemsOfId3Chunk(const QByteArray &bytes) {
     const std::optional<id3::Tag> tag = id3::parseTag(bytes);
     if (!tag)
         return items;
+    // The release year as TagLib writes it into an ID3v2.4 chunk, which has no year frame of
+    // its own (TDRC is the recording date): a TXXX frame described "YEAR".
+    const auto isYearText = [](const id3::Frame &frame) {
+        return frame.id == "TXXX" && frame.description.compare(u"YEAR", Qt::CaseInsensitive) == 0 &&
+               !frame.text.isEmpty();
+    };
+    // A tag with a year of its own keeps it; only a tag without one shows the recording's year.
+    const bool ownYear = std::any_of(tag->frames.begin(), tag->frames.end(), [&](const auto &f) {
+        return isYearText(f) || (f.id == "TYER" && !f.text.isEmpty());
+    });
     for (const id3::Frame &frame : tag->frames) {
         items.append(id3Item(frame));
-        // The release year as TagLib writes it into an ID3v2.4 chunk, which has no year frame of
-        // its own (TDRC is the recording date): a TXXX frame described "YEAR".
-        if (frame.id == "TXXX" && frame.description.compare(u"YEAR", Qt::CaseInsensitive) == 0 &&
-            !frame.text.isEmpty())
+        if (isYearText(frame))
             items.append(infoItem(QStringLiteral("year"), frame.text));
         for (const FrameEntry &e : kFrameEntries) {
             if (frame.id != e.frame || frame.text.isEmpty())
                 continue;
             items.append(infoItem(QLatin1String(e.entry), frame.text));
-            if (frame.id == "TDRC" && frame.text.size() >= 4)
+            if (frame.id == "TDRC" && frame.text.size() >= 4 && !ownYear)
                 items.append(infoItem(QStringLiteral("year"), frame.text.left(4)));
         }
     }

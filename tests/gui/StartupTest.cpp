@@ -170,7 +170,7 @@ TEST_F(StartupTest, PopUpButtonsAreFilledAndSelectedAsTabled) {
          "the beginning of filename"},
         {d.ui().addTagsButton,
          {"Title", "Artist", "Description", "Copyright", "Dimensions", "Keywords", "Camera Make",
-          "Camera Model", "Camera Date", "Insert media metadata tag(s)"},
+          "Camera Model", "Camera Date", "Genre", "Disc", "Insert media metadata tag(s)"},
          "Insert media metadata tag(s)"},
         {d.ui().AddDateUnitBtn, {"Second", "Minute", "Hour"}, "Second"},
     };

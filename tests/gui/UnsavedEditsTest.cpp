@@ -179,4 +179,37 @@ TEST_F(UnsavedEditsTest, AMixedSelectionSavesThePanesEditIntoEveryFile) {
     EXPECT_FALSE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::AlbumArtist));
 }
 
+// The audio pane shows a file's genre and disc number, and what is typed into them is saved.
+TEST_F(UnsavedEditsTest, GenreAndDiscAreShownAndSaved) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")) ||
+        !testsupport::haveTool(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "needs the ffmpeg tools";
+    const QString path = dir.filePath(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", "-c:a", "libmp3lame",
+                                     "-metadata", "genre=Pop", "-metadata", "disc=1/2", path}));
+    AppDelegate &d = shown({library::importMediaFile(path, library::ImportSource::ChosenFile)});
+    d.ui().dragtableView->selectRow(0);
+    QLineEdit *genre = field(d, "genrelab");
+    QLineEdit *disc = field(d, "discNumberField");
+    ASSERT_NE(genre, nullptr);
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(genre->text(), QStringLiteral("Pop"));
+    EXPECT_EQ(disc->text(), QStringLiteral("1/2"));
+    genre->selectAll();
+    QTest::keyClicks(genre, QStringLiteral("Jazz Funk"));
+    disc->selectAll();
+    QTest::keyClicks(disc, QStringLiteral("2/2"));
+    EXPECT_TRUE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::Genre));
+    EXPECT_TRUE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::DiscNumber));
+    d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
+    const QString out = dir.filePath(QStringLiteral("out/song.mp3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(out); }, 10000));
+    const QByteArray tags = testsupport::run(QStringLiteral("ffprobe"),
+                                             {"-v", "error", "-show_entries",
+                                              "format_tags=genre,disc", "-of", "default=nw=1", out})
+                                .out;
+    EXPECT_TRUE(tags.contains("TAG:genre=Jazz Funk")) << tags.constData();
+    EXPECT_TRUE(tags.contains("TAG:disc=2/2")) << tags.constData();
+}
+
 } // namespace

@@ -196,7 +196,7 @@ TEST(Importer, EachExtensionReachesItsContainersReader) {
         {"a.wav", "wav", Media::Audio},   {"a.FLAC", "flac", Media::Audio},
         {"a.au", "au", Media::Audio},     {"a.AIF", "aiff", Media::Audio},
         {"a.aiff", "aiff", Media::Audio}, {"a.m4a", "m4a", Media::Audio},
-        {"a.ogg", "other", Media::Audio}, {"a.CAF", "other", Media::Audio},
+        {"a.ogg", "ogg", Media::Audio},   {"a.CAF", "other", Media::Audio},
         {"a.mp3", "mp3", Media::Audio},   {"a.MXF", "mxf", Media::Video},
         {"a.mov", "video", Media::Video}, {"a.txt", nullptr, Media::Audio},
         {"mp3", nullptr, Media::Audio},

@@ -206,6 +206,29 @@ TEST(AudioReadingTables, BinaryTrackNumberReadsAsItsNumber) {
     EXPECT_EQ(record.fileAlbumArist(), QString());
 }
 
+// Genres stored as ID3v1's numbers read as their names; other texts as they are.
+TEST(AudioReadingTables, NumberedGenresReadAsTheirNames) {
+    const struct {
+        MetadataItem genre;
+        const char *shown;
+    } cases[] = {
+        {item("itsk/gnre", QByteArray::fromHex("0012")), "Rock"}, // counted from 1
+        {item("itsk/gnre", 9), "Jazz"},
+        {item("id3/TCON", u"(17)"_qs), "Rock"},
+        {item("id3/TCON", u"80"_qs), "Folk"},
+        {item("id3/TCON", u"(17)Krautrock"_qs), "Krautrock"},
+        {item("id3/TCON", u"(250)"_qs), "(250)"},
+        {item("id3/TCON", u"1990s Pop"_qs), "1990s Pop"},
+        {item("itsk/%A9gen", u"Mus\u00efque"_qs), "Mus\u00efque"},
+    };
+    for (const auto &c : cases) {
+        IKImageItem record;
+        metadata::readItems(metadata::mp3::readingRows(), {c.genre}, record);
+        EXPECT_EQ(record.fileGenre(), QString::fromUtf8(c.shown))
+            << c.genre.identifier().toStdString();
+    }
+}
+
 TEST(WavInfoDictionary, EntriesFillTheirFields) {
     testsupport::ScopedTimeZone zone("America/New_York");
     IKImageItem record;

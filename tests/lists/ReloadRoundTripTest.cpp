@@ -135,6 +135,8 @@ TEST_F(ReloadRoundTrip, Mp3KeepsItsTrackNumberAndPicture) {
                                      u"track=7"_qs,
                                      u"-metadata"_qs,
                                      u"album=Old album"_qs,
+                                     u"-metadata"_qs,
+                                     u"genre=Pop"_qs,
                                      path}));
     // "--" ends the options, as in every other command.
     ASSERT_EQ(cli({u"export-metadata"_qs, u"--"_qs, path}).exitCode, 0);
@@ -142,6 +144,7 @@ TEST_F(ReloadRoundTrip, Mp3KeepsItsTrackNumberAndPicture) {
     const QJsonObject entry =
         edit(QStringLiteral("tune"), {QStringLiteral("Album=New album")}, edited);
     EXPECT_EQ(entry.value(u"Track Number").toString(), u"7");
+    EXPECT_EQ(entry.value(u"Genre").toString(), u"Pop");
     const auto reloaded = cli({u"reload-metadata"_qs, u"--"_qs, edited, path});
     ASSERT_EQ(reloaded.exitCode, 0) << reloaded.out.constData();
     const QJsonObject tags = exifTags(output(QStringLiteral("tune.mp3")));
@@ -150,14 +153,18 @@ TEST_F(ReloadRoundTrip, Mp3KeepsItsTrackNumberAndPicture) {
     EXPECT_EQ(tags.value(u"ID3v2_3:Track").toVariant().toString(), u"7");
     EXPECT_TRUE(tags.contains(u"ID3v2_3:Picture")) << QJsonDocument(tags).toJson().constData();
 
-    // "Track Number" and "Album Artist" go back each into its own frame.
+    // "Track Number", "Album Artist", "Disc Number" and "Genre" go back each into its own frame.
     QFile::remove(output(QStringLiteral("tune.mp3")));
     edit(QStringLiteral("tune"),
-         {QStringLiteral("Track Number=8/9"), QStringLiteral("Album Artist=Various")}, edited);
+         {QStringLiteral("Track Number=8/9"), QStringLiteral("Album Artist=Various"),
+          QStringLiteral("Disc Number=2/3"), QStringLiteral("Genre=Jäzz")},
+         edited);
     ASSERT_EQ(cli({u"reload-metadata"_qs, edited, path}).exitCode, 0);
     const QJsonObject both = exifTags(output(QStringLiteral("tune.mp3")));
     EXPECT_EQ(both.value(u"ID3v2_3:Track").toVariant().toString(), u"8/9");
     EXPECT_EQ(both.value(u"ID3v2_3:Band").toString(), u"Various");
+    EXPECT_EQ(both.value(u"ID3v2_3:PartOfSet").toVariant().toString(), u"2/3");
+    EXPECT_EQ(both.value(u"ID3v2_3:Genre").toString(), u"Jäzz");
 }
 
 TEST_F(ReloadRoundTrip, SouthernPositionsTravelSignedAndArtworkIsExported) {

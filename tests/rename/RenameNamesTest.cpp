@@ -70,6 +70,9 @@ TEST(RenameNames, TemplatesAndRecordsGiveTheseNames) {
     tagged.cameraModel = QStringLiteral("R6");
     tagged.description = QStringLiteral("dawn");
     tagged.copyright = QStringLiteral("CC0");
+    RenameSource song = record(QStringLiteral("s.flac"));
+    song.genre = QStringLiteral("Jäzz");
+    song.disc = QStringLiteral("2/3");
     RenameSource dotted = record(QStringLiteral("clip.final.mov"));
     RenameSource bare = record(QStringLiteral("notes"));
     RenameSource climber = record(QStringLiteral("f.mov"));
@@ -102,6 +105,8 @@ TEST(RenameNames, TemplatesAndRecordsGiveTheseNames) {
          "Rock Live Part2 a.mp4"},
         {"a missing title leaves its blank", untitled, nameTemplate("{Title} x"), 1, " x.mov"},
         {"dimensions", wide, nameTemplate("{Dimensions}"), 1, "1920 x 1080.mov"},
+        {"genre and the disc's own number", song,
+         nameTemplate("{Disc}-{Genre} {Existing File Name}"), 1, "2-Jäzz s.flac"},
         {"no width, no dimensions", untitled, nameTemplate("{Dimensions}x"), 1, "x.mov"},
         {"a value is never searched again", talk, nameTemplate("{Title}"), 1, "Artist Talk.m4v"},
         {"bare token names stay words", talk, nameTemplate("Artist {Artist} Title"), 1,

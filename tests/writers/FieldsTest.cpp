@@ -297,6 +297,24 @@ TEST_F(FieldSaves, OneEditReachesEveryFileOfAMixedSelection) {
 
 // A field a file's container cannot hold is named on that file's line: a file that took the
 // rest is written and counted as failed; one that took nothing is not written at all.
+// AU files and the audio kinds TagLib cannot write (CAF ...) hold no field: a save names the
+// fields and writes no copy that would pass for a saved file.
+TEST_F(FieldSaves, KindsWithoutATagHoldNoField) {
+    for (const QString &name : {u"tone.au"_qs, u"tone.caf"_qs}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = source(name);
+        ASSERT_TRUE(makeMedia(path));
+        const auto saved =
+            cli({u"save"_qs, u"--title"_qs, u"New"_qs, u"--genre"_qs, u"Pop"_qs, path});
+        EXPECT_EQ(saved.exitCode, 1);
+        EXPECT_TRUE(saved.out.contains((path + u" failed: no title or genre field in this kind of "
+                                               u"file; the file was not written"_qs)
+                                           .toUtf8()))
+            << saved.out.constData();
+        EXPECT_FALSE(QFile::exists(output(name)));
+    }
+}
+
 TEST_F(FieldSaves, AFieldTheContainerCannotHoldIsReportedForThatFile) {
     const QString flac = source(u"song.flac"_qs);
     const QString mp3 = source(u"song.mp3"_qs);
@@ -336,6 +354,196 @@ TEST_F(FieldSaves, AFieldTheContainerCannotHoldIsReportedForThatFile) {
                                      "written"))
         << nothing.out.constData();
     EXPECT_FALSE(QFile::exists(output(u"song.flac"_qs)));
+}
+
+} // namespace
+
+namespace {
+
+// Two fields one container keeps in one place (ID3's TPE2, the ALBUMARTIST of an Ogg comment)
+// given two texts: the first is written and the other named on the file's line; given one text
+// they are saved without a word.
+TEST_F(FieldSaves, FieldsSharingAPlaceTakeOneTextAndReportTheOther) {
+    struct Case {
+        const char *name;
+        const char *container;
+    };
+    const Case kCases[] = {
+        {"s.mp3", "ID3"}, {"s.wav", "RIFF INFO"}, {"s.aiff", "AIFF"}, {"s.ogg", "its tag"}};
+    QStringList paths;
+    for (const Case &c : kCases) {
+        paths << source(QString::fromLatin1(c.name));
+        ASSERT_TRUE(makeMedia(paths.last(), {u"title=Old"_qs})) << c.name;
+    }
+    const auto twoTexts = cli(QStringList{u"--json"_qs, u"save"_qs, u"--album-artist"_qs,
+                                          u"Various Ärtists"_qs, u"--band"_qs, u"Bänd"_qs} +
+                              paths);
+    EXPECT_EQ(twoTexts.exitCode, 1);
+    const QJsonArray lines = QJsonDocument::fromJson(twoTexts.out).array();
+    ASSERT_EQ(lines.size(), std::size(kCases)) << twoTexts.out.constData();
+    QStringList outputs;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(kCases[i].name);
+        const QJsonObject line = lines[i].toObject();
+        EXPECT_TRUE(line[u"failed"].toBool());
+        EXPECT_EQ(line[u"reason"].toString(),
+                  QStringLiteral("no separate band field in %1; the other fields were written")
+                      .arg(QLatin1String(kCases[i].container)));
+        outputs << line[u"output"].toString();
+    }
+    const auto shown = records(outputs);
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject record = shown.value(QString::fromLatin1(c.name));
+        EXPECT_EQ(record[u"albumArtist"].toString(), u"Various Ärtists");
+        EXPECT_EQ(record[u"band"].toString(), u"Various Ärtists");
+        EXPECT_EQ(record[u"title"].toString(), u"Old");
+    }
+
+    for (const QString &out : outputs)
+        QFile::remove(out);
+    const auto oneText =
+        cli(QStringList{u"save"_qs, u"--album-artist"_qs, u"Bänd"_qs, u"--band"_qs, u"Bänd"_qs} +
+            paths);
+    EXPECT_EQ(oneText.exitCode, 0) << oneText.out.constData();
+    for (const auto &record : records(outputs))
+        EXPECT_EQ(record[u"band"].toString(), u"Bänd");
+}
+
+// Dates as other programs and our own save leave them: an Ogg's DATE is its record date (and
+// gives the year only where the comment has none), an M4A's record date and release year are
+// two items, not two values of one.
+TEST_F(FieldSaves, RecordDateAndReleaseYearStayApart) {
+    const QString ogg = source(u"foreign.ogg"_qs);
+    ASSERT_TRUE(makeMedia(ogg, {u"DATE=2018-03-04T05:06:07"_qs}));
+    const QJsonObject foreign = records({ogg}).value(u"foreign.ogg"_qs);
+    EXPECT_EQ(foreign[u"recordDateText"].toString(), u"2018-03-04 05:06:07");
+    EXPECT_EQ(foreign[u"releaseYear"].toString(), u"2018");
+
+    const QString m4a = source(u"both.m4a"_qs);
+    ASSERT_TRUE(makeMedia(m4a, {u"title=Old"_qs}));
+    const auto saved = cli({u"save"_qs, u"--record-date"_qs, u"2011:02:03 04:05:06"_qs,
+                            u"--release-year"_qs, u"1987"_qs, m4a, ogg});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
+    const auto tags = mutagenTags(output(u"both.m4a"_qs));
+    EXPECT_EQ(tags.value(u"\u00a9day"_qs), u"1987");
+    EXPECT_TRUE(tags.value(u"----:com.apple.iTunes:RECORDINGDATE"_qs).contains("2011:02:03"))
+        << tags.value(u"----:com.apple.iTunes:RECORDINGDATE"_qs).toStdString();
+    const auto shown = records({output(u"both.m4a"_qs), output(u"foreign.ogg"_qs)});
+    for (const QString &name : {u"both.m4a"_qs, u"foreign.ogg"_qs}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(shown.value(name)[u"recordDateText"].toString(), u"2011:02:03 04:05:06");
+        EXPECT_EQ(shown.value(name)[u"releaseYear"].toString(), u"1987");
+    }
+}
+
+// A folder given to save or remove is imported as the list command imports it: every media file
+// below it, at any depth, gets its copy; other files are left out.
+TEST_F(FieldSaves, SaveAndRemoveTakeFoldersAsListDoes) {
+    const QString folder = source(u"album"_qs);
+    ASSERT_TRUE(QDir().mkpath(folder + u"/disc 2"_qs));
+    ASSERT_TRUE(makeMedia(folder + u"/one.mp3"_qs, {u"title=Old"_qs}));
+    ASSERT_TRUE(makeMedia(folder + u"/disc 2/two.flac"_qs, {u"title=Old"_qs}));
+    QFile notes(folder + u"/notes.txt"_qs);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not media");
+    notes.close();
+
+    const auto saved = cli({u"save"_qs, u"--title"_qs, u"Nëw"_qs, folder});
+    EXPECT_EQ(saved.exitCode, 0) << saved.out.constData() << saved.err.constData();
+    const auto shown = records({output(u"one.mp3"_qs), output(u"two.flac"_qs)});
+    EXPECT_EQ(shown.value(u"one.mp3"_qs)[u"title"].toString(), u"Nëw");
+    EXPECT_EQ(shown.value(u"two.flac"_qs)[u"title"].toString(), u"Nëw");
+    EXPECT_FALSE(QFile::exists(output(u"notes.txt"_qs)));
+
+    for (const QString &name : {u"one.mp3"_qs, u"two.flac"_qs})
+        QFile::remove(output(name));
+    const auto removed = cli({u"remove"_qs, folder});
+    EXPECT_EQ(removed.exitCode, 0) << removed.out.constData() << removed.err.constData();
+    const auto cleared = records({output(u"one.mp3"_qs), output(u"two.flac"_qs)});
+    ASSERT_EQ(cleared.size(), 2) << removed.out.constData();
+    for (const auto &record : cleared)
+        EXPECT_TRUE(record[u"title"].toString().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Genres other programs store as ID3v1's numbers show by name: ID3's "(17)" and "17"; "(17)"
+// with its own text shows that text. A genre saved into an M4A is its text item.
+TEST_F(FieldSaves, NumberedGenresShowTheirNames) {
+    struct Case {
+        const char *name;
+        const char *tagging; // mutagen statements on `f`
+        const char *shown;
+    };
+    const Case kCases[] = {
+        {"paren.mp3", "f.add(TCON(encoding=3, text=['(17)']))", "Rock"},
+        {"bare.mp3", "f.add(TCON(encoding=3, text=['8']))", "Jazz"},
+        {"refined.mp3", "f.add(TCON(encoding=3, text=['(17)Krautrock']))", "Krautrock"},
+        {"genre.m4a", "f['\\xa9gen'] = ['Rock']", "Rock"},
+    };
+    QStringList paths;
+    for (const Case &c : kCases) {
+        const QString path = source(QString::fromLatin1(c.name));
+        ASSERT_TRUE(makeMedia(path)) << c.name;
+        const bool mp3 = path.endsWith(u".mp3");
+        const QString script =
+            QStringLiteral("import sys\nfrom mutagen.id3 import ID3, TCON\nfrom mutagen.mp4 import "
+                           "MP4\nf = %1(sys.argv[1])\n%2\nf.save(%3)")
+                .arg(mp3 ? u"ID3"_qs : u"MP4"_qs, QLatin1String(c.tagging),
+                     mp3 ? u"v2_version=3"_qs : QString());
+        ASSERT_EQ(testsupport::run(kPython, {u"-c"_qs, script, path}).exitCode, 0) << c.name;
+        paths << path;
+    }
+    const auto shown = records(paths);
+    for (const Case &c : kCases)
+        EXPECT_EQ(shown.value(QString::fromLatin1(c.name))[u"genre"].toString(),
+                  QLatin1String(c.shown))
+            << c.name;
+
+    const auto saved = cli({u"save"_qs, u"--genre"_qs, u"Kräutrock"_qs, source(u"genre.m4a"_qs)});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
+    const auto tags = mutagenTags(output(u"genre.m4a"_qs));
+    EXPECT_EQ(tags.value(u"\u00a9gen"_qs), u"Kräutrock");
+    EXPECT_FALSE(tags.contains(u"gnre"_qs));
+    EXPECT_EQ(records({output(u"genre.m4a"_qs)}).value(u"genre.m4a"_qs)[u"genre"].toString(),
+              u"Kräutrock");
+}
+
+} // namespace
+
+namespace {
+
+// ffmpeg keeps a WMA's title, copyright, comment and year (also) as attributes of its own
+// names, which it then reads over the content description: they are read where the tag has
+// none, and a save takes the repeats of the fields it edits.
+TEST_F(FieldSaves, AWmaSaveLeavesNoOldRepeatOfAnEditedField) {
+    const QString wma = source(u"f.wma"_qs);
+    ASSERT_TRUE(makeMedia(wma, {u"title=Old"_qs, u"date=2001"_qs, u"copyright=Kept"_qs,
+                                u"comment=Nöte"_qs, u"artist=Ann"_qs}));
+    const QJsonObject foreign = records({wma}).value(u"f.wma"_qs);
+    EXPECT_EQ(foreign[u"title"].toString(), u"Old");
+    EXPECT_EQ(foreign[u"artist"].toString(), u"Ann");
+    EXPECT_EQ(foreign[u"comments"].toString(), u"Nöte");
+    EXPECT_EQ(foreign[u"releaseYear"].toString(), u"2001");
+    EXPECT_EQ(foreign[u"copyright"].toString(), u"Kept");
+    const auto saved = cli({u"save"_qs, u"--title"_qs, u"Nëw"_qs, u"--release-year"_qs, u"1999"_qs,
+                            u"--comments"_qs, u"Ändered"_qs, wma});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
+    const auto probed = formatTags(output(u"f.wma"_qs));
+    EXPECT_EQ(probed.value(u"title"_qs), u"Nëw");
+    EXPECT_FALSE(probed.contains(u"date"_qs)) << probed.value(u"date"_qs).toStdString();
+    EXPECT_EQ(probed.value(u"wm/year"_qs), u"1999");
+    EXPECT_EQ(probed.value(u"copyright"_qs), u"Kept");
+    EXPECT_EQ(probed.value(u"comment"_qs), u"Ändered");
+    const QJsonObject record = records({output(u"f.wma"_qs)}).value(u"f.wma"_qs);
+    EXPECT_EQ(record[u"comments"].toString(), u"Ändered");
+    EXPECT_EQ(record[u"artist"].toString(), u"Ann");
+    EXPECT_EQ(record[u"title"].toString(), u"Nëw");
+    EXPECT_EQ(record[u"releaseYear"].toString(), u"1999");
+    EXPECT_EQ(record[u"copyright"].toString(), u"Kept");
 }
 
 } // namespace
