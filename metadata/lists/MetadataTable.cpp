@@ -94,7 +94,12 @@ TableExport::TableExport(const QString &storage, QStringList columns, bool keepE
     writer_ = std::make_unique<csv::Writer>([this](const QByteArray &bytes) {
         return file_->write(bytes.constData(), bytes.size(), &error_);
     });
-    writer_->writeRow(columns_);
+    // The header names the keys without their spaces ("Created Date" as "CreatedDate"): exiftool
+    // takes only word characters in a column's name and refuses the whole table otherwise.
+    QStringList header;
+    for (const QString &key : std::as_const(columns_))
+        header << QString(key).remove(u' ');
+    writer_->writeRow(header);
 }
 
 TableExport::~TableExport() = default;

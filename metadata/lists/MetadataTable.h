@@ -18,7 +18,8 @@ class StagedFile;
 
 // The metadata list as a spreadsheet table, "metadata.csv": one row per file, the first column
 // "SourceFile" (the file's path, as exiftool writes it), then one column per key of the list
-// ("Title", "Camera Date", "Latitude" ...). The artwork stays out. The reload reads such a table
+// ("Title", "CameraDate", "Latitude" ...: the key without its spaces, as exiftool takes a column's
+// name). The artwork stays out. The reload reads such a table
 // (or one exiftool wrote with -csv) back into copies of the files.
 namespace metadatalist {
 
@@ -28,8 +29,8 @@ inline const QString kSourceFileColumn = QStringLiteral("SourceFile");
 // itself "-" is written as "'-", so it reads back as the text.
 inline const QString kClearCell = QStringLiteral("-");
 
-// The columns of a table of files of `kinds`: SourceFile, then every key of those kinds in the
-// list's order (the position keys with videos), limited to `fields` when given.
+// The columns of a table of files of `kinds`, by their keys: SourceFile, then every key of those
+// kinds in the list's order (the position keys with videos), limited to `fields` when given.
 QStringList tableColumns(const QList<EntryKind> &kinds, const std::optional<QStringList> &fields);
 // The kinds of the files at `paths`, by their extensions.
 QList<EntryKind> kindsOf(const QStringList &paths);
