@@ -2,7 +2,6 @@
 
 #include "metadata/lists/ExportOutput.h"
 #include "platform/NativePath.h"
-#include "platform/StagedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,20 +85,15 @@ QList<EntryKind> kindsOf(const QStringList &paths) {
 
 TableExport::TableExport(const QString &storage, QStringList columns, bool keepEarlierResults)
     : columns_(std::move(columns)), keepEarlierResults_(keepEarlierResults),
-      file_(std::make_unique<StagedFile>()) {
+      table_(std::make_unique<StagedTable>(storage)) {
     fields_ = columns_.mid(1);
     wanted_ = QDir(storage).filePath(kTableFileName);
-    if (!file_->create(storage, QStringLiteral(".csv"), &error_))
-        return;
-    writer_ = std::make_unique<csv::Writer>([this](const QByteArray &bytes) {
-        return file_->write(bytes.constData(), bytes.size(), &error_);
-    });
     // The header names the keys without their spaces ("Created Date" as "CreatedDate"): exiftool
     // takes only word characters in a column's name and refuses the whole table otherwise.
     QStringList header;
     for (const QString &key : std::as_const(columns_))
         header << QString(key).remove(u' ');
-    writer_->writeRow(header);
+    table_->writeRow(header);
 }
 
 TableExport::~TableExport() = default;
@@ -110,27 +104,22 @@ void TableExport::add(const IKImageItem &item) {
         result_.notMedia.append({source, QStringLiteral("not an audio or video file")});
         return;
     }
-    if (!writer_ || !writer_->ok())
-        return;
     const QVariantMap entry = entryFor(item, fields_);
     QStringList cells;
     cells.reserve(columns_.size());
     cells << NativePath::shown(source);
     for (qsizetype i = 1; i < columns_.size(); ++i)
         cells << entry.value(columns_[i]).toString();
-    if (writer_->writeRow(cells))
+    if (table_->writeRow(cells))
         ++result_.entries;
 }
 
 ListExport TableExport::finish() {
     ListExport result = std::move(result_);
     result.path = exportNameFor(wanted_, {}, keepEarlierResults_);
-    if (writer_ && writer_->ok())
-        result.ok = file_->commit(result.path, StagedFile::Existing::ReplaceOwnOutput, &error_);
-    if (!result.ok) {
-        result.error = error_;
-        file_->discard();
-    }
+    result.ok = table_->commit(result.path);
+    if (!result.ok)
+        result.error = table_->error();
     return result;
 }
 

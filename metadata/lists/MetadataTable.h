@@ -2,6 +2,7 @@
 
 #include "core/IKImageItem.h"
 #include "metadata/lists/CsvTable.h"
+#include "metadata/lists/ExportOutput.h"
 #include "metadata/lists/MetadataList.h"
 #include "metadata/lists/MetadataReload.h"
 
@@ -13,8 +14,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-class StagedFile;
 
 // The metadata list as a spreadsheet table, "metadata.csv": one row per file, the first column
 // "SourceFile" (the file's path, as exiftool writes it), then one column per key of the list
@@ -54,9 +53,7 @@ private:
     std::optional<QStringList> fields_;
     QString wanted_;
     bool keepEarlierResults_;
-    std::unique_ptr<StagedFile> file_;
-    std::unique_ptr<csv::Writer> writer_;
-    QString error_;
+    std::unique_ptr<StagedTable> table_;
     ListExport result_;
 };
 

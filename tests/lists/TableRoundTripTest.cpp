@@ -256,3 +256,56 @@ TEST_F(TableRoundTrip, AMalformedTableWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableRoundTrip, PhotoTablesNameEachPropertyByItsGroup) {
+    const QString photo = source(u"p.jpg"_qs);
+    ASSERT_TRUE(testsupport::ffmpeg(
+        {u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"color=s=16x16"_qs, u"-frames:v"_qs, u"1"_qs, photo}));
+    const auto tagged = testsupport::run(
+        u"exiftool"_qs, {u"-q"_qs, u"-overwrite_original"_qs, u"-Artist=Ann, \"A\""_qs,
+                         u"-DateTimeOriginal=2020:01:02 03:04:05"_qs, u"-GPSLatitude=33.5"_qs,
+                         u"-GPSLatitudeRef=S"_qs, u"-GPSLongitude=151.25"_qs,
+                         u"-GPSLongitudeRef=E"_qs, u"-IPTC:Keywords=one"_qs,
+                         u"-IPTC:Keywords=two"_qs, u"-IPTC:ObjectName==SUM(A1)"_qs, photo});
+    ASSERT_EQ(tagged.exitCode, 0) << tagged.err.constData();
+    const auto exported =
+        cli({u"photo-export"_qs, u"--group"_qs, u"all"_qs, u"--format"_qs, u"csv"_qs, photo});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.constData();
+    const QString list = output(u"ExportAllMetadataInfo.csv"_qs);
+    ASSERT_EQ(exported.out.trimmed(), list.toUtf8());
+
+    const QJsonArray rows = edit(list, QDir(work.path()).filePath(u"same.csv"_qs), {});
+    ASSERT_EQ(rows.size(), 2);
+    const struct {
+        const char *column;
+        QString cell;
+    } cells[] = {
+        {"SourceFile", photo},
+        {"TIFF:Artist", u"Ann, \"A\""_qs},
+        {"EXIF:DateTimeOriginal", u"2020:01:02 03:04:05"_qs},
+        {"GPS:Latitude", u"33.5"_qs},
+        {"GPS:LatitudeRef", u"S"_qs},
+        {"GPS:Longitude", u"151.25"_qs},
+        {"IPTC:Keywords", u"one, two"_qs},
+        {"IPTC:ObjectName", u"'=SUM(A1)"_qs},
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.column);
+        const int at = column(rows, c.column);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(rows[1].toArray()[at].toString(), c.cell);
+    }
+
+    // exiftool takes the group-qualified columns it knows.
+    const auto cleared = testsupport::run(
+        u"exiftool"_qs, {u"-q"_qs, u"-overwrite_original"_qs, u"-DateTimeOriginal="_qs, photo});
+    ASSERT_EQ(cleared.exitCode, 0);
+    const auto imported = testsupport::run(
+        u"exiftool"_qs, {u"-q"_qs, u"-overwrite_original"_qs, u"-csv="_qs + list, photo});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.constData();
+    EXPECT_EQ(tag(photo, "DateTimeOriginal"), u"2020:01:02 03:04:05");
+}
+
+} // namespace
