@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -46,24 +47,36 @@ QString missingReason(const QString &path) {
     return kind.isEmpty() ? QStringLiteral("no such file") : kind + u", not an ordinary file"_qs;
 }
 
-// The table of the files at `paths`, each read on the import's readers and written as its row
-// as soon as it is in, in the order given, then dropped: memory stays flat for any number of
-// files. Files that do not read are added to `failed`.
+// The table of the files at `paths` (a folder: the media files in it, to any depth, as the
+// import finds them), each read on the import's readers and written as its row as soon as it is
+// in, in the order given, then dropped: memory stays flat for any number of files. Files given
+// that do not read are added to `failed`.
 metadatalist::ListExport exportTable(const QStringList &paths, const QString &storage,
                                      const std::optional<QStringList> &fields,
                                      QList<metadatalist::Refusal> &failed) {
     QStringList media;
+    QSet<QString> given;
     QList<metadatalist::Refusal> notMedia;
+    bool folders = false;
     for (const QString &path : paths) {
-        if (metadatalist::entryKindOf(path) == metadatalist::EntryKind::None)
+        const QString absolute = NativePath::isStandIn(path)
+                                     ? path
+                                     : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (QFileInfo(path).isDir()) {
+            folders = true;
+            media << absolute;
+        } else if (metadatalist::entryKindOf(path) == metadatalist::EntryKind::None) {
             notMedia.append({path, QStringLiteral("not an audio or video file")});
-        else
-            media << (NativePath::isStandIn(path)
-                          ? path
-                          : QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        } else {
+            media << absolute;
+            given.insert(absolute);
+        }
     }
-    metadatalist::TableExport table(
-        storage, metadatalist::tableColumns(metadatalist::kindsOf(media), fields), false);
+    // A folder may hold files of either kind: its table has the columns of both.
+    const QList<metadatalist::EntryKind> kinds =
+        folders ? QList{metadatalist::EntryKind::Audio, metadatalist::EntryKind::Video}
+                : metadatalist::kindsOf(media);
+    metadatalist::TableExport table(storage, metadatalist::tableColumns(kinds, fields), false);
     library::ImportTarget target;
     target.append = [&table](const QList<IKImageItemPtr> &records) {
         for (const IKImageItemPtr &record : records)
@@ -71,8 +84,10 @@ metadatalist::ListExport exportTable(const QStringList &paths, const QString &st
     };
     target.setFolderImport = [](bool, const QString &) {};
     target.loadImported = [] {};
-    target.skipped = [&failed](const QString &path) {
-        failed.append({path, QStringLiteral("it does not read as an audio or video file")});
+    // The other files a folder holds are passed over, as the import passes them over.
+    target.skipped = [&failed, &given](const QString &path) {
+        if (given.contains(path))
+            failed.append({path, QStringLiteral("it does not read as an audio or video file")});
     };
     service::MediaService::importPaths(media, target);
     metadatalist::ListExport result = table.finish();
@@ -106,7 +121,10 @@ int runExportMetadata(cli::Context &context, const QStringList &arguments) {
     }
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-metadata needs a PATH"));
-    const QStringList missing = missingFiles(paths);
+    QStringList missing = missingFiles(paths);
+    // A table takes folders too.
+    if (format == u"csv")
+        missing.removeIf([](const QString &path) { return QFileInfo(path).isDir(); });
     QStringList present;
     for (const QString &path : paths)
         if (!missing.contains(path))
@@ -295,9 +313,11 @@ int runReload(cli::Context &context, const QStringList &arguments) {
 const cli::Registration exportMetadataCommand{{
     QStringLiteral("export-metadata"),
     QStringLiteral("export-metadata [--fields LIST] [--format plist|csv] PATH..."),
-    QStringLiteral("the files' metadata (or the fields in LIST, comma-separated: Title,Artist,...) "
-                   "as metadata.plist in the storage location, keyed by name without extension, "
-                   "or with --format csv as the spreadsheet metadata.csv, one row per file"),
+    QStringLiteral(
+        "the files' metadata (or the fields in LIST, comma-separated: Title,Artist,...) "
+        "as metadata.plist in the storage location, keyed by name without extension, "
+        "or with --format csv as the spreadsheet metadata.csv, one row per file (a folder: "
+        "its media files, to any depth)"),
     runExportMetadata,
 }};
 const cli::Registration exportArtworkCommand{{

@@ -201,8 +201,8 @@ TEST_F(TableRoundTrip, TwoChangedCellsOfTenRowsWriteTwoFiles) {
         ASSERT_TRUE(
             makeMedia(files.back(), {QStringLiteral("title=Song %1").arg(i), u"artist=Band"_qs}));
     }
-    ASSERT_EQ(cli(QStringList{u"export-metadata"_qs, u"--format"_qs, u"csv"_qs} + files).exitCode,
-              0);
+    // A table takes a folder: its media files, as the import finds them.
+    ASSERT_EQ(cli({u"export-metadata"_qs, u"--format"_qs, u"csv"_qs, sources.path()}).exitCode, 0);
     const QString edited = QDir(work.path()).filePath(u"edited.csv"_qs);
     // A column that names no field, filled on every row, is said once.
     edit(table(), edited,
