@@ -97,6 +97,9 @@ bool Writer::writeRow(const QStringList &values) {
             line += separator_;
         line += quoted(guardedCell(values[i]), separator_);
     }
+    // A row of one empty cell would be a blank line, which is no row.
+    if (values.size() == 1 && values.front().isEmpty())
+        line += "\"\"";
     line += "\r\n";
     ok_ = sink_(line);
     return ok_;

@@ -113,6 +113,13 @@ TEST(CsvTable, PythonsCsvModuleReadsTheCellsAsASpreadsheetShowsThem) {
     }
 }
 
+TEST(CsvTable, ARowOfOneEmptyCellStaysARow) {
+    const auto table = csv::parse(written({{u"Title"_qs}, {QString()}, {u"x"_qs}}), 0, nullptr);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows.size(), 2);
+    EXPECT_EQ(table->rows[0].cells, QStringList{QString()});
+}
+
 TEST(CsvTable, ReadsWhatSpreadsheetsWrite) {
     struct Case {
         const char *what;
