@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
         return 0;
     }
-    // Written again (values unguarded first, as the reload reads them) and read back.
+    // Written again and read back: the header's names as they stand, the cells as the reload
+    // reads them (unguarded).
     QByteArray again;
     csv::Writer writer(
         [&again](const QByteArray &b) {
@@ -46,12 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             out << csv::unguardedCell(cell);
         return out;
     };
-    writer.writeRow(values(table->header));
+    writer.writeRow(table->header);
     for (const csv::Row &row : table->rows)
         writer.writeRow(values(row.cells));
     const std::optional<csv::Table> back = csv::parse(again, table->separator, &error);
-    if (!back || values(back->header) != values(table->header) ||
-        back->rows.size() != table->rows.size())
+    if (!back || values(back->header) != table->header || back->rows.size() != table->rows.size())
         std::abort();
     for (qsizetype i = 0; i < table->rows.size(); ++i)
         if (values(back->rows[i].cells) != values(table->rows[i].cells))

@@ -113,7 +113,9 @@ std::optional<Table> parse(QByteArrayView bytes, char separator, QString *error)
     };
     if (bytes.startsWith(kByteOrderMark))
         bytes = bytes.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // One byte-order mark is the encoding's; a second one is text of the first cell.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder(bytes);
     if (decoder.hasError())
         return fail(atLine(firstBadLine(bytes), QStringLiteral("the text is not UTF-8")));

@@ -120,6 +120,14 @@ TEST(CsvTable, ARowOfOneEmptyCellStaysARow) {
     EXPECT_EQ(table->rows[0].cells, QStringList{QString()});
 }
 
+TEST(CsvTable, OnlyTheFirstByteOrderMarkIsTheEncodings) {
+    const QString name = u"\uFEFFSourceFile"_qs;
+    const auto table =
+        csv::parse(written({{name, u"Title"_qs}, {u"a.mp3"_qs, u"x"_qs}}), 0, nullptr);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->header.front(), name);
+}
+
 TEST(CsvTable, ReadsWhatSpreadsheetsWrite) {
     struct Case {
         const char *what;
