@@ -196,6 +196,21 @@ TableEntries entriesFromTable(const csv::Table &table, const QList<IKImageItemPt
         QString reason;
         bool byNameOnly = false;
     };
+    const auto nameOf = [](const IKImageItem &item) {
+        return item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
+    };
+    const auto byOwnPath = [&](const IKImageItem &item) {
+        QList<int> found = byPath.value(samePlace(item.filePath()));
+        return found.isEmpty() ? byPath.value(samePlace(NativePath::shown(item.filePath())))
+                               : found;
+    };
+    // A row that names a selected file by its path is that file's alone.
+    QSet<int> ownRows;
+    for (int index : rows)
+        if (index >= 0 && index < items.size() && items[index])
+            for (int r : byOwnPath(*items[index]))
+                ownRows.insert(r);
+
     QList<Match> matches;
     QHash<int, int> claimedByName; // table row -> how many files found it by name only
     for (int index : rows) {
@@ -204,16 +219,17 @@ TableEntries entriesFromTable(const csv::Table &table, const QList<IKImageItemPt
         const IKImageItem &item = *items[index];
         Match match;
         match.item = index;
-        const QString name =
-            item.fileName().isEmpty() ? QFileInfo(item.filePath()).fileName() : item.fileName();
-        QList<int> found = byPath.value(samePlace(item.filePath()));
-        if (found.isEmpty())
-            found = byPath.value(samePlace(NativePath::shown(item.filePath())));
+        const QString name = nameOf(item);
+        QList<int> found = byOwnPath(item);
         if (found.isEmpty()) {
             match.byNameOnly = true;
-            found = byName.value(name);
+            const auto others = [&](QList<int> candidates) {
+                candidates.removeIf([&](int r) { return ownRows.contains(r); });
+                return candidates;
+            };
+            found = others(byName.value(name));
             if (found.isEmpty())
-                found = byStem.value(stemOf(name));
+                found = others(byStem.value(stemOf(name)));
         }
         if (found.isEmpty()) {
             match.reason = QStringLiteral("the table has no row for %1").arg(name);

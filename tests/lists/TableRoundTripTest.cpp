@@ -221,8 +221,13 @@ TEST_F(TableRoundTrip, TwoChangedCellsOfTenRowsWriteTwoFiles) {
 
 TEST_F(TableRoundTrip, RowsOfAnotherFolderAreFoundByNameUnlessTwoShareIt) {
     const QString song = source(u"song.mp3"_qs), dup = source(u"dup.mp3"_qs);
+    const QString own = source(u"own.mp3"_qs);
     ASSERT_TRUE(makeMedia(song, {u"title=Old"_qs}));
     ASSERT_TRUE(makeMedia(dup, {u"title=Old"_qs}));
+    ASSERT_TRUE(QDir().mkpath(source(u"other"_qs)));
+    const QString otherOwn = source(u"other/own.mp3"_qs);
+    ASSERT_TRUE(makeMedia(own, {u"title=Old"_qs}));
+    ASSERT_TRUE(makeMedia(otherOwn, {u"title=Old"_qs}));
     // Tab-separated, as a spreadsheet saves "Text (tab-separated)".
     const QString tsv = QDir(work.path()).filePath(u"list.tsv"_qs);
     QFile file(tsv);
@@ -230,14 +235,19 @@ TEST_F(TableRoundTrip, RowsOfAnotherFolderAreFoundByNameUnlessTwoShareIt) {
     file.write("SourceFile\tTitle\n"
                "/elsewhere/song.mp3\tFound, by name\n"
                "/a/dup.mp3\tOne\n"
-               "/b/dup.mp3\tTwo\n");
+               "/b/dup.mp3\tTwo\n" +
+               own.toUtf8() + "\tMine\n");
     file.close();
-    const auto reloaded = cli({u"reload-metadata"_qs, tsv, song, dup});
+    // The row that names own.mp3 by its path is not found by name by the other own.mp3.
+    const auto reloaded = cli({u"reload-metadata"_qs, tsv, song, dup, own, otherOwn});
     EXPECT_EQ(reloaded.exitCode, 1);
     EXPECT_EQ(tag(output(u"song.mp3"_qs), "Title"), u"Found, by name");
     EXPECT_TRUE(reloaded.out.contains("the rows on lines 3, 4 all name dup.mp3"))
         << reloaded.out.constData();
     EXPECT_FALSE(QFile::exists(output(u"dup.mp3"_qs)));
+    EXPECT_EQ(tag(output(u"own.mp3"_qs), "Title"), u"Mine");
+    EXPECT_TRUE(reloaded.out.contains("the table has no row for own.mp3"))
+        << reloaded.out.constData();
 }
 
 TEST_F(TableRoundTrip, AMalformedTableWritesNothing) {
