@@ -148,19 +148,16 @@ void MetadataListController::reloadList(int returnCode, const QStringList &paths
             if (row >= 0 && row < items.size() && items[row] &&
                 metadatalist::entryKindOf(items[row]->filePath()) != metadatalist::EntryKind::None)
                 rows << row;
-        const metadatalist::TableEntries found =
-            metadatalist::entriesFromTable(*table, items, rows);
-        for (const metadatalist::Refusal &f : found.failures)
-            context.report->failed(f.source, QString(), f.reason);
+        const metadatalist::TableReload done =
+            metadatalist::reloadFromTable(*table, items, rows, context, reload);
         // Columns that name no field are said once, for the table.
-        if (!found.ignoredColumns.isEmpty())
+        if (!done.ignoredColumns.isEmpty())
             skipped.append(
                 {paths.first(), tr("the table's columns %1 name no field and were left alone")
-                                    .arg(found.ignoredColumns.join(u", "_qs))});
-        for (const QString &source : found.unchanged)
+                                    .arg(done.ignoredColumns.join(u", "_qs))});
+        for (const QString &source : done.unchanged)
             skipped.append({source, tr("its row holds nothing that differs from the file")});
-        lines = int(found.failures.size()) +
-                metadatalist::reloadEntries(items, found.entries, context, reload);
+        lines = done.lines;
         if (rows.isEmpty())
             skipped.clear(); // nothing selected to reload: said as such below
     } else {

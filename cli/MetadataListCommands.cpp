@@ -257,17 +257,14 @@ int runReload(cli::Context &context, const QStringList &arguments) {
         else
             rows << int(i);
     }
-    metadatalist::TableEntries fromTable;
+    metadatalist::TableReload fromTable;
     if (table) {
-        fromTable = metadatalist::entriesFromTable(*table, items, rows);
+        fromTable = metadatalist::reloadFromTable(*table, items, rows, writerContext);
         // Said once for the table, not once per row.
         if (!fromTable.ignoredColumns.isEmpty())
             context.err << "clipharbor-cli: " << NativePath::shown(listPath)
                         << ": columns that name no field, left alone: "
                         << fromTable.ignoredColumns.join(u", "_qs) << "\n";
-        for (const metadatalist::Refusal &f : fromTable.failures)
-            writerContext.report->failed(f.source, QString(), f.reason);
-        metadatalist::reloadEntries(items, fromTable.entries, writerContext);
     } else {
         metadatalist::reloadFromList(items, rows, *list, writerContext);
     }

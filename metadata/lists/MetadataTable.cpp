@@ -1,6 +1,7 @@
 #include "metadata/lists/MetadataTable.h"
 
 #include "metadata/lists/ExportOutput.h"
+#include "metadata/writers/WriteReport.h"
 #include "platform/NativePath.h"
 
 #include <QDir>
@@ -277,6 +278,21 @@ TableEntries entriesFromTable(const csv::Table &table, const QList<IKImageItemPt
         }
         result.entries.append({m.item, entry});
     }
+    return result;
+}
+
+TableReload reloadFromTable(const csv::Table &table, const QList<IKImageItemPtr> &items,
+                            const QList<int> &rows, const writers::WriterContext &context,
+                            const ReloadWriters &writers) {
+    TableEntries found = entriesFromTable(table, items, rows);
+    for (const Refusal &f : std::as_const(found.failures))
+        if (context.report)
+            context.report->failed(f.source, QString(), f.reason);
+    TableReload result;
+    result.lines =
+        int(found.failures.size()) + reloadEntries(items, found.entries, context, writers);
+    result.unchanged = std::move(found.unchanged);
+    result.ignoredColumns = std::move(found.ignoredColumns);
     return result;
 }
 

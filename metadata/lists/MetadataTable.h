@@ -80,4 +80,16 @@ struct TableEntries {
 TableEntries entriesFromTable(const csv::Table &table, const QList<IKImageItemPtr> &items,
                               const QList<int> &rows);
 
+struct TableReload {
+    int lines = 0;              // lines the context's report gets (written and failed files)
+    QStringList unchanged;      // files not written: their rows change nothing
+    QStringList ignoredColumns; // columns that name no field
+};
+// The reload of a table: each item of `rows` with its row written as reloadEntries writes it; the
+// files without a row (or whose row cannot be told) are reported as failed in the context's
+// report.
+TableReload reloadFromTable(const csv::Table &table, const QList<IKImageItemPtr> &items,
+                            const QList<int> &rows, const writers::WriterContext &context,
+                            const ReloadWriters &writers = ReloadWriters::standard());
+
 } // namespace metadatalist
