@@ -61,19 +61,33 @@ void AppDelegate::registerMetadataExportCommands() {
                     [this](QAction *) { exportArtworkOf(selectedItems()); });
     registerCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"),
                     [this](QAction *) { exportMetadataListOf(selectedItems(), std::nullopt); });
-    registerCommand(QStringLiteral("ExportSelectedItemSelectedmetadataAction"), [this](QAction *) {
+    // The fields the user ticks in the chooser; none when the chooser was cancelled or nothing
+    // was ticked (said on the status line).
+    const auto chosenFields = [this]() -> std::optional<QStringList> {
         const QStringList keys = metadatalist::exportKeys();
         const std::optional<QStringList> fields =
             hooks.chooseListFields ? hooks.chooseListFields(ui_.mainWindow.get(), keys)
                                    : chooseFieldsInDialog(ui_.mainWindow.get(), keys);
-        if (!fields)
-            return;
-        if (fields->isEmpty()) {
+        if (fields && fields->isEmpty()) {
             showStatus(tr("No field was chosen: nothing was exported"));
-            return;
+            return std::nullopt;
         }
-        exportMetadataListOf(selectedItems(), fields);
+        return fields;
+    };
+    registerCommand(QStringLiteral("ExportSelectedItemSelectedmetadataAction"),
+                    [this, chosenFields](QAction *) {
+                        if (const auto fields = chosenFields())
+                            exportMetadataListOf(selectedItems(), fields);
+                    });
+    // The same lists as spreadsheet tables.
+    registerCommand(QStringLiteral("ExportSelectedItemsAllMetadataToTable"), [this](QAction *) {
+        metadataLists_.exportTable(selectedItems(), std::nullopt);
     });
+    registerCommand(QStringLiteral("ExportSelectedItemsChosenMetadataToTable"),
+                    [this, chosenFields](QAction *) {
+                        if (const auto fields = chosenFields())
+                            metadataLists_.exportTable(selectedItems(), fields);
+                    });
     registerCommand(QStringLiteral("ReloadMetaDataPlistAction"),
                     [this](QAction *) { ReloadMetaDataPlistAction(); });
 }

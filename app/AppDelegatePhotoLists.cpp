@@ -17,6 +17,14 @@ constexpr ListCommand kExports[] = {
     {"ExportExifAndGPSDataToPlist", photo::ListGroup::ExifGps},
     {"WriteExifDataToPlist", photo::ListGroup::All},
 };
+// The same exports as spreadsheet tables.
+constexpr ListCommand kTableExports[] = {
+    {"ExportTiffToTable", photo::ListGroup::Tiff},
+    {"ExportExifToTable", photo::ListGroup::Exif},
+    {"ExportExifAndTiffToTable", photo::ListGroup::ExifTiff},
+    {"ExportExifAndGpsToTable", photo::ListGroup::ExifGps},
+    {"ExportAllMetadataToTable", photo::ListGroup::All},
+};
 constexpr ListCommand kImports[] = {
     {"ImportTIFFtoPlistAction", photo::ListGroup::Tiff},
     {"ImportExiFtoPlistAction", photo::ListGroup::Exif},
@@ -32,6 +40,11 @@ void AppDelegate::registerPhotoListCommands() {
         const photo::ListGroup group = command.group;
         registerCommand(QString::fromLatin1(command.action),
                         [this, group](QAction *) { photoPage_.exportList(group); });
+    }
+    for (const ListCommand &command : kTableExports) {
+        const photo::ListGroup group = command.group;
+        registerCommand(QString::fromLatin1(command.action),
+                        [this, group](QAction *) { photoPage_.exportTable(group); });
     }
     for (const ListCommand &command : kImports) {
         const photo::ListGroup group = command.group;

@@ -153,12 +153,13 @@ void BatchStatus::showOutcome(const CommandOutcome &outcome) {
 }
 
 void BatchStatus::followReport(const std::shared_ptr<writers::WriteReport> &report, int expected,
-                               CommandOutcome::Kind kind, const QString &storage) {
+                               CommandOutcome::Kind kind, const QString &storage,
+                               const QList<CommandOutcome::Failure> &skipped) {
     following_.append(report);
     QPointer<BatchStatus> self(this);
     std::weak_ptr<writers::WriteReport> weak = report;
-    auto update = [self, weak, expected, kind, storage] {
-        QMetaObject::invokeMethod(qApp, [self, weak, expected, kind, storage] {
+    auto update = [self, weak, expected, kind, storage, skipped] {
+        QMetaObject::invokeMethod(qApp, [self, weak, expected, kind, storage, skipped] {
             const auto held = weak.lock();
             if (!self || !held)
                 return;
@@ -172,8 +173,9 @@ void BatchStatus::followReport(const std::shared_ptr<writers::WriteReport> &repo
             }
             CommandOutcome outcome;
             outcome.kind = kind;
-            outcome.total = expected;
+            outcome.total = expected + int(skipped.size());
             outcome.storageFolder = storage;
+            outcome.skipped = skipped;
             for (const writers::OutputLine &line : lines) {
                 if (line.failed)
                     outcome.failures.append({line.source, line.reason});

@@ -62,9 +62,10 @@ public:
 
     // Follows a save or removal: its report stays alive until `expected` lines are in (the
     // exports of video and M4A files end after the command has returned), then the outcome is
-    // shown. Safe to feed from any thread.
+    // shown, with `skipped` among the items left alone. Safe to feed from any thread.
     void followReport(const std::shared_ptr<writers::WriteReport> &report, int expected,
-                      CommandOutcome::Kind kind, const QString &storage);
+                      CommandOutcome::Kind kind, const QString &storage,
+                      const QList<CommandOutcome::Failure> &skipped = {});
 
     // The processing batches running: the progress bar shows their exports' progress and the
     // status line counts them; the Stop button is shown and enabled while one runs.

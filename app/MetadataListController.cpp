@@ -9,6 +9,7 @@
 #include "metadata/lists/ArtworkExport.h"
 #include "metadata/lists/MetadataList.h"
 #include "metadata/lists/MetadataReload.h"
+#include "metadata/lists/MetadataTable.h"
 #include "metadata/writers/WriteReport.h"
 #include "metadata/writers/WriterContext.h"
 #include "platform/Localization.h"
@@ -46,8 +47,21 @@ void MetadataListController::exportArtwork(const QList<IKImageItemPtr> &items) {
 void MetadataListController::exportList(const QList<IKImageItemPtr> &items,
                                         const std::optional<QStringList> &fields) {
     // With no item selected the list is written empty.
-    const metadatalist::ListExport result = metadatalist::exportList(
-        items, window_.storageLocation(), fields, window_.keepsEarlierResults());
+    showExport(metadatalist::exportList(items, window_.storageLocation(), fields,
+                                        window_.keepsEarlierResults()),
+               items);
+}
+
+void MetadataListController::exportTable(const QList<IKImageItemPtr> &items,
+                                         const std::optional<QStringList> &fields) {
+    // With no item selected the table holds its header alone.
+    showExport(metadatalist::exportTable(items, window_.storageLocation(), fields,
+                                         window_.keepsEarlierResults()),
+               items);
+}
+
+void MetadataListController::showExport(const metadatalist::ListExport &result,
+                                        const QList<IKImageItemPtr> &items) {
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Process;
     outcome.storageFolder = window_.storageLocation();
@@ -87,8 +101,15 @@ void MetadataListController::reloadList(int returnCode, const QStringList &paths
     if (returnCode != 1 || paths.isEmpty())
         return;
     QString error;
-    const std::optional<QVariantMap> list = metadatalist::readList(paths.first(), &error);
-    if (!list) {
+    // A spreadsheet table (".csv", ".tsv") or a property list.
+    const bool isTable = csv::isTablePath(paths.first());
+    std::optional<QVariantMap> list;
+    std::optional<csv::Table> table;
+    if (isTable)
+        table = metadatalist::readTable(paths.first(), &error);
+    else
+        list = metadatalist::readList(paths.first(), &error);
+    if (!list && !table) {
         // Said, not swallowed: a list that does not read writes nothing.
         CommandOutcome outcome;
         outcome.kind = CommandOutcome::Kind::Save;
@@ -118,13 +139,35 @@ void MetadataListController::reloadList(int returnCode, const QStringList &paths
                           const writers::WriterContext &c) {
         window_.ReloadChangedVideoExifDateAction(item, entry, c);
     };
-    const int lines = metadatalist::reloadFromList(window_.mediaList().items(),
-                                                   window_.selectedRows(), *list, context, reload);
-    if (lines == 0) {
+    const QList<IKImageItemPtr> &items = window_.mediaList().items();
+    int lines = 0;
+    QList<CommandOutcome::Failure> skipped;
+    if (table) {
+        QList<int> rows;
+        for (int row : window_.selectedRows())
+            if (row >= 0 && row < items.size() && items[row] &&
+                metadatalist::entryKindOf(items[row]->filePath()) != metadatalist::EntryKind::None)
+                rows << row;
+        const metadatalist::TableReload done =
+            metadatalist::reloadFromTable(*table, items, rows, context, reload);
+        // Columns that name no field are said once, for the table.
+        if (!done.ignoredColumns.isEmpty())
+            skipped.append(
+                {paths.first(), tr("the table's columns %1 name no field and were left alone")
+                                    .arg(done.ignoredColumns.join(u", "_qs))});
+        for (const QString &source : done.unchanged)
+            skipped.append({source, tr("its row holds nothing that differs from the file")});
+        lines = done.lines;
+        if (rows.isEmpty())
+            skipped.clear(); // nothing selected to reload: said as such below
+    } else {
+        lines = metadatalist::reloadFromList(items, window_.selectedRows(), *list, context, reload);
+    }
+    if (lines == 0 && skipped.isEmpty()) {
         window_.showStatus(tr("No audio or video file is selected: nothing was reloaded"));
         return;
     }
     // The status line ends with the count of written and failed copies once the last export is in.
     window_.batchStatus()->followReport(context.report, lines, CommandOutcome::Kind::Save,
-                                        window_.storageLocation());
+                                        window_.storageLocation(), skipped);
 }

@@ -99,6 +99,8 @@ public:
     // The property-list commands: the selected photos' metadata by group, the photo on display,
     // the detail fields as a template, and the imports that write copies with a list's entries.
     void exportList(photo::ListGroup group);
+    // The same as a spreadsheet table ("ExportTiffInfo.csv" ...), one row per photo.
+    void exportTable(photo::ListGroup group);
     void exportShownPhoto();
     void exportTemplate();
     void importList(std::optional<photo::ListGroup> group);

@@ -8,6 +8,7 @@
 #include "app/MainWindowUi.h"
 #include "photo/PhotoFields.h"
 #include "photo/PhotoPlist.h"
+#include "photo/PhotoTable.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QFileDialog>
@@ -40,6 +41,11 @@ void PhotoPageController::showListExport(const photo::ListExport &result) {
 void PhotoPageController::exportList(photo::ListGroup group) {
     // With no photo selected the list is written empty.
     showListExport(photo::exportList(group, selectedPaths(), window_.storageLocation()));
+}
+
+void PhotoPageController::exportTable(photo::ListGroup group) {
+    // With no photo selected the table holds its header alone.
+    showListExport(photo::exportTable(group, selectedPaths(), window_.storageLocation()));
 }
 
 void PhotoPageController::importList(std::optional<photo::ListGroup> group) {

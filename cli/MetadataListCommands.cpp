@@ -7,16 +7,21 @@
 #include "cli/MediaRecords.h"
 #include "cli/Options.h"
 
+#include "library/MediaImporter.h"
 #include "metadata/lists/ArtworkExport.h"
 #include "metadata/lists/MetadataList.h"
 #include "metadata/lists/MetadataReload.h"
+#include "metadata/lists/MetadataTable.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -42,13 +47,66 @@ QString missingReason(const QString &path) {
     return kind.isEmpty() ? QStringLiteral("no such file") : kind + u", not an ordinary file"_qs;
 }
 
+// The table of the files at `paths` (a folder: the media files in it, to any depth, as the
+// import finds them), each read on the import's readers and written as its row as soon as it is
+// in, in the order given, then dropped: memory stays flat for any number of files. Files given
+// that do not read are added to `failed`.
+metadatalist::ListExport exportTable(const QStringList &paths, const QString &storage,
+                                     const std::optional<QStringList> &fields,
+                                     QList<metadatalist::Refusal> &failed) {
+    QStringList media;
+    QSet<QString> given;
+    QList<metadatalist::Refusal> notMedia;
+    bool folders = false;
+    for (const QString &path : paths) {
+        const QString absolute = NativePath::isStandIn(path)
+                                     ? path
+                                     : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (QFileInfo(path).isDir()) {
+            folders = true;
+            media << absolute;
+        } else if (metadatalist::entryKindOf(path) == metadatalist::EntryKind::None) {
+            notMedia.append({path, QStringLiteral("not an audio or video file")});
+        } else {
+            media << absolute;
+            given.insert(absolute);
+        }
+    }
+    // A folder may hold files of either kind: its table has the columns of both.
+    const QList<metadatalist::EntryKind> kinds =
+        folders ? QList{metadatalist::EntryKind::Audio, metadatalist::EntryKind::Video}
+                : metadatalist::kindsOf(media);
+    metadatalist::TableExport table(storage, metadatalist::tableColumns(kinds, fields), false);
+    library::ImportTarget target;
+    target.append = [&table](const QList<IKImageItemPtr> &records) {
+        for (const IKImageItemPtr &record : records)
+            table.add(*record);
+    };
+    target.setFolderImport = [](bool, const QString &) {};
+    target.loadImported = [] {};
+    // The other files a folder holds are passed over, as the import passes them over.
+    target.skipped = [&failed, &given](const QString &path) {
+        if (given.contains(path))
+            failed.append({path, QStringLiteral("it does not read as an audio or video file")});
+    };
+    service::MediaService::importPaths(media, target);
+    metadatalist::ListExport result = table.finish();
+    result.notMedia = notMedia + result.notMedia;
+    return result;
+}
+
 int runExportMetadata(cli::Context &context, const QStringList &arguments) {
     std::optional<QStringList> fields;
     QStringList paths;
     std::map<QString, QString> options;
     QString error;
-    if (!cli::parseOptions(arguments, {u"fields"_qs}, {}, options, paths, &error))
+    if (!cli::parseOptions(arguments, {u"fields"_qs, u"format"_qs}, {}, options, paths, &error))
         return cli::usageError(context, u"export-metadata: "_qs + error);
+    const QString format = options.count(u"format"_qs) ? options[u"format"_qs] : u"plist"_qs;
+    if (format != u"plist" && format != u"csv")
+        return cli::usageError(
+            context,
+            QStringLiteral("export-metadata: --format takes plist or csv, not %1").arg(format));
     if (const auto given = options.find(u"fields"_qs); given != options.end()) {
         QString unknown;
         fields = metadatalist::checkedKeys(given->second.split(u','), &unknown);
@@ -63,17 +121,22 @@ int runExportMetadata(cli::Context &context, const QStringList &arguments) {
     }
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-metadata needs a PATH"));
-    const QStringList missing = missingFiles(paths);
+    QStringList missing = missingFiles(paths);
+    // A table takes folders too.
+    if (format == u"csv")
+        missing.removeIf([](const QString &path) { return QFileInfo(path).isDir(); });
     QStringList present;
     for (const QString &path : paths)
         if (!missing.contains(path))
             present << path;
 
-    const metadatalist::ListExport result =
-        metadatalist::exportList(cli::recordsFor(present), context.storage, fields, false);
     QList<metadatalist::Refusal> failed;
     for (const QString &path : missing)
         failed.append({path, missingReason(path)});
+    const metadatalist::ListExport result =
+        format == u"csv"
+            ? exportTable(present, context.storage, fields, failed)
+            : metadatalist::exportList(cli::recordsFor(present), context.storage, fields, false);
     failed += result.notMedia;
     failed += result.collisions;
     const QList<metadatalist::Refusal> &skipped = result.skipped;
@@ -163,8 +226,15 @@ int runReload(cli::Context &context, const QStringList &arguments) {
     if (paths.size() < 2)
         return cli::usageError(context, QStringLiteral("reload-metadata needs a LIST and a PATH"));
     const QString listPath = paths.takeFirst();
-    const std::optional<QVariantMap> list = metadatalist::readList(listPath, &error);
-    if (!list) {
+    // A spreadsheet table (".csv", ".tsv") or a property list.
+    const bool isTable = csv::isTablePath(listPath);
+    std::optional<QVariantMap> list;
+    std::optional<csv::Table> table;
+    if (isTable)
+        table = metadatalist::readTable(listPath, &error);
+    else
+        list = metadatalist::readList(listPath, &error);
+    if (!list && !table) {
         if (context.json)
             context.out << QJsonDocument(
                                QJsonObject{{QStringLiteral("list"), NativePath::shown(listPath)},
@@ -187,7 +257,17 @@ int runReload(cli::Context &context, const QStringList &arguments) {
         else
             rows << int(i);
     }
-    metadatalist::reloadFromList(items, rows, *list, writerContext);
+    metadatalist::TableReload fromTable;
+    if (table) {
+        fromTable = metadatalist::reloadFromTable(*table, items, rows, writerContext);
+        // Said once for the table, not once per row.
+        if (!fromTable.ignoredColumns.isEmpty())
+            context.err << "clipharbor-cli: " << NativePath::shown(listPath)
+                        << ": columns that name no field, left alone: "
+                        << fromTable.ignoredColumns.join(u", "_qs) << "\n";
+    } else {
+        metadatalist::reloadFromList(items, rows, *list, writerContext);
+    }
     writerContext.exporter->waitForAll();
 
     // One line per file in the order given; exports finish in any order.
@@ -195,12 +275,20 @@ int runReload(cli::Context &context, const QStringList &arguments) {
         cli::inGivenOrder(items, writerContext.report->lines());
     const int failed = writerContext.report->failureCount();
     const int written = int(lines.size()) - failed;
+    const int unchanged = int(fromTable.unchanged.size());
     if (context.json) {
         const QJsonArray array = cli::linesToJson(lines);
-        context.out << QJsonDocument(QJsonObject{{u"files"_qs, array},
-                                                 {u"written"_qs, written},
-                                                 {u"failed"_qs, failed}})
-                           .toJson(QJsonDocument::Indented);
+        QJsonObject json{{u"files"_qs, array}, {u"written"_qs, written}, {u"failed"_qs, failed}};
+        if (table) {
+            QJsonArray same, ignored;
+            for (const QString &path : std::as_const(fromTable.unchanged))
+                same.append(NativePath::shown(path));
+            for (const QString &column : std::as_const(fromTable.ignoredColumns))
+                ignored.append(column);
+            json[u"unchanged"_qs] = same;
+            json[u"ignoredColumns"_qs] = ignored;
+        }
+        context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
     } else {
         for (const auto &line : lines) {
             const QString shown =
@@ -210,7 +298,10 @@ int runReload(cli::Context &context, const QStringList &arguments) {
             else
                 context.out << shown << "\n";
         }
-        context.out << "reloaded: " << written << " written, " << failed << " failed\n";
+        context.out << "reloaded: " << written << " written, " << failed << " failed";
+        if (table)
+            context.out << ", " << unchanged << " unchanged";
+        context.out << "\n";
     }
     context.out.flush();
     return failed > 0 ? cli::SomeFailed : cli::AllDone;
@@ -218,9 +309,12 @@ int runReload(cli::Context &context, const QStringList &arguments) {
 
 const cli::Registration exportMetadataCommand{{
     QStringLiteral("export-metadata"),
-    QStringLiteral("export-metadata [--fields LIST] PATH..."),
-    QStringLiteral("the files' metadata (or the fields in LIST, comma-separated: Title,Artist,...) "
-                   "as metadata.plist in the storage location, keyed by name without extension"),
+    QStringLiteral("export-metadata [--fields LIST] [--format plist|csv] PATH..."),
+    QStringLiteral(
+        "the files' metadata (or the fields in LIST, comma-separated: Title,Artist,...) "
+        "as metadata.plist in the storage location, keyed by name without extension, "
+        "or with --format csv as the spreadsheet metadata.csv, one row per file (a folder: "
+        "its media files, to any depth)"),
     runExportMetadata,
 }};
 const cli::Registration exportArtworkCommand{{
@@ -233,7 +327,8 @@ const cli::Registration reloadCommand{{
     QStringLiteral("reload-metadata"),
     QStringLiteral("reload-metadata LIST PATH..."),
     QStringLiteral("copies of the files with the changed values of their entries in a metadata "
-                   "list, each written as a save writes it"),
+                   "list (a property list, or a .csv or .tsv table matched by SourceFile), each "
+                   "written as a save writes it"),
     runReload,
 }};
 

@@ -8,6 +8,7 @@
 #include "photo/PhotoFields.h"
 #include "photo/PhotoGps.h"
 #include "photo/PhotoPlist.h"
+#include "photo/PhotoTable.h"
 #include "platform/image/ImageSource.h"
 
 #include <QFileInfo>
@@ -35,6 +36,7 @@ int reportExport(cli::Context &context, const photo::ListExport &result) {
 int runExport(cli::Context &context, const QStringList &arguments) {
     std::optional<photo::ListGroup> group;
     bool shown = false;
+    bool table = false;
     QStringList paths;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -45,6 +47,13 @@ int runExport(cli::Context &context, const QStringList &arguments) {
                     context, QStringLiteral("photo-export: --group takes tiff, exif, exif-tiff, "
                                             "exif-gps or all, not %1")
                                  .arg(arguments[i]));
+        } else if (a == u"--format" && i + 1 < arguments.size()) {
+            const QString format = arguments[++i];
+            if (format != u"plist" && format != u"csv")
+                return cli::usageError(
+                    context, QStringLiteral("photo-export: --format takes plist or csv, not %1")
+                                 .arg(format));
+            table = format == u"csv";
         } else if (a == u"--photo") {
             shown = true;
         } else if (a.startsWith(u"--")) {
@@ -61,8 +70,13 @@ int runExport(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, shown
                                             ? QStringLiteral("photo-export --photo takes one PATH")
                                             : QStringLiteral("photo-export needs a PATH"));
+    if (shown && table)
+        return cli::usageError(context,
+                               QStringLiteral("photo-export: --format csv takes --group WHAT"));
     if (shown)
         return reportExport(context, photo::exportPhotoProperties(paths.first(), context.storage));
+    if (table)
+        return reportExport(context, photo::exportTable(*group, paths, context.storage));
     return reportExport(context, photo::exportList(*group, paths, context.storage));
 }
 
@@ -186,9 +200,11 @@ int runImport(cli::Context &context, const QStringList &arguments) {
 
 const cli::Registration exportCommand{{
     QStringLiteral("photo-export"),
-    QStringLiteral("photo-export --group tiff|exif|exif-tiff|exif-gps|all PATH... | --photo PATH"),
-    QStringLiteral("the chosen metadata of photos as a property list keyed by file name, or one "
-                   "photo's properties, in the storage location"),
+    QStringLiteral("photo-export --group tiff|exif|exif-tiff|exif-gps|all [--format plist|csv] "
+                   "PATH... | --photo PATH"),
+    QStringLiteral("the chosen metadata of photos as a property list keyed by file name (or with "
+                   "--format csv a spreadsheet table, one row per photo), or one photo's "
+                   "properties, in the storage location"),
     runExport,
 }};
 const cli::Registration templateCommand{{

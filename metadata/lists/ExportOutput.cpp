@@ -29,4 +29,24 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error) {
     return file.commit(path, StagedFile::Existing::ReplaceOwnOutput, error);
 }
 
+StagedTable::StagedTable(const QString &folder) : file_(std::make_unique<StagedFile>()) {
+    if (!file_->create(folder, QStringLiteral(".csv"), &error_))
+        return;
+    writer_ = std::make_unique<csv::Writer>([this](const QByteArray &bytes) {
+        return file_->write(bytes.constData(), bytes.size(), &error_);
+    });
+}
+
+StagedTable::~StagedTable() = default;
+
+bool StagedTable::writeRow(const QStringList &values) {
+    return writer_ && writer_->writeRow(values);
+}
+
+bool StagedTable::commit(const QString &path) {
+    if (!writer_ || !writer_->ok())
+        return false;
+    return file_->commit(path, StagedFile::Existing::ReplaceOwnOutput, &error_);
+}
+
 } // namespace metadatalist

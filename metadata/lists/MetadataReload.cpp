@@ -250,10 +250,11 @@ const ReloadWriters &ReloadWriters::standard() {
     return writers;
 }
 
-int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
-                   const QVariantMap &list, const writers::WriterContext &context,
-                   const ReloadWriters &writers) {
-    // As a save does: the run claims its outputs afresh, and no output may replace a listed file.
+namespace {
+
+// As a save does: the run claims its outputs afresh, and no output may replace a listed file.
+writers::WriterContext runContext(const QList<IKImageItemPtr> &items,
+                                  const writers::WriterContext &context) {
     writers::WriterContext run = context;
     run.claims = std::make_shared<writers::OutputClaims>();
     auto sources = std::make_shared<NativePath::PlaceSet>();
@@ -261,6 +262,57 @@ int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
         if (item)
             sources->add(item->filePath());
     run.listedSources = std::move(sources);
+    return run;
+}
+
+// Writes one item with its entry through the reload writer of its route.
+void writeEntry(const IKImageItem &item, const QVariant &entry, const writers::WriterContext &run,
+                const ReloadWriters &writers) {
+    const auto fail = [&](const QString &reason) {
+        if (run.report)
+            run.report->failed(item.filePath(), QString(), reason);
+    };
+    const writers::Routing routing = writers::routingOf(item.filePath());
+    if (!routing.refusal.isEmpty()) {
+        fail(routing.refusal);
+        return;
+    }
+    // A container with a route of its own is reloaded by its row's save writer.
+    static const ReloadWriters::Writer byRow = reloadByRow;
+    const ReloadWriters::Writer *writer = &byRow;
+    for (const Route &r : kRoutes)
+        if (r.kind == routing.kind)
+            writer = &(writers.*r.writer);
+    if (!*writer) {
+        fail(QStringLiteral("no reload writer for this kind of file"));
+        return;
+    }
+    // The fields of the entry that the file's container cannot hold are named on its line,
+    // as a save names them; a file that takes nothing of its entry is not written.
+    writers::WriterContext itemContext = run;
+    const auto container = metadata::containerOf(item.filePath());
+    if (const auto entryEdit = editForEntry(item, entry, nullptr);
+        entryEdit && container && run.report) {
+        const metadata::MetadataEdit &edit = *entryEdit;
+        const QStringList notHeld = metadata::fieldsNotHeld(edit, *container);
+        if (!notHeld.isEmpty()) {
+            const QString note = writers::notHeldText(notHeld, *container);
+            if (!edit.createdDate && edit.fields.size() == notHeld.size()) {
+                fail(note + u"; the file was not written"_qs);
+                return;
+            }
+            itemContext.report = writers::reportNaming(run.report, note);
+        }
+    }
+    (*writer)(item, entry, itemContext);
+}
+
+} // namespace
+
+int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                   const QVariantMap &list, const writers::WriterContext &context,
+                   const ReloadWriters &writers) {
+    const writers::WriterContext run = runContext(items, context);
 
     QList<int> chosen;
     QHash<QString, QStringList> sharing; // entry key -> the files of the run named so
@@ -298,39 +350,21 @@ int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
                      .arg(item.fileName(), key, others.join(QStringLiteral(", "))));
             continue;
         }
-        const writers::Routing routing = writers::routingOf(item.filePath());
-        if (!routing.refusal.isEmpty()) {
-            fail(routing.refusal);
+        writeEntry(item, list.value(key), run, writers);
+    }
+    return lines;
+}
+
+int reloadEntries(const QList<IKImageItemPtr> &items,
+                  const QList<std::pair<int, QVariant>> &entries,
+                  const writers::WriterContext &context, const ReloadWriters &writers) {
+    const writers::WriterContext run = runContext(items, context);
+    int lines = 0;
+    for (const auto &[row, entry] : entries) {
+        if (row < 0 || row >= items.size() || !items[row])
             continue;
-        }
-        // A container with a route of its own is reloaded by its row's save writer.
-        static const ReloadWriters::Writer byRow = reloadByRow;
-        const ReloadWriters::Writer *writer = &byRow;
-        for (const Route &r : kRoutes)
-            if (r.kind == routing.kind)
-                writer = &(writers.*r.writer);
-        if (!*writer) {
-            fail(QStringLiteral("no reload writer for this kind of file"));
-            continue;
-        }
-        // The fields of the entry that the file's container cannot hold are named on its line,
-        // as a save names them; a file that takes nothing of its entry is not written.
-        writers::WriterContext itemContext = run;
-        const auto container = metadata::containerOf(item.filePath());
-        if (const auto entryEdit = editForEntry(item, list.value(key), nullptr);
-            entryEdit && container && run.report) {
-            const metadata::MetadataEdit &edit = *entryEdit;
-            const QStringList notHeld = metadata::fieldsNotHeld(edit, *container);
-            if (!notHeld.isEmpty()) {
-                const QString note = writers::notHeldText(notHeld, *container);
-                if (!edit.createdDate && edit.fields.size() == notHeld.size()) {
-                    fail(note + u"; the file was not written"_qs);
-                    continue;
-                }
-                itemContext.report = writers::reportNaming(run.report, note);
-            }
-        }
-        (*writer)(item, list.value(key), itemContext);
+        ++lines;
+        writeEntry(*items[row], entry, run, writers);
     }
     return lines;
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The reload: copies of listed files with the values of their entries in a metadata list, each
 // written by its container's save writer as the detail pane's save would write it.
@@ -57,5 +58,13 @@ void reloadVideoItem(const IKImageItem &item, const QVariant &entry,
 int reloadFromList(const QList<IKImageItemPtr> &items, const QList<int> &rows,
                    const QVariantMap &list, const writers::WriterContext &context,
                    const ReloadWriters &writers = ReloadWriters::standard());
+
+// Writes each item of `entries` (an index into `items` with the entry found for it, by a table's
+// rows) as reloadFromList writes an item once its entry is found. Returns how many lines the
+// context's report gets.
+int reloadEntries(const QList<IKImageItemPtr> &items,
+                  const QList<std::pair<int, QVariant>> &entries,
+                  const writers::WriterContext &context,
+                  const ReloadWriters &writers = ReloadWriters::standard());
 
 } // namespace metadatalist

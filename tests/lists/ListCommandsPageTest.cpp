@@ -6,6 +6,7 @@
 #include "app/BatchStatus.h"
 #include "app/MediaTableModel.h"
 #include "library/MediaList.h"
+#include "metadata/lists/CsvTable.h"
 #include "platform/plist/PropertyList.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
@@ -60,6 +61,7 @@ TEST_F(ListCommandsPage, EveryCommandIsThereAndEnabled) {
     for (const char *command :
          {"ExportAllArtWokrmetadataAction", "ExportSelectedArtWokrmetadataAction",
           "ExportSelectedItemSelectedmetadataAction", "ExportSelectedItemAllmetadataAction",
+          "ExportSelectedItemsAllMetadataToTable", "ExportSelectedItemsChosenMetadataToTable",
           "ReloadMetaDataPlistAction"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(d.hasCommand(QLatin1String(command)));
@@ -139,6 +141,59 @@ TEST_F(ListCommandsPage, ReloadWritesTheSelectedFilesAndEndsWithItsCounts) {
     EXPECT_EQ(d.batchStatus()->failures().size(), 1);
     EXPECT_EQ(d.batchStatus()->failures().first().source, broken.fileName());
     EXPECT_FALSE(QFile::exists(stored(QStringLiteral("song.mp3"))));
+}
+
+// The menu item a click on it triggers.
+QAction *menuItem(AppDelegate &d, const char *command) {
+    for (QAction *action : d.ui().mainWindow->findChildren<QAction *>(QLatin1String(command)))
+        if (!action->associatedObjects().isEmpty())
+            return action;
+    return nullptr;
+}
+
+TEST_F(ListCommandsPage, SpreadsheetTablesExportAndReloadFromTheMenu) {
+    AppDelegate &d = open();
+    d.ui().dragtableView->setFocus();
+    QTest::keyClick(d.ui().dragtableView, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.selectedRows().size(), 2);
+    QAction *exportItem = menuItem(d, "ExportSelectedItemsAllMetadataToTable");
+    ASSERT_TRUE(exportItem);
+    exportItem->trigger();
+    const QString table = stored(QStringLiteral("metadata.csv"));
+    EXPECT_EQ(d.batchStatus()->lastRevealPath(), table);
+    QString error;
+    const auto read = csv::readFile(table, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(read->rows.size(), 2);
+    const qsizetype title = read->header.indexOf(u"Title"_qs);
+    ASSERT_GT(title, 0);
+    EXPECT_EQ(read->header.front(), u"SourceFile");
+    EXPECT_TRUE(read->header.contains(u"CameraDate"_qs) &&
+                read->header.contains(u"TrackNumber"_qs));
+    EXPECT_EQ(read->rows[0].cells[0], song);
+    EXPECT_EQ(read->rows[0].cells[title], u"Song");
+    EXPECT_EQ(read->rows[1].cells[0], clip);
+
+    // The song's title changed, the clip's row as exported, and a column of no field.
+    const QString edited = dir.filePath(QStringLiteral("edited.csv"));
+    QFile file(edited);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SourceFile,Title,Rating\n" + song.toUtf8() + ",\"Reloaded, \"\"quoted\"\"\",5\n" +
+               clip.toUtf8() + ",Clip,4\n");
+    file.close();
+    d.hooks.chooseList = [&](QWidget *) { return edited; };
+    QAction *reloadItem = menuItem(d, "ReloadMetaDataPlistAction");
+    ASSERT_TRUE(reloadItem);
+    reloadItem->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d.ui().statuslab->text().contains(u"differs from the file"); }, 20000))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(u"Rating"))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_EQ(writertest::formatTags(stored(QStringLiteral("song.mp3"))).value(u"title"_qs),
+              u"Reloaded, \"quoted\"");
+    EXPECT_FALSE(QFile::exists(stored(QStringLiteral("clip.mov"))));
+    EXPECT_TRUE(d.batchStatus()->failures().isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // fields, and the imports write copies of the selected photos with their entries.
 #include "app/BatchStatus.h"
 #include "app/PhotoBrowserModel.h"
+#include "metadata/lists/CsvTable.h"
 #include "platform/image/ImageSource.h"
 #include "platform/plist/PropertyList.h"
 #include "tests/gui/GuiFixture.h"
@@ -70,7 +71,8 @@ TEST_F(PhotoListPage, EveryListCommandIsThereAndEnabled) {
           "WriteSelectedItemsExifDataToPlist", "ExportTemplateDataToPlist",
           "ImportTIFFtoPlistAction", "ImportExiFtoPlistAction", "ImportExiFAndTiffPlistAction",
           "ImportExiFAndGPSPlistAction", "ImportMetaDataPlistAction",
-          "ImportTemplateDataPlistAction"}) {
+          "ImportTemplateDataPlistAction", "ExportTiffToTable", "ExportExifToTable",
+          "ExportExifAndTiffToTable", "ExportExifAndGpsToTable", "ExportAllMetadataToTable"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(d.hasCommand(QLatin1String(command)));
         for (QAction *action : d.ui().mainWindow->findChildren<QAction *>(QLatin1String(command))) {
@@ -93,6 +95,16 @@ TEST_F(PhotoListPage, ExportsAndImportsWorkOnTheSelection) {
         list.value(QStringLiteral("harbour.jpg")).toMap().contains(QStringLiteral("{GPS}")));
     EXPECT_EQ(d.batchStatus()->lastRevealPath(),
               stored(QStringLiteral("ExportExifandGPSInfo.plist")));
+    // The same as a spreadsheet table, one row per photo.
+    d.runCommand(QStringLiteral("ExportExifAndGpsToTable"));
+    const QString table = stored(QStringLiteral("ExportExifandGPSInfo.csv"));
+    EXPECT_EQ(d.batchStatus()->lastRevealPath(), table);
+    const auto rows = csv::readFile(table, nullptr);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rows.size(), 2);
+    EXPECT_EQ(rows->header.front(), u"SourceFile");
+    EXPECT_TRUE(rows->header.contains(u"GPS:Latitude"_qs));
+    EXPECT_EQ(rows->rows[0].cells[0], located);
 
     // A list holding plain.jpg only: harbour.jpg is reported, not written.
     const QString listFile = dir.filePath(QStringLiteral("tiff.plist"));
