@@ -22,7 +22,7 @@ SourceDates readSourceDates(const QString &path) {
 ChosenDates fileDateRule(const SourceDates &source, const QString &typedText,
                          const QString &rememberedText) {
     if (typedText != rememberedText) {
-        if (const auto date = DateText::read(typedText))
+        if (const auto date = DateText::readMoment(typedText))
             return {*date, *date};
     }
     return {source.created, source.modified};

@@ -106,11 +106,15 @@ TEST_F(DateCli, ShiftReplacesTheDateItemWhereItIs) {
     const QJsonArray lines = QJsonDocument::fromJson(run.out).array();
     ASSERT_EQ(lines.size(), 2);
 
+    // 07:00 UTC on 31 January, 45 days and an hour on: 08:00 UTC on 16 March, written with the
+    // local offset of that moment.
+    const QDateTime shifted = QDateTime::fromSecsSinceEpoch(
+        QDateTime(QDate(2020, 3, 16), QTime(8, 0), Qt::UTC).toSecsSinceEpoch());
     const QJsonObject movie = writertest::exifTags(stored("k.mov"));
-    EXPECT_EQ(movie.value("Keys:CreationDate").toString(), "2020:03:16 09:00:00+01:00");
+    EXPECT_EQ(movie.value("Keys:CreationDate").toString(), DateText::writeMoment(shifted));
     EXPECT_FALSE(movie.contains("UserData:DateTimeOriginal")) << "no second date item";
     EXPECT_EQ(movie.value("Keys:Title").toString(), "Keep");
-    expectFileDates(stored("k.mov"), "2020:03:16 09:00:00");
+    EXPECT_EQ(statModified(stored("k.mov")), shifted.toSecsSinceEpoch());
     // 2021:02:10 plus 45 days is 27 March, not the "24 March" of a 31-day month.
     EXPECT_EQ(tag(stored("s.mp3"), "ID3v2_3:RecordingDates"), "2021:03:27 09:00:00");
     expectFileDates(stored("s.mp3"), "2021:03:27 09:00:00");
