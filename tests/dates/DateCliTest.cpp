@@ -256,4 +256,75 @@ TEST_F(DateCli, AFileWhoseDateDoesNotReadIsSkippedNotWrittenUnshifted) {
     EXPECT_FALSE(QFileInfo::exists(stored("odd.mov")));
 }
 
+TEST_F(DateCli, ASetDateIsOneMomentInEveryDateItemAndTheFileDates) {
+    // A phone clip's zoned key and user data date, and a clip without any date item.
+    make("k.mov", {"com.apple.quicktime.creationdate=2020-01-31T08:00:00+0100", "date=2020-01-31"},
+         {"-movflags", "use_metadata_tags"});
+    make("plain.mp4");
+    const QString typed = u"2021:06:01 12:00:00"_qs;
+    const auto run = cli({"change-date", "--set", typed, source("k.mov"), source("plain.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QDateTime moment = *DateText::read(typed);
+    const QJsonObject movie = writertest::exifTags(stored("k.mov"));
+    EXPECT_EQ(movie.value("Keys:CreationDate").toString(), DateText::writeMoment(moment));
+    EXPECT_EQ(statModified(stored("k.mov")), moment.toSecsSinceEpoch());
+    EXPECT_EQ(tag(stored("plain.mp4"), "UserData:DateTimeOriginal"), typed);
+    EXPECT_EQ(statModified(stored("plain.mp4")), moment.toSecsSinceEpoch());
+}
+
+TEST_F(DateCli, AShiftKeepsTheFormOfTheDateItem) {
+    make("year.m4a", {"date=2018"});
+    make("day.ogg", {"DATE=2019-04-05"});
+    make("day.flac", {"DATE=2019-04-05"});
+    const auto run = cli({"change-date", "--add", "--years", "1", source("year.m4a"),
+                          source("day.ogg"), source("day.flac")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(writertest::exifTags(stored("year.m4a")).value("ItemList:ContentCreateDate"),
+              QJsonValue(2019));
+    EXPECT_EQ(tag(stored("day.ogg"), "Vorbis:Date"), "2020-04-05");
+    EXPECT_EQ(tag(stored("day.flac"), "Vorbis:Date"), "2020-04-05");
+
+    // A year cannot take a day, nor a day an hour: those files are reported and not written.
+    QDir(storage).removeRecursively();
+    QDir().mkpath(storage);
+    struct Refusal {
+        const char *file;
+        const char *amount;
+        const char *reason;
+    };
+    constexpr Refusal kRefusals[] = {
+        {"year.m4a", "--days", "is a year"},
+        {"day.ogg", "--hours", "is a day"},
+    };
+    for (const Refusal &r : kRefusals) {
+        const auto refused =
+            cli({"change-date", "--add", r.amount, "1", source(QString::fromLatin1(r.file))});
+        EXPECT_EQ(refused.exitCode, 1) << r.file;
+        EXPECT_TRUE(QString::fromUtf8(refused.out).contains(QLatin1String(r.reason)))
+            << refused.out.toStdString();
+    }
+    EXPECT_TRUE(QDir(storage).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DateCli, AnAmountPastTheFourDigitYearsIsRefused) {
+    make("a.mp4");
+    for (const char *years : {"292000000", "293000000", "9000"}) {
+        const auto run = cli({"change-date", "--add", "--years", years, source("a.mp4")});
+        EXPECT_EQ(run.exitCode, 1) << years;
+        EXPECT_TRUE(QString::fromUtf8(run.out).contains("outside the years")) << years;
+    }
+    EXPECT_TRUE(QDir(storage).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DateCli, NamesInTheSkippedHourFollowTheTypedDateRule) {
+    // Both name forms give what the same time typed gives: in New York the skipped 02:30 is 03:30.
+    const auto typed = DateText::read(u"2021:03:14 02:30:00"_qs);
+    ASSERT_TRUE(typed.has_value());
+    const auto dry =
+        cli({"date-from-name", "--dry-run", "2021-03-14 02-30-00.mp4", "VID_20210314_023000.mp4"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString();
+    for (const QString &line : QString::fromUtf8(dry.out).split('\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.endsWith(DateText::write(*typed))) << line.toStdString();
+}
+
 } // namespace
