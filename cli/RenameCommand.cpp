@@ -4,10 +4,12 @@
 // rows: one "old -> new" line per renamed file, a failure line per file that kept its name.
 
 #include "cli/Command.h"
+#include "cli/Options.h"
 
 #include "core/DateText.h"
 #include "library/MediaImporter.h"
 #include "platform/FileDates.h"
+#include "platform/NativePath.h"
 #include "tools/BatchRename.h"
 
 #include <QDir>
@@ -51,6 +53,8 @@ int runRename(cli::Context &context, const QStringList &arguments) {
                                                                 : dateFormat;
             if (!value(slot))
                 return cli::usageError(context, QStringLiteral("rename: %1 needs a text").arg(a));
+            if (QString error; !cli::isTextValue(a, *slot, &error))
+                return cli::usageError(context, QStringLiteral("rename: %1").arg(error));
         } else if (a == u"--number") {
             number = true;
         } else if (a == u"--dry-run") {
@@ -102,9 +106,11 @@ int runRename(cli::Context &context, const QStringList &arguments) {
     auto reportFailure = [&](const QString &path, const QString &error) {
         ++failures;
         if (context.json)
-            results.append(QJsonObject{{"source", path}, {"status", "failed"}, {"error", error}});
+            results.append(QJsonObject{
+                {"source", NativePath::shown(path)}, {"status", "failed"}, {"error", error}});
         else
-            context.err << "clipharbor-cli: rename failed: " << path << ": " << error << "\n";
+            context.err << "clipharbor-cli: rename failed: " << NativePath::shown(path) << ": "
+                        << error << "\n";
     };
     for (const QString &path : std::as_const(paths)) {
         const QFileInfo info(path);
@@ -124,11 +130,12 @@ int runRename(cli::Context &context, const QStringList &arguments) {
             continue;
         }
         if (context.json)
-            results.append(QJsonObject{{"source", outcome.oldPath},
-                                       {"output", outcome.newPath},
+            results.append(QJsonObject{{"source", NativePath::shown(outcome.oldPath)},
+                                       {"output", NativePath::shown(outcome.newPath)},
                                        {"status", dryRun ? "planned" : "renamed"}});
         else
-            context.out << outcome.oldPath << " -> " << outcome.newPath << "\n";
+            context.out << NativePath::shown(outcome.oldPath) << " -> "
+                        << NativePath::shown(outcome.newPath) << "\n";
     }
     if (context.json)
         context.out << QJsonDocument(results).toJson(QJsonDocument::Indented);

@@ -104,9 +104,18 @@ int main(int argc, char *argv[]) {
     // The arguments as the file system's bytes: a file name that is not UTF-8 (an old Latin-1
     // collection) gets a stand-in path instead of turning into U+FFFD. Qt has taken its own
     // options out of argv by now.
+    // An option with its value in one argument ("--title=caf\xe9") keeps its name as text and
+    // gives the value alone a stand-in, which a text option then refuses.
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(NativePath::fromNative(QByteArray(argv[i])));
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        const qsizetype equals = argument.indexOf('=');
+        if (argument.startsWith("--") && equals > 2 && !NativePath::isUtf8(argument))
+            args.append(QString::fromUtf8(argument.left(equals + 1)) +
+                        NativePath::fromNative(argument.mid(equals + 1)));
+        else
+            args.append(NativePath::fromNative(argument));
+    }
 
     cli::Context context{QString(), args.contains(u"--json"_qs), out, err};
     QString storage;
@@ -147,6 +156,9 @@ int main(int argc, char *argv[]) {
         storage = Preferences::storagePath(store);
     }
     context.storage = QDir(storage).absolutePath();
+    // A storage folder whose name is not UTF-8 is made by its own bytes: its stand-in leads there.
+    if (NativePath::isStandIn(storage))
+        NativePath::makeFolders(storage);
     Preferences::createStorageFolder(context.storage);
     const int code = command->run(context, args);
     out.flush();

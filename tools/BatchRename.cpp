@@ -1,6 +1,7 @@
 #include "tools/BatchRename.h"
 
 #include "platform/Log.h"
+#include "platform/NativePath.h"
 #include "platform/Workspace.h"
 #include "tools/NoReplaceMove.h"
 
@@ -17,7 +18,6 @@ namespace {
 struct Target {
     QString folder;
     QString name;
-    QString path() const { return folder + u'/' + name; }
 };
 
 // A dry run moves nothing, so it keeps the names its earlier files would have taken and freed.
@@ -29,7 +29,7 @@ public:
         if (freed_.contains(path))
             return false;
         struct stat info {};
-        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+        return ::lstat(NativePath::toNative(path).constData(), &info) == 0;
     }
     void move(const QString &from, const QString &to) {
         taken_.remove(from);
@@ -53,7 +53,9 @@ RenameOutcome renameOne(const RenameRequest &request, int index, PlannedNames &p
 
     const QFileInfo file(source.filePath);
     const QString current = QDir::cleanPath(file.absoluteFilePath());
-    const QString folder = file.absolutePath();
+    // A name that is not UTF-8 is opened through a stand-in elsewhere; the file is renamed in
+    // its real folder, by its real bytes.
+    const QString folder = NativePath::folderOf(source.filePath);
     const QString extension = splitExtension(file.fileName()).extension;
     const QString base = newBaseName(source, options, number);
 
@@ -77,10 +79,11 @@ RenameOutcome renameOne(const RenameRequest &request, int index, PlannedNames &p
                                 .arg(longest);
             return outcome;
         }
-        const QString path = QDir::cleanPath(target.path());
-        tried << path;
+        const QString path = NativePath::inFolderNamedLike(QDir::cleanPath(target.folder),
+                                                           target.name, source.filePath);
+        tried << NativePath::shown(path);
         // The file's own name counts as taken, as any other existing name does.
-        if (path == current)
+        if (path == current || NativePath::toNative(path) == NativePath::toNative(current))
             continue;
         if (request.dryRun) {
             if (planned.isTaken(path))
