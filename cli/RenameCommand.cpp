@@ -35,6 +35,12 @@ IKImageItemPtr recordFor(const QString &path) {
     return record;
 }
 
+// " (Trip.mov is taken)" after a line whose file does not get its first-choice name.
+QString noteOf(const tools::RenameOutcome &outcome) {
+    const QString note = tools::detourNote(outcome);
+    return note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(note);
+}
+
 int runRename(cli::Context &context, const QStringList &arguments) {
     std::optional<QString> custom, nameTemplate, dateFormat;
     bool number = false, dryRun = false, replaceInvalid = false;
@@ -132,10 +138,11 @@ int runRename(cli::Context &context, const QStringList &arguments) {
         if (context.json)
             results.append(QJsonObject{{"source", NativePath::shown(outcome.oldPath)},
                                        {"output", NativePath::shown(outcome.newPath)},
+                                       {"note", tools::detourNote(outcome)},
                                        {"status", dryRun ? "planned" : "renamed"}});
         else
             context.out << NativePath::shown(outcome.oldPath) << " -> "
-                        << NativePath::shown(outcome.newPath) << "\n";
+                        << NativePath::shown(outcome.newPath) << noteOf(outcome) << "\n";
     }
     if (context.json)
         context.out << QJsonDocument(results).toJson(QJsonDocument::Indented);

@@ -82,19 +82,31 @@ RenameOutcome renameOne(const RenameRequest &request, int index, PlannedNames &p
         const QString path = NativePath::inFolderNamedLike(QDir::cleanPath(target.folder),
                                                            target.name, source.filePath);
         tried << NativePath::shown(path);
+        if (outcome.firstChoice.isEmpty())
+            outcome.firstChoice = path;
+        const bool first = tried.size() == 1;
         // The file's own name counts as taken, as any other existing name does.
-        if (path == current || NativePath::toNative(path) == NativePath::toNative(current))
+        if (path == current || NativePath::toNative(path) == NativePath::toNative(current)) {
+            if (first)
+                outcome.detour = RenameOutcome::Detour::OwnName;
             continue;
+        }
         if (request.dryRun) {
-            if (planned.isTaken(path))
+            if (planned.isTaken(path)) {
+                if (first)
+                    outcome.detour = RenameOutcome::Detour::Taken;
                 continue;
+            }
             planned.move(current, path);
             outcome.newPath = path;
             return outcome;
         }
         const MoveResult moved = moveWithoutReplacing(source.filePath, path);
-        if (moved.status == MoveStatus::TargetExists)
+        if (moved.status == MoveStatus::TargetExists) {
+            if (first)
+                outcome.detour = RenameOutcome::Detour::Taken;
             continue;
+        }
         if (moved.status == MoveStatus::Failed) {
             outcome.error = moved.error;
             return outcome;
@@ -111,6 +123,36 @@ RenameOutcome renameOne(const RenameRequest &request, int index, PlannedNames &p
 }
 
 } // namespace
+
+QString detourNote(const RenameOutcome &outcome) {
+    switch (outcome.detour) {
+    case RenameOutcome::Detour::OwnName:
+        return outcome.succeeded() && QFileInfo(outcome.newPath).absolutePath() !=
+                                          QFileInfo(outcome.oldPath).absolutePath()
+                   ? QStringLiteral("the name does not change, so it goes to the storage "
+                                    "location")
+                   : QStringLiteral("the name does not change");
+    case RenameOutcome::Detour::Taken:
+        return QStringLiteral("%1 is taken")
+            .arg(QFileInfo(NativePath::shown(outcome.firstChoice)).fileName());
+    case RenameOutcome::Detour::None:
+        break;
+    }
+    return {};
+}
+
+QString planLine(const RenameOutcome &outcome) {
+    const QString oldName = QFileInfo(NativePath::shown(outcome.oldPath)).fileName();
+    if (!outcome.succeeded())
+        return QStringLiteral("%1: not renamed: %2").arg(oldName, outcome.error);
+    const QFileInfo target(NativePath::shown(outcome.newPath));
+    QString line = QStringLiteral("%1 \u2192 %2").arg(oldName, target.fileName());
+    if (QFileInfo(outcome.oldPath).absolutePath() != QFileInfo(outcome.newPath).absolutePath())
+        line += QStringLiteral(" in %1").arg(target.absolutePath());
+    if (const QString note = detourNote(outcome); !note.isEmpty())
+        line += QStringLiteral(" (%1)").arg(note);
+    return line;
+}
 
 QString RenameOutcome::newName() const {
     return QFileInfo(newPath).fileName();

@@ -121,7 +121,10 @@ TEST_F(RenameCliTest, TemplateCollisionsGoToTheStorageLocation) {
     const QString a = make(QStringLiteral("a.wav"));
     const auto result = rename({"--template", "{Existing File Name}", a});
     EXPECT_EQ(result.exitCode, 0) << result.err.constData();
-    EXPECT_EQ(QString::fromUtf8(result.out), QStringLiteral("%1 -> %2/a 1.wav\n").arg(a, storage));
+    EXPECT_EQ(QString::fromUtf8(result.out),
+              QStringLiteral("%1 -> %2/a 1.wav (the name does not change, so it goes to the "
+                             "storage location)\n")
+                  .arg(a, storage));
     EXPECT_TRUE(QFileInfo::exists(storage + QStringLiteral("/a 1.wav")));
 }
 

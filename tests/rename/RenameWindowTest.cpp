@@ -163,6 +163,38 @@ TEST_F(RenameWindowTest, RefusedTextsShowAnAlertAndKeepTheWindowOpen) {
     EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/a.mov")));
 }
 
+TEST_F(RenameWindowTest, ThePreviewIsThePlanOfEverySelectedFile) {
+    AppDelegate &d = startWith({"a.mov", "b.mp4", "Trip.mov", "c.MOV"});
+    select(d, {0, 1, 3});
+    d.ShowRenameWindowAction();
+    auto *preview = d.ui().renameWindow->findChild<QLabel *>(QStringLiteral("renamePreview"));
+    ASSERT_TRUE(preview);
+    // Custom text: the first file's name is taken by a file of the folder.
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
+    EXPECT_EQ(preview->text(), QStringLiteral("3 files selected:\n"
+                                              "a.mov \u2192 Trip 2.mov (Trip.mov is taken)\n"
+                                              "b.mp4 \u2192 Trip.mp4\n"
+                                              "c.MOV \u2192 Trip.MOV"))
+        << preview->text().toStdString();
+
+    // The default template keeps each name, so each file goes to the storage location: the
+    // preview says so rather than "a.mov \u2192 a.mov".
+    QTest::mouseClick(d.ui().metaFileNameBtn, Qt::LeftButton);
+    const QString storage = d.storageLocation();
+    const QString note = QStringLiteral(" in %1 (the name does not change, so it goes to the "
+                                        "storage location)")
+                             .arg(storage);
+    EXPECT_EQ(preview->text(), QStringLiteral("3 files selected:\n") +
+                                   QStringLiteral("a.mov \u2192 a 1.mov") + note + u'\n' +
+                                   QStringLiteral("b.mp4 \u2192 b 2.mp4") + note + u'\n' +
+                                   QStringLiteral("c.MOV \u2192 c 3.MOV") + note)
+        << preview->text().toStdString();
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    waitForRename(d);
+    EXPECT_EQ(records[0]->filePath(), storage + QStringLiteral("/a 1.mov"));
+    EXPECT_EQ(records[3]->filePath(), storage + QStringLiteral("/c 3.MOV"));
+}
+
 TEST_F(RenameWindowTest, MetadataModeBuildsTheTemplateFromThePopUps) {
     AppDelegate &d = startWith({"a.mov"});
     records[0]->setFileTitle(QStringLiteral("Artist Talk"));
