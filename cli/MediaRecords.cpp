@@ -59,6 +59,7 @@ QJsonArray linesToJson(const QList<writers::OutputLine> &lines) {
         array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
                                  {u"output"_qs, NativePath::shown(line.output)},
                                  {u"failed"_qs, line.failed},
+                                 {u"skipped"_qs, line.skipped},
                                  {u"reason"_qs, line.reason}});
     return array;
 }
@@ -74,6 +75,8 @@ void printLines(Context &context, const QList<IKImageItemPtr> &items,
         const QString shown = NativePath::shown(line.output.isEmpty() ? line.source : line.output);
         if (line.failed)
             context.out << shown << " failed: " << line.reason << "\n";
+        else if (line.skipped)
+            context.out << shown << " " << line.reason << "\n";
         else
             context.out << shown << "\n";
     }

@@ -194,11 +194,14 @@ int runReload(cli::Context &context, const QStringList &arguments) {
     const QList<writers::OutputLine> lines =
         cli::inGivenOrder(items, writerContext.report->lines());
     const int failed = writerContext.report->failureCount();
-    const int written = int(lines.size()) - failed;
+    const int unchanged = int(
+        std::count_if(lines.cbegin(), lines.cend(), [](const auto &line) { return line.skipped; }));
+    const int written = int(lines.size()) - failed - unchanged;
     if (context.json) {
         const QJsonArray array = cli::linesToJson(lines);
         context.out << QJsonDocument(QJsonObject{{u"files"_qs, array},
                                                  {u"written"_qs, written},
+                                                 {u"unchanged"_qs, unchanged},
                                                  {u"failed"_qs, failed}})
                            .toJson(QJsonDocument::Indented);
     } else {
@@ -207,10 +210,15 @@ int runReload(cli::Context &context, const QStringList &arguments) {
                 NativePath::shown(line.output.isEmpty() ? line.source : line.output);
             if (line.failed)
                 context.out << NativePath::shown(line.source) << " failed: " << line.reason << "\n";
+            else if (line.skipped)
+                context.out << NativePath::shown(line.source) << " " << line.reason << "\n";
             else
                 context.out << shown << "\n";
         }
-        context.out << "reloaded: " << written << " written, " << failed << " failed\n";
+        context.out << "reloaded: " << written << " written, ";
+        if (unchanged > 0)
+            context.out << unchanged << " unchanged, ";
+        context.out << failed << " failed\n";
     }
     context.out.flush();
     return failed > 0 ? cli::SomeFailed : cli::AllDone;
