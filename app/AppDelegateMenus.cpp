@@ -81,8 +81,9 @@ const Items kImportExport = {
     {"Import XMP Sidecars\u2026", "WriteXMPMetadataToPhotosAction"},
     {"Reload Metadata from List\u2026", "ReloadMetaDataPlistAction"},
     kSeparator,
-    {"Export All Metadata of Selected Items\u2026", "ExportSelectedItemAllmetadataAction"},
+    {"Export All Metadata of Selected Items\u2026", "ExportSelectedItemsMetadataAction"},
     {"Export Chosen Metadata of Selected Items\u2026", "ExportSelectedItemSelectedmetadataAction"},
+    {"Export All Metadata of All Items\u2026", "ExportSelectedItemAllmetadataAction"},
     {"Export Artwork of Selected Items", "ExportSelectedArtWokrmetadataAction"},
     {"Export Artwork of All Items", "ExportAllArtWokrmetadataAction"},
 };

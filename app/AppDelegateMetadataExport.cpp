@@ -59,7 +59,11 @@ void AppDelegate::registerMetadataExportCommands() {
                     [this](QAction *) { exportArtworkOf(localPhotoItemArray.items()); });
     registerCommand(QStringLiteral("ExportSelectedArtWokrmetadataAction"),
                     [this](QAction *) { exportArtworkOf(selectedItems()); });
-    registerCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"),
+    // Every field: of every item of the list, or of the selected rows.
+    registerCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"), [this](QAction *) {
+        exportMetadataListOf(localPhotoItemArray.items(), std::nullopt);
+    });
+    registerCommand(QStringLiteral("ExportSelectedItemsMetadataAction"),
                     [this](QAction *) { exportMetadataListOf(selectedItems(), std::nullopt); });
     registerCommand(QStringLiteral("ExportSelectedItemSelectedmetadataAction"), [this](QAction *) {
         const QStringList keys = metadatalist::exportKeys();

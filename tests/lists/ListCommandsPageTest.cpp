@@ -60,7 +60,7 @@ TEST_F(ListCommandsPage, EveryCommandIsThereAndEnabled) {
     for (const char *command :
          {"ExportAllArtWokrmetadataAction", "ExportSelectedArtWokrmetadataAction",
           "ExportSelectedItemSelectedmetadataAction", "ExportSelectedItemAllmetadataAction",
-          "ReloadMetaDataPlistAction"}) {
+          "ExportSelectedItemsMetadataAction", "ReloadMetaDataPlistAction"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(d.hasCommand(QLatin1String(command)));
         const auto actions = d.ui().mainWindow->findChildren<QAction *>(QLatin1String(command));
@@ -102,6 +102,25 @@ TEST_F(ListCommandsPage, ExportsWriteTheSelectionsListAndPictures) {
     d.runCommand(QStringLiteral("ExportAllArtWokrmetadataAction"));
     EXPECT_TRUE(d.ui().statuslab->text().contains(u"2 files skipped: no artwork"))
         << d.ui().statuslab->text().toStdString();
+}
+
+TEST_F(ListCommandsPage, OneExportTakesTheSelectedRowsAndOneEveryItem) {
+    AppDelegate &d = open();
+    d.ui().dragtableView->selectRow(0);
+    const QString first = QFileInfo(d.mediaList().at(0)->fileName()).completeBaseName();
+    const auto triggerMenuItem = [&](const char *command) {
+        const auto actions = d.ui().mainWindow->findChildren<QAction *>(QLatin1String(command));
+        ASSERT_FALSE(actions.isEmpty()) << command;
+        actions.first()->trigger();
+    };
+    triggerMenuItem("ExportSelectedItemsMetadataAction");
+    EXPECT_EQ(storedList().keys(), QStringList{first});
+    triggerMenuItem("ExportSelectedItemAllmetadataAction");
+    const QVariantMap all =
+        plist::readFile(stored(QStringLiteral("metadata 2.plist"))).value_or(QVariant()).toMap();
+    EXPECT_EQ(all.keys(), (QStringList{QStringLiteral("clip"), QStringLiteral("song")}));
+    EXPECT_EQ(all.value(QStringLiteral("song")).toMap().value(QStringLiteral("Title")).toString(),
+              u"Song");
 }
 
 TEST_F(ListCommandsPage, ReloadWritesTheSelectedFilesAndEndsWithItsCounts) {
