@@ -28,7 +28,9 @@ QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &r
     QList<int> rows;
     for (qsizetype row = 0; row < items.size(); ++row) {
         const QString path = items[row]->filePath();
-        if (const QString kind = NativePath::specialFileKind(path); !kind.isEmpty())
+        if (QFileInfo(path).isDir())
+            report.failed(path, QString(), u"a folder without audio or video files"_qs);
+        else if (const QString kind = NativePath::specialFileKind(path); !kind.isEmpty())
             report.failed(path, QString(), kind + u", not an ordinary file"_qs);
         else if (!NativePath::isRegularFile(path))
             report.failed(path, QString(), u"no such file"_qs);

@@ -7,6 +7,7 @@
 #include "cli/MediaRecords.h"
 #include "cli/Options.h"
 
+#include "library/MediaImporter.h"
 #include "metadata/lists/ArtworkExport.h"
 #include "metadata/lists/MetadataList.h"
 #include "metadata/lists/MetadataReload.h"
@@ -14,6 +15,7 @@
 #include "platform/NativePath.h"
 #include "platform/Workspace.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +40,8 @@ QStringList missingFiles(const QStringList &paths) {
 }
 
 QString missingReason(const QString &path) {
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("a folder without audio or video files");
     const QString kind = NativePath::specialFileKind(path);
     return kind.isEmpty() ? QStringLiteral("no such file") : kind + u", not an ordinary file"_qs;
 }
@@ -63,6 +67,7 @@ int runExportMetadata(cli::Context &context, const QStringList &arguments) {
     }
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-metadata needs a PATH"));
+    paths = library::withFoldersExpanded(paths);
     const QStringList missing = missingFiles(paths);
     QStringList present;
     for (const QString &path : paths)
@@ -115,6 +120,7 @@ int runExportArtwork(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, u"export-artwork: "_qs + error);
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-artwork needs a PATH"));
+    paths = library::withFoldersExpanded(paths);
     const QStringList missing = missingFiles(paths);
     QStringList present;
     for (const QString &path : paths)
@@ -163,6 +169,7 @@ int runReload(cli::Context &context, const QStringList &arguments) {
     if (paths.size() < 2)
         return cli::usageError(context, QStringLiteral("reload-metadata needs a LIST and a PATH"));
     const QString listPath = paths.takeFirst();
+    paths = library::withFoldersExpanded(paths);
     const std::optional<QVariantMap> list = metadatalist::readList(listPath, &error);
     if (!list) {
         if (context.json)

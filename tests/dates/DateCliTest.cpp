@@ -327,4 +327,18 @@ TEST_F(DateCli, NamesInTheSkippedHourFollowTheTypedDateRule) {
         EXPECT_TRUE(line.endsWith(DateText::write(*typed))) << line.toStdString();
 }
 
+TEST_F(DateCli, AFolderStandsForItsMediaFiles) {
+    QDir().mkpath(source("trip/day 1"));
+    QDir().mkpath(source("nothing"));
+    make("trip/a.mp4");
+    make("trip/day 1/b.mp3");
+    const auto run = cli({"copy", "name-to-title", source("trip"), source("nothing")});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_EQ(tag(stored("a.mp4"), "ItemList:Title"), "a");
+    EXPECT_EQ(tag(stored("b.mp3"), "ID3v2_3:Title"), "b");
+    EXPECT_TRUE(QString::fromUtf8(run.out).contains(
+        source("nothing") + u" failed: a folder without audio or video files"_qs))
+        << run.out.toStdString();
+}
+
 } // namespace
