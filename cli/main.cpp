@@ -211,6 +211,14 @@ int main(int argc, char *argv[]) {
             << command->summary << "\n";
         return cli::AllDone;
     }
+    // "--" ends the options for every command alike: what follows is paths, and one that begins
+    // with "-" is handed on as "./-name", which no command's parser reads as an option.
+    if (const qsizetype end = args.indexOf(u"--"_qs); end >= 0) {
+        for (qsizetype i = end + 1; i < args.size(); ++i)
+            if (args[i].startsWith(u'-'))
+                args[i] = u"./"_qs + args[i];
+        args.removeAt(end);
+    }
     // The diagnostic log (the media readers' and writers' own lines) is for --verbose: each
     // command reports every file's outcome itself.
     if (!verbose)

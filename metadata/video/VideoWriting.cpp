@@ -66,7 +66,7 @@ media::MetadataItem textItem(const char *identifier, const QString &text) {
 // the local wall-clock time). The typed text is local time unless it carries a zone. A typed text
 // that reads as no date is written as it is; an item that holds no date takes the colon form.
 QString dateTextLike(const QString &typed, const QString &existing) {
-    const std::optional<QDateTime> moment = DateText::readMoment(typed);
+    const std::optional<QDateTime> moment = DateText::readMoment(typed.trimmed());
     if (!moment)
         return typed;
     if (const auto old = DateForm::read(existing))

@@ -341,4 +341,16 @@ TEST_F(DateCli, AFolderStandsForItsMediaFiles) {
         << run.out.toStdString();
 }
 
+TEST_F(DateCli, ATypedDateIsReadWithoutTheBlanksAroundIt) {
+    make("a.mp4");
+    make("b.mp4");
+    const QString typed = u"2021:06:01 12:00:00"_qs;
+    auto run = cli({"change-date", "--set", u" "_qs + typed + u" "_qs, source("a.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    expectFileDates(stored("a.mp4"), "2021:06:01 12:00:00");
+    run = cli({"save", "--title", "T", "--created-date", u" "_qs + typed, source("b.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    expectFileDates(stored("b.mp4"), "2021:06:01 12:00:00");
+}
+
 } // namespace
