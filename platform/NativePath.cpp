@@ -276,26 +276,27 @@ QString inFolderNamedLike(const QString &folder, const QString &name, const QStr
     const auto it = r.real.constFind(source);
     if (it == r.real.cend())
         return output;
-    // The source's name as an output takes it: made one safe component the way SafeName makes
-    // the shown name one, so that "v\xe9\nx.mp4" gives "v\xe9_x.mp4" as "lat\xe9.mp3" gives
-    // "lat\xe9.mp3": a name built from the source's keeps its bytes, one made of other text is
-    // UTF-8.
+    // The part of an output's name that comes from the source's name keeps the source's bytes,
+    // the rest is UTF-8: the name itself ("lat\xe9.mp3"), its stem with another extension
+    // ("caf\xe9.mov" from "caf\xe9.mp4"), or a name built around it ("caf\xe9 1.mp4"). The
+    // source's name is first made one safe component the way SafeName makes the shown name one,
+    // so that "v\xe9\nx.mp4" gives "v\xe9_x.mp4".
     QByteArray sourceName = lastComponent(*it);
     for (char &c : sourceName)
         if (c == '/' || c == '\\' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7f)
             c = '_';
+    const qsizetype dot = sourceName.lastIndexOf('.');
     QByteArray outputName;
-    if (readMixed(sourceName) == name) {
-        outputName = sourceName;
-    } else {
-        // The stem with another extension ("caf\xe9.mov" from "caf\xe9.mp4").
-        const qsizetype dot = sourceName.lastIndexOf('.');
-        const QByteArray stem = dot > 0 ? sourceName.left(dot) : sourceName;
-        const QString shownStem = readMixed(stem);
-        if (!name.startsWith(shownStem + u'.'))
-            return output;
-        outputName = stem + name.mid(shownStem.size()).toUtf8();
+    for (const QByteArray &part : {sourceName, dot > 0 ? sourceName.left(dot) : sourceName}) {
+        const QString shownPart = readMixed(part);
+        const qsizetype at = name.indexOf(shownPart);
+        if (shownPart.isEmpty() || at < 0)
+            continue;
+        outputName = name.left(at).toUtf8() + part + name.mid(at + shownPart.size()).toUtf8();
+        break;
     }
+    if (outputName.isEmpty())
+        return output;
     // The output keeps the source's own name bytes.
     r.real.insert(output, toNativeLocked(r, QDir(folder).absolutePath()) + '/' + outputName);
     return output;

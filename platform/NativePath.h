@@ -39,9 +39,10 @@ bool makeFolders(const QString &path);
 // True when `path` is a stand-in for a name that is not UTF-8.
 bool isStandIn(const QString &path);
 
-// `folder`/`name`, where `name` was taken from `source`'s file name: when `source` is a stand-in
-// and `name` its shown name (or its shown stem with another extension), the output is mapped to
-// the source's own name bytes in `folder`.
+// `folder`/`name`, where `name` may be built from `source`'s file name: when `source` is a
+// stand-in, the part of `name` that is its shown name or stem (made one safe component) is
+// mapped back to the source's own bytes in `folder`; the rest of the name is UTF-8. One rule for
+// every output named after a file whose name is not UTF-8: copies, conversions, renames.
 QString inFolderNamedLike(const QString &folder, const QString &name, const QString &source);
 
 // True when anything is at `path` (a file, a folder, a dangling link).

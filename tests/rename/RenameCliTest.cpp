@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 using testsupport::cliPath;
 using testsupport::run;
@@ -149,4 +150,17 @@ TEST_F(RenameCliTest, NamesThatAreNotUtf8AreMovedByTheirOwnBytes) {
     EXPECT_TRUE(result.out.contains(QString(dir.path() + "/new.mov").toUtf8()))
         << result.out.constData();
     EXPECT_FALSE(result.out.contains(".clipharbor-names")) << result.out.constData();
+
+    // A name built around such a name keeps its bytes where it took them.
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::rename((folder + "/new.mov").constData(), (folder + "/caf\xe9.mov").constData()),
+              0);
+    const auto templated = run("/bin/sh", {"-c",
+                                           "exec \"$0\" --storage \"$1\" rename --template "
+                                           "'{Existing File Name} x' "
+                                           "\"$(printf '%s/caf\\351.mov' \"$2\")\"",
+                                           cliPath(), storage, dir.path()});
+    ASSERT_EQ(templated.exitCode, 0) << templated.out.constData() << templated.err.constData();
+    EXPECT_EQ(::access((folder + "/caf\xe9 x.mov").constData(), F_OK), 0)
+        << names().join(u',').toStdString();
 }

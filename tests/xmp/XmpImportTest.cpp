@@ -148,6 +148,8 @@ TEST_F(XmpImportRun, EverySidecarHasOneLineAndTheBrokenOneFailsTheRun) {
                                           u"trip/day2/title.xmp"_qs, u"trip/day3/zone.xmp"_qs}))
         << result_.out.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(result_.out).array().size(), 7);
+    // Each failure is said once, on its line: nothing more of it on standard error.
+    EXPECT_FALSE(result_.err.contains("bad.xmp")) << result_.err.toStdString();
     EXPECT_EQ(lines_[u"mixed/bad.xmp"_qs][u"status"_qs].toString(), u"bad sidecar"_qs);
     EXPECT_TRUE(lines_[u"mixed/bad.xmp"_qs][u"failed"_qs].toBool());
     EXPECT_EQ(lines_[u"mixed/lonely.xmp"_qs][u"status"_qs].toString(), u"no video"_qs);
