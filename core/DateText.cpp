@@ -51,18 +51,16 @@ std::optional<QDateTime> localMoment(const QDate &day, const QTime &time) {
     const qint64 wall = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
     const int before = localOffsetAt(wall - 86400);
     const int after = localOffsetAt(wall + 86400);
-    std::optional<qint64> instant;
-    for (const int offset : {before, after}) {
-        const qint64 candidate = wall - offset;
-        // Of two instants (the repeated autumn hour) the earlier is taken.
-        if (localOffsetAt(candidate) == offset && (!instant || candidate < *instant))
-            instant = candidate;
-    }
-    // A time in the skipped spring hour is read with the offset in force before the change, so
-    // 02:30 on a day that jumps from 02:00 to 03:00 names 03:30.
-    if (!instant)
-        instant = wall - before;
-    const QDateTime date = QDateTime::fromSecsSinceEpoch(*instant);
+    // No change of offset within a day of it (nearly every date): the one offset applies. Across
+    // a change the offset before it is tried first: in the repeated autumn hour it names the
+    // earlier instant, the first occurrence. A time in the skipped spring hour is read with the
+    // offset in force before the change, so 02:30 on a day that jumps from 02:00 to 03:00 names
+    // 03:30.
+    qint64 instant = wall - before;
+    if (before != after && localOffsetAt(instant) != before &&
+        localOffsetAt(wall - after) == after)
+        instant = wall - after;
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(instant);
     if (!date.isValid() || date.date().year() < 1 || date.date().year() > 9999)
         return std::nullopt;
     return date;
