@@ -123,6 +123,28 @@ TEST_F(ListCommandsPage, OneExportTakesTheSelectedRowsAndOneEveryItem) {
               u"Song");
 }
 
+TEST_F(ListCommandsPage, AReloadCountsTheUnchangedFilesApart) {
+    AppDelegate &d = open();
+    d.ui().dragtableView->selectAll();
+    d.runCommand(QStringLiteral("ExportSelectedItemsMetadataAction"));
+    QVariantMap list = storedList();
+    ASSERT_EQ(list.size(), 2);
+    QVariantMap song = list.value(QStringLiteral("song")).toMap();
+    song.insert(QStringLiteral("Title"), QStringLiteral("Reloaded"));
+    list.insert(QStringLiteral("song"), song);
+    const QString edited = dir.filePath(QStringLiteral("edited.plist"));
+    ASSERT_TRUE(plist::writeXmlFile(edited, list));
+    d.hooks.chooseList = [&](QWidget *) { return edited; };
+    d.runCommand(QStringLiteral("ReloadMetaDataPlistAction"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d.ui().statuslab->text().startsWith(u"Saved 1 file to"); }, 20000))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(u"1 file skipped: unchanged"))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(QFile::exists(stored(QStringLiteral("song.mp3"))));
+    EXPECT_FALSE(QFile::exists(stored(QStringLiteral("clip.mov"))));
+}
+
 TEST_F(ListCommandsPage, ReloadWritesTheSelectedFilesAndEndsWithItsCounts) {
     AppDelegate &d = open();
     d.hooks.chooseList = [](QWidget *) { return QString(); };

@@ -3,6 +3,7 @@
 #include "tests/gui/GuiFixture.h"
 
 #include "app/MediaTableModel.h"
+#include "platform/NativePath.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
 
@@ -20,6 +21,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *out) {
@@ -193,6 +197,36 @@ TEST_F(RenameWindowTest, ThePreviewIsThePlanOfEverySelectedFile) {
     waitForRename(d);
     EXPECT_EQ(records[0]->filePath(), storage + QStringLiteral("/a 1.mov"));
     EXPECT_EQ(records[3]->filePath(), storage + QStringLiteral("/c 3.MOV"));
+}
+
+TEST_F(RenameWindowTest, AFileWhoseNameIsNotUtf8IsRenamedAndItsRowFollows) {
+    AppDelegate &d = startWith({});
+    // The file as a drop gives it: a stand-in path for the name's bytes.
+    const QByteArray raw = QFile::encodeName(media) + "/caf\xe9.mov";
+    {
+        QFile file(media + QStringLiteral("/plain"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(media + QStringLiteral("/plain")).constData(), raw.constData()),
+        0);
+    auto record = std::make_shared<IKImageItem>();
+    record->setFilePath(NativePath::fromNative(raw));
+    record->setFileName(QFileInfo(record->filePath()).fileName());
+    record->setFileType(QStringLiteral("Movie"));
+    records << record;
+    d.mediaList().append(record);
+    d.mediaTableModel()->syncNow();
+    select(d, {0});
+    d.ShowRenameWindowAction();
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    waitForRename(d);
+    // The real file moved in its own folder, and the row points at it there.
+    EXPECT_EQ(record->filePath(), media + QStringLiteral("/Trip.mov"));
+    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/Trip.mov")));
+    EXPECT_NE(::access(raw.constData(), F_OK), 0);
 }
 
 TEST_F(RenameWindowTest, MetadataModeBuildsTheTemplateFromThePopUps) {
