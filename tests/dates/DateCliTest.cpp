@@ -5,6 +5,7 @@
 #include "library/MediaImporter.h"
 #include "platform/FileDates.h"
 #include "platform/Workspace.h"
+#include "platform/plist/PropertyList.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 #include "tools/media/MediaDates.h"
@@ -351,6 +352,62 @@ TEST_F(DateCli, ATypedDateIsReadWithoutTheBlanksAroundIt) {
     run = cli({"save", "--title", "T", "--created-date", u" "_qs + typed, source("b.mp4")});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     expectFileDates(stored("b.mp4"), "2021:06:01 12:00:00");
+}
+
+// Every command that gives a video a new date gives it one moment: the zoned key names it with
+// the local offset, and the file dates are the same moment.
+TEST_F(DateCli, EveryDateCommandWritesOneMoment) {
+    const QString typed = u"2021:06:01 12:00:00"_qs;
+    const QDateTime moment = *DateText::read(typed);
+    const QString list = QDir(dir.path()).filePath(u"list.plist"_qs);
+    ASSERT_TRUE(plist::writeXmlFile(
+        list, QVariantMap{{u"VID_20210601_120000"_qs, QVariantMap{{u"Camera Date"_qs, typed}}}}));
+    struct Case {
+        const char *what;
+        QStringList arguments; // the clip's path follows
+        bool fileDates;        // the command sets the file dates as well
+    };
+    const Case kCases[] = {
+        {"set", {"change-date", "--set", typed}, true},
+        {"from the name", {"date-from-name"}, true},
+        {"from the creation date", {"copy", "created-date-to-camera-date"}, false},
+        {"reloaded", {"reload-metadata", list}, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        QDir(storage).removeRecursively();
+        QDir().mkpath(storage);
+        const QString clip = make("VID_20210601_120000.mov",
+                                  {"com.apple.quicktime.creationdate=2020-01-31T08:00:00+0100"},
+                                  {"-movflags", "use_metadata_tags"});
+        ASSERT_TRUE(FileDates::setCreationDate(clip, moment));
+        const auto run = cli(c.arguments + QStringList{clip});
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const QString copy = stored("VID_20210601_120000.mov");
+        EXPECT_EQ(tag(copy, "Keys:CreationDate"), DateText::writeMoment(moment));
+        if (c.fileDates)
+            EXPECT_EQ(statModified(copy), moment.toSecsSinceEpoch());
+    }
+}
+
+// Hours are elapsed time from the item's own moment: on the New York autumn night one and two
+// hours after 00:30 -04:00 are the two 01:30s, and every zone writes the moment it reached.
+TEST_F(DateCli, HoursShiftTheItemsMomentByElapsedTime) {
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(
+        QDateTime(QDate(2021, 11, 7), QTime(4, 30), Qt::UTC).toSecsSinceEpoch());
+    for (const int hours : {1, 2}) {
+        SCOPED_TRACE(hours);
+        QDir(storage).removeRecursively();
+        QDir().mkpath(storage);
+        make("night.mov", {"com.apple.quicktime.creationdate=2021-11-07T00:30:00-0400"},
+             {"-movflags", "use_metadata_tags"});
+        const auto run =
+            cli({"change-date", "--add", "--hours", QString::number(hours), source("night.mov")});
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const QDateTime reached = base.addSecs(hours * 3600);
+        EXPECT_EQ(tag(stored("night.mov"), "Keys:CreationDate"), DateText::writeMoment(reached));
+        EXPECT_EQ(statModified(stored("night.mov")), reached.toSecsSinceEpoch());
+    }
 }
 
 } // namespace
