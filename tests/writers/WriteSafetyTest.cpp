@@ -638,6 +638,8 @@ TEST_F(WriteSafety, ValuesThatAreNotUtf8AreRefusedAndPathsKeepTheirBytes) {
         {"--storage \"$1\" save --title \"$(printf 'caf\\351')\" \"$2/plain.mp3\"", "--title"},
         {"--storage \"$1\" save \"--artist=$(printf 'caf\\351')\" \"$2/plain.mp3\"", "--artist"},
         {"--storage \"$1\" rename --custom \"$(printf 'caf\\351')\" \"$2/plain.mp3\"", "--custom"},
+        {"--storage \"$1\" watermark-text --text \"$(printf 'caf\\351')\" \"$2/plain.mp3\"",
+         "--text"},
     };
     for (const Refusal &r : kRefusals) {
         const RunResult refused = shell(QString::fromLatin1(r.arguments));
