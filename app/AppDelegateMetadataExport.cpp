@@ -59,7 +59,11 @@ void AppDelegate::registerMetadataExportCommands() {
                     [this](QAction *) { exportArtworkOf(localPhotoItemArray.items()); });
     registerCommand(QStringLiteral("ExportSelectedArtWokrmetadataAction"),
                     [this](QAction *) { exportArtworkOf(selectedItems()); });
-    registerCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"),
+    // Every field: of every item of the list, or of the selected rows.
+    registerCommand(QStringLiteral("ExportSelectedItemAllmetadataAction"), [this](QAction *) {
+        exportMetadataListOf(localPhotoItemArray.items(), std::nullopt);
+    });
+    registerCommand(QStringLiteral("ExportSelectedItemsMetadataAction"),
                     [this](QAction *) { exportMetadataListOf(selectedItems(), std::nullopt); });
     // The fields the user ticks in the chooser; none when the chooser was cancelled or nothing
     // was ticked (said on the status line).

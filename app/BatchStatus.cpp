@@ -179,6 +179,8 @@ void BatchStatus::followReport(const std::shared_ptr<writers::WriteReport> &repo
             for (const writers::OutputLine &line : lines) {
                 if (line.failed)
                     outcome.failures.append({line.source, line.reason});
+                else if (line.skipped)
+                    outcome.skipped.append({line.source, line.reason});
                 else {
                     outcome.outputs.append(line.output);
                     outcome.outputSources.append(line.source);

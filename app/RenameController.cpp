@@ -3,6 +3,8 @@
 // result comes back to the main thread, where the record follows its file.
 #include "app/RenameController.h"
 
+#include "platform/NativePath.h"
+
 #include "app/AppDelegate.h"
 
 #include "app/BatchStatus.h"
@@ -192,14 +194,21 @@ void RenameController::showPreview() {
         example->setText(tr("Select the files to rename in the media list."));
         return;
     }
-    const tools::RenameSource first =
-        tools::RenameSource::of(*window_.mediaList().at(rows.first()));
-    const QString name =
-        tools::withExtension(tools::newBaseName(first, options, 1),
-                             tools::splitExtension(QFileInfo(first.filePath).fileName()).extension);
-    const QString count = rows.size() == 1 ? tr("1 file") : tr("%1 files").arg(rows.size());
-    example->setText(tr("%1 selected. The first becomes: %2 \u2192 %3")
-                         .arg(count, QFileInfo(first.filePath).fileName(), name));
+    // The plan of the run itself, moving nothing: every selected file's old and new name, where
+    // it goes when that is another folder, and why a file does not get its first choice.
+    tools::RenameRequest plan;
+    plan.options = options;
+    plan.storageLocation = window_.storageLocation();
+    plan.dryRun = true;
+    for (const int row : rows)
+        if (row < window_.mediaList().size())
+            plan.sources.append(tools::RenameSource::of(*window_.mediaList().at(row)));
+    const tools::RenameReport report = tools::renameFiles(plan);
+    QStringList lines{rows.size() == 1 ? tr("1 file selected:")
+                                       : tr("%1 files selected:").arg(rows.size())};
+    for (const tools::RenameOutcome &outcome : report.outcomes)
+        lines << tools::planLine(outcome);
+    example->setText(lines.join(u'\n'));
 }
 
 void RenameController::start() {

@@ -18,6 +18,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -154,7 +155,14 @@ void buildRenameWindow(MainWindowUi &ui) {
     example->setWordWrap(true);
     example->setTextFormat(Qt::PlainText);
     example->setMinimumHeight(36);
-    grid->addWidget(example, row++, 0, 1, 4);
+    example->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The plan lists every selected file: it scrolls rather than growing the window.
+    auto *plan = new QScrollArea(&window);
+    plan->setWidget(example);
+    plan->setWidgetResizable(true);
+    plan->setFrameShape(QFrame::NoFrame);
+    plan->setMaximumHeight(160);
+    grid->addWidget(plan, row++, 0, 1, 4);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,4 +1,5 @@
 #include "cli/DevicePhotos.h"
+#include "cli/Options.h"
 
 #include "platform/NativePath.h"
 #include "platform/SafeName.h"
@@ -49,6 +50,8 @@ bool takeCameraOptions(QStringList &arguments, CameraChoice &choice, QString *er
             }
             value = arguments[++i];
         }
+        if (!isTextValue(name, value, error))
+            return false;
         *target = value;
     }
     arguments = rest;

@@ -28,7 +28,9 @@ QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &r
     QList<int> rows;
     for (qsizetype row = 0; row < items.size(); ++row) {
         const QString path = items[row]->filePath();
-        if (const QString kind = NativePath::specialFileKind(path); !kind.isEmpty())
+        if (QFileInfo(path).isDir())
+            report.failed(path, QString(), u"a folder without audio or video files"_qs);
+        else if (const QString kind = NativePath::specialFileKind(path); !kind.isEmpty())
             report.failed(path, QString(), kind + u", not an ordinary file"_qs);
         else if (!NativePath::isRegularFile(path))
             report.failed(path, QString(), u"no such file"_qs);
@@ -59,6 +61,7 @@ QJsonArray linesToJson(const QList<writers::OutputLine> &lines) {
         array.append(QJsonObject{{u"source"_qs, NativePath::shown(line.source)},
                                  {u"output"_qs, NativePath::shown(line.output)},
                                  {u"failed"_qs, line.failed},
+                                 {u"skipped"_qs, line.skipped},
                                  {u"reason"_qs, line.reason}});
     return array;
 }
@@ -74,6 +77,8 @@ void printLines(Context &context, const QList<IKImageItemPtr> &items,
         const QString shown = NativePath::shown(line.output.isEmpty() ? line.source : line.output);
         if (line.failed)
             context.out << shown << " failed: " << line.reason << "\n";
+        else if (line.skipped)
+            context.out << shown << " " << line.reason << "\n";
         else
             context.out << shown << "\n";
     }

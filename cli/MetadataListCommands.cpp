@@ -43,6 +43,8 @@ QStringList missingFiles(const QStringList &paths) {
 }
 
 QString missingReason(const QString &path) {
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("a folder without audio or video files");
     const QString kind = NativePath::specialFileKind(path);
     return kind.isEmpty() ? QStringLiteral("no such file") : kind + u", not an ordinary file"_qs;
 }
@@ -121,10 +123,8 @@ int runExportMetadata(cli::Context &context, const QStringList &arguments) {
     }
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-metadata needs a PATH"));
-    QStringList missing = missingFiles(paths);
-    // A table takes folders too.
-    if (format == u"csv")
-        missing.removeIf([](const QString &path) { return QFileInfo(path).isDir(); });
+    paths = library::withFoldersExpanded(paths);
+    const QStringList missing = missingFiles(paths);
     QStringList present;
     for (const QString &path : paths)
         if (!missing.contains(path))
@@ -178,6 +178,7 @@ int runExportArtwork(cli::Context &context, const QStringList &arguments) {
         return cli::usageError(context, u"export-artwork: "_qs + error);
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-artwork needs a PATH"));
+    paths = library::withFoldersExpanded(paths);
     const QStringList missing = missingFiles(paths);
     QStringList present;
     for (const QString &path : paths)
@@ -226,6 +227,7 @@ int runReload(cli::Context &context, const QStringList &arguments) {
     if (paths.size() < 2)
         return cli::usageError(context, QStringLiteral("reload-metadata needs a LIST and a PATH"));
     const QString listPath = paths.takeFirst();
+    paths = library::withFoldersExpanded(paths);
     // A spreadsheet table (".csv", ".tsv") or a property list.
     const bool isTable = csv::isTablePath(listPath);
     std::optional<QVariantMap> list;
@@ -274,18 +276,25 @@ int runReload(cli::Context &context, const QStringList &arguments) {
     const QList<writers::OutputLine> lines =
         cli::inGivenOrder(items, writerContext.report->lines());
     const int failed = writerContext.report->failureCount();
-    const int written = int(lines.size()) - failed;
-    const int unchanged = int(fromTable.unchanged.size());
+    // Unchanged: files whose entry equals what they hold (the list's compare) and table rows
+    // that change nothing.
+    const int skipped = int(
+        std::count_if(lines.cbegin(), lines.cend(), [](const auto &line) { return line.skipped; }));
+    const int unchanged = skipped + int(fromTable.unchanged.size());
+    const int written = int(lines.size()) - failed - skipped;
     if (context.json) {
         const QJsonArray array = cli::linesToJson(lines);
-        QJsonObject json{{u"files"_qs, array}, {u"written"_qs, written}, {u"failed"_qs, failed}};
+        QJsonObject json{{u"files"_qs, array},
+                         {u"written"_qs, written},
+                         {u"unchanged"_qs, unchanged},
+                         {u"failed"_qs, failed}};
         if (table) {
             QJsonArray same, ignored;
             for (const QString &path : std::as_const(fromTable.unchanged))
                 same.append(NativePath::shown(path));
             for (const QString &column : std::as_const(fromTable.ignoredColumns))
                 ignored.append(column);
-            json[u"unchanged"_qs] = same;
+            json[u"unchangedFiles"_qs] = same;
             json[u"ignoredColumns"_qs] = ignored;
         }
         context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
@@ -295,13 +304,17 @@ int runReload(cli::Context &context, const QStringList &arguments) {
                 NativePath::shown(line.output.isEmpty() ? line.source : line.output);
             if (line.failed)
                 context.out << NativePath::shown(line.source) << " failed: " << line.reason << "\n";
+            else if (line.skipped)
+                context.out << NativePath::shown(line.source) << " " << line.reason << "\n";
             else
                 context.out << shown << "\n";
         }
-        context.out << "reloaded: " << written << " written, " << failed << " failed";
-        if (table)
-            context.out << ", " << unchanged << " unchanged";
-        context.out << "\n";
+        for (const QString &path : std::as_const(fromTable.unchanged))
+            context.out << NativePath::shown(path) << " unchanged\n";
+        context.out << "reloaded: " << written << " written, ";
+        if (unchanged > 0)
+            context.out << unchanged << " unchanged, ";
+        context.out << failed << " failed\n";
     }
     context.out.flush();
     return failed > 0 ? cli::SomeFailed : cli::AllDone;

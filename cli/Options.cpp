@@ -1,6 +1,15 @@
 #include "cli/Options.h"
 
+#include "platform/NativePath.h"
+
 namespace cli {
+
+bool isTextValue(const QString &option, const QString &value, QString *error) {
+    if (!NativePath::isStandIn(value))
+        return true;
+    *error = QStringLiteral("the value of %1 is not valid UTF-8 text").arg(option);
+    return false;
+}
 
 bool parseOptions(const QStringList &arguments, const QStringList &withValue,
                   const QStringList &flags, std::map<QString, QString> &options, QStringList &paths,
@@ -38,6 +47,8 @@ bool parseOptions(const QStringList &arguments, const QStringList &withValue,
             }
             value = arguments[++i];
         }
+        if (!isTextValue(a, value, error))
+            return false;
         options[name] = value;
     }
     if (paths.isEmpty()) {

@@ -55,9 +55,10 @@ int runDate(cli::Context &context, const QStringList &givenArguments) {
         return cli::usageError(context, QStringLiteral("photo-date: %1").arg(error));
     if (!options.contains(u"original"_qs))
         return cli::usageError(context, QStringLiteral("photo-date needs --original"));
-    const QString originalText = options[u"original"_qs];
+    // A typed date is read without the blanks around it, as everywhere.
+    const QString originalText = options[u"original"_qs].trimmed();
     const QString digitizedText =
-        options.contains(u"digitized"_qs) ? options[u"digitized"_qs] : originalText;
+        options.contains(u"digitized"_qs) ? options[u"digitized"_qs].trimmed() : originalText;
     if (const auto bad = photo::invalidDateText(originalText, digitizedText))
         return cli::usageError(
             context, QStringLiteral("photo-date: %1 is no date (YYYY:MM:DD HH:MM:SS)").arg(*bad));

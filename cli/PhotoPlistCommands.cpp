@@ -3,6 +3,7 @@
 // as the Photos page's list commands. The sources are never changed.
 
 #include "cli/Command.h"
+#include "cli/Options.h"
 
 #include "core/DateText.h"
 #include "photo/PhotoFields.h"
@@ -111,6 +112,8 @@ int runTemplate(cli::Context &context, const QStringList &arguments) {
                 option = &o;
         if (option && i + 1 < arguments.size()) {
             given.insert(QString::fromLatin1(option->key), arguments[++i]);
+            if (QString invalid; !cli::isTextValue(a, arguments[i], &invalid))
+                return cli::usageError(context, QStringLiteral("photo-template: %1").arg(invalid));
         } else if (a.startsWith(u"--")) {
             return cli::usageError(context,
                                    QStringLiteral("photo-template: unknown option %1").arg(a));

@@ -2,6 +2,7 @@
 // the Photos page's "Add Date Stamp". Unset options take the stored preferences.
 
 #include "cli/Command.h"
+#include "cli/Options.h"
 
 #include "library/Preferences.h"
 #include "photo/DateStampWriter.h"
@@ -100,6 +101,8 @@ int runStamp(cli::Context &context, const QStringList &arguments) {
                 return cli::usageError(context, QStringLiteral("%1 needs a value").arg(a));
             value = arguments[++i];
         }
+        if (QString error; !cli::isTextValue(option, value, &error))
+            return cli::usageError(context, QStringLiteral("photo-stamp: %1").arg(error));
         const QString problem = applyOption(style, option, value);
         if (!problem.isEmpty())
             return cli::usageError(context, problem);

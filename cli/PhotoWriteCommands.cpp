@@ -4,6 +4,7 @@
 
 #include "cli/Command.h"
 #include "cli/DevicePhotos.h"
+#include "cli/Options.h"
 
 #include "photo/PhotoGps.h"
 #include "photo/PhotoStrip.h"
@@ -132,6 +133,8 @@ int runGps(cli::Context &context, const QStringList &givenArguments) {
                 return cli::usageError(context,
                                        QStringLiteral("photo-gps: %1 needs a value").arg(a));
             texts.*member = arguments[++i];
+            if (QString error; !cli::isTextValue(a, texts.*member, &error))
+                return cli::usageError(context, QStringLiteral("photo-gps: %1").arg(error));
             known = true;
         }
         if (!known)

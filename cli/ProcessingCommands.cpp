@@ -18,6 +18,7 @@
 
 #include "core/IKImageItem.h"
 #include "core/MediaKinds.h"
+#include "library/MediaImporter.h"
 #include "platform/NativePath.h"
 #include "processing/VideoJob.h"
 #include "service/MediaService.h"
@@ -62,12 +63,15 @@ struct MediaList {
 MediaList mediaList(cli::Context &context, const QStringList &paths, QJsonArray *results,
                     int *failures) {
     MediaList input;
-    for (const QString &path : paths) {
+    // A folder stands for its audio and video files, as a folder import reads them.
+    for (const QString &path : library::withFoldersExpanded(paths)) {
         const QFileInfo info(path);
         if (!NativePath::isRegularFile(path)) {
             const QString kind = NativePath::specialFileKind(path);
-            const QString why = kind.isEmpty() ? QStringLiteral("no such file")
-                                               : kind + u", not an ordinary file"_qs;
+            const QString why = info.isDir()     ? QStringLiteral("a folder without audio or "
+                                                                      "video files")
+                                : kind.isEmpty() ? QStringLiteral("no such file")
+                                                 : kind + u", not an ordinary file"_qs;
             if (context.json)
                 results->append(QJsonObject{
                     {"source", NativePath::shown(path)}, {"status", "failed"}, {"error", why}});

@@ -4,10 +4,12 @@
 // rows: one "old -> new" line per renamed file, a failure line per file that kept its name.
 
 #include "cli/Command.h"
+#include "cli/Options.h"
 
 #include "core/DateText.h"
 #include "library/MediaImporter.h"
 #include "platform/FileDates.h"
+#include "platform/NativePath.h"
 #include "tools/BatchRename.h"
 
 #include <QDir>
@@ -33,6 +35,12 @@ IKImageItemPtr recordFor(const QString &path) {
     return record;
 }
 
+// " (Trip.mov is taken)" after a line whose file does not get its first-choice name.
+QString noteOf(const tools::RenameOutcome &outcome) {
+    const QString note = tools::detourNote(outcome);
+    return note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(note);
+}
+
 int runRename(cli::Context &context, const QStringList &arguments) {
     std::optional<QString> custom, nameTemplate, dateFormat;
     bool number = false, dryRun = false, replaceInvalid = false;
@@ -51,6 +59,8 @@ int runRename(cli::Context &context, const QStringList &arguments) {
                                                                 : dateFormat;
             if (!value(slot))
                 return cli::usageError(context, QStringLiteral("rename: %1 needs a text").arg(a));
+            if (QString error; !cli::isTextValue(a, *slot, &error))
+                return cli::usageError(context, QStringLiteral("rename: %1").arg(error));
         } else if (a == u"--number") {
             number = true;
         } else if (a == u"--dry-run") {
@@ -102,9 +112,11 @@ int runRename(cli::Context &context, const QStringList &arguments) {
     auto reportFailure = [&](const QString &path, const QString &error) {
         ++failures;
         if (context.json)
-            results.append(QJsonObject{{"source", path}, {"status", "failed"}, {"error", error}});
+            results.append(QJsonObject{
+                {"source", NativePath::shown(path)}, {"status", "failed"}, {"error", error}});
         else
-            context.err << "clipharbor-cli: rename failed: " << path << ": " << error << "\n";
+            context.err << "clipharbor-cli: rename failed: " << NativePath::shown(path) << ": "
+                        << error << "\n";
     };
     for (const QString &path : std::as_const(paths)) {
         const QFileInfo info(path);
@@ -124,11 +136,13 @@ int runRename(cli::Context &context, const QStringList &arguments) {
             continue;
         }
         if (context.json)
-            results.append(QJsonObject{{"source", outcome.oldPath},
-                                       {"output", outcome.newPath},
+            results.append(QJsonObject{{"source", NativePath::shown(outcome.oldPath)},
+                                       {"output", NativePath::shown(outcome.newPath)},
+                                       {"note", tools::detourNote(outcome)},
                                        {"status", dryRun ? "planned" : "renamed"}});
         else
-            context.out << outcome.oldPath << " -> " << outcome.newPath << "\n";
+            context.out << NativePath::shown(outcome.oldPath) << " -> "
+                        << NativePath::shown(outcome.newPath) << noteOf(outcome) << "\n";
     }
     if (context.json)
         context.out << QJsonDocument(results).toJson(QJsonDocument::Indented);

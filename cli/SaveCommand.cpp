@@ -6,6 +6,7 @@
 
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
+#include "cli/Options.h"
 #include "library/MediaImporter.h"
 
 #include "core/MediaKinds.h"
@@ -63,6 +64,8 @@ bool parse(const QStringList &arguments, bool withFields, Request *request, QStr
             }
             value = arguments[++i];
         }
+        if (name != u"--artwork" && !cli::isTextValue(name, value, error))
+            return false;
         if (field)
             request->edit.fields.insert(field->field, value);
         else if (name == u"--created-date")

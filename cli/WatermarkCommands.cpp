@@ -6,6 +6,7 @@
 // options. A bad value, or a picture that cannot be read, stops before any file is written.
 
 #include "cli/Command.h"
+#include "cli/Options.h"
 #include "cli/VideoBatch.h"
 
 #include "processing/Watermark.h"
@@ -47,6 +48,10 @@ int runTextWatermark(cli::Context &context, const QStringList &arguments) {
     processing::TextWatermarkSettings settings;
     cli::takeBatchOption(paths, QStringLiteral("--text"), &settings.text);
     cli::takeBatchOption(paths, QStringLiteral("--font"), &settings.fontFamily);
+    for (const auto &[option, value] :
+         {std::pair{u"--text"_qs, settings.text}, std::pair{u"--font"_qs, settings.fontFamily}})
+        if (QString error; !cli::isTextValue(option, value, &error))
+            return cli::usageError(context, error);
     QString colour;
     if (cli::takeBatchOption(paths, QStringLiteral("--color"), &colour)) {
         static const QRegularExpression kHex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));

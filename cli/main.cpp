@@ -4,6 +4,7 @@
 
 #include "library/Preferences.h"
 #include "platform/DefaultsStore.h"
+#include "platform/Log.h"
 #include "platform/NativePath.h"
 #include "platform/Version.h"
 #include "platform/image/ImageSource.h"
@@ -47,10 +48,11 @@ void printHelp(QTextStream &out) {
     out << "Usage: clipharbor-cli [--storage DIR] [--json] COMMAND [OPTIONS] PATH...\n\n"
         << "ClipHarbor's commands without a window. Every result is a new file in the storage\n"
         << "location; source files are never changed.\n\n"
-        << "Global options (before the command):\n"
+        << "Global options (before or after the command, up to a \"--\"):\n"
         << "  --storage DIR   write results into DIR for this run (the stored location stays)\n"
         << "  --json          machine-readable output\n"
-        << "  --help          show this help\n"
+        << "  --verbose       print the diagnostic log to standard error\n"
+        << "  --help          show this help (after a command: that command's usage)\n"
         << "  --version       show the version\n\n"
         << "Commands:\n";
     auto commands = cli::registry();
@@ -85,9 +87,53 @@ bool runsWithoutFonts(int argc, char *argv[]) {
     return false;
 }
 
+// Qt's notice that it made a runtime folder of its own concerns no command (none uses that
+// folder) and would stand in every command's output; everything else passes through.
+void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+}
+
+// Takes the global options that stand after the command word out of `args`, up to a "--" (what
+// follows it is the command's, however it begins). False with `error` for a --storage without
+// its folder.
+bool takeGlobalOptions(QStringList &args, cli::Context &context, QString &storage, bool &verbose,
+                       bool &help, QString *error) {
+    QStringList rest;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--") {
+            rest += args.mid(i);
+            break;
+        }
+        if (a == u"--json") {
+            context.json = true;
+        } else if (a == u"--verbose") {
+            verbose = true;
+        } else if (a == u"--help") {
+            help = true;
+        } else if (a == u"--storage") {
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("--storage needs a folder");
+                return false;
+            }
+            storage = args[++i];
+        } else if (a.startsWith(u"--storage=")) {
+            storage = a.mid(10);
+        } else {
+            rest << a;
+        }
+    }
+    args = rest;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    qInstallMessageHandler(filterQtMessages);
     // The commands draw pictures and text but show no window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -104,13 +150,24 @@ int main(int argc, char *argv[]) {
     // The arguments as the file system's bytes: a file name that is not UTF-8 (an old Latin-1
     // collection) gets a stand-in path instead of turning into U+FFFD. Qt has taken its own
     // options out of argv by now.
+    // An option with its value in one argument ("--title=caf\xe9") keeps its name as text and
+    // gives the value alone a stand-in, which a text option then refuses.
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(NativePath::fromNative(QByteArray(argv[i])));
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        const qsizetype equals = argument.indexOf('=');
+        if (argument.startsWith("--") && equals > 2 && !NativePath::isUtf8(argument))
+            args.append(QString::fromUtf8(argument.left(equals + 1)) +
+                        NativePath::fromNative(argument.mid(equals + 1)));
+        else
+            args.append(NativePath::fromNative(argument));
+    }
 
-    cli::Context context{QString(), args.contains(u"--json"_qs), out, err};
+    cli::Context context{QString(), args.mid(0, args.indexOf(u"--"_qs)).contains(u"--json"_qs), out,
+                         err};
     QString storage;
-    while (!args.isEmpty() && args.first().startsWith(u"--")) {
+    bool verbose = false;
+    while (!args.isEmpty() && args.first().startsWith(u"--") && args.first() != u"--") {
         const QString option = args.takeFirst();
         if (option == u"--help") {
             printHelp(out);
@@ -122,6 +179,8 @@ int main(int argc, char *argv[]) {
         }
         if (option == u"--json") {
             context.json = true;
+        } else if (option == u"--verbose") {
+            verbose = true;
         } else if (option == u"--storage") {
             if (args.isEmpty())
                 return cli::usageError(context, QStringLiteral("--storage needs a folder"));
@@ -132,6 +191,8 @@ int main(int argc, char *argv[]) {
             return cli::usageError(context, QStringLiteral("unknown option %1").arg(option));
         }
     }
+    if (!args.isEmpty() && args.first() == u"--")
+        args.removeFirst();
     if (args.isEmpty())
         return cli::usageError(context, QStringLiteral("no command given"));
 
@@ -141,12 +202,36 @@ int main(int argc, char *argv[]) {
                                       [&](const cli::Command &c) { return c.name == name; });
     if (command == commands.end())
         return cli::usageError(context, QStringLiteral("unknown command %1").arg(name));
+    bool help = false;
+    QString error;
+    if (!takeGlobalOptions(args, context, storage, verbose, help, &error))
+        return cli::usageError(context, error);
+    if (help) {
+        out << "Usage: clipharbor-cli [--storage DIR] [--json] " << command->synopsis << "\n\n"
+            << command->summary << "\n";
+        return cli::AllDone;
+    }
+    // "--" ends the options for every command alike: what follows is paths, and one that begins
+    // with "-" is handed on as "./-name", which no command's parser reads as an option.
+    if (const qsizetype end = args.indexOf(u"--"_qs); end >= 0) {
+        for (qsizetype i = end + 1; i < args.size(); ++i)
+            if (args[i].startsWith(u'-'))
+                args[i] = u"./"_qs + args[i];
+        args.removeAt(end);
+    }
+    // The diagnostic log (the media readers' and writers' own lines) is for --verbose: each
+    // command reports every file's outcome itself.
+    if (!verbose)
+        Log::setSink([](const QString &) {});
 
     if (storage.isEmpty()) {
         const DefaultsStore store;
         storage = Preferences::storagePath(store);
     }
     context.storage = QDir(storage).absolutePath();
+    // A storage folder whose name is not UTF-8 is made by its own bytes: its stand-in leads there.
+    if (NativePath::isStandIn(storage))
+        NativePath::makeFolders(storage);
     Preferences::createStorageFolder(context.storage);
     const int code = command->run(context, args);
     out.flush();

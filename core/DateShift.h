@@ -14,8 +14,10 @@ struct DateShift {
 };
 
 // Years, then months, then days move the calendar date and keep the wall-clock time (across a
-// daylight-saving change too); hours, minutes and seconds then move the instant by that much
-// elapsed time. An invalid base gives an invalid date.
+// daylight-saving change too: a time the new day repeats is its first occurrence, one it skips
+// moves on by the skipped hour); hours, minutes and seconds then move the instant by that much
+// elapsed time. An invalid base, or a result outside the years 0001 to 9999, gives an invalid
+// date.
 QDateTime shiftDate(const QDateTime &base, const DateShift &shift);
 
 } // namespace tools

@@ -5,10 +5,13 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <cstdlib>
+
 namespace DateText {
 namespace {
 
-std::optional<QDateTime> readWith(const QString &text, QChar dateSeparator) {
+// The day and wall-clock time a date text spells, before any zone is applied.
+std::optional<std::pair<QDate, QTime>> wallClock(const QString &text, QChar dateSeparator) {
     // Built by hand rather than with a format string: Qt's parser accepts one-digit fields and
     // trailing text, and the program's forms are exact.
     static const QRegularExpression colon(
@@ -23,13 +26,45 @@ std::optional<QDateTime> readWith(const QString &text, QChar dateSeparator) {
     const QTime time(field(4), field(5), field(6));
     if (!day.isValid() || !time.isValid())
         return std::nullopt;
-    const QDateTime date(day, time, QTimeZone::systemTimeZone());
-    if (!date.isValid())
+    return std::pair{day, time};
+}
+
+std::optional<QDateTime> readWith(const QString &text, QChar dateSeparator) {
+    const auto wall = wallClock(text, dateSeparator);
+    if (!wall)
         return std::nullopt;
-    return date;
+    return localMoment(wall->first, wall->second);
+}
+
+// The offset from UTC of local time at `instant`, in seconds.
+int localOffsetAt(qint64 instant) {
+    return QDateTime::fromSecsSinceEpoch(instant).offsetFromUtc();
 }
 
 } // namespace
+
+std::optional<QDateTime> localMoment(const QDate &day, const QTime &time) {
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    // The wall-clock time counted as if it were UTC; the instants it may name are that minus the
+    // offset in force before and after any change within a day of it.
+    const qint64 wall = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
+    const int before = localOffsetAt(wall - 86400);
+    const int after = localOffsetAt(wall + 86400);
+    // No change of offset within a day of it (nearly every date): the one offset applies. Across
+    // a change the offset before it is tried first: in the repeated autumn hour it names the
+    // earlier instant, the first occurrence. A time in the skipped spring hour is read with the
+    // offset in force before the change, so 02:30 on a day that jumps from 02:00 to 03:00 names
+    // 03:30.
+    qint64 instant = wall - before;
+    if (before != after && localOffsetAt(instant) != before &&
+        localOffsetAt(wall - after) == after)
+        instant = wall - after;
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(instant);
+    if (!date.isValid() || date.date().year() < 1 || date.date().year() > 9999)
+        return std::nullopt;
+    return date;
+}
 
 std::optional<QDateTime> readColonForm(const QString &text) {
     return readWith(text, u':');
@@ -42,6 +77,38 @@ std::optional<QDateTime> read(const QString &text) {
     if (auto date = readColonForm(text))
         return date;
     return readDashForm(text);
+}
+
+std::optional<QDateTime> readMoment(const QString &text) {
+    static const QRegularExpression zoned(QStringLiteral(
+        "\\A(.{19})(?:(Z)|([+-])([0-9]{2}):?([0-9]{2}))\\z"));
+    const QRegularExpressionMatch m = zoned.match(text);
+    if (!m.hasMatch())
+        return read(text);
+    auto wall = wallClock(m.captured(1), u':');
+    if (!wall)
+        wall = wallClock(m.captured(1), u'-');
+    if (!wall)
+        return std::nullopt;
+    int offset = 0;
+    if (!m.captured(3).isEmpty()) {
+        const int hours = m.capturedView(4).toInt();
+        const int minutes = m.capturedView(5).toInt();
+        if (hours > 14 || minutes > 59)
+            return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (m.captured(3) == u"-" ? -1 : 1);
+    }
+    const QDateTime utcWall(wall->first, wall->second, Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(utcWall.toSecsSinceEpoch() - offset);
+}
+
+QString writeMoment(const QDateTime &date) {
+    if (!date.isValid())
+        return {};
+    const QDateTime local = date.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    return write(local) + QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+',
+                                            std::abs(offset) / 3600, std::abs(offset) % 3600 / 60);
 }
 
 QString write(const QDateTime &date) {

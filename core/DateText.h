@@ -16,6 +16,19 @@ std::optional<QDateTime> read(const QString &text);
 std::optional<QDateTime> readColonForm(const QString &text);
 std::optional<QDateTime> readDashForm(const QString &text);
 
+// The instant a local wall-clock time names. A time the autumn change repeats is its first
+// occurrence; a time in the skipped spring hour is read with the offset in force before the
+// change (02:30 names 03:30 summer time). None outside the years 0001 to 9999.
+std::optional<QDateTime> localMoment(const QDate &day, const QTime &time);
+
+// A date that names one moment: the colon or dash form, optionally followed by "Z" or an offset
+// ("+01:00", "-0500"); without one it is local time as read() reads it. The date commands hand
+// their dates to the writers in this form, so that an hour the autumn change repeats stays the
+// hour meant.
+std::optional<QDateTime> readMoment(const QString &text);
+// The colon form of `date` in local time followed by the local offset: "2021:11:07 01:30:00-05:00".
+QString writeMoment(const QDateTime &date);
+
 // The colon form of `date` in local time (empty for an invalid date).
 QString write(const QDateTime &date);
 // The dash form of `date` in local time.

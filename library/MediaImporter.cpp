@@ -143,6 +143,26 @@ IKImageItemPtr importMediaFile(const QString &path, ImportSource source) {
                                                               : containers::Found::FolderScan);
 }
 
+QStringList mediaFilesIn(const QString &folder) {
+    QStringList files;
+    walkFilesDepthFirst(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()),
+                        [&](const QString &path) {
+                            if (containers::forPath(path))
+                                files << path;
+                            return true;
+                        });
+    return files;
+}
+
+QStringList withFoldersExpanded(const QStringList &paths) {
+    QStringList expanded;
+    for (const QString &path : paths) {
+        const QStringList found = QFileInfo(path).isDir() ? mediaFilesIn(path) : QStringList();
+        expanded << (found.isEmpty() ? QStringList{path} : found);
+    }
+    return expanded;
+}
+
 void importFolderContents(const QString &folder, const ImportTarget &target) {
     OrderedImport files(target);
     scanFolder(folder, target, files);

@@ -37,6 +37,14 @@ void importMediaPaths(const QStringList &paths, const ImportTarget &target);
 // lists them (hidden entries included).
 void importFolderContents(const QString &folder, const ImportTarget &target);
 
+// The audio and video files of `folder` and its subfolders, depth first in the order the file
+// system lists them, as a folder import finds them (pictures and other files left out).
+QStringList mediaFilesIn(const QString &folder);
+
+// The paths with each folder among them replaced by its audio and video files (mediaFilesIn); a
+// folder that holds none stays, for its command to refuse.
+QStringList withFoldersExpanded(const QStringList &paths);
+
 // The record of one file by its container's reader (the container registry's row for its
 // extension), or none when it is neither audio nor video.
 enum class ImportSource { ChosenFile, FolderScan };

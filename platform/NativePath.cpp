@@ -97,6 +97,22 @@ Registry &registry() {
     return r;
 }
 
+// The real bytes of a stand-in or a mapped output, or of a path inside a stand-in folder (a
+// storage location whose name is not UTF-8); otherwise the path's UTF-8. `r.mutex` is held.
+QByteArray toNativeLocked(const Registry &r, const QString &path) {
+    if (r.real.isEmpty())
+        return QFile::encodeName(path);
+    if (const auto it = r.real.constFind(path); it != r.real.cend())
+        return *it;
+    for (qsizetype slash = path.lastIndexOf(u'/'); slash > 0;
+         slash = path.lastIndexOf(u'/', slash - 1)) {
+        const auto it = r.real.constFind(path.left(slash));
+        if (it != r.real.cend())
+            return *it + QFile::encodeName(path.mid(slash));
+    }
+    return QFile::encodeName(path);
+}
+
 void removeStandIns() {
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
@@ -216,15 +232,27 @@ QString fromNative(const QByteArray &bytes) {
 
 QByteArray toNative(const QString &path) {
     Registry &r = registry();
-    {
-        QMutexLocker lock(&r.mutex);
-        if (!r.real.isEmpty()) {
-            const auto it = r.real.constFind(path);
-            if (it != r.real.cend())
-                return *it;
-        }
+    QMutexLocker lock(&r.mutex);
+    return toNativeLocked(r, path);
+}
+
+QString folderOf(const QString &path) {
+    const QByteArray real = toNative(QFileInfo(path).absoluteFilePath());
+    const qsizetype slash = real.lastIndexOf('/');
+    return fromNative(slash <= 0 ? QByteArray("/") : real.left(slash));
+}
+
+bool makeFolders(const QString &path) {
+    const QByteArray real = toNative(path);
+    for (qsizetype slash = real.indexOf('/', 1);; slash = real.indexOf('/', slash + 1)) {
+        const QByteArray prefix = slash < 0 ? real : real.left(slash);
+        if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash < 0)
+            break;
     }
-    return QFile::encodeName(path);
+    struct stat info {};
+    return ::stat(real.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool isStandIn(const QString &path) {
@@ -236,8 +264,9 @@ bool isStandIn(const QString &path) {
 QString shown(const QString &path) {
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
-    const auto it = r.real.constFind(path);
-    return it == r.real.cend() ? path : readMixed(*it);
+    if (r.real.isEmpty())
+        return path;
+    return readMixed(toNativeLocked(r, path));
 }
 
 QString inFolderNamedLike(const QString &folder, const QString &name, const QString &source) {
@@ -247,21 +276,29 @@ QString inFolderNamedLike(const QString &folder, const QString &name, const QStr
     const auto it = r.real.constFind(source);
     if (it == r.real.cend())
         return output;
-    const QByteArray sourceName = lastComponent(*it);
+    // The part of an output's name that comes from the source's name keeps the source's bytes,
+    // the rest is UTF-8: the name itself ("lat\xe9.mp3"), its stem with another extension
+    // ("caf\xe9.mov" from "caf\xe9.mp4"), or a name built around it ("caf\xe9 1.mp4"). The
+    // source's name is first made one safe component the way SafeName makes the shown name one,
+    // so that "v\xe9\nx.mp4" gives "v\xe9_x.mp4".
+    QByteArray sourceName = lastComponent(*it);
+    for (char &c : sourceName)
+        if (c == '/' || c == '\\' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7f)
+            c = '_';
+    const qsizetype dot = sourceName.lastIndexOf('.');
     QByteArray outputName;
-    if (readMixed(sourceName) == name) {
-        outputName = sourceName;
-    } else {
-        // The stem with another extension ("caf\xe9.mov" from "caf\xe9.mp4").
-        const qsizetype dot = sourceName.lastIndexOf('.');
-        const QByteArray stem = dot > 0 ? sourceName.left(dot) : sourceName;
-        const QString shownStem = readMixed(stem);
-        if (!name.startsWith(shownStem + u'.'))
-            return output;
-        outputName = stem + name.mid(shownStem.size()).toUtf8();
+    for (const QByteArray &part : {sourceName, dot > 0 ? sourceName.left(dot) : sourceName}) {
+        const QString shownPart = readMixed(part);
+        const qsizetype at = name.indexOf(shownPart);
+        if (shownPart.isEmpty() || at < 0)
+            continue;
+        outputName = name.left(at).toUtf8() + part + name.mid(at + shownPart.size()).toUtf8();
+        break;
     }
+    if (outputName.isEmpty())
+        return output;
     // The output keeps the source's own name bytes.
-    r.real.insert(output, QFile::encodeName(QDir(folder).absolutePath()) + '/' + outputName);
+    r.real.insert(output, toNativeLocked(r, QDir(folder).absolutePath()) + '/' + outputName);
     return output;
 }
 

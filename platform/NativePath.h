@@ -19,11 +19,11 @@ namespace NativePath {
 
 // The path for `bytes`: the bytes decoded when they are valid UTF-8, else a stand-in.
 QString fromNative(const QByteArray &bytes);
-// The bytes for the file system: a stand-in's or a mapped output's real bytes, otherwise the
-// path's UTF-8.
+// The bytes for the file system: a stand-in's or a mapped output's real bytes (also for a path
+// inside a stand-in folder), otherwise the path's UTF-8.
 QByteArray toNative(const QString &path);
-// The path to show a user: a stand-in's real path with the bytes that are not UTF-8 read as
-// Latin-1; any other path as it is.
+// The path to show a user: a stand-in's real path (or that of a path inside a stand-in folder)
+// with the bytes that are not UTF-8 read as Latin-1; any other path as it is.
 QString shown(const QString &path);
 // The path of a local file's URL (a drop, a file manager's list) by its percent-encoded bytes, so
 // that a name that is not UTF-8 gets a stand-in as fromNative gives it; empty for a URL that is
@@ -31,12 +31,18 @@ QString shown(const QString &path);
 QString fromUrl(const QUrl &url);
 // True when `bytes` are valid UTF-8.
 bool isUtf8(const QByteArray &bytes);
+// The folder a file is in on the file system: a stand-in's real folder (itself a stand-in when
+// its name is not UTF-8), otherwise the path's own folder.
+QString folderOf(const QString &path);
+// Makes the folder `path` (a stand-in's real one) and those above it; true when it is there.
+bool makeFolders(const QString &path);
 // True when `path` is a stand-in for a name that is not UTF-8.
 bool isStandIn(const QString &path);
 
-// `folder`/`name`, where `name` was taken from `source`'s file name: when `source` is a stand-in
-// and `name` its shown name (or its shown stem with another extension), the output is mapped to
-// the source's own name bytes in `folder`.
+// `folder`/`name`, where `name` may be built from `source`'s file name: when `source` is a
+// stand-in, the part of `name` that is its shown name or stem (made one safe component) is
+// mapped back to the source's own bytes in `folder`; the rest of the name is UTF-8. One rule for
+// every output named after a file whose name is not UTF-8: copies, conversions, renames.
 QString inFolderNamedLike(const QString &folder, const QString &name, const QString &source);
 
 // True when anything is at `path` (a file, a folder, a dangling link).

@@ -1,5 +1,6 @@
 #include "service/MediaService.h"
 
+#include "library/MediaImporter.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
 
@@ -17,7 +18,7 @@ void MediaService::importPaths(const QStringList &paths, const library::ImportTa
 
 QList<IKImageItemPtr> MediaService::recordsFor(const QStringList &paths) {
     QList<IKImageItemPtr> items;
-    for (const QString &path : paths) {
+    for (const QString &path : library::withFoldersExpanded(paths)) {
         const QString absolute = QFileInfo(path).absoluteFilePath();
         IKImageItemPtr item =
             NativePath::isRegularFile(absolute)

@@ -1,6 +1,7 @@
 #include "tools/BatchRename.h"
 
 #include "platform/Log.h"
+#include "platform/NativePath.h"
 #include "platform/Workspace.h"
 #include "tools/NoReplaceMove.h"
 
@@ -17,7 +18,6 @@ namespace {
 struct Target {
     QString folder;
     QString name;
-    QString path() const { return folder + u'/' + name; }
 };
 
 // A dry run moves nothing, so it keeps the names its earlier files would have taken and freed.
@@ -29,7 +29,7 @@ public:
         if (freed_.contains(path))
             return false;
         struct stat info {};
-        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+        return ::lstat(NativePath::toNative(path).constData(), &info) == 0;
     }
     void move(const QString &from, const QString &to) {
         taken_.remove(from);
@@ -53,7 +53,9 @@ RenameOutcome renameOne(const RenameRequest &request, int index, PlannedNames &p
 
     const QFileInfo file(source.filePath);
     const QString current = QDir::cleanPath(file.absoluteFilePath());
-    const QString folder = file.absolutePath();
+    // A name that is not UTF-8 is opened through a stand-in elsewhere; the file is renamed in
+    // its real folder, by its real bytes.
+    const QString folder = NativePath::folderOf(source.filePath);
     const QString extension = splitExtension(file.fileName()).extension;
     const QString base = newBaseName(source, options, number);
 
@@ -77,21 +79,34 @@ RenameOutcome renameOne(const RenameRequest &request, int index, PlannedNames &p
                                 .arg(longest);
             return outcome;
         }
-        const QString path = QDir::cleanPath(target.path());
-        tried << path;
+        const QString path = NativePath::inFolderNamedLike(QDir::cleanPath(target.folder),
+                                                           target.name, source.filePath);
+        tried << NativePath::shown(path);
+        if (outcome.firstChoice.isEmpty())
+            outcome.firstChoice = path;
+        const bool first = tried.size() == 1;
         // The file's own name counts as taken, as any other existing name does.
-        if (path == current)
+        if (path == current || NativePath::toNative(path) == NativePath::toNative(current)) {
+            if (first)
+                outcome.detour = RenameOutcome::Detour::OwnName;
             continue;
+        }
         if (request.dryRun) {
-            if (planned.isTaken(path))
+            if (planned.isTaken(path)) {
+                if (first)
+                    outcome.detour = RenameOutcome::Detour::Taken;
                 continue;
+            }
             planned.move(current, path);
             outcome.newPath = path;
             return outcome;
         }
         const MoveResult moved = moveWithoutReplacing(source.filePath, path);
-        if (moved.status == MoveStatus::TargetExists)
+        if (moved.status == MoveStatus::TargetExists) {
+            if (first)
+                outcome.detour = RenameOutcome::Detour::Taken;
             continue;
+        }
         if (moved.status == MoveStatus::Failed) {
             outcome.error = moved.error;
             return outcome;
@@ -108,6 +123,36 @@ RenameOutcome renameOne(const RenameRequest &request, int index, PlannedNames &p
 }
 
 } // namespace
+
+QString detourNote(const RenameOutcome &outcome) {
+    switch (outcome.detour) {
+    case RenameOutcome::Detour::OwnName:
+        return outcome.succeeded() && QFileInfo(outcome.newPath).absolutePath() !=
+                                          QFileInfo(outcome.oldPath).absolutePath()
+                   ? QStringLiteral("the name does not change, so it goes to the storage "
+                                    "location")
+                   : QStringLiteral("the name does not change");
+    case RenameOutcome::Detour::Taken:
+        return QStringLiteral("%1 is taken")
+            .arg(QFileInfo(NativePath::shown(outcome.firstChoice)).fileName());
+    case RenameOutcome::Detour::None:
+        break;
+    }
+    return {};
+}
+
+QString planLine(const RenameOutcome &outcome) {
+    const QString oldName = QFileInfo(NativePath::shown(outcome.oldPath)).fileName();
+    if (!outcome.succeeded())
+        return QStringLiteral("%1: not renamed: %2").arg(oldName, outcome.error);
+    const QFileInfo target(NativePath::shown(outcome.newPath));
+    QString line = QStringLiteral("%1 \u2192 %2").arg(oldName, target.fileName());
+    if (QFileInfo(outcome.oldPath).absolutePath() != QFileInfo(outcome.newPath).absolutePath())
+        line += QStringLiteral(" in %1").arg(target.absolutePath());
+    if (const QString note = detourNote(outcome); !note.isEmpty())
+        line += QStringLiteral(" (%1)").arg(note);
+    return line;
+}
 
 QString RenameOutcome::newName() const {
     return QFileInfo(newPath).fileName();

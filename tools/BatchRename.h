@@ -33,6 +33,10 @@ struct RenameOutcome {
     QString newPath;     // where the file is now (or would be, in a dry run); empty on failure
     QString error;       // empty on success
     bool copied = false; // moved to another file system by a copy
+    // Why the file does not get its first-choice name: it is the file's own name (the file goes
+    // to the next choice: the storage location in template mode) or another file holds it.
+    enum class Detour { None, OwnName, Taken } detour = Detour::None;
+    QString firstChoice; // the first-choice path
 
     bool succeeded() const { return error.isEmpty(); }
     QString newName() const;
@@ -44,6 +48,15 @@ struct RenameReport {
     int failed = 0;
     bool cancelled = false;
 };
+
+// What a line of the plan adds to "old → new": why the file does not get its first choice
+// ("its name does not change: it goes to the storage location", "Trip.mov is taken"); empty
+// when it does.
+QString detourNote(const RenameOutcome &outcome);
+
+// One line of a plan: "a.mp4 → a 1.mp4 in /storage (the name does not change, so it goes to the
+// storage location)", the folder only when it is another, or "a.mp4: not renamed: why".
+QString planLine(const RenameOutcome &outcome);
 
 // Runs the request, calling `afterEach` after every file (on the calling thread). Stops before
 // the next file when `cancel` becomes true.

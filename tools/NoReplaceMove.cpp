@@ -1,6 +1,7 @@
 #include "tools/NoReplaceMove.h"
 
 #include "platform/FileDates.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -156,8 +158,8 @@ bool hasCreationAttribute(int fd) {
 }
 
 MoveResult copyAcross(const QString &fromPath, const QString &toPath) {
-    const QByteArray from = QFile::encodeName(fromPath);
-    const QByteArray to = QFile::encodeName(toPath);
+    const QByteArray from = NativePath::toNative(fromPath);
+    const QByteArray to = NativePath::toNative(toPath);
     Fd in(::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!in.valid())
         return failed(errorText(errno));
@@ -171,7 +173,7 @@ MoveResult copyAcross(const QString &fromPath, const QString &toPath) {
         return taken();
 
     QByteArray temporary =
-        QFile::encodeName(QFileInfo(toPath).absolutePath()) + "/.clipharbor-rename-XXXXXX";
+        to.left(std::max<qsizetype>(to.lastIndexOf('/'), 0)) + "/.clipharbor-rename-XXXXXX";
     Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!out.valid())
         return failed(errorText(errno));
@@ -195,7 +197,7 @@ MoveResult copyAcross(const QString &fromPath, const QString &toPath) {
     // modification date can be kept.
     if (!hasCreationAttribute(in.get()))
         if (const auto created = FileDates::creationDate(fromPath))
-            FileDates::setCreationDate(QFile::decodeName(temporary), *created);
+            FileDates::setCreationDate(NativePath::fromNative(temporary), *created);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (::futimens(out.get(), times) != 0)
         return failed(errorText(errno));
@@ -225,8 +227,8 @@ MoveResult copyAcross(const QString &fromPath, const QString &toPath) {
 }
 
 MoveResult linkThenUnlink(const QString &fromPath, const QString &toPath) {
-    const QByteArray from = QFile::encodeName(fromPath);
-    const QByteArray to = QFile::encodeName(toPath);
+    const QByteArray from = NativePath::toNative(fromPath);
+    const QByteArray to = NativePath::toNative(toPath);
     if (::link(from.constData(), to.constData()) == 0) {
         if (::unlink(from.constData()) == 0)
             return moved();
@@ -247,8 +249,8 @@ MoveResult linkThenUnlink(const QString &fromPath, const QString &toPath) {
 } // namespace
 
 MoveResult moveWithoutReplacing(const QString &fromPath, const QString &toPath) {
-    const QByteArray from = QFile::encodeName(fromPath);
-    const QByteArray to = QFile::encodeName(toPath);
+    const QByteArray from = NativePath::toNative(fromPath);
+    const QByteArray to = NativePath::toNative(toPath);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return moved();
     const int error = errno;
@@ -263,7 +265,7 @@ MoveResult moveWithoutReplacing(const QString &fromPath, const QString &toPath) 
 }
 
 qsizetype longestNameIn(const QString &folder) {
-    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const long longest = ::pathconf(NativePath::toNative(folder).constData(), _PC_NAME_MAX);
     return longest > 0 ? qsizetype(longest) : 255;
 }
 

@@ -272,6 +272,15 @@ QString newBaseName(const RenameSource &source, const RenameOptions &options, in
                 if (isControl(c) || QStringView(u"\\:*?\"<>|").contains(c))
                     c = u'_';
         }
+        // A token that is empty for this file leaves no blank at either end of the name; blanks
+        // the template itself has at an end stay.
+        const QString &typed = options.nameTemplate;
+        if (typed.isEmpty() || !typed.front().isSpace())
+            while (!base.isEmpty() && base.front().isSpace())
+                base.remove(0, 1);
+        if (typed.isEmpty() || !typed.back().isSpace())
+            while (!base.isEmpty() && base.back().isSpace())
+                base.chop(1);
     }
     if (options.appendNumber)
         base += runningNumber(number);

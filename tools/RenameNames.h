@@ -93,7 +93,8 @@ QString fillTemplate(const QString &nameTemplate, const RenameSource &source,
                      CameraDateForm dateForm);
 
 // The new base name (no extension) of the `number`th selected file, already one safe
-// file-name component.
+// file-name component. A token empty for the file leaves no blank at either end of the name
+// (blanks the template itself has at an end stay).
 QString newBaseName(const RenameSource &source, const RenameOptions &options, int number);
 
 // Base name and the file's extension in its own letter case; no dot when it has none.

@@ -138,6 +138,12 @@ void reloadWith(const containers::Writer writer, const IKImageItem &item, const 
             context.report->failed(item.filePath(), QString(), refusal);
         return;
     }
+    // An entry that holds the file's own values makes no copy.
+    if (edit->isEmpty()) {
+        if (context.report)
+            context.report->skipped(item.filePath(), QStringLiteral("unchanged"));
+        return;
+    }
     writer(item, *edit, context);
 }
 

@@ -1,5 +1,6 @@
 #include "metadata/video/VideoWriting.h"
 
+#include "core/DateForm.h"
 #include "core/DateText.h"
 #include "metadata/ItemEdit.h"
 #include "metadata/Location.h"
@@ -60,22 +61,18 @@ media::MetadataItem textItem(const char *identifier, const QString &text) {
     return media::MetadataItem::fromIdentifier(QString::fromLatin1(identifier), text);
 }
 
-// The typed shoot date in the form of the date item it replaces: the same separators and the
-// same time zone ("2022-01-02T03:04:05+0200" edited to 2022-01-03 03:04:05 becomes
-// "2022-01-03T03:04:05+0200"), so that the recorded moment keeps its zone. A typed text that
-// reads as no date, or an item that holds no full date, takes the typed text as it is.
+// The shoot date, one moment, in the form of the date item it replaces: the same separators and
+// the same kind of zone, the moment kept ("2022-01-02T03:04:05+0200" set to 2022-01-03 03:04:05
+// in Tokyo becomes "2022-01-03T03:04:05+0900", an item in UTC gets the UTC time, a zoneless one
+// the local wall-clock time). The typed text is local time unless it carries a zone. A typed text
+// that reads as no date is written as it is; an item that holds no date takes the colon form.
 QString dateTextLike(const QString &typed, const QString &existing) {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*\\d{4}([-:])\\d{2}[-:]\\d{2}([T ])\\d{2}:\\d{2}:\\d{2}(?:[.,]\\d+)?"
-                       "(Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
-    const QRegularExpressionMatch old = form.match(existing);
-    const std::optional<QDateTime> date = DateText::read(typed);
-    if (!old.hasMatch() || !date)
+    const std::optional<QDateTime> moment = DateText::readMoment(typed.trimmed());
+    if (!moment)
         return typed;
-    const QString separator = old.captured(1);
-    return date->toString(
-               QStringLiteral("yyyy'%1'MM'%1'dd'%2'HH:mm:ss").arg(separator, old.captured(2))) +
-           old.captured(3);
+    if (const auto old = DateForm::read(existing))
+        return DateForm::write(*moment, old->form);
+    return DateText::write(*moment);
 }
 
 // A position as ISO 6709 text ("+40.7128-074.0060+010.000/", the altitude only when typed), the
@@ -222,7 +219,7 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const metadata::MetadataE
             }
         }
         if (!replaced)
-            items.append(textItem("uiso/date", shootDate));
+            items.append(textItem("uiso/date", dateTextLike(shootDate, QString())));
     }
 
     // A location is written only where the user typed one: each selected file otherwise keeps

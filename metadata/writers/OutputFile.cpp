@@ -22,7 +22,8 @@ SourceDates readSourceDates(const QString &path) {
 ChosenDates fileDateRule(const SourceDates &source, const QString &typedText,
                          const QString &rememberedText) {
     if (typedText != rememberedText) {
-        if (const auto date = DateText::read(typedText))
+        // A typed date is read without the blanks around it.
+        if (const auto date = DateText::readMoment(typedText.trimmed()))
             return {*date, *date};
     }
     return {source.created, source.modified};

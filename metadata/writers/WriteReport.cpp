@@ -12,6 +12,10 @@ void WriteReport::failed(const QString &source, const QString &output, const QSt
     add({source, output, true, reason});
 }
 
+void WriteReport::skipped(const QString &source, const QString &reason) {
+    add({source, QString(), false, reason, true});
+}
+
 void WriteReport::add(OutputLine line) {
     Listener listener;
     {

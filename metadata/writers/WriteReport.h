@@ -14,6 +14,8 @@ struct OutputLine {
     QString output;
     bool failed = false;
     QString reason;
+    // Left alone with the reason ("unchanged"): counted neither as written nor as failed.
+    bool skipped = false;
 };
 
 // What a command did, one line per item, filled as the writers finish (exports finish on their
@@ -24,6 +26,7 @@ public:
 
     void succeeded(const QString &source, const QString &output);
     void failed(const QString &source, const QString &output, const QString &reason);
+    void skipped(const QString &source, const QString &reason);
 
     QList<OutputLine> lines() const;
     int failureCount() const;

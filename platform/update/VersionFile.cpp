@@ -58,7 +58,10 @@ std::optional<VersionFile> parseVersionFile(const QByteArray &bytes, QString *er
     const std::optional<QString> version = textEntry(map, "lastestVersion", error);
     if (!version)
         return std::nullopt;
-    const std::optional<QString> notes = textEntry(map, "WhatsNew", error);
+    // A version file without release notes still announces its version, with empty notes.
+    const std::optional<QString> notes = map.contains(QStringLiteral("WhatsNew"))
+                                             ? textEntry(map, "WhatsNew", error)
+                                             : std::optional<QString>(QString());
     if (!notes)
         return std::nullopt;
     if (!isPlainVersion(*version)) {

@@ -5,6 +5,7 @@
 #include "library/MediaImporter.h"
 #include "platform/FileDates.h"
 #include "platform/Workspace.h"
+#include "platform/plist/PropertyList.h"
 #include "tests/support/TestSupport.h"
 #include "tests/writers/WriterTestSupport.h"
 #include "tools/media/MediaDates.h"
@@ -106,11 +107,15 @@ TEST_F(DateCli, ShiftReplacesTheDateItemWhereItIs) {
     const QJsonArray lines = QJsonDocument::fromJson(run.out).array();
     ASSERT_EQ(lines.size(), 2);
 
+    // 07:00 UTC on 31 January, 45 days and an hour on: 08:00 UTC on 16 March, written with the
+    // local offset of that moment.
+    const QDateTime shifted = QDateTime::fromSecsSinceEpoch(
+        QDateTime(QDate(2020, 3, 16), QTime(8, 0), Qt::UTC).toSecsSinceEpoch());
     const QJsonObject movie = writertest::exifTags(stored("k.mov"));
-    EXPECT_EQ(movie.value("Keys:CreationDate").toString(), "2020:03:16 09:00:00+01:00");
+    EXPECT_EQ(movie.value("Keys:CreationDate").toString(), DateText::writeMoment(shifted));
     EXPECT_FALSE(movie.contains("UserData:DateTimeOriginal")) << "no second date item";
     EXPECT_EQ(movie.value("Keys:Title").toString(), "Keep");
-    expectFileDates(stored("k.mov"), "2020:03:16 09:00:00");
+    EXPECT_EQ(statModified(stored("k.mov")), shifted.toSecsSinceEpoch());
     // 2021:02:10 plus 45 days is 27 March, not the "24 March" of a 31-day month.
     EXPECT_EQ(tag(stored("s.mp3"), "ID3v2_3:RecordingDates"), "2021:03:27 09:00:00");
     expectFileDates(stored("s.mp3"), "2021:03:27 09:00:00");
@@ -250,6 +255,159 @@ TEST_F(DateCli, AFileWhoseDateDoesNotReadIsSkippedNotWrittenUnshifted) {
     EXPECT_TRUE(QString::fromUtf8(run.out).contains("does not read as a date"))
         << run.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(stored("odd.mov")));
+}
+
+TEST_F(DateCli, ASetDateIsOneMomentInEveryDateItemAndTheFileDates) {
+    // A phone clip's zoned key and user data date, and a clip without any date item.
+    make("k.mov", {"com.apple.quicktime.creationdate=2020-01-31T08:00:00+0100", "date=2020-01-31"},
+         {"-movflags", "use_metadata_tags"});
+    make("plain.mp4");
+    const QString typed = u"2021:06:01 12:00:00"_qs;
+    const auto run = cli({"change-date", "--set", typed, source("k.mov"), source("plain.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QDateTime moment = *DateText::read(typed);
+    const QJsonObject movie = writertest::exifTags(stored("k.mov"));
+    EXPECT_EQ(movie.value("Keys:CreationDate").toString(), DateText::writeMoment(moment));
+    EXPECT_EQ(statModified(stored("k.mov")), moment.toSecsSinceEpoch());
+    EXPECT_EQ(tag(stored("plain.mp4"), "UserData:DateTimeOriginal"), typed);
+    EXPECT_EQ(statModified(stored("plain.mp4")), moment.toSecsSinceEpoch());
+}
+
+TEST_F(DateCli, AShiftKeepsTheFormOfTheDateItem) {
+    make("year.m4a", {"date=2018"});
+    make("day.ogg", {"DATE=2019-04-05"});
+    make("day.flac", {"DATE=2019-04-05"});
+    const auto run = cli({"change-date", "--add", "--years", "1", source("year.m4a"),
+                          source("day.ogg"), source("day.flac")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(writertest::exifTags(stored("year.m4a")).value("ItemList:ContentCreateDate"),
+              QJsonValue(2019));
+    EXPECT_EQ(tag(stored("day.ogg"), "Vorbis:Date"), "2020-04-05");
+    EXPECT_EQ(tag(stored("day.flac"), "Vorbis:Date"), "2020-04-05");
+
+    // A year cannot take a day, nor a day an hour: those files are reported and not written.
+    QDir(storage).removeRecursively();
+    QDir().mkpath(storage);
+    struct Refusal {
+        const char *file;
+        const char *amount;
+        const char *reason;
+    };
+    constexpr Refusal kRefusals[] = {
+        {"year.m4a", "--days", "is a year"},
+        {"day.ogg", "--hours", "is a day"},
+    };
+    for (const Refusal &r : kRefusals) {
+        const auto refused =
+            cli({"change-date", "--add", r.amount, "1", source(QString::fromLatin1(r.file))});
+        EXPECT_EQ(refused.exitCode, 1) << r.file;
+        EXPECT_TRUE(QString::fromUtf8(refused.out).contains(QLatin1String(r.reason)))
+            << refused.out.toStdString();
+    }
+    EXPECT_TRUE(QDir(storage).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DateCli, AnAmountPastTheFourDigitYearsIsRefused) {
+    make("a.mp4");
+    for (const char *years : {"292000000", "293000000", "9000"}) {
+        const auto run = cli({"change-date", "--add", "--years", years, source("a.mp4")});
+        EXPECT_EQ(run.exitCode, 1) << years;
+        EXPECT_TRUE(QString::fromUtf8(run.out).contains("outside the years")) << years;
+    }
+    EXPECT_TRUE(QDir(storage).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DateCli, NamesInTheSkippedHourFollowTheTypedDateRule) {
+    // Both name forms give what the same time typed gives: in New York the skipped 02:30 is 03:30.
+    const auto typed = DateText::read(u"2021:03:14 02:30:00"_qs);
+    ASSERT_TRUE(typed.has_value());
+    const auto dry =
+        cli({"date-from-name", "--dry-run", "2021-03-14 02-30-00.mp4", "VID_20210314_023000.mp4"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString();
+    for (const QString &line : QString::fromUtf8(dry.out).split('\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.endsWith(DateText::write(*typed))) << line.toStdString();
+}
+
+TEST_F(DateCli, AFolderStandsForItsMediaFiles) {
+    QDir().mkpath(source("trip/day 1"));
+    QDir().mkpath(source("nothing"));
+    make("trip/a.mp4");
+    make("trip/day 1/b.mp3");
+    const auto run = cli({"copy", "name-to-title", source("trip"), source("nothing")});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_EQ(tag(stored("a.mp4"), "ItemList:Title"), "a");
+    EXPECT_EQ(tag(stored("b.mp3"), "ID3v2_3:Title"), "b");
+    EXPECT_TRUE(QString::fromUtf8(run.out).contains(
+        source("nothing") + u" failed: a folder without audio or video files"_qs))
+        << run.out.toStdString();
+}
+
+TEST_F(DateCli, ATypedDateIsReadWithoutTheBlanksAroundIt) {
+    make("a.mp4");
+    make("b.mp4");
+    const QString typed = u"2021:06:01 12:00:00"_qs;
+    auto run = cli({"change-date", "--set", u" "_qs + typed + u" "_qs, source("a.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    expectFileDates(stored("a.mp4"), "2021:06:01 12:00:00");
+    run = cli({"save", "--title", "T", "--created-date", u" "_qs + typed, source("b.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    expectFileDates(stored("b.mp4"), "2021:06:01 12:00:00");
+}
+
+// Every command that gives a video a new date gives it one moment: the zoned key names it with
+// the local offset, and the file dates are the same moment.
+TEST_F(DateCli, EveryDateCommandWritesOneMoment) {
+    const QString typed = u"2021:06:01 12:00:00"_qs;
+    const QDateTime moment = *DateText::read(typed);
+    const QString list = QDir(dir.path()).filePath(u"list.plist"_qs);
+    ASSERT_TRUE(plist::writeXmlFile(
+        list, QVariantMap{{u"VID_20210601_120000"_qs, QVariantMap{{u"Camera Date"_qs, typed}}}}));
+    struct Case {
+        const char *what;
+        QStringList arguments; // the clip's path follows
+        bool fileDates;        // the command sets the file dates as well
+    };
+    const Case kCases[] = {
+        {"set", {"change-date", "--set", typed}, true},
+        {"from the name", {"date-from-name"}, true},
+        {"from the creation date", {"copy", "created-date-to-camera-date"}, false},
+        {"reloaded", {"reload-metadata", list}, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        QDir(storage).removeRecursively();
+        QDir().mkpath(storage);
+        const QString clip = make("VID_20210601_120000.mov",
+                                  {"com.apple.quicktime.creationdate=2020-01-31T08:00:00+0100"},
+                                  {"-movflags", "use_metadata_tags"});
+        ASSERT_TRUE(FileDates::setCreationDate(clip, moment));
+        const auto run = cli(c.arguments + QStringList{clip});
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const QString copy = stored("VID_20210601_120000.mov");
+        EXPECT_EQ(tag(copy, "Keys:CreationDate"), DateText::writeMoment(moment));
+        if (c.fileDates)
+            EXPECT_EQ(statModified(copy), moment.toSecsSinceEpoch());
+    }
+}
+
+// Hours are elapsed time from the item's own moment: on the New York autumn night one and two
+// hours after 00:30 -04:00 are the two 01:30s, and every zone writes the moment it reached.
+TEST_F(DateCli, HoursShiftTheItemsMomentByElapsedTime) {
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(
+        QDateTime(QDate(2021, 11, 7), QTime(4, 30), Qt::UTC).toSecsSinceEpoch());
+    for (const int hours : {1, 2}) {
+        SCOPED_TRACE(hours);
+        QDir(storage).removeRecursively();
+        QDir().mkpath(storage);
+        make("night.mov", {"com.apple.quicktime.creationdate=2021-11-07T00:30:00-0400"},
+             {"-movflags", "use_metadata_tags"});
+        const auto run =
+            cli({"change-date", "--add", "--hours", QString::number(hours), source("night.mov")});
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const QDateTime reached = base.addSecs(hours * 3600);
+        EXPECT_EQ(tag(stored("night.mov"), "Keys:CreationDate"), DateText::writeMoment(reached));
+        EXPECT_EQ(statModified(stored("night.mov")), reached.toSecsSinceEpoch());
+    }
 }
 
 } // namespace

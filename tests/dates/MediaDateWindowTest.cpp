@@ -137,6 +137,18 @@ TEST_F(MediaDateWindowTest, ShiftModeMovesEachFilesOwnDateAndCancelWritesNothing
     EXPECT_TRUE(alerts.isEmpty());
 }
 
+TEST_F(MediaDateWindowTest, AnAmountPastTheFourDigitYearsSavesNothingAndSaysSo) {
+    AppDelegate &d = open();
+    d.runCommand(u"EditvideofileDateInfoAction"_qs);
+    QTest::keyClicks(field<QLineEdit>("yearVaulab"), u"2000000000"_qs);
+    QTest::keyClicks(field<QLineEdit>("dayVaulab"), u"1"_qs);
+    QTest::mouseClick(field<QPushButton>("ClickMutiDateChangedSaveAction"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d.ui().statuslab->text().startsWith(u"0 of 2 saved"_qs); }, 20000))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(QDir(d.storageLocation()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(MediaDateWindowTest, DatesMenuRunsTheMediaCommandsAndThePhotoCopiesSitInThePhotoMenu) {
     AppDelegate &d = open();
     QMenu *dates = nullptr;

@@ -62,7 +62,7 @@ TEST_F(ListCommandsPage, EveryCommandIsThereAndEnabled) {
          {"ExportAllArtWokrmetadataAction", "ExportSelectedArtWokrmetadataAction",
           "ExportSelectedItemSelectedmetadataAction", "ExportSelectedItemAllmetadataAction",
           "ExportSelectedItemsAllMetadataToTable", "ExportSelectedItemsChosenMetadataToTable",
-          "ReloadMetaDataPlistAction"}) {
+          "ExportSelectedItemsMetadataAction", "ReloadMetaDataPlistAction"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(d.hasCommand(QLatin1String(command)));
         const auto actions = d.ui().mainWindow->findChildren<QAction *>(QLatin1String(command));
@@ -104,6 +104,47 @@ TEST_F(ListCommandsPage, ExportsWriteTheSelectionsListAndPictures) {
     d.runCommand(QStringLiteral("ExportAllArtWokrmetadataAction"));
     EXPECT_TRUE(d.ui().statuslab->text().contains(u"2 files skipped: no artwork"))
         << d.ui().statuslab->text().toStdString();
+}
+
+TEST_F(ListCommandsPage, OneExportTakesTheSelectedRowsAndOneEveryItem) {
+    AppDelegate &d = open();
+    d.ui().dragtableView->selectRow(0);
+    const QString first = QFileInfo(d.mediaList().at(0)->fileName()).completeBaseName();
+    const auto triggerMenuItem = [&](const char *command) {
+        const auto actions = d.ui().mainWindow->findChildren<QAction *>(QLatin1String(command));
+        ASSERT_FALSE(actions.isEmpty()) << command;
+        actions.first()->trigger();
+    };
+    triggerMenuItem("ExportSelectedItemsMetadataAction");
+    EXPECT_EQ(storedList().keys(), QStringList{first});
+    triggerMenuItem("ExportSelectedItemAllmetadataAction");
+    const QVariantMap all =
+        plist::readFile(stored(QStringLiteral("metadata 2.plist"))).value_or(QVariant()).toMap();
+    EXPECT_EQ(all.keys(), (QStringList{QStringLiteral("clip"), QStringLiteral("song")}));
+    EXPECT_EQ(all.value(QStringLiteral("song")).toMap().value(QStringLiteral("Title")).toString(),
+              u"Song");
+}
+
+TEST_F(ListCommandsPage, AReloadCountsTheUnchangedFilesApart) {
+    AppDelegate &d = open();
+    d.ui().dragtableView->selectAll();
+    d.runCommand(QStringLiteral("ExportSelectedItemsMetadataAction"));
+    QVariantMap list = storedList();
+    ASSERT_EQ(list.size(), 2);
+    QVariantMap song = list.value(QStringLiteral("song")).toMap();
+    song.insert(QStringLiteral("Title"), QStringLiteral("Reloaded"));
+    list.insert(QStringLiteral("song"), song);
+    const QString edited = dir.filePath(QStringLiteral("edited.plist"));
+    ASSERT_TRUE(plist::writeXmlFile(edited, list));
+    d.hooks.chooseList = [&](QWidget *) { return edited; };
+    d.runCommand(QStringLiteral("ReloadMetaDataPlistAction"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d.ui().statuslab->text().startsWith(u"Saved 1 file to"); }, 20000))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(u"1 file skipped: unchanged"))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(QFile::exists(stored(QStringLiteral("song.mp3"))));
+    EXPECT_FALSE(QFile::exists(stored(QStringLiteral("clip.mov"))));
 }
 
 TEST_F(ListCommandsPage, ReloadWritesTheSelectedFilesAndEndsWithItsCounts) {

@@ -105,6 +105,33 @@ TEST_F(ReloadRoundTrip, EditedFieldsLandAndTheRestStays) {
     }
 }
 
+TEST_F(ReloadRoundTrip, OnlyTheChangedEntriesAreWritten) {
+    // A file of every kind; the list is exported and reloaded with one entry changed.
+    const QStringList names{"a.mp3",  "b.flac", "tune.m4a", "c.wav",
+                            "d.aiff", "e.ogg",  "f.mp4",    "g.mov"};
+    QStringList paths;
+    for (const QString &name : names) {
+        paths << source(name);
+        ASSERT_TRUE(makeMedia(paths.last(), {u"title=Old"_qs, u"artist=Ann"_qs}))
+            << name.toStdString();
+    }
+    const auto exported = cli(QStringList{u"export-metadata"_qs} + paths);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.constData();
+    const QString edited = QDir(work.path()).filePath(u"edited.plist"_qs);
+    edit(u"tune"_qs, {u"Title=New"_qs}, edited);
+
+    const auto reloaded = cli(QStringList{u"reload-metadata"_qs, edited} + paths);
+    ASSERT_EQ(reloaded.exitCode, 0) << reloaded.out.constData() << reloaded.err.constData();
+    EXPECT_TRUE(reloaded.out.contains("reloaded: 1 written, 7 unchanged, 0 failed"))
+        << reloaded.out.constData();
+    EXPECT_TRUE(reloaded.out.contains(QString(source(u"e.ogg"_qs) + u" unchanged"_qs).toUtf8()))
+        << reloaded.out.constData();
+    QStringList written = QDir(storage.path()).entryList(QDir::Files);
+    written.removeAll(u"metadata.plist"_qs);
+    EXPECT_EQ(written, QStringList{u"tune.m4a"_qs});
+    EXPECT_EQ(formatTags(output(u"tune.m4a"_qs)).value(u"title"_qs), u"New");
+}
+
 TEST_F(ReloadRoundTrip, Mp3KeepsItsTrackNumberAndPicture) {
     const QString path = source(QStringLiteral("tune.mp3"));
     const QString cover = source(QStringLiteral("cover.png"));

@@ -137,7 +137,7 @@ TEST_F(TableRoundTrip, AwkwardCellsTravelThroughExportEditAndReload) {
     const auto reloaded = cli(QStringList{u"reload-metadata"_qs, edited} + to);
     ASSERT_EQ(reloaded.exitCode, 0) << reloaded.out.constData() << reloaded.err.constData();
     // The row of empty cells changes nothing, and its file is not written.
-    EXPECT_TRUE(reloaded.out.contains(QStringLiteral("reloaded: %1 written, 0 failed, 1 unchanged")
+    EXPECT_TRUE(reloaded.out.contains(QStringLiteral("reloaded: %1 written, 1 unchanged, 0 failed")
                                           .arg(cases.size() - 1)
                                           .toUtf8()))
         << reloaded.out.constData();
@@ -172,8 +172,7 @@ TEST_F(TableRoundTrip, ExiftoolTablesReloadAndOurTablesReadIntoExiftool) {
     edit(theirs, edited, {u"x.m4a|Title=Nouveau, \"titre\""_qs, u"y.m4a|Album=\u00c5lbum\nTwo"_qs});
     const auto reloaded = cli({u"reload-metadata"_qs, edited, x, y});
     ASSERT_EQ(reloaded.exitCode, 0) << reloaded.out.constData() << reloaded.err.constData();
-    EXPECT_TRUE(reloaded.out.contains("reloaded: 2 written, 0 failed, 0 unchanged"))
-        << reloaded.out.constData();
+    EXPECT_TRUE(reloaded.out.contains("reloaded: 2 written, 0 failed")) << reloaded.out.constData();
     EXPECT_EQ(tag(output(u"x.m4a"_qs), "Title"), u"Nouveau, \"titre\"");
     EXPECT_EQ(tag(output(u"x.m4a"_qs), "Album"), u"First");
     EXPECT_EQ(tag(output(u"y.m4a"_qs), "Album"), u"\u00c5lbum\nTwo");
@@ -209,7 +208,7 @@ TEST_F(TableRoundTrip, TwoChangedCellsOfTenRowsWriteTwoFiles) {
          {u"song3.mp3|Title=Song three"_qs, u"song7.mp3|Artist=Other band"_qs, u"mp3|Rating=5"_qs});
     const auto reloaded = cli(QStringList{u"reload-metadata"_qs, edited} + files);
     ASSERT_EQ(reloaded.exitCode, 0) << reloaded.out.constData() << reloaded.err.constData();
-    EXPECT_TRUE(reloaded.out.contains("reloaded: 2 written, 0 failed, 8 unchanged"))
+    EXPECT_TRUE(reloaded.out.contains("reloaded: 2 written, 8 unchanged, 0 failed"))
         << reloaded.out.constData();
     EXPECT_EQ(reloaded.err.count("Rating"), 1) << reloaded.err.constData();
     EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files, QDir::Name),

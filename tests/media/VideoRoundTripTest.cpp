@@ -6,6 +6,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace mediatest;
 
@@ -321,16 +324,21 @@ TEST_F(VideoRoundTrip, MovieTitlesKeptOnlyInUserDataOrKeysAreShown) {
     }
 }
 
-TEST_F(VideoRoundTrip, AnEditedShootDateKeepsTheKeysTimeZone) {
+TEST_F(VideoRoundTrip, AnEditedShootDateKeepsTheKeysFormWithTheLocalZone) {
     const QString movie = testsupport::makeClipIn(kClip, sources.path(), u"zoned.mov"_qs);
     ASSERT_FALSE(movie.isEmpty());
     ASSERT_TRUE(exiftoolWrite(movie, {u"-Keys:CreationDate=2022:01:02 03:04:05+02:00"_qs}));
     const auto saved = cli({u"save"_qs, u"--shoot-date"_qs, u"2023-03-04 05:06:07"_qs, movie});
     ASSERT_EQ(saved.exitCode, 0) << saved.out.constData();
+    // The typed date is local time: the key names that moment, with the local offset.
+    const int seconds = QDateTime(QDate(2023, 3, 4), QTime(5, 6, 7)).offsetFromUtc();
+    const QString offset =
+        QString::asprintf("%c%02d:%02d", seconds < 0 ? '-' : '+', std::abs(seconds) / 3600,
+                          std::abs(seconds) % 3600 / 60);
     EXPECT_EQ(text(metadataTags(output(u"zoned.mov"_qs))[u"Keys:CreationDate"]),
-              u"2023:03:04 05:06:07+02:00");
+              u"2023:03:04 05:06:07"_qs + offset);
     EXPECT_EQ(probeTags(output(u"zoned.mov"_qs)).value(u"com.apple.quicktime.creationdate"_qs),
-              u"2023-03-04T05:06:07+0200");
+              u"2023-03-04T05:06:07"_qs + QString(offset).remove(u':'));
 }
 
 } // namespace

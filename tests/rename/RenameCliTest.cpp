@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 using testsupport::cliPath;
 using testsupport::run;
 
@@ -119,6 +122,45 @@ TEST_F(RenameCliTest, TemplateCollisionsGoToTheStorageLocation) {
     const QString a = make(QStringLiteral("a.wav"));
     const auto result = rename({"--template", "{Existing File Name}", a});
     EXPECT_EQ(result.exitCode, 0) << result.err.constData();
-    EXPECT_EQ(QString::fromUtf8(result.out), QStringLiteral("%1 -> %2/a 1.wav\n").arg(a, storage));
+    EXPECT_EQ(QString::fromUtf8(result.out),
+              QStringLiteral("%1 -> %2/a 1.wav (the name does not change, so it goes to the "
+                             "storage location)\n")
+                  .arg(a, storage));
     EXPECT_TRUE(QFileInfo::exists(storage + QStringLiteral("/a 1.wav")));
+}
+
+TEST_F(RenameCliTest, NamesThatAreNotUtf8AreMovedByTheirOwnBytes) {
+    for (const char *name : {"lat\xe9.mov", "v\xe9\nx.mov"}) {
+        QFile file(QString::fromUtf8(QFile::encodeName(dir.path())) + u'/' +
+                   QString::fromLatin1("placeholder"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(),
+                           (QFile::encodeName(dir.path()) + '/' + name).constData()),
+                  0);
+    }
+    const auto result = run("/bin/sh", {"-c",
+                                        "exec \"$0\" --storage \"$1\" rename --custom new "
+                                        "\"$(printf '%s/lat\\351.mov' \"$2\")\" "
+                                        "\"$(printf '%s/v\\351\\nx.mov' \"$2\")\"",
+                                        cliPath(), storage, dir.path()});
+    ASSERT_EQ(result.exitCode, 0) << result.out.constData() << result.err.constData();
+    // The real files moved: nothing is left under the old bytes, nothing went elsewhere.
+    EXPECT_EQ(names(), (QStringList{"new 3.mov", "new.mov"}));
+    EXPECT_TRUE(result.out.contains(QString(dir.path() + "/new.mov").toUtf8()))
+        << result.out.constData();
+    EXPECT_FALSE(result.out.contains(".clipharbor-names")) << result.out.constData();
+
+    // A name built around such a name keeps its bytes where it took them.
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::rename((folder + "/new.mov").constData(), (folder + "/caf\xe9.mov").constData()),
+              0);
+    const auto templated = run("/bin/sh", {"-c",
+                                           "exec \"$0\" --storage \"$1\" rename --template "
+                                           "'{Existing File Name} x' "
+                                           "\"$(printf '%s/caf\\351.mov' \"$2\")\"",
+                                           cliPath(), storage, dir.path()});
+    ASSERT_EQ(templated.exitCode, 0) << templated.out.constData() << templated.err.constData();
+    EXPECT_EQ(::access((folder + "/caf\xe9 x.mov").constData(), F_OK), 0)
+        << names().join(u',').toStdString();
 }

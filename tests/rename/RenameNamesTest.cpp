@@ -103,7 +103,15 @@ TEST(RenameNames, TemplatesAndRecordsGiveTheseNames) {
          "clip.final.mov"},
         {"title and file name, stripped", rock, nameTemplate("{Title} {Existing File Name}"), 1,
          "Rock Live Part2 a.mp4"},
-        {"a missing title leaves its blank", untitled, nameTemplate("{Title} x"), 1, " x.mov"},
+        {"a missing title leaves no blank", untitled, nameTemplate("{Title} x"), 1, "x.mov"},
+        {"nor at the end", untitled, nameTemplate("x {Title}"), 1, "x.mov"},
+        {"the file name after an empty title", untitled,
+         [] {
+             RenameOptions o = nameTemplate("{Title} {Existing File Name}");
+             o.appendNumber = true;
+             return o;
+         }(),
+         13, "b000013.mov"},
         {"dimensions", wide, nameTemplate("{Dimensions}"), 1, "1920 x 1080.mov"},
         {"genre and the disc's own number", song,
          nameTemplate("{Disc}-{Genre} {Existing File Name}"), 1, "2-Jäzz s.flac"},

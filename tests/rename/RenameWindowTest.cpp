@@ -3,6 +3,7 @@
 #include "tests/gui/GuiFixture.h"
 
 #include "app/MediaTableModel.h"
+#include "platform/NativePath.h"
 #include "ui/DropTargets.h"
 #include "ui/PRCustomeWindow.h"
 
@@ -20,6 +21,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *out) {
@@ -161,6 +165,68 @@ TEST_F(RenameWindowTest, RefusedTextsShowAnAlertAndKeepTheWindowOpen) {
     }
     EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/a.mov"));
     EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/a.mov")));
+}
+
+TEST_F(RenameWindowTest, ThePreviewIsThePlanOfEverySelectedFile) {
+    AppDelegate &d = startWith({"a.mov", "b.mp4", "Trip.mov", "c.MOV"});
+    select(d, {0, 1, 3});
+    d.ShowRenameWindowAction();
+    auto *preview = d.ui().renameWindow->findChild<QLabel *>(QStringLiteral("renamePreview"));
+    ASSERT_TRUE(preview);
+    // Custom text: the first file's name is taken by a file of the folder.
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
+    EXPECT_EQ(preview->text(), QStringLiteral("3 files selected:\n"
+                                              "a.mov \u2192 Trip 2.mov (Trip.mov is taken)\n"
+                                              "b.mp4 \u2192 Trip.mp4\n"
+                                              "c.MOV \u2192 Trip.MOV"))
+        << preview->text().toStdString();
+
+    // The default template keeps each name, so each file goes to the storage location: the
+    // preview says so rather than "a.mov \u2192 a.mov".
+    QTest::mouseClick(d.ui().metaFileNameBtn, Qt::LeftButton);
+    const QString storage = d.storageLocation();
+    const QString note = QStringLiteral(" in %1 (the name does not change, so it goes to the "
+                                        "storage location)")
+                             .arg(storage);
+    EXPECT_EQ(preview->text(), QStringLiteral("3 files selected:\n") +
+                                   QStringLiteral("a.mov \u2192 a 1.mov") + note + u'\n' +
+                                   QStringLiteral("b.mp4 \u2192 b 2.mp4") + note + u'\n' +
+                                   QStringLiteral("c.MOV \u2192 c 3.MOV") + note)
+        << preview->text().toStdString();
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    waitForRename(d);
+    EXPECT_EQ(records[0]->filePath(), storage + QStringLiteral("/a 1.mov"));
+    EXPECT_EQ(records[3]->filePath(), storage + QStringLiteral("/c 3.MOV"));
+}
+
+TEST_F(RenameWindowTest, AFileWhoseNameIsNotUtf8IsRenamedAndItsRowFollows) {
+    AppDelegate &d = startWith({});
+    // The file as a drop gives it: a stand-in path for the name's bytes.
+    const QByteArray raw = QFile::encodeName(media) + "/caf\xe9.mov";
+    {
+        QFile file(media + QStringLiteral("/plain"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(media + QStringLiteral("/plain")).constData(), raw.constData()),
+        0);
+    auto record = std::make_shared<IKImageItem>();
+    record->setFilePath(NativePath::fromNative(raw));
+    record->setFileName(QFileInfo(record->filePath()).fileName());
+    record->setFileType(QStringLiteral("Movie"));
+    records << record;
+    d.mediaList().append(record);
+    d.mediaTableModel()->syncNow();
+    select(d, {0});
+    d.ShowRenameWindowAction();
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    waitForRename(d);
+    // The real file moved in its own folder, and the row points at it there.
+    EXPECT_EQ(record->filePath(), media + QStringLiteral("/Trip.mov"));
+    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/Trip.mov")));
+    EXPECT_NE(::access(raw.constData(), F_OK), 0);
 }
 
 TEST_F(RenameWindowTest, MetadataModeBuildsTheTemplateFromThePopUps) {

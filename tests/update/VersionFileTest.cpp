@@ -38,6 +38,16 @@ TEST(VersionFile, ReadsVersionAndNotes) {
     EXPECT_EQ(file->releaseNotes, QStringLiteral("Faster import\nFixed <b>dates</b>"));
 }
 
+TEST(VersionFile, AFileWithoutNotesAnnouncesItsVersionWithEmptyNotes) {
+    QString error;
+    const auto file = update::parseVersionFile("<plist version=\"1.0\"><dict><key>lastestVersion"
+                                               "</key><string>2.1</string></dict></plist>",
+                                               &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    EXPECT_EQ(file->latestVersion, QStringLiteral("2.1"));
+    EXPECT_TRUE(file->releaseNotes.isEmpty());
+}
+
 TEST(VersionFile, RefusesFilesThatBreakTheRules) {
     const QByteArray array = "<plist version=\"1.0\"><array><string>2.0</string></array></plist>";
     const QByteArray numberVersion = "<plist version=\"1.0\"><dict><key>lastestVersion</key>"

@@ -279,8 +279,10 @@ TEST(VideoPlan, ShootDateReplacesTheQuickTimeDateAndMakesAQuickTimeMovie) {
     EXPECT_EQ(plan.fileType, QString::fromLatin1(media::AVFileTypeQuickTimeMovie));
     EXPECT_EQ(identifiers(plan.metadata),
               (QStringList{u"mdta/com.apple.quicktime.creationdate"_qs, u"itsk/%A9nam"_qs}));
-    // The keys' date keeps its form and its time zone.
-    EXPECT_EQ(plan.metadata[0].stringValue(), u"2020-01-01T00:00:00+0200");
+    // The keys' date keeps its form and names the typed local moment, with the local offset.
+    const QString offset =
+        DateText::writeMoment(*DateText::read(u"2020:01:01 00:00:00"_qs)).right(6).remove(u':');
+    EXPECT_EQ(plan.metadata[0].stringValue(), u"2020-01-01T00:00:00"_qs + offset);
 
     // A title change alone: an M4V-typed export, the new title first, the rest carried over.
     pane.showVideoItem(movie);

@@ -612,6 +612,53 @@ TEST_F(WriteSafety, NamesThatAreNotUtf8AreListedSavedAndRemoved) {
     EXPECT_EQ(rawEntries(converted), QList<QByteArray>{QByteArray("caf\xe9.mov")});
 }
 
+// Bytes that are not UTF-8 in a value are refused, in a path they are the path: a storage folder
+// of such a name is made and written by its bytes, and a copy named after such a file keeps the
+// name's bytes, made safe as any name is ("v\351\nx" gives "v\351_x").
+TEST_F(WriteSafety, ValuesThatAreNotUtf8AreRefusedAndPathsKeepTheirBytes) {
+    const QString folder = at("raw");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(makeFixture(folder + "/plain.mp3"));
+    for (const char *name : {"lat\xe9.mp3", "v\xe9\nx.mp3"}) {
+        ASSERT_TRUE(QFile::copy(folder + "/plain.mp3", folder + "/copy.mp3"));
+        ASSERT_EQ(::rename(QFile::encodeName(folder + "/copy.mp3").constData(),
+                           (QFile::encodeName(folder) + '/' + name).constData()),
+                  0);
+    }
+    // $1 the storage, $2 the folder; the raw bytes come from printf.
+    const auto shell = [&](const QString &arguments) {
+        return testsupport::run(
+            "/bin/sh", {"-c", "exec \"$0\" " + arguments, cliPath(), at("storage"), folder});
+    };
+    struct Refusal {
+        const char *arguments;
+        const char *option;
+    };
+    constexpr Refusal kRefusals[] = {
+        {"--storage \"$1\" save --title \"$(printf 'caf\\351')\" \"$2/plain.mp3\"", "--title"},
+        {"--storage \"$1\" save \"--artist=$(printf 'caf\\351')\" \"$2/plain.mp3\"", "--artist"},
+        {"--storage \"$1\" rename --custom \"$(printf 'caf\\351')\" \"$2/plain.mp3\"", "--custom"},
+        {"--storage \"$1\" watermark-text --text \"$(printf 'caf\\351')\" \"$2/plain.mp3\"",
+         "--text"},
+    };
+    for (const Refusal &r : kRefusals) {
+        const RunResult refused = shell(QString::fromLatin1(r.arguments));
+        EXPECT_EQ(refused.exitCode, 2) << r.arguments;
+        EXPECT_TRUE(refused.err.contains(QByteArray(r.option) + " is not valid UTF-8"))
+            << refused.err.constData();
+    }
+    EXPECT_FALSE(QFileInfo::exists(at("storage") + "/plain.mp3"));
+
+    const RunResult saved = shell("--storage \"$(printf '%s/st\\351' \"$1\")\" save --title T "
+                                  "\"$(printf '%s/lat\\351.mp3' \"$2\")\" "
+                                  "\"$(printf '%s/v\\351\\nx.mp3' \"$2\")\"");
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData() << saved.err.constData();
+    const QString storage = NativePath::fromNative(QFile::encodeName(at("storage")) + "/st\xe9");
+    EXPECT_EQ(rawEntries(storage),
+              (QList<QByteArray>{QByteArray("lat\xe9.mp3"), QByteArray("v\xe9_x.mp3")}));
+    EXPECT_FALSE(saved.out.contains(".clipharbor-names")) << saved.out.constData();
+}
+
 // A dropped file's URL carries a name that is not UTF-8 as percent-encoded bytes; the path made of
 // it leads to that file, as an argument's stand-in does.
 TEST_F(WriteSafety, DroppedUrlsOfNamesThatAreNotUtf8LeadToTheFile) {

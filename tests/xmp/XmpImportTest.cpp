@@ -3,6 +3,7 @@
 // and a link that loops back; the copies read back with exiftool.
 
 #include "tools/media/XmpImport.h"
+#include "core/DateText.h"
 #include "platform/FileDates.h"
 #include "platform/image/ImageSource.h"
 #include "tests/support/TestSupport.h"
@@ -147,6 +148,8 @@ TEST_F(XmpImportRun, EverySidecarHasOneLineAndTheBrokenOneFailsTheRun) {
                                           u"trip/day2/title.xmp"_qs, u"trip/day3/zone.xmp"_qs}))
         << result_.out.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(result_.out).array().size(), 7);
+    // Each failure is said once, on its line: nothing more of it on standard error.
+    EXPECT_FALSE(result_.err.contains("bad.xmp")) << result_.err.toStdString();
     EXPECT_EQ(lines_[u"mixed/bad.xmp"_qs][u"status"_qs].toString(), u"bad sidecar"_qs);
     EXPECT_TRUE(lines_[u"mixed/bad.xmp"_qs][u"failed"_qs].toBool());
     EXPECT_EQ(lines_[u"mixed/lonely.xmp"_qs][u"status"_qs].toString(), u"no video"_qs);
@@ -177,8 +180,9 @@ TEST_F(XmpImportRun, TheSouthernSidecarWritesEveryValueIntoACopyInTheMirroredFol
     EXPECT_EQ(probed.value(u"location"_qs), u"-33.8600-070.5000+10.000000/"_qs);
     EXPECT_EQ(probed.value(u"com.apple.quicktime.keywords"_qs), u"harbour,New York"_qs);
     EXPECT_EQ(probed.value(u"title"_qs), u"Harbour & Bridge"_qs);
-    // The date item keeps the sidecar's zone; the file dates are its wall-clock time.
-    EXPECT_EQ(textOf(tags, "UserData:DateTimeOriginal"), u"2019:05:06 10:11:12+02:00"_qs);
+    // The sidecar's zone is not applied: the new date item and the file dates are its
+    // wall-clock time as local time.
+    EXPECT_EQ(textOf(tags, "UserData:DateTimeOriginal"), u"2019:05:06 10:11:12"_qs);
     const auto modified = FileDates::modificationDate(copy);
     ASSERT_TRUE(modified);
     EXPECT_EQ(modified->toString(u"yyyy:MM:dd HH:mm:ss"_qs), u"2019:05:06 10:11:12"_qs);
@@ -188,11 +192,15 @@ TEST_F(XmpImportRun, TheSouthernSidecarWritesEveryValueIntoACopyInTheMirroredFol
     EXPECT_EQ(testsupport::fileHash(source("/fish.mp4")), sourceHashes_[2]);
 }
 
-TEST_F(XmpImportRun, ADateReplacesTheVideosDateItemWithTheSidecarsZone) {
+TEST_F(XmpImportRun, ADateReplacesTheVideosDateItemAsOneLocalMoment) {
     const QString copy = output("/trip/day3/zone.mov");
     ASSERT_EQ(lines_[u"trip/day3/zone.xmp"_qs][u"output"_qs].toString(), copy);
     const QJsonObject tags = exifTags(copy);
-    EXPECT_EQ(textOf(tags, "Keys:CreationDate"), u"2020:07:08 09:10:11-05:00"_qs)
+    // The sidecar's time of day is local time: the key names that moment with the local offset,
+    // and the file dates are the same moment.
+    const auto moment = DateText::read(u"2020:07:08 09:10:11"_qs);
+    ASSERT_TRUE(moment);
+    EXPECT_EQ(textOf(tags, "Keys:CreationDate"), DateText::writeMoment(*moment))
         << QJsonDocument(tags).toJson().toStdString();
     const auto modified = FileDates::modificationDate(copy);
     ASSERT_TRUE(modified);

@@ -1,8 +1,11 @@
 #include "tools/media/MediaDates.h"
 
+#include "core/DateForm.h"
 #include "core/DateText.h"
 #include "metadata/Containers.h"
 #include "metadata/ItemEdit.h"
+#include "metadata/MetadataEdit.h"
+#include "metadata/ReadingTable.h"
 #include "metadata/video/VideoWriting.h"
 #include "metadata/writers/OutputFile.h"
 #include "platform/FileDates.h"
@@ -87,7 +90,7 @@ void saveChange(const IKImageItem &item, const ItemChange &change, const WriterC
         edit.fields.insert(field, text);
     // The created date gives the output both file dates, also when it equals the source's.
     if (change.fileDates)
-        edit.createdDate = DateText::write(*change.fileDates);
+        edit.createdDate = DateText::writeMoment(*change.fileDates);
     const containers::ContainerRow *row = containers::forItem(item);
     if (!row)
         return skip(context, item, QStringLiteral("not an audio or video file"));
@@ -135,6 +138,74 @@ std::optional<QDateTime> cameraDateOf(const IKImageItem &item) {
     return date;
 }
 
+// The date items of a video whose date the record shows.
+const QStringList kDateIdentifiers = {u"mdta/com.apple.quicktime.creationdate"_qs, u"uiso/date"_qs,
+                                      u"udta/date"_qs};
+
+const QString kOutsideYears = QStringLiteral("the new date lies outside the years 0001 to 9999");
+
+// The text of the date item a new recorded date replaces, as the file holds it: the recorded
+// date, or for MPEG-4 audio and Ogg files, whose one date item (©day, DATE) is read as the release
+// year, that year or date.
+// Whether an audio file's only date is its release year (M4A ©day, a Vorbis YEAR): the date
+// the commands shift, in that item.
+bool datedByReleaseYear(const IKImageItem &item) {
+    if (!item.shootDateStr().isEmpty() || item.fileReleasedYear().isEmpty())
+        return false;
+    const auto container = metadata::containerOf(item.filePath());
+    return container && (*container == metadata::Container::Mpeg4Audio ||
+                         *container == metadata::Container::OtherAudio);
+}
+
+QString ownDateText(const IKImageItem &item) {
+    if (!item.shootDateStr().isEmpty())
+        return item.shootDateStr();
+    return datedByReleaseYear(item) ? item.fileReleasedYear() : QString();
+}
+
+// The item's own date, its form and its moment; a text no form reads is searched by the date
+// detector and counts as a full date.
+std::optional<DateForm::Reading> ownDate(const IKImageItem &item) {
+    const QString text = ownDateText(item);
+    if (text.isEmpty())
+        return std::nullopt;
+    // The record shows a video's date without its zone; the moment comes from the date item
+    // itself, zone and all ("2020-01-31T08:00:00+0100" is 07:00 UTC wherever it is shifted).
+    for (const auto &entry : item.fileMetaArray()) {
+        const QString raw = metadata::itemText(entry);
+        if (!kDateIdentifiers.contains(entry.identifier()) ||
+            DateText::readMetadataDate(raw).text != text)
+            continue;
+        if (const auto reading = DateForm::read(raw))
+            return reading;
+    }
+    if (auto reading = DateForm::read(text))
+        return reading;
+    if (const auto date = detectDate(text))
+        return DateForm::Reading{{}, *date};
+    if (item.shootDate().isValid())
+        return DateForm::Reading{{}, item.shootDate()};
+    return std::nullopt;
+}
+
+// The recorded-date text a new moment is handed to the item's writer as. A video's writer puts
+// the moment into each date item of the file in that item's form, so it gets the moment with
+// its offset; an audio file's one date item gets the moment in the form it holds now (a shifted
+// year stays a year, an ISO date an ISO date), the colon form when it holds none.
+QString recordedDateText(const IKImageItem &item, const QDateTime &moment,
+                         bool keepPrecision = false) {
+    const auto row = containers::forItem(item);
+    if (row && row->media == containers::Media::Video)
+        return DateText::writeMoment(moment);
+    // A set date is written whole: a year or a day form takes the full date and time in its
+    // own separators.
+    const auto own = ownDate(item);
+    DateForm::Form form = own ? own->form : DateForm::Form{};
+    if (!keepPrecision)
+        form.precision = DateForm::Precision::Time;
+    return DateForm::write(moment, form);
+}
+
 // The batch whose writers keep the imported folder's structure, as the copies of the file name
 // into the title and of the name's date do.
 MediaBatch mirrored(const MediaBatch &batch) {
@@ -146,15 +217,10 @@ MediaBatch mirrored(const MediaBatch &batch) {
 } // namespace
 
 std::optional<QDateTime> baseDateOf(const IKImageItem &item) {
-    if (!item.shootDateStr().isEmpty()) {
-        if (const auto date = DateText::read(item.shootDateStr()))
-            return date;
-        if (const auto date = detectDate(item.shootDateStr()))
-            return date;
-        if (item.shootDate().isValid())
-            return item.shootDate();
+    if (const auto own = ownDate(item))
+        return own->moment;
+    if (!ownDateText(item).isEmpty())
         return std::nullopt;
-    }
     if (item.fileCreateDate().isValid())
         return item.fileCreateDate();
     return FileDates::creationDate(item.filePath());
@@ -162,25 +228,52 @@ std::optional<QDateTime> baseDateOf(const IKImageItem &item) {
 
 int changeMediaDates(const MediaBatch &batch, const DateChange &change) {
     return walkSelected(batch, [&](const IKImageItem &item, int handled, const WriterContext &c) {
-        QDateTime date;
         if (change.setDate) {
-            date = change.setDate->addSecs(change.stepSeconds * handled);
-        } else {
-            const auto base = baseDateOf(item);
-            if (!base)
-                return skip(c, item,
-                            item.shootDateStr().isEmpty()
-                                ? QStringLiteral("the file has no date to shift")
-                                : QStringLiteral("its date %1 does not read as a date")
-                                      .arg(item.shootDateStr()));
-            date = shiftDate(*base, change.shift);
+            const QDateTime date = change.setDate->addSecs(change.stepSeconds * handled);
+            if (!DateText::read(DateText::write(date)))
+                return skip(c, item, kOutsideYears);
+            return saveChange(item, {{{kCameraDate, recordedDateText(item, date)}}, date}, c,
+                              *batch.writers);
         }
-        // Only a date the strict reader takes back is written (a year past 9999 is not).
-        const QString text = DateText::write(date);
-        if (!DateText::read(text))
+        const QString ownText = ownDateText(item);
+        const auto own = ownDate(item);
+        if (!ownText.isEmpty() && !own)
             return skip(c, item,
-                        QStringLiteral("the new date lies outside the years 0000 to 9999"));
-        saveChange(item, {{{kCameraDate, text}}, date}, c, *batch.writers);
+                        QStringLiteral("its date %1 does not read as a date").arg(ownText));
+        const auto base = own ? std::optional(own->moment) : baseDateOf(item);
+        if (!base)
+            return skip(c, item, QStringLiteral("the file has no date to shift"));
+        // A date held as a year or a day takes only the amounts it can show.
+        const DateShift &s = change.shift;
+        const DateForm::Precision precision = own ? own->form.precision : DateForm::Precision::Time;
+        if (precision == DateForm::Precision::Year &&
+            (s.months || s.days || s.hours || s.minutes || s.seconds))
+            return skip(
+                c, item,
+                QStringLiteral("its date %1 is a year: only whole years shift it").arg(ownText));
+        if (precision == DateForm::Precision::Day && (s.hours || s.minutes || s.seconds))
+            return skip(c, item,
+                        QStringLiteral("its date %1 is a day: only years, months and days "
+                                       "shift it")
+                            .arg(ownText));
+        const QDateTime date = shiftDate(*base, s);
+        if (!date.isValid())
+            return skip(c, item, kOutsideYears);
+        // The file dates follow a full date; under a year or a day they are the file's own
+        // creation date shifted by the same amounts.
+        std::optional<QDateTime> fileDates = date;
+        if (precision != DateForm::Precision::Time) {
+            fileDates.reset();
+            if (const auto created = FileDates::creationDate(item.filePath())) {
+                const QDateTime shifted = shiftDate(*created, s);
+                if (shifted.isValid())
+                    fileDates = shifted;
+            }
+        }
+        // The shifted date goes back into the item it came from.
+        const Field field = datedByReleaseYear(item) ? Field::ReleaseYear : kCameraDate;
+        saveChange(item, {{{field, recordedDateText(item, date, true)}}, fileDates}, c,
+                   *batch.writers);
     });
 }
 
@@ -224,7 +317,7 @@ int copyCreatedDateToCameraDate(const MediaBatch &batch) {
         const auto created = FileDates::creationDate(item.filePath());
         if (!created)
             return skip(c, item, QStringLiteral("it has no creation date"));
-        saveChange(item, {{{kCameraDate, DateText::write(*created)}}, std::nullopt}, c,
+        saveChange(item, {{{kCameraDate, recordedDateText(item, *created)}}, std::nullopt}, c,
                    *batch.writers);
     });
 }
@@ -232,10 +325,10 @@ int copyCreatedDateToCameraDate(const MediaBatch &batch) {
 int setDatesFromFileNames(const MediaBatch &batch) {
     return walkSelected(mirrored(batch), [&](const IKImageItem &item, int, const WriterContext &c) {
         const NameDate found = dateFromFileName(nameOf(item));
-        const QString text = found.date ? DateText::write(*found.date) : QString();
-        if (!found.date || !DateText::read(text))
+        if (!found.date || !DateText::read(DateText::write(*found.date)))
             return skip(c, item, QStringLiteral("no date in file name"));
-        saveChange(item, {{{kCameraDate, text}}, *found.date}, c, *batch.writers);
+        saveChange(item, {{{kCameraDate, recordedDateText(item, *found.date)}}, *found.date}, c,
+                   *batch.writers);
     });
 }
 

@@ -53,19 +53,6 @@ QString coordinateText(double value) {
     return QString::asprintf("%.6f", value);
 }
 
-// The date items' text. A sidecar date that names its zone keeps it, in the form QuickTime
-// keeps dates ("2019-05-06T10:11:12+0200"): the video writer would otherwise give the sidecar's
-// time of day the zone of the item it replaces, another moment. A date without a zone is the
-// colon form of local time, which the writer puts in the form of each item it replaces.
-QString shootDateText(const xmp::SidecarValues &values) {
-    if (!values.zoneOffsetSeconds)
-        return DateText::write(*values.date);
-    const int offset = *values.zoneOffsetSeconds;
-    const int minutes = std::abs(offset) / 60;
-    return values.date->toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
-           QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-}
-
 // The pane as it shows the video, with each value the sidecar has typed into its field: the
 // video writer then writes exactly those fields (and only where they differ from the video's
 // own), and keeps everything else of the file.
@@ -81,11 +68,11 @@ metadata::MetadataEdit editFor(const IKImageItem &video, const xmp::SidecarValue
     if (values.keywords)
         edit.fields.insert(F::Keywords, values.keywords->join(u','));
     if (values.date) {
-        // The shoot date goes into the date items; the created date gives the copy its file
-        // dates, the sidecar's time of day read as local time. Without a readable date both
-        // stay as the video has them.
+        // The sidecar's time of day is local time (its zone is not applied): that one moment
+        // goes into every date item of the video, each in its own form, and gives the copy its
+        // file dates. Without a readable date both stay as the video has them.
         const QString text = DateText::write(*values.date);
-        edit.fields.insert(F::RecordingDate, shootDateText(values));
+        edit.fields.insert(F::RecordingDate, DateText::writeMoment(*values.date));
         const QString shown =
             video.fileCreateDate().isValid() ? video.fileCreateDateStr() : QString();
         if (text != shown)
