@@ -11,6 +11,7 @@
 // export is waited for, a terminal sees a progress line per file, and each output gets one result
 // line.
 
+#include "cli/BatchManifest.h"
 #include "cli/Command.h"
 #include "cli/JobOptions.h"
 #include "cli/MediaRecords.h"
@@ -122,16 +123,52 @@ private:
     int drawn_ = 0;
 };
 
-int runBatch(cli::Context &context, const QStringList &paths, const cli::BatchAction &action) {
-    if (paths.isEmpty())
+// The outputs of an export as the manifest lists them.
+QStringList outputsOf(const processing::BatchExport &e) {
+    return e.writtenFiles.isEmpty() ? QStringList{e.outputPath} : e.writtenFiles;
+}
+
+// Runs `action` over `paths`. A batch command (every one but merge, whose inputs make one
+// output) writes its manifest as each export ends and runs over its shard's share of the paths,
+// less what an earlier run completed when resumed.
+int runBatch(cli::Context &context, const QStringList &givenPaths, const cli::BatchAction &action,
+             bool batch = true) {
+    if (givenPaths.isEmpty())
         return cli::usageError(context, QStringLiteral("no file given"));
+    std::unique_ptr<cli::BatchManifest> manifest;
+    QStringList paths = givenPaths;
+    if (batch) {
+        manifest = std::make_unique<cli::BatchManifest>(context, givenPaths);
+        QString error;
+        if (!manifest->open(&error)) {
+            context.err << "clipharbor-cli: " << error << "\n";
+            return cli::SomeFailed;
+        }
+        cli::reportDoneEarlier(context, *manifest);
+        paths = manifest->pending();
+    }
     int failures = 0;
     QJsonArray results;
     const MediaList input = mediaList(context, paths, &results, &failures);
+    if (manifest)
+        for (const QString &path : paths)
+            if (!NativePath::isRegularFile(path))
+                manifest->record(path, {}, QStringLiteral("failed"),
+                                 NativePath::specialFileKind(path).isEmpty()
+                                     ? QStringLiteral("no such file")
+                                     : NativePath::specialFileKind(path) +
+                                           u", not an ordinary file"_qs);
     std::shared_ptr<processing::BatchRun> run;
     if (!input.rows.isEmpty()) {
         processing::WindowHooks hooks;
         hooks.runOnMainThread = [](const std::function<void()> &call) { call(); };
+        if (manifest)
+            hooks.exportEnded = [&manifest](const processing::BatchExport &e) {
+                const bool ok = e.status == media::ExportStatus::Completed;
+                manifest->record(e.sourcePath, ok ? outputsOf(e) : QStringList{},
+                                 ok ? QStringLiteral("completed") : QStringLiteral("failed"),
+                                 ok ? QString() : e.error);
+            };
         run = action(cli::serviceFor(context), input.items, input.rows, hooks);
         ProgressLines progress(::isatty(STDERR_FILENO) == 1 && !context.json);
         while (!run->waitUntilDoneFor(std::chrono::milliseconds(200)))
@@ -180,6 +217,14 @@ int runBatch(cli::Context &context, const QStringList &paths, const cli::BatchAc
                             << failure.error << "\n";
         }
         failures += int(report.failures.size());
+        if (manifest) {
+            for (const auto &failure : report.failures)
+                if (failure.refused)
+                    manifest->record(failure.sourcePath, {}, QStringLiteral("failed"),
+                                     failure.error);
+            for (const auto &skipped : report.skipped)
+                manifest->record(skipped.sourcePath, {}, QStringLiteral("skipped"), skipped.reason);
+        }
         for (const auto &skipped : report.skipped) {
             if (context.json)
                 results.append(QJsonObject{{"source", NativePath::shown(skipped.sourcePath)},
@@ -267,7 +312,15 @@ int runSlowDown(cli::Context &context, const QStringList &arguments) {
     return runChoice(context, arguments, "slow-down", "factor", cli::slowDownOptions());
 }
 int runMerge(cli::Context &context, const QStringList &arguments) {
-    return runJob(context, arguments, processing::VideoJob::plain(Kind::Merge));
+    const processing::VideoJob job = processing::VideoJob::plain(Kind::Merge);
+    return runBatch(
+        context, arguments,
+        [&](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+            const QList<int> &rows, const processing::WindowHooks &hooks) {
+            return service.runVideoJob(job, items, rows, hooks,
+                                       processing::WorkerMode::CallingThread);
+        },
+        false);
 }
 int runRemoveSound(cli::Context &context, const QStringList &arguments) {
     return runJob(context, arguments, processing::VideoJob::plain(Kind::RemoveSound));
@@ -296,12 +349,14 @@ const cli::Registration gifRegistration{{
     QStringLiteral("gif PATH..."),
     QStringLiteral("turn videos into looping GIFs, one picture a second"),
     runGif,
+    true,
 }};
 const cli::Registration extractFramesRegistration{{
     QStringLiteral("extract-frames"),
     QStringLiteral("extract-frames --interval 0.2|1|5|10|30 PATH..."),
     QStringLiteral("write JPEG pictures out of videos every so many seconds"),
     runExtractFrames,
+    true,
 }};
 
 const cli::Registration rotateRegistration{{
@@ -309,18 +364,21 @@ const cli::Registration rotateRegistration{{
     QStringLiteral("rotate --angle 90|180|270 PATH..."),
     QStringLiteral("turn videos clockwise (from how they are shown) into the storage location"),
     runRotate,
+    true,
 }};
 const cli::Registration speedRegistration{{
     QStringLiteral("speed"),
     QStringLiteral("speed --factor 0.2|0.5|1|2|4|8 PATH..."),
     QStringLiteral("play videos faster (or slower), sound at its own pitch"),
     runSpeed,
+    true,
 }};
 const cli::Registration slowDownRegistration{{
     QStringLiteral("slow-down"),
     QStringLiteral("slow-down --factor 0.2|0.5 PATH..."),
     QStringLiteral("play videos slower, every frame kept, sound at its own pitch"),
     runSlowDown,
+    true,
 }};
 const cli::Registration mergeRegistration{{
     QStringLiteral("merge"),
@@ -333,18 +391,21 @@ const cli::Registration removeSoundRegistration{{
     QStringLiteral("remove-sound PATH..."),
     QStringLiteral("copy videos without their sound tracks"),
     runRemoveSound,
+    true,
 }};
 const cli::Registration removeCaptionsRegistration{{
     QStringLiteral("remove-captions"),
     QStringLiteral("remove-captions PATH..."),
     QStringLiteral("copy videos without their subtitle and caption tracks"),
     runRemoveCaptions,
+    true,
 }};
 const cli::Registration sepiaRegistration{{
     QStringLiteral("sepia"),
     QStringLiteral("sepia PATH..."),
     QStringLiteral("re-encode videos in a sepia tone, sound copied"),
     runSepia,
+    true,
 }};
 
 const cli::Registration compressRegistration{{
@@ -352,6 +413,7 @@ const cli::Registration compressRegistration{{
     QStringLiteral("compress --quality high|medium|low PATH..."),
     QStringLiteral("re-encode videos at a quality level into the storage location"),
     runCompress,
+    true,
 }};
 
 const cli::Registration convertRegistration{{
@@ -359,6 +421,7 @@ const cli::Registration convertRegistration{{
     QStringLiteral("convert --to mp4|mov|m4v PATH..."),
     QStringLiteral("copy videos' streams into another container"),
     runConvert,
+    true,
 }};
 
 const cli::Registration extractRegistration{{
@@ -366,6 +429,7 @@ const cli::Registration extractRegistration{{
     QStringLiteral("extract-audio PATH..."),
     QStringLiteral("write videos' sound tracks as M4A files"),
     runExtract,
+    true,
 }};
 
 } // namespace

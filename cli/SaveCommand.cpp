@@ -4,12 +4,14 @@
 // every file receives in its own container's form; a field a file's container cannot hold is
 // reported on that file's line.
 
+#include "cli/BatchManifest.h"
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
 
 #include "core/MediaKinds.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
+#include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
 
 #include <QFileInfo>
@@ -81,8 +83,15 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     if (!parse(arguments, save, &request, &error))
         return cli::usageError(context, error);
 
+    // The files are a batch: this shard's share, less what an earlier run completed.
+    cli::BatchManifest manifest(context, request.paths);
+    if (!manifest.open(&error)) {
+        context.err << "clipharbor-cli: " << error << "\n";
+        return cli::SomeFailed;
+    }
+    cli::reportDoneEarlier(context, manifest);
     const service::MediaService service = cli::serviceFor(context);
-    const QList<IKImageItemPtr> items = service.recordsFor(request.paths);
+    const QList<IKImageItemPtr> items = service.recordsFor(manifest.pending());
     // The picture is checked before it is read: a FIFO would block the read for ever, and no
     // artwork is read past the cap.
     if (!request.artwork.isEmpty()) {
@@ -100,15 +109,19 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
 
     // Missing files and files of no media kind are reported with the run's lines; the others
     // are the rows the command runs over.
-    writers::WriteReport refused;
-    const QList<int> mediaRows = cli::mediaRows(items, refused);
-    const service::WriteRun run = save ? service.saveEdits(items, mediaRows, request.edit)
-                                       : service.removeMetadata(items, mediaRows);
+    const writers::WriterContext writing = service.writerContext();
+    writing.report->setListener(
+        [&manifest](const writers::OutputLine &line) { cli::recordLine(manifest, line); });
+    const QList<int> mediaRows = cli::mediaRows(items, *writing.report);
+    if (save)
+        writers::saveEdit(items, mediaRows, request.edit, writing);
+    else
+        writers::removeMetadata(items, mediaRows, {}, writing);
     service.waitForExports();
 
-    cli::printLines(context, items, refused.lines() + run.report->lines());
+    cli::printLines(context, items, writing.report->lines());
     context.out.flush();
-    return refused.failureCount() + run.report->failureCount() > 0 ? cli::SomeFailed : cli::AllDone;
+    return writing.report->failureCount() > 0 ? cli::SomeFailed : cli::AllDone;
 }
 
 const cli::Registration saveCommand{{
@@ -119,6 +132,7 @@ const cli::Registration saveCommand{{
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, true);
     },
+    true,
 }};
 
 const cli::Registration removeCommand{{
@@ -128,6 +142,7 @@ const cli::Registration removeCommand{{
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, false);
     },
+    true,
 }};
 
 } // namespace

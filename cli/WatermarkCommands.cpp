@@ -107,6 +107,7 @@ const cli::Registration textRegistration{{
                    "[--y N] [--opacity 0-100] PATH..."),
     QStringLiteral("burn a line of text into videos, sound copied, into the storage location"),
     runTextWatermark,
+    true,
 }};
 
 const cli::Registration imageRegistration{{
@@ -115,6 +116,7 @@ const cli::Registration imageRegistration{{
                    "[--opacity 0-100] PATH..."),
     QStringLiteral("burn a picture into videos, sound copied, into the storage location"),
     runImageWatermark,
+    true,
 }};
 
 } // namespace

@@ -1,5 +1,6 @@
 // clipharbor-cli [--storage DIR] [--json] COMMAND [OPTIONS] PATH...
 
+#include "cli/BatchManifest.h"
 #include "cli/Command.h"
 
 #include "library/Preferences.h"
@@ -51,7 +52,10 @@ void printHelp(QTextStream &out) {
         << "  --storage DIR   write results into DIR for this run (the stored location stays)\n"
         << "  --json          machine-readable output\n"
         << "  --help          show this help\n"
-        << "  --version       show the version\n\n"
+        << "  --version       show the version\n"
+        << "  --shard K/N     run share K of N of a batch command's files (by a hash of each "
+           "path)\n"
+        << "  --resume        leave out the files an earlier run of the same batch completed\n\n"
         << "Commands:\n";
     auto commands = cli::registry();
     std::sort(commands.begin(), commands.end(),
@@ -67,13 +71,14 @@ void printHelp(QTextStream &out) {
 
 // Commands that neither draw nor measure text run on a core application: a GUI application sets
 // up the font configuration when it ends (some 20 ms), which a one-file save would feel.
-constexpr const char *kCoreCommands[] = {"list", "save", "remove", "rewrite", "items", "rename"};
+constexpr const char *kCoreCommands[] = {"list",  "save",   "remove",  "rewrite",
+                                         "items", "rename", "manifest"};
 
 // The command word of the command line: the first argument after the global options.
 bool runsWithoutFonts(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
-        if (std::strcmp(a, "--storage") == 0) {
+        if (std::strcmp(a, "--storage") == 0 || std::strcmp(a, "--shard") == 0) {
             ++i;
             continue;
         }
@@ -110,6 +115,7 @@ int main(int argc, char *argv[]) {
 
     cli::Context context{QString(), args.contains(u"--json"_qs), out, err};
     QString storage;
+    bool shardGiven = false;
     while (!args.isEmpty() && args.first().startsWith(u"--")) {
         const QString option = args.takeFirst();
         if (option == u"--help") {
@@ -128,6 +134,18 @@ int main(int argc, char *argv[]) {
             storage = args.takeFirst();
         } else if (option.startsWith(u"--storage=")) {
             storage = option.mid(10);
+        } else if (option == u"--shard" || option.startsWith(u"--shard=")) {
+            if (option == u"--shard" && args.isEmpty())
+                return cli::usageError(context, QStringLiteral("--shard needs K/N"));
+            const QString value = option == u"--shard" ? args.takeFirst() : option.mid(8);
+            const auto shard = cli::parseShard(value);
+            if (!shard)
+                return cli::usageError(
+                    context, QStringLiteral("--shard %1: give K/N with 1 <= K <= N").arg(value));
+            context.shard = *shard;
+            shardGiven = true;
+        } else if (option == u"--resume") {
+            context.resume = true;
         } else {
             return cli::usageError(context, QStringLiteral("unknown option %1").arg(option));
         }
@@ -141,6 +159,13 @@ int main(int argc, char *argv[]) {
                                       [&](const cli::Command &c) { return c.name == name; });
     if (command == commands.end())
         return cli::usageError(context, QStringLiteral("unknown command %1").arg(name));
+    if ((shardGiven || context.resume) && !command->batch)
+        return cli::usageError(
+            context, QStringLiteral("%1 does not run as a batch: --shard and --resume are for "
+                                    "the commands that run file by file")
+                         .arg(name));
+    context.command = name;
+    context.arguments = args;
 
     if (storage.isEmpty()) {
         const DefaultsStore store;

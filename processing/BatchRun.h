@@ -71,6 +71,9 @@ public:
 
     // Runs `walk` on the run's own worker thread, which the run owns and joins.
     void startWorker(std::function<void()> walk);
+    // Called with each export (or the worker's own work) as it ends, after the run has recorded
+    // it, on the thread that ended it. Set before the first export starts.
+    void setExportEnded(std::function<void(const BatchExport &)> ended);
     // Waits for the worker thread to end; at once when there is none or it has been joined.
     void joinWorker();
 
@@ -119,6 +122,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     Finished whenAllDone_;
+    std::function<void(const BatchExport &)> exportEnded_;
     BatchReport report_;
     QList<BatchExport> exports_;
     int outstanding_ = 0;
