@@ -229,6 +229,37 @@ TEST_F(BatchManifest, ResumeRedoesWhatNoLongerHolds) {
     EXPECT_EQ(QFileInfo(out.filePath(u"s3.mp3"_qs)).lastModified(), untouched);
 }
 
+// The job array script of the documentation, run as its tasks would be (the array's variables
+// set, one after another here), makes what one run makes.
+TEST_F(BatchManifest, TheJobArrayScriptSplitsTheBatchBetweenItsTasks) {
+    const QStringList clips{clip(u"a.mp4"_qs, 1), clip(u"b.mp4"_qs, 1), clip(u"c.mp4"_qs, 1),
+                            clip(u"d.mp4"_qs, 1)};
+    QTemporaryDir single, sharded;
+    ASSERT_EQ(run(cliPath(), QStringList{u"--storage"_qs, single.path(), u"compress"_qs,
+                                         u"--quality"_qs, u"low"_qs} +
+                                 clips)
+                  .exitCode,
+              0);
+    constexpr int kTasks = 3;
+    for (int task = 1; task <= kTasks; ++task) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_qs, QFileInfo(cliPath()).absolutePath() + u':' +
+                                           environment.value(u"PATH"_qs));
+        environment.insert(u"SOURCES"_qs, sources.path());
+        environment.insert(u"STORAGE"_qs, sharded.path());
+        environment.insert(u"SLURM_ARRAY_TASK_ID"_qs, QString::number(task));
+        environment.insert(u"SLURM_ARRAY_TASK_COUNT"_qs, QString::number(kTasks));
+        process.setProcessEnvironment(environment);
+        process.start(u"bash"_qs,
+                      {testsupport::sourceDir() + u"/docs/examples/clipharbor-array.sbatch"_qs});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    }
+    EXPECT_EQ(outputsOf(sharded.path()).size(), size_t(clips.size()));
+    EXPECT_EQ(outputsOf(sharded.path()), outputsOf(single.path()));
+}
+
 TEST(BatchOptions, UsageErrors) {
     struct Case {
         QStringList arguments;
