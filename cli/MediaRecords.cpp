@@ -2,6 +2,7 @@
 
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSync.h"
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
@@ -38,6 +39,22 @@ QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &r
             rows.append(static_cast<int>(row));
     }
     return rows;
+}
+
+void deferSyncs(const Context &context) {
+    outputsync::deferSyncs(context.storage);
+}
+
+bool syncResults(QList<writers::OutputLine> &lines) {
+    QString error;
+    if (outputsync::syncDeferred(&error))
+        return true;
+    for (writers::OutputLine &line : lines)
+        if (!line.failed) {
+            line.failed = true;
+            line.reason = error;
+        }
+    return false;
 }
 
 QList<writers::OutputLine> inGivenOrder(const QList<IKImageItemPtr> &items,

@@ -20,6 +20,7 @@
 #include "core/IKImageItem.h"
 #include "core/MediaKinds.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSync.h"
 #include "processing/VideoJob.h"
 #include "service/MediaService.h"
 
@@ -147,6 +148,7 @@ int runBatch(cli::Context &context, const QStringList &givenPaths, const cli::Ba
         cli::reportDoneEarlier(context, *manifest);
         paths = manifest->pending();
     }
+    outputsync::deferSyncs(context.storage);
     int failures = 0;
     QJsonArray results;
     const MediaList input = mediaList(context, paths, &results, &failures);
@@ -176,9 +178,21 @@ int runBatch(cli::Context &context, const QStringList &givenPaths, const cli::Ba
         progress.draw(run->exports());
     }
 
+    // Nothing is reported done before it is on the disk: one sync for the whole command; when
+    // it fails, every result fails with it.
+    QString syncError;
+    if (run && !outputsync::syncDeferred(&syncError) && manifest)
+        for (const processing::BatchExport &e : run->exports())
+            if (e.status == media::ExportStatus::Completed)
+                manifest->record(e.sourcePath, {}, QStringLiteral("failed"), syncError);
     if (run) {
         const processing::BatchReport report = run->report();
-        for (const processing::BatchExport &e : run->exports()) {
+        for (processing::BatchExport e : run->exports()) {
+            if (!syncError.isEmpty() && e.status == media::ExportStatus::Completed) {
+                e.status = media::ExportStatus::Failed;
+                e.error = syncError;
+                ++failures;
+            }
             const bool ok = e.status == media::ExportStatus::Completed;
             if (context.json) {
                 QJsonObject result{{"source", NativePath::shown(e.sourcePath)},

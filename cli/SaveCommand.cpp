@@ -90,6 +90,7 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
         return cli::SomeFailed;
     }
     cli::reportDoneEarlier(context, manifest);
+    cli::deferSyncs(context);
     const service::MediaService service = cli::serviceFor(context);
     const QList<IKImageItemPtr> items = service.recordsFor(manifest.pending());
     // The picture is checked before it is read: a FIFO would block the read for ever, and no
@@ -119,9 +120,16 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
         writers::removeMetadata(items, mediaRows, {}, writing);
     service.waitForExports();
 
-    cli::printLines(context, items, writing.report->lines());
+    // Nothing is reported done before it is on the disk; a failed sync fails every result.
+    QList<writers::OutputLine> lines = writing.report->lines();
+    if (!cli::syncResults(lines))
+        for (const writers::OutputLine &line : lines)
+            cli::recordLine(manifest, line);
+    cli::printLines(context, items, lines);
     context.out.flush();
-    return writing.report->failureCount() > 0 ? cli::SomeFailed : cli::AllDone;
+    return std::any_of(lines.begin(), lines.end(), [](const auto &line) { return line.failed; })
+               ? cli::SomeFailed
+               : cli::AllDone;
 }
 
 const cli::Registration saveCommand{{

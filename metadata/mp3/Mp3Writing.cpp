@@ -5,6 +5,7 @@
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/FieldRows.h"
 #include "metadata/writers/OutputFile.h"
+#include "platform/OutputSync.h"
 #include "platform/id3/ApeTag.h"
 #include "platform/id3/Id3File.h"
 #include "platform/id3/Id3Writer.h"
@@ -87,10 +88,12 @@ public:
         }
         return true;
     }
-    // Flushes and syncs the file to the disk, where a full disk shows at the latest.
+    // Flushes the file and syncs it to the disk (or leaves the sync to the end of the command,
+    // see outputsync), where a full disk shows at the latest.
     bool finish(QString *error) {
         errno = 0;
-        if (file_.flush() && ::fsync(file_.handle()) == 0) {
+        QString why;
+        if (file_.flush() && outputsync::syncOrDefer(file_.handle(), &why)) {
             file_.close();
             if (file_.error() == QFileDevice::NoError)
                 return true;

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioTagWriter.h"
 
+#include "platform/OutputSync.h"
 #include "platform/audio/AudioLayout.h"
 
 #include <taglib/attachedpictureframe.h>
@@ -727,19 +728,9 @@ QString checkOther(const QString &path, const TagUpdate &update) {
     return {};
 }
 
+// The written copy reaches the disk now, or at the end of the command (see outputsync).
 bool syncFile(const QString &path, QString *error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    return true;
+    return outputsync::syncOrDefer(path, error);
 }
 
 bool isOgg(TagFormat format) {
