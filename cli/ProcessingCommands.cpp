@@ -199,6 +199,9 @@ int runBatch(cli::Context &context, const QStringList &givenPaths, const cli::Ba
                                    {"output", NativePath::shown(e.outputPath)},
                                    {"status", ok ? "completed" : "failed"},
                                    {"error", e.error}};
+                // How the output was made when not as the preset says (a stream copy).
+                if (!e.note.isEmpty())
+                    result.insert("note", e.note);
                 // A job that wrote several files (frame pictures) lists each.
                 if (!e.writtenFiles.isEmpty()) {
                     QJsonArray files;
@@ -211,6 +214,9 @@ int runBatch(cli::Context &context, const QStringList &givenPaths, const cli::Ba
             }
             for (const QString &file : e.writtenFiles)
                 context.out << NativePath::shown(file) << "\n";
+            // Stdout keeps one path a line for scripts; the way it was made goes beside it.
+            if (ok && !e.note.isEmpty())
+                context.err << NativePath::shown(e.outputPath) << ": " << e.note << "\n";
             if (!ok)
                 context.out << "failed: " << NativePath::shown(e.sourcePath) << ": " << e.error
                             << "\n";

@@ -88,6 +88,7 @@ void BatchRun::exportFinished(int exportIndex, const media::ExportResult &result
     entry.status = result.status;
     entry.error = result.error;
     entry.writtenFiles = writtenFiles;
+    entry.note = result.note;
     entry.progress = {}; // the export is gone; do not keep it alive through its reader
     --outstanding_;
     if (result.status == media::ExportStatus::Completed) {

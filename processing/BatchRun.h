@@ -28,6 +28,7 @@ struct BatchExport {
     QString error;
     media::Exporter::ProgressReader progress; // 0 to 1 while it runs
     QStringList writtenFiles;                 // when the job wrote several files (frame pictures)
+    QString note; // how the output was made, when not as the job's preset says
 };
 
 // What a batch did, once its worker has walked the list and its last export has ended.
