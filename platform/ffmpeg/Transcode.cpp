@@ -88,7 +88,7 @@ TranscodeOutcome copySound(const TranscodeJob &job, AVFormatContext *input, int 
     if (!output.finish(&error))
         return failed(error);
     progress.finished();
-    TranscodeOutcome outcome{true, false, {}};
+    TranscodeOutcome outcome{true, false, {}, {}};
     outcome.note = QStringLiteral("sound copied, not re-encoded");
     return outcome;
 }
@@ -175,7 +175,7 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job) {
     if (!output->finish(&error))
         return failed(error);
     progress.finished();
-    return {true, false, {}};
+    return {true, false, {}, {}};
 }
 
 TranscodeOutcome remuxFile(const TranscodeJob &job) {
@@ -293,7 +293,7 @@ TranscodeOutcome remuxFile(const TranscodeJob &job) {
     if (!output->finish(&error))
         return failed(error);
     progress.finished();
-    return {true, false, {}};
+    return {true, false, {}, {}};
 }
 
 } // namespace media::ffmpeg
