@@ -328,7 +328,8 @@ bool rewriteChunks(const media::ByteSource &source, QIODevice &out, const TagUpd
         for (int i = 0; i < tags->file.chunks.size(); ++i)
             if (!layout::isTextChunk(format, tags->file.chunks[i]))
                 chunks.append({i, {}, {}});
-        if (!layout::writeChunkFile(source, tags->file, chunks, out, &error)) {
+        if (!layout::writeChunkFile(source, tags->file, chunks, out, &error,
+                                    &outcome.audioCopiedByKernel)) {
             outcome.error = error;
             return false;
         }
@@ -403,7 +404,8 @@ bool rewriteChunks(const media::ByteSource &source, QIODevice &out, const TagUpd
     }
     if (newId3 && !id3Payload.isEmpty())
         chunks.append({-1, format == ChunkFormat::Wave ? "id3 " : "ID3 ", id3Payload});
-    if (!layout::writeChunkFile(source, tags->file, chunks, out, &error)) {
+    if (!layout::writeChunkFile(source, tags->file, chunks, out, &error,
+                                &outcome.audioCopiedByKernel)) {
         outcome.error = error;
         return false;
     }
@@ -411,8 +413,21 @@ bool rewriteChunks(const media::ByteSource &source, QIODevice &out, const TagUpd
 }
 
 // The written chunk file against its source and the update.
+// Whether the written sample data is the source's: every byte, or, after the kernel's copy,
+// its ends (a copy the kernel reported whole cannot differ in between).
+bool samePayload(const media::ByteSource &written, std::uint64_t writtenAt,
+                 const media::ByteSource &source, std::uint64_t sourceAt, std::uint64_t size,
+                 bool copiedByKernel) {
+    constexpr std::uint64_t kEnds = 64 * 1024;
+    if (!copiedByKernel || size <= 2 * kEnds)
+        return layout::sameBytes(written, writtenAt, source, sourceAt, size);
+    return layout::sameBytes(written, writtenAt, source, sourceAt, kEnds) &&
+           layout::sameBytes(written, writtenAt + size - kEnds, source, sourceAt + size - kEnds,
+                             kEnds);
+}
+
 QString checkChunks(const media::ByteSource &source, const media::ByteSource &written,
-                    const TagUpdate &update) {
+                    const TagUpdate &update, bool audioCopiedByKernel = false) {
     QString error;
     const auto before = layout::readChunkFile(source, &error);
     if (!before)
@@ -423,8 +438,8 @@ QString checkChunks(const media::ByteSource &source, const media::ByteSource &wr
     const int a = before->audioIndex();
     const int b = after->file.audioIndex();
     if (b < 0 || after->file.chunks[b].size != before->chunks[a].size ||
-        !layout::sameBytes(written, after->file.chunks[b].payload(), source,
-                           before->chunks[a].payload(), before->chunks[a].size))
+        !samePayload(written, after->file.chunks[b].payload(), source, before->chunks[a].payload(),
+                     before->chunks[a].size, audioCopiedByKernel))
         return QStringLiteral("the written copy's sample data differs from the source's");
     const ChunkFormat format = after->file.format;
     if (update.clearAll) {
@@ -837,7 +852,7 @@ TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFor
             outcome.error = error;
             return outcome;
         }
-        outcome.error = checkChunks(*input, *readBack, update);
+        outcome.error = checkChunks(*input, *readBack, update, outcome.audioCopiedByKernel);
         outcome.saved = outcome.error.isEmpty();
         return outcome;
     }

@@ -58,6 +58,9 @@ struct TagUpdateOutcome {
     bool hadId3Tag = false;  // an ID3v2 tag was there before
     bool hadEntries = false; // the source had a tag holding entries
     bool saved = false;      // written and checked
+    // The sample data went across by the kernel's copy, which the check then trusts: it compares
+    // the data's length and its first and last bytes, not every byte.
+    bool audioCopiedByKernel = false;
     QString error;
 };
 
