@@ -93,6 +93,29 @@ bool runsWithoutFonts(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // --version and --help before the command need no application object: answering them
+    // without one keeps them at the cost of starting the program.
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--storage") == 0 || std::strcmp(a, "--shard") == 0) {
+            ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--version") == 0) {
+            std::printf("clipharbor-cli %s\n", clipharbor::kVersion);
+            return cli::AllDone;
+        }
+        if (std::strcmp(a, "--help") == 0) {
+            QTextStream out(stdout);
+            printHelp(out);
+            return cli::AllDone;
+        }
+        const bool known = std::strcmp(a, "--json") == 0 || std::strcmp(a, "--resume") == 0 ||
+                           std::strncmp(a, "--storage=", 10) == 0 ||
+                           std::strncmp(a, "--shard=", 8) == 0;
+        if (!known)
+            break; // the command word, whose own options follow, or an unknown option
+    }
     // The commands draw pictures and text but show no window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
