@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,11 +60,14 @@ bool syncResults(QList<writers::OutputLine> &lines) {
 
 QList<writers::OutputLine> inGivenOrder(const QList<IKImageItemPtr> &items,
                                         QList<writers::OutputLine> lines) {
-    const auto order = [&items](const writers::OutputLine &line) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            if (items[i]->filePath() == line.source)
-                return i;
-        return items.size();
+    // By a table of the items' places: a batch of many files would otherwise compare every
+    // line's path with every item's.
+    QHash<QString, qsizetype> places;
+    places.reserve(items.size());
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        places.insert(items[i]->filePath(), i);
+    const auto order = [&](const writers::OutputLine &line) {
+        return places.value(line.source, items.size());
     };
     std::stable_sort(lines.begin(), lines.end(),
                      [&](const auto &a, const auto &b) { return order(a) < order(b); });

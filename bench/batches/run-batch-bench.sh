@@ -67,8 +67,8 @@ report "1,000 small MP3 title saves, one command" cp clipharbor "mid3v2 (copies 
 
 # Large files.
 ffmpeg -loglevel error -f lavfi -i "sine=duration=600" -ar 44100 -ac 2 -metadata title=Old "$work/big.wav"
-ffmpeg -loglevel error -f lavfi -i "sine=duration=60" -ar 44100 -ac 2 -c:a flac -metadata title=Old "$work/song.flac"
-ffmpeg -loglevel error -f lavfi -i "anoisesrc=duration=600:color=pink" -ac 2 -c:a aac -b:a 400k -metadata title=Old "$work/long.m4a"
+ffmpeg -loglevel error -f lavfi -i "anoisesrc=duration=40:color=pink:amplitude=0.2" -ar 44100 -ac 2 -c:a flac -metadata title=Old "$work/song.flac"
+ffmpeg -loglevel error -f lavfi -i "anoisesrc=duration=900:color=pink" -ac 2 -c:a aac -b:a 320k -metadata title=Old "$work/long.m4a"
 for f in big.wav song.flac long.m4a; do
     name=${f%.*}
     measure "cp $f" fresh cp "$work/$f" "$work/out/$f"

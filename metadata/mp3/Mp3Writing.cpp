@@ -54,8 +54,12 @@ public:
     explicit CheckedFile(const QString &path) : file_(path) {}
 
     bool open(QString *error) {
-        // Unbuffered: each write reaches the system at once, and its failure says why.
-        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        // Unbuffered: each write reaches the system at once, and its failure says why. Opened
+        // without O_TRUNC, and emptied only when it is not empty already: ext4 takes a truncating
+        // open for a file being replaced and starts writing it back at its close, which would
+        // cost a batch of small saves a disk write each.
+        if (file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered) &&
+            (file_.size() == 0 || file_.resize(0)))
             return true;
         *error = QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString());
         return false;
