@@ -149,6 +149,7 @@ bool StagedFile::copyFrom(const QString &source, QString *error) {
             continue;
         if (n == 0) {
             ::close(in);
+            copiedByKernel_ = true;
             return true;
         }
         if (n < 0) {

@@ -679,7 +679,7 @@ QString checkPayloadSource(TagFormat format, const media::ByteSource &source) {
 }
 
 QString checkPayloadCopy(TagFormat format, const media::ByteSource &source,
-                         const media::ByteSource &written) {
+                         const media::ByteSource &written, bool copiedByKernel = false) {
     QString error;
     if (format == TagFormat::Flac) {
         const auto before = layout::readFlacLayout(source, &error);
@@ -687,8 +687,11 @@ QString checkPayloadCopy(TagFormat format, const media::ByteSource &source,
         if (!before || !after)
             return QStringLiteral("the written copy does not read back: %1").arg(error);
         const std::uint64_t size = before->audioEnd - before->audioOffset;
+        // Frames at their old place were not moved by the tag writer: after the kernel's copy
+        // they are the source's, and their ends show it.
+        const bool inPlace = copiedByKernel && after->audioOffset == before->audioOffset;
         if (after->audioEnd - after->audioOffset != size ||
-            !layout::sameBytes(written, after->audioOffset, source, before->audioOffset, size))
+            !samePayload(written, after->audioOffset, source, before->audioOffset, size, inPlace))
             return QStringLiteral("the written copy's audio frames differ from the source's");
         return {};
     }
@@ -822,7 +825,7 @@ bool rewritesWholeFile(TagFormat format) {
 }
 
 TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFormat format,
-                            const TagUpdate &update) {
+                            const TagUpdate &update, bool targetCopiedByKernel) {
     TagUpdateOutcome outcome;
     QString error;
     const std::unique_ptr<media::FileByteSource> input =
@@ -884,7 +887,7 @@ TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFor
         outcome.error = error;
         return outcome;
     }
-    outcome.error = checkPayloadCopy(format, *input, *readBack);
+    outcome.error = checkPayloadCopy(format, *input, *readBack, targetCopiedByKernel);
     if (outcome.error.isEmpty()) {
         TagLib::FileStream stream(name.constData(), true);
         outcome.error = checkTagLibStream(format, &stream, update);

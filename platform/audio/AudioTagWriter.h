@@ -66,8 +66,11 @@ struct TagUpdateOutcome {
 
 // Applies `update` to the source's tags, writing `target` (see rewritesWholeFile), then reads the
 // target back and checks it.
+// `targetCopiedByKernel`: the target of an in-place format (FLAC, Ogg) is the kernel's whole
+// copy of the source; where the tag writer left the audio data where it was, the check then
+// compares its ends, not every byte.
 TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFormat format,
-                            const TagUpdate &update);
+                            const TagUpdate &update, bool targetCopiedByKernel = false);
 
 // The same on bytes in memory (WAV, AIFF, FLAC, Ogg): the updated bytes, or none with `error`.
 std::optional<QByteArray> updateTagsInMemory(const QByteArray &source, TagFormat format,
