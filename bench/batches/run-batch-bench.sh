@@ -112,3 +112,13 @@ measure "one process: compress" fresh "$cli" --storage "$work/out" compress --qu
 measure "4 shards: compress" fresh shards compress --quality low "$work"/part?.mp4
 report "compress --quality low of 8 x 10 s 720p, 4 shards against one process" "one process: compress" "4 shards: compress"
 runs=$compress_runs
+
+# Start-up: --version and a list of one file, beside the start of AtomicParsley and mediainfo.
+startup_runs=$runs
+runs=$((startup_runs * 6))
+measure "clipharbor --version" : "$cli" --version
+measure "clipharbor list one.mp3" : "$cli" list "$work/one.mp3"
+have AtomicParsley && measure "AtomicParsley --version" : AtomicParsley --version
+have mediainfo && measure "mediainfo one.mp3" : mediainfo "$work/one.mp3"
+report "start-up" "clipharbor --version" "clipharbor list one.mp3" "AtomicParsley --version" "mediainfo one.mp3"
+runs=$startup_runs
