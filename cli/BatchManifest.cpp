@@ -57,8 +57,8 @@ std::optional<Shard> parseShard(const QString &text) {
     return Shard{index, count};
 }
 
-int shardOf(const QString &absolutePath, int count) {
-    return int(fnv1a(NativePath::toNative(absolutePath)) % quint64(count));
+int shardOf(const QString &path, int count) {
+    return int(fnv1a(NativePath::toNative(QFileInfo(path).completeBaseName())) % quint64(count));
 }
 
 QString manifestKey(const QString &path) {

@@ -24,9 +24,12 @@ inline constexpr const char *kManifestFolder = ".clipharbor-batches";
 
 // "K/N" (1 <= K <= N): this process's share of the inputs; none for any other text.
 std::optional<Shard> parseShard(const QString &text);
-// The shard (0 to count - 1) an input belongs to: a 64-bit FNV-1a hash of its absolute, cleaned
-// path's UTF-8 bytes, the same on every machine and in every run.
-int shardOf(const QString &absolutePath, int count);
+// The shard (0 to count - 1) an input belongs to: a 64-bit FNV-1a hash of the UTF-8 bytes of its
+// name without the extension, the same on every machine and in every run. The outputs are named
+// after that stem, so inputs that would go to one output ("Trip/a.mov" and "Home/a.mp4" both
+// give "a.m4a") land in one shard, where the run refuses the second as one run does, instead of
+// two shards writing the same output.
+int shardOf(const QString &path, int count);
 
 class BatchManifest {
 public:

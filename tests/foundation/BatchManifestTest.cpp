@@ -88,8 +88,8 @@ protected:
 };
 
 // N shards run at once over one storage location make the files one run makes, byte for byte;
-// each input is in exactly one shard's manifest, and the merge reports the whole batch, the
-// missing file as its one failure.
+// each input is in exactly one shard's manifest, and the merge reports the whole batch, with the
+// missing file and the second file of a taken name as its failures.
 TEST_F(BatchManifest, ShardsTogetherMakeWhatOneRunMakes) {
     QStringList sounds;
     for (int i = 0; i < 9; ++i)
@@ -98,6 +98,10 @@ TEST_F(BatchManifest, ShardsTogetherMakeWhatOneRunMakes) {
                                                                          : u"wav"_qs),
                         300 + 20 * i);
     sounds << sources.filePath(u"missing.mp3"_qs);
+    // Another folder's file of the same name: its output is taken by the first, in one run as
+    // in shards.
+    ASSERT_TRUE(QDir(sources.path()).mkpath(u"other"_qs));
+    sounds << sound(u"other/s0.mp3"_qs, 900);
     const QStringList clips{clip(u"a.mp4"_qs, 1), clip(u"b.mov"_qs, 1), clip(u"c.mp4"_qs, 1)};
     struct Case {
         const char *name;
@@ -106,7 +110,7 @@ TEST_F(BatchManifest, ShardsTogetherMakeWhatOneRunMakes) {
         int failures;
     };
     const Case kCases[] = {
-        {"save", QStringList{u"save"_qs, u"--title"_qs, u"New"_qs} + sounds, 10, 1},
+        {"save", QStringList{u"save"_qs, u"--title"_qs, u"New"_qs} + sounds, 11, 2},
         {"compress", QStringList{u"compress"_qs, u"--quality"_qs, u"low"_qs} + clips, 3, 0},
     };
     for (const Case &c : kCases) {
