@@ -57,13 +57,14 @@ ffmpeg -loglevel error -f lavfi -i "sine=duration=1" -c:a libmp3lame -b:a 64k \
     -metadata title=Old -metadata artist=Someone "$work/one.mp3"
 for i in $(seq 1000); do cp "$work/one.mp3" "$work/mp3/s$i.mp3"; done
 measure cp fresh cp -r "$work/mp3/." "$work/out"
+measure "cp + sync -f" fresh sh -c "cp -r $work/mp3/. $work/out && sync -f $work/out"
 measure clipharbor fresh "$cli" --storage "$work/out" save --title New "$work/mp3/"*.mp3
 copies() { fresh; cp "$work/mp3/"*.mp3 "$work/copies"; }
 if have mid3v2; then
     measure "mid3v2 (copies made before)" copies sh -c "mid3v2 -t New $work/copies/*.mp3"
     measure "cp + mid3v2" fresh sh -c "cp $work/mp3/*.mp3 $work/copies && mid3v2 -t New $work/copies/*.mp3"
 fi
-report "1,000 small MP3 title saves, one command" cp clipharbor "mid3v2 (copies made before)" "cp + mid3v2"
+report "1,000 small MP3 title saves, one command" cp "cp + sync -f" clipharbor "mid3v2 (copies made before)" "cp + mid3v2"
 
 # Large files.
 ffmpeg -loglevel error -f lavfi -i "sine=duration=600" -ar 44100 -ac 2 -metadata title=Old "$work/big.wav"
@@ -72,13 +73,16 @@ ffmpeg -loglevel error -f lavfi -i "anoisesrc=duration=900:color=pink" -ac 2 -c:
 for f in big.wav song.flac long.m4a; do
     name=${f%.*}
     measure "cp $f" fresh cp "$work/$f" "$work/out/$f"
+    # The floor with the durability ClipHarbor gives its result: the copy, then its file system
+    # synced (sync -f is syncfs, what ClipHarbor does once per command).
+    measure "cp + sync -f $f" fresh sh -c "cp $work/$f $work/out/$f && sync -f $work/out/$f"
     measure "clipharbor $f" fresh "$cli" --storage "$work/out" save --title New "$work/$f"
     case $f in
     *.wav) measure "ffmpeg $f" fresh ffmpeg -loglevel error -i "$work/$f" -c copy -metadata title=New "$work/out/$f" ;;
     *.flac) have metaflac && measure "cp + metaflac $f" fresh sh -c "cp $work/$f $work/out/$f && metaflac --remove-tag=TITLE --set-tag=TITLE=New $work/out/$f" ;;
     *.m4a) have AtomicParsley && measure "AtomicParsley $f" fresh AtomicParsley "$work/$f" --title New -o "$work/out/$f" ;;
     esac
-    report "title save of $f ($(du -m "$work/$f" | cut -f1) MB)" "cp $f" "clipharbor $f" "ffmpeg $f" "cp + metaflac $f" "AtomicParsley $f"
+    report "title save of $f ($(du -m "$work/$f" | cut -f1) MB)" "cp $f" "cp + sync -f $f" "clipharbor $f" "ffmpeg $f" "cp + metaflac $f" "AtomicParsley $f"
 done
 
 # Lossless paths.
