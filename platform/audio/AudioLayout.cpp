@@ -365,7 +365,12 @@ bool copyRange(const media::ByteSource &source, std::uint64_t offset, std::uint6
     auto *target = qobject_cast<QFileDevice *>(&out);
     if (byKernel)
         *byKernel = false;
-    if (file && target && length > 0) {
+    // At shifted offsets the kernel's copy runs slower than the buffer loop and its full check
+    // together (measured on ext4: 149 against 110 ms for a 101 MB WAV); it copies where the
+    // output keeps the source's offsets within a page.
+    constexpr std::uint64_t kPage = 4096;
+    const bool aligned = target && std::uint64_t(target->pos()) % kPage == offset % kPage;
+    if (file && target && aligned && length > 0) {
         std::uint64_t copied = 0;
         const bool whole = kernelCopy(*file, offset, length, *target, &copied);
         if (whole) {
