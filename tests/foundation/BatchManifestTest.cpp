@@ -103,6 +103,15 @@ TEST_F(BatchManifest, ShardsTogetherMakeWhatOneRunMakes) {
     ASSERT_TRUE(QDir(sources.path()).mkpath(u"other"_qs));
     sounds << sound(u"other/s0.mp3"_qs, 900);
     const QStringList clips{clip(u"a.mp4"_qs, 1), clip(u"b.mov"_qs, 1), clip(u"c.mp4"_qs, 1)};
+    QStringList photos;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = sources.filePath(QStringLiteral("p%1.jpg").arg(i));
+        ASSERT_TRUE(testsupport::ffmpeg(
+            {u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+             QStringLiteral("color=c=0x%1:s=32x24").arg(i * 40 + 20, 6, 16, QChar(u'0')),
+             u"-frames:v"_qs, u"1"_qs, path}));
+        photos << path;
+    }
     struct Case {
         const char *name;
         QStringList arguments;
@@ -112,6 +121,7 @@ TEST_F(BatchManifest, ShardsTogetherMakeWhatOneRunMakes) {
     const Case kCases[] = {
         {"save", QStringList{u"save"_qs, u"--title"_qs, u"New"_qs} + sounds, 11, 2},
         {"compress", QStringList{u"compress"_qs, u"--quality"_qs, u"low"_qs} + clips, 3, 0},
+        {"photo-strip", QStringList{u"photo-strip"_qs, u"--remove"_qs, u"all"_qs} + photos, 4, 0},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
