@@ -201,7 +201,7 @@ void BatchManifest::record(const QString &input, const QStringList &outputs, con
     // One write a line, appended: a line is whole or, when the process is killed, left out.
     const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
     const QMutexLocker lock(&mutex_);
-    if (fd_ >= 0 && !writeAll(fd_, line))
+    if (fd_ >= 0 && !writeAll(fd_, line) && !writeFailed_.exchange(true))
         std::fprintf(stderr, "clipharbor-cli: cannot write the batch manifest %s\n",
                      NativePath::shown(path_).toLocal8Bit().constData());
 }

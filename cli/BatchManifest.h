@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 // A batch command's record of what it did, so that a batch can be stopped and resumed and split
@@ -53,6 +54,9 @@ public:
     void record(const QString &input, const QStringList &outputs, const QString &status,
                 const QString &reason);
     QString path() const { return path_; }
+    // True once a line could not be written (a full disk): the batch's results stand, but its
+    // record of them does not, and the command says so by its exit code.
+    bool writeFailed() const { return writeFailed_.load(); }
 
 private:
     struct InputState {
@@ -74,6 +78,7 @@ private:
     QHash<QString, InputState> states_; // by absolute input path, as read before the run
     QMutex mutex_;
     int fd_ = -1;
+    std::atomic<bool> writeFailed_{false};
 };
 
 // Prints the count of inputs an earlier run completed (to stderr: stdout keeps the command's own

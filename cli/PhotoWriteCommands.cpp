@@ -48,7 +48,7 @@ struct Outcomes {
     int finish() {
         if (context.json)
             context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
-        return code;
+        return manifest && manifest->writeFailed() ? cli::SomeFailed : code;
     }
 };
 

@@ -258,7 +258,7 @@ int runBatch(cli::Context &context, const QStringList &givenPaths, const cli::Ba
     if (context.json)
         context.out << QJsonDocument(results).toJson(QJsonDocument::Indented);
     context.out.flush();
-    return failures == 0 ? cli::AllDone : cli::SomeFailed;
+    return failures == 0 && !(manifest && manifest->writeFailed()) ? cli::AllDone : cli::SomeFailed;
 }
 
 // Runs `job` over the paths: on the calling thread for the exports (the command waits for them

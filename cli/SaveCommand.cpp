@@ -127,7 +127,8 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
             cli::recordLine(manifest, line);
     cli::printLines(context, items, lines);
     context.out.flush();
-    return std::any_of(lines.begin(), lines.end(), [](const auto &line) { return line.failed; })
+    return std::any_of(lines.begin(), lines.end(), [](const auto &line) { return line.failed; }) ||
+                   manifest.writeFailed()
                ? cli::SomeFailed
                : cli::AllDone;
 }
