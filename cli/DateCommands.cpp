@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 // export and prints one line per file.
 int runOverFiles(cli::Context &context, const QStringList &paths,
                  const std::function<void(const tools::MediaBatch &)> &command) {
+    cli::deferSyncs(context);
     tools::MediaBatch batch;
     const service::MediaService service = cli::serviceFor(context);
     batch.items = service.recordsFor(paths);
@@ -32,9 +34,13 @@ int runOverFiles(cli::Context &context, const QStringList &paths,
     batch.selectedRows = cli::mediaRows(batch.items, *batch.context.report);
     command(batch);
     batch.context.exporter->waitForAll();
-    cli::printLines(context, batch.items, batch.context.report->lines());
+    QList<writers::OutputLine> lines = batch.context.report->lines();
+    cli::syncResults(lines);
+    cli::printLines(context, batch.items, lines);
     context.out.flush();
-    return batch.context.report->failureCount() > 0 ? cli::SomeFailed : cli::AllDone;
+    return std::any_of(lines.begin(), lines.end(), [](const auto &line) { return line.failed; })
+               ? cli::SomeFailed
+               : cli::AllDone;
 }
 
 bool readAmount(const std::map<QString, QString> &options, const char *name, int *value) {

@@ -2,9 +2,11 @@
 
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSync.h"
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,13 +44,32 @@ QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &r
     return rows;
 }
 
+void deferSyncs(const Context &context) {
+    outputsync::deferSyncs(context.storage);
+}
+
+bool syncResults(QList<writers::OutputLine> &lines) {
+    QString error;
+    if (outputsync::syncDeferred(&error))
+        return true;
+    for (writers::OutputLine &line : lines)
+        if (!line.failed) {
+            line.failed = true;
+            line.reason = error;
+        }
+    return false;
+}
+
 QList<writers::OutputLine> inGivenOrder(const QList<IKImageItemPtr> &items,
                                         QList<writers::OutputLine> lines) {
-    const auto order = [&items](const writers::OutputLine &line) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            if (items[i]->filePath() == line.source)
-                return i;
-        return items.size();
+    // By a table of the items' places: a batch of many files would otherwise compare every
+    // line's path with every item's.
+    QHash<QString, qsizetype> places;
+    places.reserve(items.size());
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        places.insert(items[i]->filePath(), i);
+    const auto order = [&](const writers::OutputLine &line) {
+        return places.value(line.source, items.size());
     };
     std::stable_sort(lines.begin(), lines.end(),
                      [&](const auto &a, const auto &b) { return order(a) < order(b); });

@@ -24,6 +24,13 @@ QList<IKImageItemPtr> recordsFor(const QStringList &paths);
 // (a missing file, a FIFO or device, a file of no media kind).
 QList<int> mediaRows(const QList<IKImageItemPtr> &items, writers::WriteReport &report);
 
+// The writers of this command leave their syncs to syncResults (one sync of the storage
+// location's file system for the whole command instead of one a file).
+void deferSyncs(const Context &context);
+// Syncs every output of the command to the disk; when that fails, every line that succeeded
+// becomes a failure with the reason (the results may not be on the disk), and false.
+bool syncResults(QList<writers::OutputLine> &lines);
+
 // The report's lines in the order of `items` (exports finish in any order).
 QList<writers::OutputLine> inGivenOrder(const QList<IKImageItemPtr> &items,
                                         QList<writers::OutputLine> lines);

@@ -2,6 +2,7 @@
 // or with a new position, written into the storage location by the same code the Photos page
 // uses. The sources are never changed.
 
+#include "cli/BatchManifest.h"
 #include "cli/Command.h"
 #include "cli/DevicePhotos.h"
 #include "cli/Options.h"
@@ -19,12 +20,17 @@ namespace {
 
 // One line per photo: the copy written, or the photo and why it failed.
 struct Outcomes {
-    explicit Outcomes(cli::Context &c) : context(c) {}
+    explicit Outcomes(cli::Context &c, cli::BatchManifest *m = nullptr) : context(c), manifest(m) {}
     cli::Context &context;
+    cli::BatchManifest *manifest; // the batch's record of each photo, when it keeps one
     QJsonArray json;
     int code = cli::AllDone;
 
     void add(const QString &source, const QString &output, const photo::PhotoWriteResult &r) {
+        if (manifest)
+            manifest->record(source, r.ok ? QStringList{output} : QStringList{},
+                             r.ok ? QStringLiteral("completed") : QStringLiteral("failed"),
+                             r.error);
         if (context.json) {
             QJsonObject o{{QStringLiteral("source"), source}, {QStringLiteral("ok"), r.ok}};
             if (r.ok)
@@ -43,9 +49,20 @@ struct Outcomes {
     int finish() {
         if (context.json)
             context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
-        return code;
+        return manifest && manifest->writeFailed() ? cli::SomeFailed : code;
     }
 };
+
+// The photos of a batch over files: this shard's share, less what an earlier run completed.
+bool openManifest(cli::Context &context, cli::BatchManifest &manifest) {
+    QString error;
+    if (!manifest.open(&error)) {
+        context.err << "clipharbor-cli: " << error << "\n";
+        return false;
+    }
+    cli::reportDoneEarlier(context, manifest);
+    return true;
+}
 
 bool makeStorage(cli::Context &context) {
     if (QDir().mkpath(context.storage))
@@ -85,6 +102,9 @@ int runStrip(cli::Context &context, const QStringList &givenArguments) {
         return cli::usageError(context, QStringLiteral("photo-strip needs a PATH"));
     if (!makeStorage(context))
         return cli::SomeFailed;
+    if (device && (context.shard.count > 1 || context.resume))
+        return cli::usageError(context, QStringLiteral("--shard and --resume are for files, not "
+                                                       "a camera's photos"));
     if (device)
         // The copy of a camera's photo is named with the command's prefix ("NoGPS_IMG_0001.JPG").
         return cli::runOnDevice(context, choice, paths,
@@ -96,8 +116,11 @@ int runStrip(cli::Context &context, const QStringList &givenArguments) {
                                     *error = r.error;
                                     return r.ok;
                                 });
-    Outcomes outcomes(context);
-    for (const QString &path : paths) {
+    cli::BatchManifest manifest(context, paths);
+    if (!openManifest(context, manifest))
+        return cli::SomeFailed;
+    Outcomes outcomes(context, &manifest);
+    for (const QString &path : manifest.pending()) {
         const QString output =
             photo::stripTarget(context.storage, QFileInfo(path).fileName(), *command, false);
         outcomes.add(path, output, photo::writeStrippedPhoto(path, output, command->removal));
@@ -153,6 +176,9 @@ int runGps(cli::Context &context, const QStringList &givenArguments) {
         return cli::usageError(context, QStringLiteral("photo-gps needs a PATH"));
     if (!makeStorage(context))
         return cli::SomeFailed;
+    if (device && (context.shard.count > 1 || context.resume))
+        return cli::usageError(context, QStringLiteral("--shard and --resume are for files, not "
+                                                       "a camera's photos"));
     if (device)
         return cli::runOnDevice(context, choice, paths,
                                 [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
@@ -163,8 +189,11 @@ int runGps(cli::Context &context, const QStringList &givenArguments) {
                                     *error = r.error;
                                     return r.ok;
                                 });
-    Outcomes outcomes(context);
-    for (const QString &path : paths) {
+    cli::BatchManifest manifest(context, paths);
+    if (!openManifest(context, manifest))
+        return cli::SomeFailed;
+    Outcomes outcomes(context, &manifest);
+    for (const QString &path : manifest.pending()) {
         const QString output = QDir(context.storage).filePath(QFileInfo(path).fileName());
         outcomes.add(path, output, photo::writeGpsPhoto(path, output, *values));
     }
@@ -177,6 +206,7 @@ const cli::Registration strip{{
                    "[--model M]] PATH..."),
     QStringLiteral("copies of photos without their EXIF, GPS, IPTC or all metadata"),
     runStrip,
+    true,
 }};
 const cli::Registration gps{{
     QStringLiteral("photo-gps"),
@@ -185,6 +215,7 @@ const cli::Registration gps{{
     QStringLiteral("copies of photos with a new position (degrees, negative south and west), "
                    "altitude and GPS time (UTC)"),
     runGps,
+    true,
 }};
 
 } // namespace

@@ -11,6 +11,7 @@
 // export is waited for, a terminal sees a progress line per file, and each output gets one result
 // line.
 
+#include "cli/BatchManifest.h"
 #include "cli/Command.h"
 #include "cli/JobOptions.h"
 #include "cli/MediaRecords.h"
@@ -20,6 +21,7 @@
 #include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSync.h"
 #include "processing/VideoJob.h"
 #include "service/MediaService.h"
 
@@ -126,16 +128,53 @@ private:
     int drawn_ = 0;
 };
 
-int runBatch(cli::Context &context, const QStringList &paths, const cli::BatchAction &action) {
-    if (paths.isEmpty())
+// The outputs of an export as the manifest lists them.
+QStringList outputsOf(const processing::BatchExport &e) {
+    return e.writtenFiles.isEmpty() ? QStringList{e.outputPath} : e.writtenFiles;
+}
+
+// Runs `action` over `paths`. A batch command (every one but merge, whose inputs make one
+// output) writes its manifest as each export ends and runs over its shard's share of the paths,
+// less what an earlier run completed when resumed.
+int runBatch(cli::Context &context, const QStringList &givenPaths, const cli::BatchAction &action,
+             bool batch = true) {
+    if (givenPaths.isEmpty())
         return cli::usageError(context, QStringLiteral("no file given"));
+    std::unique_ptr<cli::BatchManifest> manifest;
+    QStringList paths = givenPaths;
+    if (batch) {
+        manifest = std::make_unique<cli::BatchManifest>(context, givenPaths);
+        QString error;
+        if (!manifest->open(&error)) {
+            context.err << "clipharbor-cli: " << error << "\n";
+            return cli::SomeFailed;
+        }
+        cli::reportDoneEarlier(context, *manifest);
+        paths = manifest->pending();
+    }
+    outputsync::deferSyncs(context.storage);
     int failures = 0;
     QJsonArray results;
     const MediaList input = mediaList(context, paths, &results, &failures);
+    if (manifest)
+        for (const QString &path : paths)
+            if (!NativePath::isRegularFile(path))
+                manifest->record(path, {}, QStringLiteral("failed"),
+                                 NativePath::specialFileKind(path).isEmpty()
+                                     ? QStringLiteral("no such file")
+                                     : NativePath::specialFileKind(path) +
+                                           u", not an ordinary file"_qs);
     std::shared_ptr<processing::BatchRun> run;
     if (!input.rows.isEmpty()) {
         processing::WindowHooks hooks;
         hooks.runOnMainThread = [](const std::function<void()> &call) { call(); };
+        if (manifest)
+            hooks.exportEnded = [&manifest](const processing::BatchExport &e) {
+                const bool ok = e.status == media::ExportStatus::Completed;
+                manifest->record(e.sourcePath, ok ? outputsOf(e) : QStringList{},
+                                 ok ? QStringLiteral("completed") : QStringLiteral("failed"),
+                                 ok ? QString() : e.error);
+            };
         run = action(cli::serviceFor(context), input.items, input.rows, hooks);
         ProgressLines progress(::isatty(STDERR_FILENO) == 1 && !context.json);
         while (!run->waitUntilDoneFor(std::chrono::milliseconds(200)))
@@ -143,15 +182,30 @@ int runBatch(cli::Context &context, const QStringList &paths, const cli::BatchAc
         progress.draw(run->exports());
     }
 
+    // Nothing is reported done before it is on the disk: one sync for the whole command; when
+    // it fails, every result fails with it.
+    QString syncError;
+    if (run && !outputsync::syncDeferred(&syncError) && manifest)
+        for (const processing::BatchExport &e : run->exports())
+            if (e.status == media::ExportStatus::Completed)
+                manifest->record(e.sourcePath, {}, QStringLiteral("failed"), syncError);
     if (run) {
         const processing::BatchReport report = run->report();
-        for (const processing::BatchExport &e : run->exports()) {
+        for (processing::BatchExport e : run->exports()) {
+            if (!syncError.isEmpty() && e.status == media::ExportStatus::Completed) {
+                e.status = media::ExportStatus::Failed;
+                e.error = syncError;
+                ++failures;
+            }
             const bool ok = e.status == media::ExportStatus::Completed;
             if (context.json) {
                 QJsonObject result{{"source", NativePath::shown(e.sourcePath)},
                                    {"output", NativePath::shown(e.outputPath)},
                                    {"status", ok ? "completed" : "failed"},
                                    {"error", e.error}};
+                // How the output was made when not as the preset says (a stream copy).
+                if (!e.note.isEmpty())
+                    result.insert("note", e.note);
                 // A job that wrote several files (frame pictures) lists each.
                 if (!e.writtenFiles.isEmpty()) {
                     QJsonArray files;
@@ -164,6 +218,9 @@ int runBatch(cli::Context &context, const QStringList &paths, const cli::BatchAc
             }
             for (const QString &file : e.writtenFiles)
                 context.out << NativePath::shown(file) << "\n";
+            // Stdout keeps one path a line for scripts; the way it was made goes beside it.
+            if (ok && !e.note.isEmpty())
+                context.err << NativePath::shown(e.outputPath) << ": " << e.note << "\n";
             if (!ok)
                 context.out << "failed: " << NativePath::shown(e.sourcePath) << ": " << e.error
                             << "\n";
@@ -184,6 +241,14 @@ int runBatch(cli::Context &context, const QStringList &paths, const cli::BatchAc
                             << failure.error << "\n";
         }
         failures += int(report.failures.size());
+        if (manifest) {
+            for (const auto &failure : report.failures)
+                if (failure.refused)
+                    manifest->record(failure.sourcePath, {}, QStringLiteral("failed"),
+                                     failure.error);
+            for (const auto &skipped : report.skipped)
+                manifest->record(skipped.sourcePath, {}, QStringLiteral("skipped"), skipped.reason);
+        }
         for (const auto &skipped : report.skipped) {
             if (context.json)
                 results.append(QJsonObject{{"source", NativePath::shown(skipped.sourcePath)},
@@ -197,7 +262,7 @@ int runBatch(cli::Context &context, const QStringList &paths, const cli::BatchAc
     if (context.json)
         context.out << QJsonDocument(results).toJson(QJsonDocument::Indented);
     context.out.flush();
-    return failures == 0 ? cli::AllDone : cli::SomeFailed;
+    return failures == 0 && !(manifest && manifest->writeFailed()) ? cli::AllDone : cli::SomeFailed;
 }
 
 // Runs `job` over the paths: on the calling thread for the exports (the command waits for them
@@ -271,7 +336,15 @@ int runSlowDown(cli::Context &context, const QStringList &arguments) {
     return runChoice(context, arguments, "slow-down", "factor", cli::slowDownOptions());
 }
 int runMerge(cli::Context &context, const QStringList &arguments) {
-    return runJob(context, arguments, processing::VideoJob::plain(Kind::Merge));
+    const processing::VideoJob job = processing::VideoJob::plain(Kind::Merge);
+    return runBatch(
+        context, arguments,
+        [&](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+            const QList<int> &rows, const processing::WindowHooks &hooks) {
+            return service.runVideoJob(job, items, rows, hooks,
+                                       processing::WorkerMode::CallingThread);
+        },
+        false);
 }
 int runRemoveSound(cli::Context &context, const QStringList &arguments) {
     return runJob(context, arguments, processing::VideoJob::plain(Kind::RemoveSound));
@@ -300,12 +373,14 @@ const cli::Registration gifRegistration{{
     QStringLiteral("gif PATH..."),
     QStringLiteral("turn videos into looping GIFs, one picture a second"),
     runGif,
+    true,
 }};
 const cli::Registration extractFramesRegistration{{
     QStringLiteral("extract-frames"),
     QStringLiteral("extract-frames --interval 0.2|1|5|10|30 PATH..."),
     QStringLiteral("write JPEG pictures out of videos every so many seconds"),
     runExtractFrames,
+    true,
 }};
 
 const cli::Registration rotateRegistration{{
@@ -313,18 +388,21 @@ const cli::Registration rotateRegistration{{
     QStringLiteral("rotate --angle 90|180|270 PATH..."),
     QStringLiteral("turn videos clockwise (from how they are shown) into the storage location"),
     runRotate,
+    true,
 }};
 const cli::Registration speedRegistration{{
     QStringLiteral("speed"),
     QStringLiteral("speed --factor 0.2|0.5|1|2|4|8 PATH..."),
     QStringLiteral("play videos faster (or slower), sound at its own pitch"),
     runSpeed,
+    true,
 }};
 const cli::Registration slowDownRegistration{{
     QStringLiteral("slow-down"),
     QStringLiteral("slow-down --factor 0.2|0.5 PATH..."),
     QStringLiteral("play videos slower, every frame kept, sound at its own pitch"),
     runSlowDown,
+    true,
 }};
 const cli::Registration mergeRegistration{{
     QStringLiteral("merge"),
@@ -337,18 +415,21 @@ const cli::Registration removeSoundRegistration{{
     QStringLiteral("remove-sound PATH..."),
     QStringLiteral("copy videos without their sound tracks"),
     runRemoveSound,
+    true,
 }};
 const cli::Registration removeCaptionsRegistration{{
     QStringLiteral("remove-captions"),
     QStringLiteral("remove-captions PATH..."),
     QStringLiteral("copy videos without their subtitle and caption tracks"),
     runRemoveCaptions,
+    true,
 }};
 const cli::Registration sepiaRegistration{{
     QStringLiteral("sepia"),
     QStringLiteral("sepia PATH..."),
     QStringLiteral("re-encode videos in a sepia tone, sound copied"),
     runSepia,
+    true,
 }};
 
 const cli::Registration compressRegistration{{
@@ -356,6 +437,7 @@ const cli::Registration compressRegistration{{
     QStringLiteral("compress --quality high|medium|low PATH..."),
     QStringLiteral("re-encode videos at a quality level into the storage location"),
     runCompress,
+    true,
 }};
 
 const cli::Registration convertRegistration{{
@@ -363,6 +445,7 @@ const cli::Registration convertRegistration{{
     QStringLiteral("convert --to mp4|mov|m4v PATH..."),
     QStringLiteral("copy videos' streams into another container"),
     runConvert,
+    true,
 }};
 
 const cli::Registration extractRegistration{{
@@ -370,6 +453,7 @@ const cli::Registration extractRegistration{{
     QStringLiteral("extract-audio PATH..."),
     QStringLiteral("write videos' sound tracks as M4A files"),
     runExtract,
+    true,
 }};
 
 } // namespace

@@ -4,6 +4,7 @@
 // every file receives in its own container's form; a field a file's container cannot hold is
 // reported on that file's line.
 
+#include "cli/BatchManifest.h"
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
 #include "cli/Options.h"
@@ -12,6 +13,7 @@
 #include "core/MediaKinds.h"
 #include "metadata/MetadataEdit.h"
 #include "metadata/writers/ArtworkBytes.h"
+#include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
 
 #include <QDir>
@@ -80,33 +82,24 @@ bool parse(const QStringList &arguments, bool withFields, Request *request, QStr
     return true;
 }
 
-// The records of the paths in the order given: a folder imported as the list command imports
-// it (its media files at any depth, in walk order), every other path as the file it names.
-QList<IKImageItemPtr> recordsOf(const QStringList &paths) {
-    QList<IKImageItemPtr> items;
-    for (const QString &path : paths) {
-        if (!QFileInfo(path).isDir()) {
-            items += service::MediaService::recordsFor({path});
-            continue;
-        }
-        library::ImportTarget target;
-        target.append = [&items](const QList<IKImageItemPtr> &records) { items += records; };
-        target.setFolderImport = [](bool, const QString &) {};
-        target.loadImported = [] {};
-        service::MediaService::importPaths({QDir::cleanPath(QFileInfo(path).absoluteFilePath())},
-                                           target);
-    }
-    return items;
-}
-
 int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
     Request request;
     QString error;
     if (!parse(arguments, save, &request, &error))
         return cli::usageError(context, error);
 
+    // A folder stands for the media files under it, as list imports it. The files are a batch:
+    // this shard's share, less what an earlier run completed.
+    request.paths = library::withFoldersExpanded(request.paths);
+    cli::BatchManifest manifest(context, request.paths);
+    if (!manifest.open(&error)) {
+        context.err << "clipharbor-cli: " << error << "\n";
+        return cli::SomeFailed;
+    }
+    cli::reportDoneEarlier(context, manifest);
+    cli::deferSyncs(context);
     const service::MediaService service = cli::serviceFor(context);
-    const QList<IKImageItemPtr> items = recordsOf(request.paths);
+    const QList<IKImageItemPtr> items = service.recordsFor(manifest.pending());
     // The picture is checked before it is read: a FIFO would block the read for ever, and no
     // artwork is read past the cap.
     if (!request.artwork.isEmpty()) {
@@ -124,15 +117,27 @@ int runCommand(cli::Context &context, const QStringList &arguments, bool save) {
 
     // Missing files and files of no media kind are reported with the run's lines; the others
     // are the rows the command runs over.
-    writers::WriteReport refused;
-    const QList<int> mediaRows = cli::mediaRows(items, refused);
-    const service::WriteRun run = save ? service.saveEdits(items, mediaRows, request.edit)
-                                       : service.removeMetadata(items, mediaRows);
+    const writers::WriterContext writing = service.writerContext();
+    writing.report->setListener(
+        [&manifest](const writers::OutputLine &line) { cli::recordLine(manifest, line); });
+    const QList<int> mediaRows = cli::mediaRows(items, *writing.report);
+    if (save)
+        writers::saveEdit(items, mediaRows, request.edit, writing);
+    else
+        writers::removeMetadata(items, mediaRows, {}, writing);
     service.waitForExports();
 
-    cli::printLines(context, items, refused.lines() + run.report->lines());
+    // Nothing is reported done before it is on the disk; a failed sync fails every result.
+    QList<writers::OutputLine> lines = writing.report->lines();
+    if (!cli::syncResults(lines))
+        for (const writers::OutputLine &line : lines)
+            cli::recordLine(manifest, line);
+    cli::printLines(context, items, lines);
     context.out.flush();
-    return refused.failureCount() + run.report->failureCount() > 0 ? cli::SomeFailed : cli::AllDone;
+    return std::any_of(lines.begin(), lines.end(), [](const auto &line) { return line.failed; }) ||
+                   manifest.writeFailed()
+               ? cli::SomeFailed
+               : cli::AllDone;
 }
 
 const cli::Registration saveCommand{{
@@ -145,6 +150,7 @@ const cli::Registration saveCommand{{
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, true);
     },
+    true,
 }};
 
 const cli::Registration removeCommand{{
@@ -155,6 +161,7 @@ const cli::Registration removeCommand{{
     [](cli::Context &context, const QStringList &arguments) {
         return runCommand(context, arguments, false);
     },
+    true,
 }};
 
 } // namespace

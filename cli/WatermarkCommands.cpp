@@ -112,6 +112,7 @@ const cli::Registration textRegistration{{
                    "[--y N] [--opacity 0-100] PATH..."),
     QStringLiteral("burn a line of text into videos, sound copied, into the storage location"),
     runTextWatermark,
+    true,
 }};
 
 const cli::Registration imageRegistration{{
@@ -120,6 +121,7 @@ const cli::Registration imageRegistration{{
                    "[--opacity 0-100] PATH..."),
     QStringLiteral("burn a picture into videos, sound copied, into the storage location"),
     runImageWatermark,
+    true,
 }};
 
 } // namespace

@@ -1,5 +1,6 @@
 // clipharbor-cli [--storage DIR] [--json] COMMAND [OPTIONS] PATH...
 
+#include "cli/BatchManifest.h"
 #include "cli/Command.h"
 
 #include "library/Preferences.h"
@@ -53,7 +54,10 @@ void printHelp(QTextStream &out) {
         << "  --json          machine-readable output\n"
         << "  --verbose       print the diagnostic log to standard error\n"
         << "  --help          show this help (after a command: that command's usage)\n"
-        << "  --version       show the version\n\n"
+        << "  --version       show the version\n"
+        << "  --shard K/N     run share K of N of a batch command's files (by a hash of each "
+           "file's name)\n"
+        << "  --resume        leave out the files an earlier run of the same batch completed\n\n"
         << "Commands:\n";
     auto commands = cli::registry();
     std::sort(commands.begin(), commands.end(),
@@ -100,7 +104,7 @@ void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const Q
 // follows it is the command's, however it begins). False with `error` for a --storage without
 // its folder.
 bool takeGlobalOptions(QStringList &args, cli::Context &context, QString &storage, bool &verbose,
-                       bool &help, QString *error) {
+                       bool &help, bool &shardGiven, QString *error) {
     QStringList rest;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -108,7 +112,22 @@ bool takeGlobalOptions(QStringList &args, cli::Context &context, QString &storag
             rest += args.mid(i);
             break;
         }
-        if (a == u"--json") {
+        if (a == u"--shard" || a.startsWith(u"--shard=")) {
+            if (a == u"--shard" && i + 1 >= args.size()) {
+                *error = QStringLiteral("--shard needs K/N");
+                return false;
+            }
+            const QString value = a == u"--shard" ? args[++i] : a.mid(8);
+            const auto shard = cli::parseShard(value);
+            if (!shard) {
+                *error = QStringLiteral("--shard %1: give K/N with 1 <= K <= N").arg(value);
+                return false;
+            }
+            context.shard = *shard;
+            shardGiven = true;
+        } else if (a == u"--resume") {
+            context.resume = true;
+        } else if (a == u"--json") {
             context.json = true;
         } else if (a == u"--verbose") {
             verbose = true;
@@ -134,6 +153,30 @@ bool takeGlobalOptions(QStringList &args, cli::Context &context, QString &storag
 
 int main(int argc, char *argv[]) {
     qInstallMessageHandler(filterQtMessages);
+    // --version and --help before the command need no application object: answering them
+    // without one keeps them at the cost of starting the program.
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--storage") == 0 || std::strcmp(a, "--shard") == 0) {
+            ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--version") == 0) {
+            std::printf("clipharbor-cli %s\n", clipharbor::kVersion);
+            return cli::AllDone;
+        }
+        if (std::strcmp(a, "--help") == 0) {
+            QTextStream out(stdout);
+            printHelp(out);
+            return cli::AllDone;
+        }
+        const bool known = std::strcmp(a, "--json") == 0 || std::strcmp(a, "--resume") == 0 ||
+                           std::strcmp(a, "--verbose") == 0 ||
+                           std::strncmp(a, "--storage=", 10) == 0 ||
+                           std::strncmp(a, "--shard=", 8) == 0;
+        if (!known)
+            break; // the command word, whose own options follow, or an unknown option
+    }
     // The commands draw pictures and text but show no window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -167,6 +210,7 @@ int main(int argc, char *argv[]) {
                          err};
     QString storage;
     bool verbose = false;
+    bool shardGiven = false;
     while (!args.isEmpty() && args.first().startsWith(u"--") && args.first() != u"--") {
         const QString option = args.takeFirst();
         if (option == u"--help") {
@@ -177,7 +221,16 @@ int main(int argc, char *argv[]) {
             out << "clipharbor-cli " << clipharbor::kVersion << "\n";
             return cli::AllDone;
         }
-        if (option == u"--json") {
+        if (option == u"--shard" || option.startsWith(u"--shard=") || option == u"--resume") {
+            // The batch options read as they do after the command.
+            QStringList one{option};
+            if (option == u"--shard" && !args.isEmpty())
+                one << args.takeFirst();
+            bool ignoredHelp = false;
+            QString error;
+            if (!takeGlobalOptions(one, context, storage, verbose, ignoredHelp, shardGiven, &error))
+                return cli::usageError(context, error);
+        } else if (option == u"--json") {
             context.json = true;
         } else if (option == u"--verbose") {
             verbose = true;
@@ -204,7 +257,7 @@ int main(int argc, char *argv[]) {
         return cli::usageError(context, QStringLiteral("unknown command %1").arg(name));
     bool help = false;
     QString error;
-    if (!takeGlobalOptions(args, context, storage, verbose, help, &error))
+    if (!takeGlobalOptions(args, context, storage, verbose, help, shardGiven, &error))
         return cli::usageError(context, error);
     if (help) {
         out << "Usage: clipharbor-cli [--storage DIR] [--json] " << command->synopsis << "\n\n"
@@ -223,6 +276,13 @@ int main(int argc, char *argv[]) {
     // command reports every file's outcome itself.
     if (!verbose)
         Log::setSink([](const QString &) {});
+    if ((shardGiven || context.resume) && !command->batch)
+        return cli::usageError(
+            context, QStringLiteral("%1 does not run as a batch: --shard and --resume are for "
+                                    "the commands that run file by file")
+                         .arg(name));
+    context.command = name;
+    context.arguments = args;
 
     if (storage.isEmpty()) {
         const DefaultsStore store;

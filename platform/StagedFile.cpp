@@ -140,6 +140,27 @@ bool StagedFile::copyFrom(const QString &source, QString *error) {
         *error = readError;
         return false;
     }
+    // The kernel copies (copy_file_range: no byte through this process, and the file system may
+    // share the blocks); where it cannot copy between the two files, the buffer loop does the
+    // rest from where it stopped. Both go on from the descriptors' own offsets.
+    while (fd_ >= 0) {
+        const ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, size_t(1) << 30, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0) {
+            ::close(in);
+            copiedByKernel_ = true;
+            return true;
+        }
+        if (n < 0) {
+            if (errno == ENOSPC || errno == EDQUOT || errno == EIO) {
+                *error = QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno));
+                ::close(in);
+                return false;
+            }
+            break; // EXDEV, EINVAL, EOPNOTSUPP ...: the loop below
+        }
+    }
     const std::unique_ptr<char[]> buffer(new char[1 << 20]);
     bool ok = true;
     for (;;) {

@@ -25,6 +25,8 @@ public:
     bool create(const QString &folder, const QString &suffix, QString *error);
     const QString &path() const { return path_; }
     int descriptor() const { return fd_; }
+    // Whether copyFrom's copy was made whole by the kernel's copy (no byte through this process).
+    bool copiedByKernel() const { return copiedByKernel_; }
 
     // Appends bytes at the end; every short write is continued and every failure (ENOSPC ...)
     // reported.
@@ -52,6 +54,7 @@ public:
 private:
     QString path_;
     int fd_ = -1;
+    bool copiedByKernel_ = false;
     mode_t mode_ = 0;
     bool haveMode_ = false;
     bool committed_ = false;

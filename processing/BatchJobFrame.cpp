@@ -152,6 +152,7 @@ std::shared_ptr<BatchRun> runProcessingAction(const BatchInput &input, const Win
     if (hooks.startProgress)
         hooks.startProgress();
     auto run = std::make_shared<BatchRun>(hooks.batchFinished);
+    run->setExportEnded(hooks.exportEnded);
     if (mode == WorkerMode::CallingThread) {
         runBatchWorker(input, hooks, *exporter, *run, job);
         return run;

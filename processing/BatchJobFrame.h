@@ -48,6 +48,9 @@ struct WindowHooks {
     // After the worker has ended and the batch's last export has completed: the counts and the
     // failures for the status bar. Runs on the thread of the last completion.
     std::function<void(const BatchReport &)> batchFinished;
+    // Each export (or the worker's own work) as it ends, on the thread that ended it: the
+    // command line's batch manifest.
+    std::function<void(const BatchExport &)> exportEnded;
     // Runs a call on the main thread and waits for it; when empty, a blocking queued call to the
     // application object (or a direct call on the main thread itself).
     std::function<void(const std::function<void()> &)> runOnMainThread;

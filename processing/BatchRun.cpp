@@ -4,6 +4,10 @@ namespace processing {
 
 BatchRun::BatchRun(Finished whenAllDone) : whenAllDone_(std::move(whenAllDone)) {}
 
+void BatchRun::setExportEnded(std::function<void(const BatchExport &)> ended) {
+    exportEnded_ = std::move(ended);
+}
+
 BatchRun::~BatchRun() {
     std::lock_guard lock(workerMutex_);
     if (!worker_.joinable())
@@ -84,6 +88,7 @@ void BatchRun::exportFinished(int exportIndex, const media::ExportResult &result
     entry.status = result.status;
     entry.error = result.error;
     entry.writtenFiles = writtenFiles;
+    entry.note = result.note;
     entry.progress = {}; // the export is gone; do not keep it alive through its reader
     --outstanding_;
     if (result.status == media::ExportStatus::Completed) {
@@ -99,6 +104,12 @@ void BatchRun::exportFinished(int exportIndex, const media::ExportResult &result
              false,
              // The worker's own work (GIF, frames) ends as failed when stopped.
              result.status == media::ExportStatus::Cancelled || cancelled_});
+    if (exportEnded_) {
+        const BatchExport ended = entry;
+        lock.unlock();
+        exportEnded_(ended);
+        lock.lock();
+    }
     finishIfDone(lock);
 }
 

@@ -28,6 +28,7 @@ struct BatchExport {
     QString error;
     media::Exporter::ProgressReader progress; // 0 to 1 while it runs
     QStringList writtenFiles;                 // when the job wrote several files (frame pictures)
+    QString note; // how the output was made, when not as the job's preset says
 };
 
 // What a batch did, once its worker has walked the list and its last export has ended.
@@ -71,6 +72,9 @@ public:
 
     // Runs `walk` on the run's own worker thread, which the run owns and joins.
     void startWorker(std::function<void()> walk);
+    // Called with each export (or the worker's own work) as it ends, after the run has recorded
+    // it, on the thread that ended it. Set before the first export starts.
+    void setExportEnded(std::function<void(const BatchExport &)> ended);
     // Waits for the worker thread to end; at once when there is none or it has been joined.
     void joinWorker();
 
@@ -119,6 +123,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     Finished whenAllDone_;
+    std::function<void(const BatchExport &)> exportEnded_;
     BatchReport report_;
     QList<BatchExport> exports_;
     int outstanding_ = 0;

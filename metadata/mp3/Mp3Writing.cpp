@@ -5,6 +5,7 @@
 #include "metadata/writers/ArtworkBytes.h"
 #include "metadata/writers/FieldRows.h"
 #include "metadata/writers/OutputFile.h"
+#include "platform/OutputSync.h"
 #include "platform/id3/ApeTag.h"
 #include "platform/id3/Id3File.h"
 #include "platform/id3/Id3Writer.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace writers {
@@ -53,8 +55,12 @@ public:
     explicit CheckedFile(const QString &path) : file_(path) {}
 
     bool open(QString *error) {
-        // Unbuffered: each write reaches the system at once, and its failure says why.
-        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        // Unbuffered: each write reaches the system at once, and its failure says why. Opened
+        // without O_TRUNC, and emptied only when it is not empty already: ext4 takes a truncating
+        // open for a file being replaced and starts writing it back at its close, which would
+        // cost a batch of small saves a disk write each.
+        if (file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered) &&
+            (file_.size() == 0 || file_.resize(0)))
             return true;
         *error = QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString());
         return false;
@@ -65,8 +71,32 @@ public:
             return true;
         return failed(error);
     }
-    // Copies `size` bytes of `source` from `from` on.
+    // Copies `size` bytes of `source` from `from` on: by the kernel (copy_file_range, no byte
+    // through this process) where the offsets allow and it can copy between the two files, else
+    // through a buffer from where it stopped.
     bool copy(QFile &source, qint64 from, qint64 size, QString *error) {
+        loff_t in = loff_t(from);
+        loff_t out = loff_t(file_.pos());
+        // At shifted offsets (a tag of another size) the buffer loop is faster on ext4 than the
+        // kernel's copy (37 against 54 ms for a 48 MB MP3): the kernel copies where the audio
+        // keeps its offset within a page.
+        constexpr loff_t kPage = 4096;
+        while (size > 0 && in % kPage == out % kPage) {
+            const ssize_t n =
+                ::copy_file_range(source.handle(), &in, file_.handle(), &out, size_t(size), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO))
+                return failed(error);
+            if (n <= 0)
+                break;
+            size -= n;
+        }
+        from = qint64(in);
+        if (!file_.seek(qint64(out)))
+            return failed(error);
+        if (size == 0)
+            return true;
         if (!source.seek(from)) {
             *error =
                 QStringLiteral("cannot read %1: %2").arg(source.fileName(), source.errorString());
@@ -87,10 +117,12 @@ public:
         }
         return true;
     }
-    // Flushes and syncs the file to the disk, where a full disk shows at the latest.
+    // Flushes the file and syncs it to the disk (or leaves the sync to the end of the command,
+    // see outputsync), where a full disk shows at the latest.
     bool finish(QString *error) {
         errno = 0;
-        if (file_.flush() && ::fsync(file_.handle()) == 0) {
+        QString why;
+        if (file_.flush() && outputsync::syncOrDefer(file_.handle(), &why)) {
             file_.close();
             if (file_.error() == QFileDevice::NoError)
                 return true;

@@ -79,6 +79,9 @@ public:
     // Makes the copy (or an empty file when `copyContents` is false); false with `error` set.
     bool create(QString *error, bool copyContents = true);
     const QString &path() const;
+    // Whether the copy was made whole by the kernel's copy (then its audio data needs checking
+    // only at its ends once the tag writer has left it in place).
+    bool copiedByKernel() const { return file_.copiedByKernel(); }
     // Flushes the copy to the disk and renames it over the output; on failure the copy is removed.
     bool commit(QString *error);
 

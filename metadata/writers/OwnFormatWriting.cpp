@@ -37,7 +37,7 @@ void writeOwnFormat(const IKImageItem &item, const metadata::MetadataEdit &edit,
         return;
     }
     const audio::TagUpdateOutcome outcome =
-        audio::updateTags(item.filePath(), staged.path(), *format, update);
+        audio::updateTags(item.filePath(), staged.path(), *format, update, staged.copiedByKernel());
     if (flacLog) {
         if (!outcome.opened)
             Log::line(QStringLiteral("AudioFileOpenURL failed"));

@@ -1,11 +1,15 @@
 #include "platform/audio/AudioLayout.h"
 
 #include <QCryptographicHash>
+#include <QFileDevice>
 #include <QMap>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 // RIFF: "Multimedia Programming Interface and Data Specifications 1.0" (little-endian chunk
 // sizes, LIST chunks, the INFO list). AIFF: "Audio Interchange File Format" 1.3 and AIFF-C
@@ -329,8 +333,54 @@ bool writeAll(QIODevice &out, const char *data, qint64 length, QString *error) {
     return true;
 }
 
+// Copies by the kernel (copy_file_range) from a file source into a file at its current position:
+// the bytes never pass through this process, and the file system may share whole blocks. False
+// (and nothing further written than what the kernel copied, the position after it) where the
+// kernel cannot copy between the two; `copied` says how far it got.
+bool kernelCopy(const media::FileByteSource &source, std::uint64_t offset, std::uint64_t length,
+                QFileDevice &out, std::uint64_t *copied) {
+    *copied = 0;
+    if (!out.flush())
+        return false;
+    loff_t from = loff_t(offset);
+    loff_t to = loff_t(out.pos());
+    const loff_t start = to;
+    while (length > 0) {
+        const ssize_t n =
+            ::copy_file_range(source.descriptor(), &from, out.handle(), &to, size_t(length), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        length -= std::uint64_t(n);
+    }
+    *copied = std::uint64_t(to - start);
+    out.seek(qint64(to));
+    return length == 0;
+}
+
 bool copyRange(const media::ByteSource &source, std::uint64_t offset, std::uint64_t length,
-               QIODevice &out, QString *error) {
+               QIODevice &out, QString *error, bool *byKernel = nullptr) {
+    const auto *file = dynamic_cast<const media::FileByteSource *>(&source);
+    auto *target = qobject_cast<QFileDevice *>(&out);
+    if (byKernel)
+        *byKernel = false;
+    // At shifted offsets the kernel's copy runs slower than the buffer loop and its full check
+    // together (measured on ext4: 149 against 110 ms for a 101 MB WAV); it copies where the
+    // output keeps the source's offsets within a page.
+    constexpr std::uint64_t kPage = 4096;
+    const bool aligned = target && std::uint64_t(target->pos()) % kPage == offset % kPage;
+    if (file && target && aligned && length > 0) {
+        std::uint64_t copied = 0;
+        const bool whole = kernelCopy(*file, offset, length, *target, &copied);
+        if (whole) {
+            if (byKernel)
+                *byKernel = true;
+            return true;
+        }
+        offset += copied;
+        length -= copied;
+    }
     QByteArray buffer;
     while (length > 0) {
         const std::uint64_t piece = std::min(length, kCopyBlock);
@@ -349,7 +399,11 @@ bool copyRange(const media::ByteSource &source, std::uint64_t offset, std::uint6
 } // namespace
 
 bool writeChunkFile(const media::ByteSource &source, const ChunkFile &layout,
-                    const QList<OutputChunk> &chunks, QIODevice &out, QString *error) {
+                    const QList<OutputChunk> &chunks, QIODevice &out, QString *error,
+                    bool *audioByKernel) {
+    if (audioByKernel)
+        *audioByKernel = false;
+    const int audio = layout.audioIndex();
     std::uint64_t total = 4;
     for (const OutputChunk &c : chunks) {
         const std::uint64_t size = c.sourceIndex >= 0 ? layout.chunks[c.sourceIndex].size
@@ -385,9 +439,12 @@ bool writeChunkFile(const media::ByteSource &source, const ChunkFile &layout,
         putSize(layout.format, quint32(size), chunkHeader + 4);
         if (!writeAll(out, chunkHeader, 8, error))
             return false;
-        if (copied ? !copyRange(source, from->payload(), size, out, error)
+        bool byKernel = false;
+        if (copied ? !copyRange(source, from->payload(), size, out, error, &byKernel)
                    : !writeAll(out, c.payload.constData(), c.payload.size(), error))
             return false;
+        if (copied && c.sourceIndex == audio && audioByKernel)
+            *audioByKernel = byKernel;
         if ((size & 1) && !writeAll(out, &zero, 1, error))
             return false;
     }

@@ -68,9 +68,11 @@ struct OutputChunk {
     QByteArray payload;
 };
 // Writes the header, the chunks in order (each padded to an even size) and the source's trailing
-// bytes; every read and write is checked. False with `error` set.
+// bytes; every read and write is checked. False with `error` set. From a file into a file the
+// chunks are copied by the kernel where it can; `audioByKernel` says whether the sample data was.
 bool writeChunkFile(const media::ByteSource &source, const ChunkFile &layout,
-                    const QList<OutputChunk> &chunks, QIODevice &out, QString *error);
+                    const QList<OutputChunk> &chunks, QIODevice &out, QString *error,
+                    bool *audioByKernel = nullptr);
 
 // FLAC: an optional ID3v2 tag, "fLaC", metadata blocks, audio frames, an optional ID3v1 tag.
 struct FlacBlock {

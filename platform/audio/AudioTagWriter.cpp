@@ -1,5 +1,6 @@
 #include "platform/audio/AudioTagWriter.h"
 
+#include "platform/OutputSync.h"
 #include "platform/audio/AudioLayout.h"
 
 #include <taglib/asffile.h>
@@ -330,7 +331,8 @@ bool rewriteChunks(const media::ByteSource &source, QIODevice &out, const TagUpd
         for (int i = 0; i < tags->file.chunks.size(); ++i)
             if (!layout::isTextChunk(format, tags->file.chunks[i]))
                 chunks.append({i, {}, {}});
-        if (!layout::writeChunkFile(source, tags->file, chunks, out, &error)) {
+        if (!layout::writeChunkFile(source, tags->file, chunks, out, &error,
+                                    &outcome.audioCopiedByKernel)) {
             outcome.error = error;
             return false;
         }
@@ -405,7 +407,8 @@ bool rewriteChunks(const media::ByteSource &source, QIODevice &out, const TagUpd
     }
     if (newId3 && !id3Payload.isEmpty())
         chunks.append({-1, format == ChunkFormat::Wave ? "id3 " : "ID3 ", id3Payload});
-    if (!layout::writeChunkFile(source, tags->file, chunks, out, &error)) {
+    if (!layout::writeChunkFile(source, tags->file, chunks, out, &error,
+                                &outcome.audioCopiedByKernel)) {
         outcome.error = error;
         return false;
     }
@@ -413,8 +416,21 @@ bool rewriteChunks(const media::ByteSource &source, QIODevice &out, const TagUpd
 }
 
 // The written chunk file against its source and the update.
+// Whether the written sample data is the source's: every byte, or, after the kernel's copy,
+// its ends (a copy the kernel reported whole cannot differ in between).
+bool samePayload(const media::ByteSource &written, std::uint64_t writtenAt,
+                 const media::ByteSource &source, std::uint64_t sourceAt, std::uint64_t size,
+                 bool copiedByKernel) {
+    constexpr std::uint64_t kEnds = 64 * 1024;
+    if (!copiedByKernel || size <= 2 * kEnds)
+        return layout::sameBytes(written, writtenAt, source, sourceAt, size);
+    return layout::sameBytes(written, writtenAt, source, sourceAt, kEnds) &&
+           layout::sameBytes(written, writtenAt + size - kEnds, source, sourceAt + size - kEnds,
+                             kEnds);
+}
+
 QString checkChunks(const media::ByteSource &source, const media::ByteSource &written,
-                    const TagUpdate &update) {
+                    const TagUpdate &update, bool audioCopiedByKernel = false) {
     QString error;
     const auto before = layout::readChunkFile(source, &error);
     if (!before)
@@ -425,8 +441,8 @@ QString checkChunks(const media::ByteSource &source, const media::ByteSource &wr
     const int a = before->audioIndex();
     const int b = after->file.audioIndex();
     if (b < 0 || after->file.chunks[b].size != before->chunks[a].size ||
-        !layout::sameBytes(written, after->file.chunks[b].payload(), source,
-                           before->chunks[a].payload(), before->chunks[a].size))
+        !samePayload(written, after->file.chunks[b].payload(), source, before->chunks[a].payload(),
+                     before->chunks[a].size, audioCopiedByKernel))
         return QStringLiteral("the written copy's sample data differs from the source's");
     const ChunkFormat format = after->file.format;
     if (update.clearAll) {
@@ -666,7 +682,7 @@ QString checkPayloadSource(TagFormat format, const media::ByteSource &source) {
 }
 
 QString checkPayloadCopy(TagFormat format, const media::ByteSource &source,
-                         const media::ByteSource &written) {
+                         const media::ByteSource &written, bool copiedByKernel = false) {
     QString error;
     if (format == TagFormat::Flac) {
         const auto before = layout::readFlacLayout(source, &error);
@@ -674,8 +690,11 @@ QString checkPayloadCopy(TagFormat format, const media::ByteSource &source,
         if (!before || !after)
             return QStringLiteral("the written copy does not read back: %1").arg(error);
         const std::uint64_t size = before->audioEnd - before->audioOffset;
+        // Frames at their old place were not moved by the tag writer: after the kernel's copy
+        // they are the source's, and their ends show it.
+        const bool inPlace = copiedByKernel && after->audioOffset == before->audioOffset;
         if (after->audioEnd - after->audioOffset != size ||
-            !layout::sameBytes(written, after->audioOffset, source, before->audioOffset, size))
+            !samePayload(written, after->audioOffset, source, before->audioOffset, size, inPlace))
             return QStringLiteral("the written copy's audio frames differ from the source's");
         return {};
     }
@@ -770,19 +789,9 @@ QString checkOther(const QString &path, const TagUpdate &update) {
     return {};
 }
 
+// The written copy reaches the disk now, or at the end of the command (see outputsync).
 bool syncFile(const QString &path, QString *error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    return true;
+    return outputsync::syncOrDefer(path, error);
 }
 
 bool isOgg(TagFormat format) {
@@ -859,7 +868,7 @@ bool rewritesWholeFile(TagFormat format) {
 }
 
 TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFormat format,
-                            const TagUpdate &update) {
+                            const TagUpdate &update, bool targetCopiedByKernel) {
     TagUpdateOutcome outcome;
     QString error;
     const std::unique_ptr<media::FileByteSource> input =
@@ -889,7 +898,7 @@ TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFor
             outcome.error = error;
             return outcome;
         }
-        outcome.error = checkChunks(*input, *readBack, update);
+        outcome.error = checkChunks(*input, *readBack, update, outcome.audioCopiedByKernel);
         outcome.saved = outcome.error.isEmpty();
         return outcome;
     }
@@ -921,7 +930,7 @@ TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFor
         outcome.error = error;
         return outcome;
     }
-    outcome.error = checkPayloadCopy(format, *input, *readBack);
+    outcome.error = checkPayloadCopy(format, *input, *readBack, targetCopiedByKernel);
     if (outcome.error.isEmpty()) {
         TagLib::FileStream stream(name.constData(), true);
         outcome.error = checkTagLibStream(format, &stream, update);

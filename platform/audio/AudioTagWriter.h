@@ -58,13 +58,19 @@ struct TagUpdateOutcome {
     bool hadId3Tag = false;  // an ID3v2 tag was there before
     bool hadEntries = false; // the source had a tag holding entries
     bool saved = false;      // written and checked
+    // The sample data went across by the kernel's copy, which the check then trusts: it compares
+    // the data's length and its first and last bytes, not every byte.
+    bool audioCopiedByKernel = false;
     QString error;
 };
 
 // Applies `update` to the source's tags, writing `target` (see rewritesWholeFile), then reads the
 // target back and checks it.
+// `targetCopiedByKernel`: the target of an in-place format (FLAC, Ogg) is the kernel's whole
+// copy of the source; where the tag writer left the audio data where it was, the check then
+// compares its ends, not every byte.
 TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFormat format,
-                            const TagUpdate &update);
+                            const TagUpdate &update, bool targetCopiedByKernel = false);
 
 // The same on bytes in memory (WAV, AIFF, FLAC, Ogg): the updated bytes, or none with `error`.
 std::optional<QByteArray> updateTagsInMemory(const QByteArray &source, TagFormat format,

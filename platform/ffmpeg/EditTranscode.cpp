@@ -6,6 +6,7 @@
 #include "platform/ffmpeg/EditFilters.h"
 #include "platform/ffmpeg/JobSupport.h"
 #include "platform/ffmpeg/MediaFiles.h"
+#include "platform/ffmpeg/MergeCopy.h"
 #include "platform/ffmpeg/PresetTable.h"
 #include "platform/ffmpeg/StreamTranscoder.h"
 
@@ -213,7 +214,7 @@ TranscodeOutcome editOneFile(const TranscodeJob &job) {
     if (!output->finish(&error))
         return failed(error);
     progress.finished();
-    return {true, false, {}};
+    return {true, false, {}, {}};
 }
 
 // What merging needs to know of a clip before any is decoded.
@@ -400,7 +401,7 @@ TranscodeOutcome mergeFiles(const TranscodeJob &job) {
         return failed(error);
     if (!output->finish(&error))
         return failed(error);
-    return {true, false, {}};
+    return {true, false, {}, {}};
 }
 
 } // namespace
@@ -420,6 +421,9 @@ TranscodeOutcome editFile(const TranscodeJob &job) {
         if (const QString problem = checkPaths(check); !problem.isEmpty())
             return failed(QStringLiteral("cannot merge %1: %2").arg(segment, problem));
     }
+    // Clips of the same codec settings are joined packet for packet; the others are encoded.
+    if (std::optional<TranscodeOutcome> copied = mergeByCopy(job))
+        return *copied;
     return mergeFiles(job);
 }
 

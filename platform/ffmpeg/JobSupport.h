@@ -14,10 +14,10 @@
 namespace media::ffmpeg {
 
 inline TranscodeOutcome failed(const QString &error) {
-    return {false, false, error};
+    return {false, false, error, {}};
 }
 inline TranscodeOutcome cancelledOutcome() {
-    return {false, true, QStringLiteral("the export was cancelled")};
+    return {false, true, QStringLiteral("the export was cancelled"), {}};
 }
 
 inline bool isCancelled(const TranscodeJob &job) {

@@ -35,6 +35,64 @@ const char *mediaKind(AVMediaType type) {
     return text ? text : "data";
 }
 
+// The sound of the M4A preset needs no encode when it is AAC or ALAC already: the M4A container
+// holds either as it is, and a re-encode would lose a generation of quality at many times the
+// time of a copy.
+bool soundGoesAcrossAsItIs(const AVStream *audio) {
+    const AVCodecID codec = audio->codecpar->codec_id;
+    return codec == AV_CODEC_ID_AAC || codec == AV_CODEC_ID_ALAC;
+}
+
+// Copies the packets of the audio stream `audioIndex` into `output` (its only stream), the first
+// at time zero.
+TranscodeOutcome copySound(const TranscodeJob &job, AVFormatContext *input, int audioIndex,
+                           OutputFile &output) {
+    QString error;
+    const AVStream *source = input->streams[audioIndex];
+    AVStream *copy = avformat_new_stream(output.context(), nullptr);
+    if (!copy)
+        return failed(QStringLiteral("out of memory"));
+    const int code = avcodec_parameters_copy(copy->codecpar, source->codecpar);
+    if (code < 0)
+        return failed(failure(QStringLiteral("cannot copy the stream parameters"), code));
+    copy->codecpar->codec_tag = 0;
+    copy->time_base = source->time_base;
+    copyStreamProperties(source, copy, true);
+    if (!output.writeHeader(job.optimizeForNetworkUse, &error))
+        return failed(error);
+    const int64_t shift = startOffset(input, source->time_base);
+    ProgressMeter progress(job, input);
+    Packet packet = makePacket();
+    for (;;) {
+        if (isCancelled(job))
+            return cancelledOutcome();
+        const int read = av_read_frame(input, packet.get());
+        if (read == AVERROR_EOF)
+            break;
+        if (read < 0)
+            return failed(failure(QStringLiteral("cannot read %1").arg(job.sourcePath), read));
+        if (packet->stream_index != audioIndex) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        progress.packetRead(packet.get(), source);
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts -= shift;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts -= shift;
+        packet->stream_index = copy->index;
+        if (!output.write(packet.get(), source->time_base, &error))
+            return failed(error);
+        av_packet_unref(packet.get());
+    }
+    if (!output.finish(&error))
+        return failed(error);
+    progress.finished();
+    TranscodeOutcome outcome{true, false, {}, {}};
+    outcome.note = QStringLiteral("sound copied, not re-encoded");
+    return outcome;
+}
+
 } // namespace
 
 TranscodeOutcome transcodeFile(const TranscodeJob &job) {
@@ -64,6 +122,8 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job) {
     if (!output)
         return failed(error);
     output->copyMetadata(input.get());
+    if (!preset->video && !job.timeRange && soundGoesAcrossAsItIs(input->streams[audioIndex]))
+        return copySound(job, input.get(), audioIndex, *output);
 
     EncodeSlot slot(job);
     std::vector<std::unique_ptr<StreamTranscoder>> streams;
@@ -115,7 +175,7 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job) {
     if (!output->finish(&error))
         return failed(error);
     progress.finished();
-    return {true, false, {}};
+    return {true, false, {}, {}};
 }
 
 TranscodeOutcome remuxFile(const TranscodeJob &job) {
@@ -233,7 +293,7 @@ TranscodeOutcome remuxFile(const TranscodeJob &job) {
     if (!output->finish(&error))
         return failed(error);
     progress.finished();
-    return {true, false, {}};
+    return {true, false, {}, {}};
 }
 
 } // namespace media::ffmpeg

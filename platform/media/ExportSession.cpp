@@ -124,6 +124,7 @@ struct ExportSession::State {
     bool started = false;
     bool finished = false;
     QString error;
+    QString note; // how the output was made, when not as the preset says
     mutable std::mutex mutex;
     std::condition_variable finishedChanged;
 };
@@ -186,6 +187,11 @@ ExportStatus ExportSession::status() const {
 QString ExportSession::error() const {
     std::lock_guard lock(state_->mutex);
     return state_->error;
+}
+
+QString ExportSession::note() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->note;
 }
 
 double ExportSession::progress() const {
@@ -362,6 +368,10 @@ void ExportSession::run(bool ownWriter, bool passthrough, bool wholeAsset) {
             job.edit = s.edit;
             job.encodesOutstanding = &gEncodesOutstanding;
             const TranscodeOutcome outcome = passthrough ? remux(job) : transcode(job);
+            {
+                std::lock_guard lock(s.mutex);
+                s.note = outcome.note;
+            }
             if (outcome.cancelled || s.cancelled)
                 return ExportStatus::Cancelled;
             if (!outcome.ok) {

@@ -55,6 +55,9 @@ public:
 
     ExportStatus status() const;
     QString error() const;
+    // How the output was made when it is not what the preset says ("sound copied, not
+    // re-encoded"); empty otherwise.
+    QString note() const;
     double progress() const; // 0 to 1
 
     // Blocks until this export's completion has run (command line and tests).

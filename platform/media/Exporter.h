@@ -37,6 +37,7 @@ struct ExportRequest {
 struct ExportResult {
     ExportStatus status = ExportStatus::Unknown;
     QString error;
+    QString note; // how the output was made, when not as the preset says
 };
 
 // What the metadata writers, the video jobs and the command line need from the media engine:

@@ -75,7 +75,7 @@ public:
         keep(session, finished);
         session->exportAsynchronously(
             [completion = std::move(completion), finished](ExportSession &ended) {
-                completion({ended.status(), ended.error()});
+                completion({ended.status(), ended.error(), ended.note()});
                 finished->store(true);
             });
         if (cancellable)

@@ -76,6 +76,9 @@ struct TranscodeOutcome {
     bool ok = false;
     bool cancelled = false;
     QString error;
+    // How the output was made when it is not what the preset says ("sound copied, not
+    // re-encoded"): shown with the result.
+    QString note;
 };
 
 // Re-encodes with one of the quality presets or the Apple M4A preset (blocking).

@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +107,49 @@ TEST_F(ProcessingCliTest, ExtractAudioWritesM4AAndLeavesTheStoredVideoAlone) {
     EXPECT_EQ(facts.first("audio")->codec, "aac");
     EXPECT_NEAR(facts.duration, 2.0, 0.03);
     EXPECT_EQ(testsupport::fileHash(stored("holiday.mp4")), before);
+}
+
+// AAC and ALAC sound goes into the M4A file as it is (every packet the source's, and the result
+// says so); other sound is encoded to AAC.
+TEST_F(ProcessingCliTest, ExtractAudioCopiesAacAndAlacAndEncodesTheRest) {
+    struct Case {
+        const char *name;
+        QStringList codecs;
+        const char *codec; // of the M4A file
+        bool copied;
+    };
+    const Case kCases[] = {
+        {"aac.mp4", {}, "aac", true},
+        {"alac.mov", {"-c:v", "libx264", "-c:a", "alac"}, "alac", true},
+        {"mp3.mov", {"-c:v", "libx264", "-c:a", "libmp3lame"}, "aac", false},
+    };
+    QStringList paths;
+    for (const Case &c : kCases) {
+        ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120", c.codecs), source(c.name)));
+        paths << source(c.name);
+    }
+    const auto result = cli(QStringList{"--json", "extract-audio"} + paths);
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    const QJsonArray results = QJsonDocument::fromJson(result.out).array();
+    ASSERT_EQ(results.size(), 3) << result.out.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const Case &c = kCases[i];
+        SCOPED_TRACE(c.name);
+        const QString stem = QFileInfo(c.name).completeBaseName();
+        const QJsonObject line = results[i].toObject();
+        EXPECT_EQ(line.value("output").toString(), stored(stem + ".m4a"));
+        EXPECT_EQ(line.value("note").toString(),
+                  c.copied ? QStringLiteral("sound copied, not re-encoded") : QString());
+        const probe::FileFacts in = probe::inspect(source(c.name), true);
+        const probe::FileFacts out = probe::inspect(stored(stem + ".m4a"), true);
+        ASSERT_TRUE(out.ok);
+        EXPECT_EQ(out.majorBrand, "M4A ");
+        EXPECT_EQ(out.count("video"), 0);
+        ASSERT_NE(out.first("audio"), nullptr);
+        EXPECT_EQ(out.first("audio")->codec, c.codec);
+        EXPECT_EQ(out.first("audio")->packetSizes == in.first("audio")->packetSizes, c.copied);
+        EXPECT_NEAR(out.duration, in.duration, 0.05);
+    }
 }
 
 TEST_F(ProcessingCliTest, UsageErrorsAndMissingFiles) {

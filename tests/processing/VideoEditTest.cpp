@@ -481,6 +481,51 @@ TEST_F(VideoEditTest, MergeJoinsClipsInOrderNormalisedWithBlackAndSilenceForMiss
     EXPECT_EQ(QFileInfo(merged).size(), firstSize);
 }
 
+// Clips of the same codec settings are joined packet for packet, and the result says so; a
+// clip of other settings (here its frame rate) has the merge encode them all.
+TEST_F(VideoEditTest, MergeCopiesClipsOfTheSameSettingsAndEncodesOthers) {
+    const QString first = source("first.mp4");
+    const QString second = source("second.mp4");
+    const QString other = source("other.mp4");
+    ASSERT_TRUE(makeQuadrants(first, 1));
+    ASSERT_TRUE(makeQuadrants(second, 0.6));
+    ASSERT_TRUE(makeQuadrants(other, 1, true, {"-r", "30"}));
+    struct Case {
+        const char *name;
+        QStringList clips;
+        bool copied;
+        double duration;
+    };
+    const Case kCases[] = {
+        {"same settings", {first, second, first}, true, 2.6},
+        {"another frame rate", {first, other}, false, 2.0},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(output("MergeVideo.mp4"));
+        auto run = runJob(VideoJob::plain(VideoJob::Kind::Merge), c.clips);
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(run->report().failures.isEmpty())
+            << run->report().failures.first().error.toStdString();
+        ASSERT_EQ(run->exports().size(), 1);
+        EXPECT_EQ(run->exports().first().note,
+                  c.copied ? QStringLiteral("streams copied, not re-encoded") : QString());
+        const QString merged = output("MergeVideo.mp4");
+        const probe::FileFacts facts = probe::inspect(merged, true);
+        ASSERT_TRUE(facts.ok);
+        ASSERT_EQ(facts.count("video"), 1);
+        ASSERT_EQ(facts.count("audio"), 1);
+        EXPECT_NEAR(facts.duration, c.duration, 0.1);
+        QList<int> joined;
+        for (const QString &clip : c.clips)
+            joined += probe::inspect(clip, true).first("video")->packetSizes;
+        EXPECT_EQ(facts.first("video")->packetSizes == joined, c.copied);
+        // Every part decodes to its own pictures, the last clip's too.
+        EXPECT_EQ(text(pictureAt(merged, c.duration - 0.3).corners()),
+                  text({Red, Green, Blue, Yellow}));
+    }
+}
+
 TEST_F(VideoEditTest, AClipThatCannotBeReadFailsTheMergeByNameAndLeavesNothing) {
     const QString first = source("first.mp4");
     ASSERT_TRUE(makeQuadrants(first, 1));

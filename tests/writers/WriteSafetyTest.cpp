@@ -43,7 +43,9 @@ QList<QByteArray> rawEntries(const QString &folder) {
         return names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
+        // The folder of the batches' manifests, which every batch command keeps in the storage
+        // location, is no result.
+        if (name != "." && name != ".." && name != ".clipharbor-batches")
             names.append(name);
     }
     ::closedir(dir);
