@@ -144,14 +144,14 @@ StagedCopy::StagedCopy(const QString &source, const QString &output)
 
 StagedCopy::~StagedCopy() = default;
 
-bool StagedCopy::create(QString *error, bool copyContents) {
+bool StagedCopy::create(QString *error, bool copyContents, QByteArray *digest) {
     const QFileInfo out(output_);
     // The extension stays, so that tag libraries that look at it see the right kind.
     const QString suffix = out.suffix().isEmpty() ? QString() : u'.' + out.suffix();
     if (!file_.create(out.absolutePath(), suffix, error))
         return false;
     file_.setMode(StagedFiles::outputMode(source_));
-    if (copyContents && !file_.copyFrom(source_, error)) {
+    if (copyContents && !file_.copyFrom(source_, error, digest)) {
         file_.discard();
         return false;
     }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using writertest::exifTags;
 using writertest::makeMedia;
 using writertest::streamHashes;
@@ -258,5 +260,38 @@ TEST_F(CommandLineSave, CreatedDateSetsTheCopysDates) {
         EXPECT_EQ(exifTags(out)[u"ItemList:Title"_qs].toString() +
                       exifTags(out)[u"Vorbis:Title"_qs].toString(),
                   u"T");
+    }
+}
+
+TEST_F(CommandLineSave, AMediaBoxToTheEndOfASparseFileIsSavedAndRemovedSparse) {
+    // The last box says size 0 ("to the end of the file"), and the file ends in a 256 MiB hole, as
+    // a recorder's preallocated file does.
+    const QString clip = source(u"tail.mp4"_qs);
+    ASSERT_TRUE(makeMedia(clip, {u"title=Old"_qs}, {u"-movflags"_qs, u"+faststart"_qs}));
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const qsizetype mdat = bytes.lastIndexOf("mdat");
+    ASSERT_GT(mdat, 4);
+    file.seek(mdat - 4);
+    file.write(QByteArray(4, '\0'));
+    file.resize(bytes.size() + (qint64(256) << 20));
+    file.close();
+    const QByteArray packets = streamHashes(clip);
+
+    for (const QStringList &command :
+         {QStringList{u"save"_qs, u"--title"_qs, u"New"_qs}, QStringList{u"remove"_qs}}) {
+        SCOPED_TRACE(command.first().toStdString());
+        QFile::remove(output(u"tail.mp4"_qs));
+        const auto result = cli(command + QStringList{clip});
+        ASSERT_EQ(result.exitCode, 0) << result.out.constData() << result.err.constData();
+        const QString out = output(u"tail.mp4"_qs);
+        EXPECT_EQ(streamHashes(out), packets);
+        EXPECT_EQ(exifTags(out).value(u"ItemList:Title"_qs).toString(),
+                  command.first() == u"save" ? u"New"_qs : QString());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &info), 0);
+        EXPECT_GT(qint64(info.st_size), qint64(256) << 20);
+        EXPECT_LT(qint64(info.st_blocks) * 512, qint64(8) << 20) << "the hole was written out";
     }
 }
