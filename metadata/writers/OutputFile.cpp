@@ -120,6 +120,18 @@ bool reserveOutput(const WriterContext &context, const IKImageItem &item, const 
                                        .arg(NativePath::shown(output)));
         return false;
     }
+    // The folders between the storage location and the output (a mirrored import's tree) are
+    // made without following links: a link there would take the write outside.
+    const QString folder = QFileInfo(output).absolutePath();
+    const QString storage = QDir::cleanPath(QFileInfo(context.storageLocation).absoluteFilePath());
+    QString folderError;
+    if (!context.storageLocation.isEmpty() &&
+        (folder == storage || folder.startsWith(storage + u'/')) &&
+        !NativePath::makeFolderBelow(storage, folder, &folderError)) {
+        if (context.report)
+            context.report->failed(item.filePath(), output, folderError);
+        return false;
+    }
     if (context.claims && !context.claims->claim(QFileInfo(output).absoluteFilePath())) {
         if (context.report)
             context.report->failed(item.filePath(), output,

@@ -495,6 +495,40 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
     }
 }
 
+TEST(EveryWriter, WritesNoMirroredOutputThroughALinkInTheStorageLocation) {
+    QTemporaryDir sources, storage, victim;
+    QDir(sources.path()).mkpath(u"trip"_qs);
+    const QStringList names{u"a.mp4"_qs, u"b.mp3"_qs, u"c.flac"_qs, u"d.wav"_qs, u"e.m4a"_qs};
+    QList<IKImageItemPtr> items;
+    QList<int> rows;
+    for (const QString &name : names) {
+        ASSERT_TRUE(writertest::makeMedia(sources.path() + u"/trip/"_qs + name));
+        items << itemFor(sources.path() + u"/trip/"_qs + name);
+        rows << rows.size();
+    }
+    ASSERT_TRUE(QFile::link(victim.path(), storage.path() + u"/trip"_qs));
+    auto exporter = std::make_shared<RecordingExporter>();
+    auto context = writertest::contextFor(storage.path(), exporter);
+    context.folderImported = true;
+    context.mirrorImportedFolder = true;
+    context.importParent = sources.path();
+    panes::PaneEditState pane;
+    pane.typeInto(u"titlelab"_qs, u"X"_qs);
+    pane.typeInto(u"mediaTitle"_qs, u"X"_qs);
+    savePaneEdits(items, rows, pane, context);
+    removeMetadata(items, rows, pane, context);
+    EXPECT_TRUE(QDir(victim.path()).isEmpty())
+        << QDir(victim.path())
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+               .join(u' ')
+               .toStdString();
+    EXPECT_TRUE(exporter->exports().isEmpty());
+    ASSERT_EQ(context.report->failureCount(), context.report->lines().size());
+    EXPECT_GE(context.report->lines().size(), names.size());
+    for (const auto &line : context.report->lines())
+        EXPECT_TRUE(line.reason.contains(u"is a link")) << line.reason.toStdString();
+}
+
 TEST(EveryWriter, RefusesToWriteOverItsSource) {
     QTemporaryDir folder;
     const QStringList names{u"a.mp4"_qs, u"b.mp3"_qs, u"c.flac"_qs,
