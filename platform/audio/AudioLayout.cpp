@@ -225,8 +225,8 @@ std::optional<ChunkFile> readChunkFile(const media::ByteSource &source, QString 
         chunk.id = id;
         chunk.offset = at;
         chunk.size = chunkSize;
-        if (file.format == ChunkFormat::Wave && id == "LIST" && chunkSize >= 4 &&
-            !readBytes(source, at + 8, 4, &chunk.listType))
+        const bool typed = file.format == ChunkFormat::Wave ? id == "LIST" : id == "APPL";
+        if (typed && chunkSize >= 4 && !readBytes(source, at + 8, 4, &chunk.listType))
             return std::nullopt;
         if ((chunkSize & 1) && chunk.end() > size)
             chunk.padMissing = true; // the file ends right after an odd last chunk
@@ -259,6 +259,20 @@ bool isTextChunk(ChunkFormat format, const Chunk &chunk) {
     return chunk.id.startsWith('I') &&
            std::all_of(chunk.id.begin() + 1, chunk.id.end(),
                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+bool isMetadataChunk(ChunkFormat format, const Chunk &chunk) {
+    if (isTextChunk(format, chunk))
+        return true;
+    if (format == ChunkFormat::Aiff)
+        return chunk.id == "APPL" && chunk.listType == "XMP ";
+    if (chunk.id == "LIST") {
+        static const QByteArray lists[] = {"INF0", "exif", "Tdat", "ncdt", "hydt", "pntx"};
+        return std::find(std::begin(lists), std::end(lists), chunk.listType) != std::end(lists);
+    }
+    static const QByteArray ids[] = {"aXML", "cart", "olym", "IDIT", "CSET",
+                                     "UMID", "JUNQ", "gps0", "gsen"};
+    return std::find(std::begin(ids), std::end(ids), chunk.id) != std::end(ids);
 }
 
 std::optional<QList<InfoField>> readInfoList(const QByteArray &payload, QString *error) {

@@ -325,7 +325,7 @@ bool rewriteChunks(const media::ByteSource &source, QIODevice &out, const TagUpd
     QList<layout::OutputChunk> chunks;
     if (update.clearAll) {
         for (int i = 0; i < tags->file.chunks.size(); ++i)
-            if (!layout::isTextChunk(format, tags->file.chunks[i]))
+            if (!layout::isMetadataChunk(format, tags->file.chunks[i]))
                 chunks.append({i, {}, {}});
         if (!layout::writeChunkFile(source, tags->file, chunks, out, &error)) {
             outcome.error = error;
@@ -428,7 +428,7 @@ QString checkChunks(const media::ByteSource &source, const media::ByteSource &wr
     const ChunkFormat format = after->file.format;
     if (update.clearAll) {
         for (const Chunk &chunk : after->file.chunks)
-            if (layout::isTextChunk(format, chunk))
+            if (layout::isMetadataChunk(format, chunk))
                 return QStringLiteral("the %1 chunk is still there")
                     .arg(QString::fromLatin1(chunk.id));
         return {};

@@ -229,6 +229,15 @@ TEST_F(OwnFormatAudio, ASaveChangesOnlyTheEditedFieldInEveryTag) {
         ASSERT_EQ(context.report->failureCount(), 0)
             << context.report->lines().last().reason.toStdString();
         EXPECT_EQ(text(dump(output(file))), text(expected));
+        if (testsupport::haveTool(u"exiftool"_qs)) {
+            // What an independent reader still finds: no tag but the format's own facts.
+            for (const QString &key : writertest::exifTags(output(file)).keys())
+                EXPECT_FALSE(key.startsWith(u"XMP") || key.startsWith(u"XML") ||
+                             key.endsWith(u":Make") || key.endsWith(u":Model") ||
+                             key.endsWith(u"DateTimeOriginal") || key.endsWith(u":Title") ||
+                             key.endsWith(u":Originator") || key.endsWith(u":Name"))
+                    << key.toStdString();
+        }
         const QByteArray hashes = audioHashes(path);
         EXPECT_FALSE(hashes.isEmpty());
         EXPECT_EQ(audioHashes(output(file)), hashes);
@@ -248,6 +257,13 @@ TEST_F(OwnFormatAudio, RemoveTakesEveryTextChunkAndKeepsTheAudio) {
         {"wav-info-id3", "a.wav", {{u"chunks"_qs, u"fmt ,data,cue "_qs}, {u"size"_qs, u"ok"_qs}}},
         {"wav-info", "b.wav", {{u"chunks"_qs, u"fmt ,data,cue "_qs}, {u"size"_qs, u"ok"_qs}}},
         {"aiff", "a.aiff", {{u"chunks"_qs, u"COMM,APPL,SSND"_qs}, {u"size"_qs, u"ok"_qs}}},
+        // Every metadata chunk goes (LIST exif with the camera's make, model and time, bext,
+        // iXML, XMP, IDIT); the cue points with their labels and the sampler stay.
+        {"wav-metadata",
+         "c.wav",
+         {{u"chunks"_qs, u"fmt ,data,cue ,LIST,smpl,inst"_qs}, {u"size"_qs, u"ok"_qs}}},
+        // The XMP packet's APPL chunk goes, another application's stays, and so do the markers.
+        {"aiff-xmp", "b.aiff", {{u"chunks"_qs, u"COMM,APPL,MARK,SSND"_qs}, {u"size"_qs, u"ok"_qs}}},
         {"flac", "a.flac", {{u"pictures"_qs, QString()}}},
         {"ogg", "a.ogg", {}},
         {"opus", "a.opus", {}},

@@ -92,6 +92,47 @@ def make_wav(path, with_id3, id3_id=b"id3 ", more_frames=()):
         f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
+def make_wav_metadata(path):
+    """A camera's WAV: every metadata chunk kind beside the structure that belongs to the sound."""
+    fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
+    exif = b"exif" + chunk(b"ever", b"0220") + chunk(b"ecor", b"Olympus\0")
+    exif += chunk(b"emdl", b"LS-P4\0") + chunk(b"etim", b"2021:05:06 07:08:09\0")
+    xmp = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf='
+           b'"http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+           b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt><rdf:li '
+           b'xml:lang="x-default">Xmp Title</rdf:li></rdf:Alt></dc:title></rdf:Description>'
+           b'</rdf:RDF></x:xmpmeta>')
+    cue = struct.pack("<I", 1) + struct.pack("<II4sIII", 1, 0, b"data", 0, 0, 100)
+    labels = b"adtl" + chunk(b"labl", struct.pack("<I", 1) + b"Marker one\0")
+    sampler = struct.pack("<9I", 0, 0, 125000, 60, 0, 0, 0, 0, 0)
+    bext = b"A description".ljust(256, b"\0") + b"Originator".ljust(32, b"\0")
+    bext += b"ref".ljust(32, b"\0") + b"2021-05-06" + b"07:08:09" + bytes(8 + 2 + 64 + 190)
+    body = b"WAVE" + chunk(b"fmt ", fmt) + chunk(b"LIST", exif) + chunk(b"bext", bext)
+    body += chunk(b"iXML", b"<BWFXML><PROJECT>Shoot</PROJECT></BWFXML>") + chunk(b"_PMX", xmp)
+    body += chunk(b"IDIT", b"Thu May 06 07:08:09 2021\n\0")
+    body += chunk(b"data", samples(False)) + chunk(b"cue ", cue) + chunk(b"LIST", labels)
+    body += chunk(b"smpl", sampler) + chunk(b"inst", bytes([60, 0, 0, 0, 127, 1, 127]))
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+
+def make_aiff_xmp(path):
+    """An AIFF with an XMP packet in an APPL chunk, another application's data and markers."""
+    comm = struct.pack(">hIh", 1, FRAMES, 16) + extended(8000)
+    ssnd = struct.pack(">II", 0, 0) + samples(True)
+    xmp = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf='
+           b'"http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+           b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt><rdf:li '
+           b'xml:lang="x-default">Xmp Title</rdf:li></rdf:Alt></dc:title></rdf:Description>'
+           b'</rdf:RDF></x:xmpmeta>')
+    marker = struct.pack(">HHI", 1, 1, 100) + b"\x03one"
+    body = b"AIFF" + chunk(b"COMM", comm, True) + chunk(b"NAME", b"Old Title", True)
+    body += chunk(b"APPL", b"XMP " + xmp, True) + chunk(b"APPL", b"test" + b"its data", True)
+    body += chunk(b"MARK", marker, True) + chunk(b"SSND", ssnd, True)
+    with open(path, "wb") as f:
+        f.write(b"FORM" + struct.pack(">I", len(body)) + body)
+
+
 def extended(rate):
     exponent = int(math.floor(math.log2(rate)))
     mantissa = int(rate * (1 << (63 - exponent)))
@@ -216,7 +257,9 @@ if __name__ == "__main__":
          "wav-info-ID3": lambda: make_wav(path, True, b"ID3 "),
          "wav-info": lambda: make_wav(path, False),
          "wav-languages": lambda: make_wav(path, True, more_frames=LANGUAGE_FRAMES),
+         "wav-metadata": lambda: make_wav_metadata(path),
          "aiff": lambda: make_aiff(path),
+         "aiff-xmp": lambda: make_aiff_xmp(path),
          "aiff-languages": lambda: make_aiff(path, LANGUAGE_FRAMES),
          "flac": lambda: make_flac(path),
          "ogg": lambda: make_ogg(path, False),
