@@ -112,6 +112,20 @@ struct OggLayout {
 };
 std::optional<OggLayout> readOggLayout(const media::ByteSource &source, QString *error);
 
+// ASF (WMA, WMV): the top-level objects, each a 16-byte GUID and a 64-bit little-endian size
+// that counts its header; the header object comes first, the data object follows, then the
+// indexes and, where a writer put one, the XMP object ("ASF XMP", XMP Specification Part 3).
+struct AsfObject {
+    QByteArray guid; // the 16 bytes as they are in the file
+    std::uint64_t offset{};
+    std::uint64_t size{};
+    bool isXmp() const;
+};
+std::optional<QList<AsfObject>> readAsfObjects(const media::ByteSource &source, QString *error);
+// Takes the XMP objects out of the ASF file at `path` in place: the objects after one move down
+// (the indexes count from the data object, so nothing else changes). True when none is left.
+bool dropAsfXmp(const QString &path, QString *error);
+
 // True when the two ranges hold the same bytes (compared block by block).
 bool sameBytes(const media::ByteSource &a, std::uint64_t aOffset, const media::ByteSource &b,
                std::uint64_t bOffset, std::uint64_t length);

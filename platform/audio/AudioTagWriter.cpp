@@ -2,6 +2,8 @@
 
 #include "platform/audio/AudioLayout.h"
 
+#include <taglib/asffile.h>
+#include <taglib/asftag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/fileref.h>
@@ -685,6 +687,39 @@ QString checkPayloadCopy(TagFormat format, const media::ByteSource &source,
     return {};
 }
 
+void clearAsf(TagLib::ASF::Tag *tag) {
+    std::vector<TagLib::String> keys;
+    for (const auto &[key, attributes] : tag->attributeListMap())
+        keys.push_back(key);
+    for (const TagLib::String &key : keys)
+        tag->removeItem(key);
+    tag->setTitle(TagLib::String());
+    tag->setArtist(TagLib::String());
+    tag->setCopyright(TagLib::String());
+    tag->setComment(TagLib::String());
+    tag->setRating(TagLib::String());
+}
+
+// What a cleared file still holds, by name; empty when it holds nothing.
+QStringList leftAfterClearing(TagLib::File *file) {
+    QStringList left;
+    const TagLib::PropertyMap properties = file->properties();
+    for (const auto &[key, values] : properties)
+        left << fromTag(key);
+    for (const TagLib::String &key : properties.unsupportedData())
+        left << fromTag(key);
+    if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
+        const TagLib::ASF::Tag *tag = asf->tag();
+        for (const auto &[key, attributes] : tag->attributeListMap())
+            left << fromTag(key);
+        if (!tag->title().isEmpty() || !tag->artist().isEmpty() || !tag->copyright().isEmpty() ||
+            !tag->comment().isEmpty() || !tag->rating().isEmpty())
+            left << QStringLiteral("the content description");
+    }
+    left.removeDuplicates();
+    return left;
+}
+
 // Other kinds: TagLib's own reading and writing, by the file's extension.
 QString updateOther(const QString &path, const TagUpdate &update, TagUpdateOutcome &outcome) {
     TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
@@ -695,6 +730,17 @@ QString updateOther(const QString &path, const TagUpdate &update, TagUpdateOutco
     outcome.hadEntries = file->tag() && !file->tag()->isEmpty();
     if (file->readOnly())
         return QStringLiteral("the file cannot be written");
+    if (update.clearAll) {
+        if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
+            // Every attribute goes, not only those of the property map: pictures (WM/Picture),
+            // WM/TrackNumber, WM/AudioSourceURL, the encoder's settings and custom items
+            // (LYRICS, LABEL, MusicBrainz ids ...), and the content description's five texts.
+            clearAsf(asf->tag());
+            if (!file->save())
+                return QStringLiteral("TagLib could not save the file");
+            return {};
+        }
+    }
     TagLib::PropertyMap properties = update.clearAll ? TagLib::PropertyMap() : file->properties();
     for (const TagEntryEdit &entry : update.entries) {
         if (entry.value.isEmpty())
@@ -717,6 +763,23 @@ QString checkOther(const QString &path, const TagUpdate &update) {
     TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
     if (ref.isNull() || !ref.file()->isValid())
         return QStringLiteral("the written copy is no file TagLib reads");
+    if (update.clearAll) {
+        // A removal is checked too: nothing may be left of any tag.
+        const QStringList left = leftAfterClearing(ref.file());
+        if (!left.isEmpty())
+            return QStringLiteral("the written copy still holds %1").arg(left.join(u", "));
+        if (dynamic_cast<TagLib::ASF::File *>(ref.file())) {
+            QString error;
+            const auto source = media::FileByteSource::open(path, &error);
+            const auto objects = source ? layout::readAsfObjects(*source, &error) : std::nullopt;
+            if (!objects)
+                return QStringLiteral("the written copy does not read back: %1").arg(error);
+            for (const layout::AsfObject &object : *objects)
+                if (object.isXmp())
+                    return QStringLiteral("the written copy still holds its XMP");
+        }
+        return {};
+    }
     const TagLib::PropertyMap properties = ref.file()->properties();
     for (const TagEntryEdit &entry : update.entries) {
         const std::optional<QString> value = propertyValue(properties, entry.property);
@@ -740,6 +803,14 @@ bool syncFile(const QString &path, QString *error) {
         return false;
     }
     return true;
+}
+
+bool isAsfFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) &&
+           file.read(16) == QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62"
+                                       "\xCE\x6C",
+                                       16);
 }
 
 bool isOgg(TagFormat format) {
@@ -852,6 +923,10 @@ TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFor
     }
     if (format == TagFormat::Other) {
         outcome.error = updateOther(target, update, outcome);
+        // The XMP object of an ASF file lies outside TagLib's tag: a removal takes it out here.
+        if (outcome.error.isEmpty() && update.clearAll && isAsfFile(target) &&
+            !layout::dropAsfXmp(target, &error))
+            outcome.error = error;
         if (outcome.error.isEmpty() && !syncFile(target, &outcome.error))
             return outcome;
         if (outcome.error.isEmpty())

@@ -267,6 +267,9 @@ TEST_F(OwnFormatAudio, RemoveTakesEveryTextChunkAndKeepsTheAudio) {
         {"flac", "a.flac", {{u"pictures"_qs, QString()}}},
         {"ogg", "a.ogg", {}},
         {"opus", "a.opus", {}},
+        // Every attribute goes (WM/Picture, WM/Track, WM/AudioSourceURL, custom items ...), and
+        // the XMP object after the data.
+        {"wma", "a.wma", {{u"xmp"_qs, u"no"_qs}}},
     };
     for (const auto &[kind, name, left] : cases) {
         const QString file = QString::fromLatin1(name);

@@ -133,6 +133,38 @@ def make_aiff_xmp(path):
         f.write(b"FORM" + struct.pack(">I", len(body)) + body)
 
 
+XMP_PACKET = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf='
+              b'"http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+              b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt><rdf:li '
+              b'xml:lang="x-default">Xmp Title</rdf:li></rdf:Alt></dc:title></rdf:Description>'
+              b'</rdf:RDF></x:xmpmeta>')
+
+
+def make_wma(path):
+    """A WMA with WM/* items, custom items and a picture written by mutagen's ASF writer, and an
+    XMP object after the data (XMP Specification Part 3)."""
+    from mutagen.asf import ASF, ASFByteArrayAttribute
+    ffmpeg_audio(path, "wmav2")
+    f = ASF(path)
+    f["Title"] = ["Old Title"]
+    f["Author"] = ["An Artist"]
+    f["WM/AlbumTitle"] = ["An Album"]
+    f["WM/TrackNumber"] = ["3"]
+    f["WM/Track"] = ["2"]
+    f["WM/AudioSourceURL"] = ["http://example.com/source"]
+    f["WM/ORIGINALRELEASETIME"] = ["1999"]
+    f["LYRICS"] = ["la la"]
+    f["LABEL"] = ["A Label"]
+    f["MUSICBRAINZ_ALBUMID"] = ["5678"]
+    f["MusicBrainz/Track Id"] = ["1234"]
+    mime = "image/png\0".encode("utf-16-le") + "\0".encode("utf-16-le")
+    f["WM/Picture"] = [ASFByteArrayAttribute(struct.pack("<bI", 3, len(COVER)) + mime + COVER)]
+    f.save()
+    guid = bytes.fromhex("CBCF7ABEA997E8429C71999491E3AFAC")
+    with open(path, "ab") as out:
+        out.write(guid + struct.pack("<Q", 24 + len(XMP_PACKET)) + XMP_PACKET)
+
+
 def extended(rate):
     exponent = int(math.floor(math.log2(rate)))
     mantissa = int(rate * (1 << (63 - exponent)))
@@ -241,6 +273,13 @@ def dump(path):
     head = open(path, "rb").read(12)
     if head[:4] in (b"RIFF", b"FORM"):
         dump_chunks(path, out)
+    elif head[:4] == b"\x30\x26\xb2\x75":
+        from mutagen.asf import ASF
+        for key, values in ASF(path).tags.items():
+            texts = [v.value.hex() if isinstance(v.value, bytes) else str(v.value) for v in values]
+            if any(texts):
+                out["tags/" + key] = "|".join(texts)
+        out["xmp"] = "yes" if b"x:xmpmeta" in open(path, "rb").read() else "no"
     else:
         f = FLAC(path) if head[:4] == b"fLaC" else (OggOpus(path) if b"OpusHead" in open(path, "rb").read(64) else OggVorbis(path))
         for k, values in (f.tags or {}).items() if not isinstance(f.tags, list) else f.tags:
@@ -260,6 +299,7 @@ if __name__ == "__main__":
          "wav-metadata": lambda: make_wav_metadata(path),
          "aiff": lambda: make_aiff(path),
          "aiff-xmp": lambda: make_aiff_xmp(path),
+         "wma": lambda: make_wma(path),
          "aiff-languages": lambda: make_aiff(path, LANGUAGE_FRAMES),
          "flac": lambda: make_flac(path),
          "ogg": lambda: make_ogg(path, False),
