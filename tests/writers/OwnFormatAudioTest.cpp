@@ -229,15 +229,6 @@ TEST_F(OwnFormatAudio, ASaveChangesOnlyTheEditedFieldInEveryTag) {
         ASSERT_EQ(context.report->failureCount(), 0)
             << context.report->lines().last().reason.toStdString();
         EXPECT_EQ(text(dump(output(file))), text(expected));
-        if (testsupport::haveTool(u"exiftool"_qs)) {
-            // What an independent reader still finds: no tag but the format's own facts.
-            for (const QString &key : writertest::exifTags(output(file)).keys())
-                EXPECT_FALSE(key.startsWith(u"XMP") || key.startsWith(u"XML") ||
-                             key.endsWith(u":Make") || key.endsWith(u":Model") ||
-                             key.endsWith(u"DateTimeOriginal") || key.endsWith(u":Title") ||
-                             key.endsWith(u":Originator") || key.endsWith(u":Name"))
-                    << key.toStdString();
-        }
         const QByteArray hashes = audioHashes(path);
         EXPECT_FALSE(hashes.isEmpty());
         EXPECT_EQ(audioHashes(output(file)), hashes);
@@ -284,6 +275,19 @@ TEST_F(OwnFormatAudio, RemoveTakesEveryTextChunkAndKeepsTheAudio) {
         if (before.contains(u"audio"_qs))
             expected.insert(u"audio"_qs, before.value(u"audio"_qs));
         EXPECT_EQ(text(dump(output(file))), text(expected));
+        if (testsupport::haveTool(u"exiftool"_qs)) {
+            // What an independent reader still finds: no tag but the format's own facts.
+            // (The content description object of a WMA stays, its texts empty.)
+            const QJsonObject tags = writertest::exifTags(output(file));
+            for (const QString &key : tags.keys())
+                EXPECT_FALSE(!key.startsWith(u"Composite:") &&
+                             !tags[key].toVariant().toString().isEmpty() &&
+                             (key.startsWith(u"XMP") || key.startsWith(u"XML") ||
+                              key.endsWith(u":Make") || key.endsWith(u":Model") ||
+                              key.endsWith(u"DateTimeOriginal") || key.endsWith(u":Title") ||
+                              key.endsWith(u":Originator") || key.endsWith(u":Name")))
+                    << key.toStdString();
+        }
         const QByteArray hashes = audioHashes(path);
         EXPECT_FALSE(hashes.isEmpty());
         EXPECT_EQ(audioHashes(output(file)), hashes);
