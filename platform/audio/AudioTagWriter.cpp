@@ -516,6 +516,39 @@ template <typename Owner> bool hasFrontCover(Owner *owner, const QByteArray &dat
     return false;
 }
 
+// The picture type of a picture's bytes, by their signature; empty when none is known.
+QString pictureMimeType(const TagLib::ByteVector &data) {
+    const QByteArray bytes = fromVector(data.mid(0, 16));
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("image/jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral("image/png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QStringLiteral("image/gif");
+    if (bytes.startsWith("BM"))
+        return QStringLiteral("image/bmp");
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QStringLiteral("image/webp");
+    return {};
+}
+
+// The old COVERART field (a bare base64 picture, before METADATA_BLOCK_PICTURE) reaches us as a
+// picture of the MIME type "image/" and the type "other": a save would write it out so. It is
+// the album's cover: it gets the type of its bytes and the front cover type, as readers show it.
+void mendLegacyCovers(TagLib::Ogg::XiphComment *xiph) {
+    if (!xiph)
+        return;
+    for (TagLib::FLAC::Picture *picture : xiph->pictureList()) {
+        if (picture->mimeType() != "image/")
+            continue;
+        const QString mime = pictureMimeType(picture->data());
+        if (!mime.isEmpty())
+            picture->setMimeType(toTag(mime));
+        if (picture->type() == TagLib::FLAC::Picture::Other)
+            picture->setType(TagLib::FLAC::Picture::FrontCover);
+    }
+}
+
 void editXiph(TagLib::Ogg::XiphComment *xiph, const TagUpdate &update) {
     for (const TagEntryEdit &entry : update.entries) {
         if (entry.value.isEmpty())
@@ -567,6 +600,7 @@ QString updateFlac(TagLib::IOStream *stream, const TagUpdate &update, TagUpdateO
         file.removePictures();
         file.strip(TagLib::FLAC::File::AllTags);
     } else {
+        mendLegacyCovers(file.xiphComment(false));
         editXiph(file.xiphComment(true), update);
         if (update.frontCover)
             replaceFrontCover(&file, *update.frontCover);
@@ -603,6 +637,7 @@ QString updateOgg(TagLib::IOStream *stream, const TagUpdate &update, TagUpdateOu
         xiph->removeAllFields();
         xiph->removeAllPictures();
     } else {
+        mendLegacyCovers(xiph);
         editXiph(xiph, update);
         if (update.frontCover)
             replaceFrontCover(xiph, *update.frontCover);

@@ -243,6 +243,26 @@ TEST_F(OwnFormatAudio, ASaveChangesOnlyTheEditedFieldInEveryTag) {
     EXPECT_EQ(storageEntries().size(), kSaveCases.size());
 }
 
+TEST_F(OwnFormatAudio, AnOldCoverArtFieldIsSavedAsAFrontCoverOfItsOwnType) {
+    const QString path = source(u"cover.ogg"_qs);
+    ASSERT_TRUE(makeFixture(u"ogg-coverart"_qs, path));
+    const QMap<QString, QString> before = dump(path);
+    ASSERT_TRUE(before.contains(u"tags/coverart"_qs));
+    save(path, u"titlelab"_qs, u"New Title"_qs);
+    ASSERT_EQ(context.report->failureCount(), 0)
+        << context.report->lines().last().reason.toStdString();
+    const QMap<QString, QString> after = dump(output(u"cover.ogg"_qs));
+    EXPECT_EQ(after.value(u"tags/title"_qs), u"New Title");
+    // The picture's own bytes, its own type, the front cover.
+    const QString png = QString::fromLatin1(
+        QCryptographicHash::hash(
+            QByteArray::fromBase64(before.value(u"tags/coverart"_qs).toLatin1()),
+            QCryptographicHash::Sha1)
+            .toHex());
+    EXPECT_EQ(after.value(u"pictures"_qs), u"image/png 3 "_qs + png);
+    EXPECT_EQ(audioHashes(output(u"cover.ogg"_qs)), audioHashes(path));
+}
+
 TEST_F(OwnFormatAudio, RemoveTakesEveryTextChunkAndKeepsTheAudio) {
     const QList<std::tuple<const char *, const char *, QMap<QString, QString>>> cases = {
         {"wav-info-id3", "a.wav", {{u"chunks"_qs, u"fmt ,data,cue "_qs}, {u"size"_qs, u"ok"_qs}}},

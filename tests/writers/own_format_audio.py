@@ -226,6 +226,15 @@ def make_ogg(path, opus):
     f.save()
 
 
+def make_ogg_coverart(path):
+    """A Vorbis file whose cover is in the old COVERART field: the bare picture in base64."""
+    ffmpeg_audio(path, "libvorbis")
+    f = OggVorbis(path)
+    f["title"] = "Old Title"
+    f["coverart"] = base64.b64encode(COVER).decode()
+    f.save()
+
+
 def sha(data):
     return hashlib.sha1(data).hexdigest()
 
@@ -286,6 +295,10 @@ def dump(path):
             out["tags/" + k.lower()] = "|".join(values) if isinstance(values, list) else values
         if isinstance(f, FLAC):
             out["pictures"] = ",".join(sha(p.data) for p in f.pictures)
+        else:
+            blocks = [Picture(base64.b64decode(b)) for b in (f.tags or {}).get("metadata_block_picture", [])]
+            if blocks:
+                out["pictures"] = ",".join("%s %d %s" % (p.mime, p.type, sha(p.data)) for p in blocks)
     print(json.dumps(out, sort_keys=True))
 
 
@@ -303,6 +316,7 @@ if __name__ == "__main__":
          "aiff-languages": lambda: make_aiff(path, LANGUAGE_FRAMES),
          "flac": lambda: make_flac(path),
          "ogg": lambda: make_ogg(path, False),
-         "opus": lambda: make_ogg(path, True)}[kind]()
+         "opus": lambda: make_ogg(path, True),
+         "ogg-coverart": lambda: make_ogg_coverart(path)}[kind]()
     else:
         dump(sys.argv[2])
