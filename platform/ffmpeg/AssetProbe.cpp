@@ -157,10 +157,13 @@ AssetProbe probeAsset(const QString &path) {
     }
     const qsizetype pictures = result.tags.size();
     addTags(result.tags, context->metadata, result.isMp3);
-    // Ogg and Opus keep their comments on the audio stream (a cover is no comment).
+    // Ogg and Opus keep their comments on the audio stream. A cover is no comment: ffmpeg gives
+    // its picture stream the picture's description as "title" and its type ("Cover (front)") as
+    // "comment", which are not the file's.
     if (result.tags.size() == pictures) {
         for (unsigned i = 0; i < context->nb_streams; ++i)
-            addTags(result.tags, context->streams[i]->metadata, result.isMp3);
+            if (!isAttachedPicture(context->streams[i]))
+                addTags(result.tags, context->streams[i]->metadata, result.isMp3);
     }
     return result;
 }

@@ -408,7 +408,9 @@ TEST_F(OwnFormatAudio, OggWithCoverAndFlacStreamFactsAreRead) {
         const QString path = source(u"a."_qs + QLatin1String(kind));
         ASSERT_TRUE(makeFixture(QLatin1String(kind), path));
         const IKImageItemPtr record = readRecord(path);
+        // The cover's description ("Picture Description") and type are no title or comment.
         EXPECT_EQ(record->fileTitle(), u"Old Title");
+        EXPECT_EQ(record->fileComments(), u"a comment");
         EXPECT_EQ(record->fileArist(), u"An Artist");
         EXPECT_EQ(record->fileAblumName(), u"An Album");
         if (QLatin1String(kind) == u"flac") {
@@ -418,6 +420,12 @@ TEST_F(OwnFormatAudio, OggWithCoverAndFlacStreamFactsAreRead) {
                 << record->fileBitRate().toStdString();
         }
     }
+    // A file whose only entry is the described cover has no title and no comment at all.
+    const QString bare = source(u"bare.opus"_qs);
+    ASSERT_TRUE(makeFixture(u"opus-picture-only"_qs, bare));
+    const IKImageItemPtr record = readRecord(bare);
+    EXPECT_EQ(record->fileTitle(), QString());
+    EXPECT_EQ(record->fileComments(), QString());
 }
 
 namespace {

@@ -199,6 +199,7 @@ def picture():
     p = Picture()
     p.type = 3
     p.mime = "image/png"
+    p.desc = "Picture Description"
     p.data = COVER
     return p
 
@@ -222,6 +223,14 @@ def make_ogg(path, opus):
     f = OggOpus(path) if opus else OggVorbis(path)
     for k, v in VORBIS_TAGS.items():
         f[k] = v
+    f["metadata_block_picture"] = base64.b64encode(picture().write()).decode()
+    f.save()
+
+
+def make_opus_picture_only(path):
+    """An Opus file whose only comment block entry is a described cover picture."""
+    ffmpeg_audio(path, "libopus")
+    f = OggOpus(path)
     f["metadata_block_picture"] = base64.b64encode(picture().write()).decode()
     f.save()
 
@@ -317,6 +326,7 @@ if __name__ == "__main__":
          "flac": lambda: make_flac(path),
          "ogg": lambda: make_ogg(path, False),
          "opus": lambda: make_ogg(path, True),
-         "ogg-coverart": lambda: make_ogg_coverart(path)}[kind]()
+         "ogg-coverart": lambda: make_ogg_coverart(path),
+         "opus-picture-only": lambda: make_opus_picture_only(path)}[kind]()
     else:
         dump(sys.argv[2])
