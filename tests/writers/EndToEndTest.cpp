@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -294,4 +296,28 @@ TEST_F(CommandLineSave, AMediaBoxToTheEndOfASparseFileIsSavedAndRemovedSparse) {
         EXPECT_GT(qint64(info.st_size), qint64(256) << 20);
         EXPECT_LT(qint64(info.st_blocks) * 512, qint64(8) << 20) << "the hole was written out";
     }
+}
+
+TEST_F(CommandLineSave, AMoviesUserDataPositionAndHeaderDateAreShownAndThePositionIsSavedThere) {
+    // The position only in the user data's ©xyz (as cameras and exiftool write it) and the date
+    // only in the movie header.
+    const QString clip = source(u"camera.mov"_qs);
+    ASSERT_TRUE(makeMedia(clip, {u"creation_time=2021-05-06T07:08:09Z"_qs},
+                          {u"-map_metadata"_qs, u"-1"_qs}));
+    ASSERT_TRUE(exiftool({u"-UserData:GPSCoordinates=48.851, 2.291"_qs, clip}));
+    const auto listed = testsupport::run(testsupport::cliPath(), {u"--json"_qs, u"list"_qs, clip});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.constData();
+    const QJsonObject record = QJsonDocument::fromJson(listed.out).array().at(0).toObject();
+    EXPECT_DOUBLE_EQ(record[u"latitude"_qs].toDouble(), 48.851);
+    EXPECT_DOUBLE_EQ(record[u"longitude"_qs].toDouble(), 2.291);
+    EXPECT_EQ(record[u"recordDate"_qs].toString(), u"2021:05:06 07:08:09"_qs)
+        << QJsonDocument(record).toJson().constData();
+
+    const auto saved =
+        cli({u"save"_qs, u"--latitude"_qs, u"-33.5"_qs, u"--longitude"_qs, u"151.25"_qs, clip});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData() << saved.err.constData();
+    const QJsonObject tags = exifTags(output(u"camera.mov"_qs));
+    const QString position = tags.value(u"UserData:GPSCoordinates"_qs).toString();
+    EXPECT_TRUE(position.startsWith(u"33 deg 30'"_qs) && position.contains(u"S, 151 deg 15'"_qs))
+        << position.toStdString();
 }
