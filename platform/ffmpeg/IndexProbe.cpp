@@ -44,7 +44,7 @@ FormatContext openContainer(const QString &path) {
     quietenLibraryLog();
     AVFormatContext *raw = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0)
+    if (openProbeInput(&raw, name.constData()) < 0)
         return FormatContext();
     FormatContext context(raw);
     // MPEG program streams (.mpg, .vob, .mod) and FLV declare no streams in their header: their

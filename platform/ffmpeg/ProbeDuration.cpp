@@ -2,12 +2,24 @@
 
 #include "platform/ffmpeg/Handles.h"
 
+#include <cstdint>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 namespace media::ffmpeg {
 namespace {
+
+// The probe's budget is kept in the context's user field as the offset past which reading
+// stops; 0 is none.
+constexpr qint64 kFirstPacketsBudget = 4 << 20;
+
+int stopPastBudget(void *opaque) {
+    const auto *context = static_cast<const AVFormatContext *>(opaque);
+    const auto budget = reinterpret_cast<std::intptr_t>(context->opaque);
+    return budget > 0 && context->pb && avio_tell(context->pb) > qint64(budget);
+}
 
 // Raw streams that state neither a length nor a rate (ADTS AAC, AC-3): the first packets, as the
 // demuxer's parser splits them (nothing is decoded), give the bytes per second, and the rest of
@@ -22,6 +34,7 @@ double durationFromFirstPackets(AVFormatContext *context, qint64 fileSize) {
         return 0;
     qint64 bytes = 0;
     qint64 ticks = 0;
+    context->opaque = reinterpret_cast<void *>(std::intptr_t(start + kFirstPacketsBudget));
     for (int i = 0; i < 64 && av_read_frame(context, packet.get()) >= 0; ++i) {
         if (packet->duration > 0) {
             bytes += packet->size;
@@ -29,6 +42,7 @@ double durationFromFirstPackets(AVFormatContext *context, qint64 fileSize) {
         }
         av_packet_unref(packet.get());
     }
+    context->opaque = nullptr;
     const double seconds = static_cast<double>(ticks) * av_q2d(stream->time_base);
     if (bytes <= 0 || seconds <= 0 || fileSize <= start)
         return 0;
@@ -36,6 +50,16 @@ double durationFromFirstPackets(AVFormatContext *context, qint64 fileSize) {
 }
 
 } // namespace
+
+int openProbeInput(AVFormatContext **context, const char *name) {
+    AVFormatContext *fresh = avformat_alloc_context();
+    if (!fresh)
+        return AVERROR(ENOMEM);
+    fresh->interrupt_callback.callback = stopPastBudget;
+    fresh->interrupt_callback.opaque = fresh;
+    *context = fresh;
+    return avformat_open_input(context, name, nullptr, nullptr); // frees it on failure
+}
 
 bool isAttachedPicture(const AVStream *stream) {
     return stream->disposition & AV_DISPOSITION_ATTACHED_PIC;

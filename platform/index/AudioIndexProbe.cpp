@@ -358,8 +358,10 @@ bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
     bool tagged = false; // the ID3v2 tag has a text frame, which libavformat's tags come from
     const bool id3v2 = start > 0;
     if (start > 0) {
-        // One ID3v2.3 or 2.4 tag, read whole; stacked or older tags go to libavformat.
-        if (media::ffmpeg::id3TagSize(readSome(file, 0, 10)) != start)
+        // One ID3v2.3 or 2.4 tag, read whole; stacked or older tags go to libavformat, and so
+        // does a tag larger than the reader takes into memory (libavformat reads it frame by
+        // frame).
+        if (media::ffmpeg::id3TagSize(readSome(file, 0, 10)) != start || start > id3::kMaxTagBytes)
             return false;
         QString error;
         const auto tag = id3::parseTag(readSome(file, 0, start), &error);
