@@ -416,7 +416,7 @@ bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
     qint64 bitRate = header->bitRate;
     double duration = 0;
     if (header->frameCount) {
-        if (*header->frameCount <= 0)
+        if (*header->frameCount <= 0 || !media::ffmpeg::frameCountFits(*header, fileSize - start))
             return false;
         // A byte count far below the file's size marks files joined after encoding; libavformat
         // then drops the frame count.
@@ -444,7 +444,7 @@ bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
     } else {
         duration = double(fileSize - start) * 8 / double(bitRate);
     }
-    if (duration <= 0)
+    if (duration <= 0 || bitRate <= 0)
         return false;
     found.insert(QLatin1String(AudioBitRate), bitRate);
     found.insert(QLatin1String(AudioSampleRate), qint64(header->sampleRate));

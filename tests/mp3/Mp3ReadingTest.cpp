@@ -1,3 +1,4 @@
+#include "metadata/mp3/Mp3Reading.h"
 #include "platform/ffmpeg/AudioFrameHeaders.h"
 #include "platform/id3/Id3Tag.h"
 #include "platform/index/MetadataIndex.h"
@@ -72,6 +73,38 @@ TEST(Mp3FrameHeaders, XingAndVbriFrameCounts) {
                                                  QByteArray(417, 'x') + xing);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->offset, 6 + 417);
+}
+
+TEST(Mp3Index, AFrameCountTheFileCannotHoldIsNoLength) {
+    // A 128 kbit/s frame whose VBRI header claims 4,283,039,743 frames (27 years of sound) and a
+    // thousand bytes, in a file of 58 bytes; behind an ID3v2 tag and without one.
+    const QByteArray header("\xff\xfb\x90\x00", 4);
+    QByteArray frame = header + QByteArray(32, '\0') + "VBRI" +
+                       QByteArray("\x00\x01\x00\x00\x00\x4b\x00\x00\x03\xe8", 10) +
+                       QByteArray("\xff\x4a\x5b\xff", 4);
+    frame.resize(58, '\0');
+    const QByteArray tag = QByteArray("ID3\x04\x00\x00\x00\x00\x00\x10", 10) +
+                           QByteArray("TIT2\x00\x00\x00\x06\x00\x00\x03Hello", 16);
+    QTemporaryDir dir;
+    for (const QByteArray &bytes : {frame, tag + frame}) {
+        SCOPED_TRACE(bytes.size());
+        const QString path = QDir(dir.path()).filePath(u"claim.mp3"_qs);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const auto parsed = media::ffmpeg::firstMpegAudioHeader(frame);
+        ASSERT_TRUE(parsed);
+        EXPECT_FALSE(media::ffmpeg::frameCountFits(*parsed, frame.size()));
+        if (const auto attributes = MetadataIndex::attributes(path)) {
+            EXPECT_LT(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(),
+                      1.0);
+            EXPECT_NE(attributes->value(QLatin1String(MetadataIndex::AudioBitRate)), QVariant(0));
+        }
+        const IKImageItemPtr record = metadata::mp3::readMp3File(path);
+        EXPECT_LT(record->fileduration(), 1.0);
+        EXPECT_NE(record->fileBitRate(), u"0 bps");
+    }
 }
 
 TEST(Id3Texts, TrailingNulPaddingIsNoPartOfTheText) {
