@@ -169,7 +169,11 @@ void probeIndexAttributes(QVariantMap &attributes, const QString &path, qint64 f
                 if (audioBitRate <= 0)
                     audioBitRate = header->bitRate;
             }
-            if (header && header->duration() > 0)
+            // A frame count the file cannot hold is damage, not a length.
+            const bool counted =
+                header && header->duration() > 0 &&
+                frameCountFits(*header, fileSize - audioData->start - header->offset);
+            if (counted)
                 attributes.insert(QLatin1String(DurationSeconds), header->duration());
             else if (header && bitRateVaries(audioData->bytes, *header))
                 if (const double seconds = countedSeconds(path, audioData->start + header->offset);

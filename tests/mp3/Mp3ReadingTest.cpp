@@ -107,6 +107,34 @@ TEST(Mp3Index, AFrameCountTheFileCannotHoldIsNoLength) {
     }
 }
 
+TEST(Mp3Index, AnInfoFrameCountOfFourBillionInAFewKilobytesIsNoLength) {
+    if (!testsupport::haveTool(u"ffmpeg"_qs))
+        GTEST_SKIP() << "needs ffmpeg";
+    // An encoder's file whose Info header then says 0xffffffff frames (what the record fuzz
+    // target found: 85,899 hours in 2 KB), behind a version 2.4 tag.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(u"info.mp3"_qs);
+    ASSERT_TRUE(testsupport::ffmpeg(
+        {u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"sine=duration=0.5:sample_rate=8000"_qs, u"-c:a"_qs,
+         u"libmp3lame"_qs, u"-id3v2_version"_qs, u"4"_qs, u"-metadata"_qs, u"title=T"_qs, path}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    qsizetype tag = bytes.indexOf("Info");
+    if (tag < 0)
+        tag = bytes.indexOf("Xing");
+    ASSERT_GT(tag, 0);
+    ASSERT_TRUE(quint8(bytes[tag + 7]) & 1); // the frame count is there
+    bytes.replace(tag + 8, 4, QByteArray(4, '\xff'));
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    const auto attributes = MetadataIndex::attributes(path);
+    ASSERT_TRUE(attributes);
+    EXPECT_LT(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(), 5.0);
+    EXPECT_LT(metadata::mp3::readMp3File(path)->fileduration(), 5.0);
+}
+
 TEST(Id3Texts, TrailingNulPaddingIsNoPartOfTheText) {
     const auto frame = [](const QByteArray &id, const QByteArray &body) {
         QByteArray out = id + QByteArray(3, '\0');
