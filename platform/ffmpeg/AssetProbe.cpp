@@ -152,7 +152,10 @@ AssetProbe probeAsset(const QString &path) {
     }
     result.contents.duration = probedDuration(context.get(), QFileInfo(path).size());
     for (AssetTrack &track : result.contents.tracks) {
-        if (track.duration <= 0)
+        // No track outlasts the file; a track length past it came from a header the file's size
+        // contradicts (probedDuration left it out).
+        if (track.duration <= 0 ||
+            (result.contents.duration > 0 && track.duration > result.contents.duration + 1))
             track.duration = result.contents.duration;
     }
     const qsizetype pictures = result.tags.size();

@@ -65,8 +65,42 @@ bool isAttachedPicture(const AVStream *stream) {
     return stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
 }
 
+namespace {
+
+// True when the container's stated length cannot be: MPEG audio (MP3, MP2) whose frame count
+// header claims more frames than its bytes can hold (no frame is shorter than 24 bytes, none
+// holds more than 1152 samples, none plays at less than 8 kHz). Its streams' lengths come from
+// the same header.
+bool lengthContradictsSize(const AVFormatContext *context, qint64 fileSize) {
+    const AVStream *sound = nullptr;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream *stream = context->streams[i];
+        if (isAttachedPicture(stream))
+            continue;
+        if (sound || stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            return false;
+        sound = stream;
+    }
+    if (!sound)
+        return false;
+    const AVCodecID codec = sound->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_MP3 && codec != AV_CODEC_ID_MP2 && codec != AV_CODEC_ID_MP1)
+        return false;
+    const double most = double(fileSize) / 24 * 1152 / 8000 + 1;
+    const double stated = context->duration != AV_NOPTS_VALUE && context->duration > 0
+                              ? double(context->duration) / AV_TIME_BASE
+                              : 0;
+    const double streamStated = sound->duration != AV_NOPTS_VALUE && sound->duration > 0
+                                    ? double(sound->duration) * av_q2d(sound->time_base)
+                                    : 0;
+    return stated > most || streamStated > most;
+}
+
+} // namespace
+
 double probedDuration(AVFormatContext *context, qint64 fileSize, qint64 fallbackBitRate) {
-    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+    const bool stated = !lengthContradictsSize(context, fileSize);
+    if (stated && context->duration != AV_NOPTS_VALUE && context->duration > 0)
         return static_cast<double>(context->duration) / AV_TIME_BASE;
     double longest = 0;
     qint64 bitRate = context->bit_rate > 0 ? context->bit_rate : fallbackBitRate;
@@ -74,7 +108,7 @@ double probedDuration(AVFormatContext *context, qint64 fileSize, qint64 fallback
         const AVStream *stream = context->streams[i];
         if (isAttachedPicture(stream))
             continue;
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        if (stated && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             longest =
                 qMax(longest, static_cast<double>(stream->duration) * av_q2d(stream->time_base));
         if (bitRate <= 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)

@@ -118,21 +118,27 @@ TEST(Mp3Index, AnInfoFrameCountOfFourBillionInAFewKilobytesIsNoLength) {
         {u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"sine=duration=0.5:sample_rate=8000"_qs, u"-c:a"_qs,
          u"libmp3lame"_qs, u"-id3v2_version"_qs, u"4"_qs, u"-metadata"_qs, u"title=T"_qs, path}));
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    qsizetype tag = bytes.indexOf("Info");
-    if (tag < 0)
-        tag = bytes.indexOf("Xing");
-    ASSERT_GT(tag, 0);
-    ASSERT_TRUE(quint8(bytes[tag + 7]) & 1); // the frame count is there
-    bytes.replace(tag + 8, 4, QByteArray(4, '\xff'));
-    file.seek(0);
-    file.write(bytes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray encoded = file.readAll();
     file.close();
-    const auto attributes = MetadataIndex::attributes(path);
-    ASSERT_TRUE(attributes);
-    EXPECT_LT(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(), 5.0);
-    EXPECT_LT(metadata::mp3::readMp3File(path)->fileduration(), 5.0);
+    qsizetype tag = encoded.indexOf("Info");
+    if (tag < 0)
+        tag = encoded.indexOf("Xing");
+    ASSERT_GT(tag, 0);
+    ASSERT_TRUE(quint8(encoded[tag + 7]) & 1); // the frame count is there
+    // 0xffffffff, which libavformat also refuses, and a count it takes (96 hours in 1.3 KB).
+    for (const QByteArray &count : {QByteArray(4, '\xff'), QByteArray("\x49\x44\x33\x04", 4)}) {
+        SCOPED_TRACE(count.toHex().constData());
+        QByteArray bytes = encoded;
+        bytes.replace(tag + 8, 4, count);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const auto attributes = MetadataIndex::attributes(path);
+        ASSERT_TRUE(attributes);
+        EXPECT_LT(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(), 5.0);
+        EXPECT_LT(metadata::mp3::readMp3File(path)->fileduration(), 5.0);
+    }
 }
 
 TEST(Id3Texts, TrailingNulPaddingIsNoPartOfTheText) {
