@@ -5,12 +5,14 @@
 // an MP3 no more seconds than its bytes can hold (24-byte frames of 1152 samples at 8 kHz).
 
 #include "core/IKImageItem.h"
+#include "core/MediaKinds.h"
 #include "library/MediaImporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     if (record->fileBitRate() == QLatin1String("0 bps"))
         std::abort();
-    if (QLatin1String(suffix) == QLatin1String("mp3") && seconds > double(size) * 6 + 1)
+    // (A file of another kind under the .mp3 name is read as its bytes say.)
+    const bool mpegAudio =
+        MediaKinds::classifyBytes(QByteArray(reinterpret_cast<const char *>(data + 1),
+                                             qsizetype(std::min<std::size_t>(size - 1, 4096)))) ==
+        MediaKinds::Content::Mp3;
+    if (QLatin1String(suffix) == QLatin1String("mp3") && mpegAudio &&
+        seconds > double(size) * 6 + 1)
         std::abort();
     return 0;
 }
