@@ -471,7 +471,9 @@ TEST(Importer, FilesWhoseTagsClaimHundredsOfMegabytesAreListedWithoutReadingThem
     const qint64 sparse = peakKilobytes({u"list"_qs, dir.filePath(u"sparse"_qs)});
     ASSERT_GT(baseline, 0);
     ASSERT_GT(sparse, 0);
-    // Reading one claimed tag whole would take 256 MB, a copy of it as much again.
-    EXPECT_LT(sparse - baseline, 128 * 1024)
+    // Reading one claimed tag whole takes 256 MB, a copy of it as much again: 2 GB for the four.
+    // What is left is the module's libraries and the probes' buffers (a few megabytes each;
+    // under AddressSanitizer its quarantine keeps freed blocks too, some 300 MB in all).
+    EXPECT_LT(sparse - baseline, 768 * 1024)
         << baseline << " KB for one small file, " << sparse << " KB for the folder";
 }
