@@ -252,6 +252,7 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
         QMetaObject::invokeMethod(qApp, [self, report, storage] {
             if (!self)
                 return;
+            self->watermarks_.batchEnded();
             self->batchStatus_->showOutcome(batchOutcome(report, storage));
         });
     };

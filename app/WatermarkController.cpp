@@ -127,6 +127,10 @@ void WatermarkController::cancelImageDialog() {
     ui_.addImgWaterMarkWindow->hide();
 }
 
+void WatermarkController::batchEnded() {
+    ui_.addImgWaterMarkPathlab->setText(QString());
+}
+
 void WatermarkController::addImageWatermark() {
     processing::ImageWatermarkSettings settings;
     settings.picturePath = ui_.addImgWaterMarkPathlab->text().trimmed();

@@ -30,6 +30,9 @@ public:
     void pictureChosen(int returnCode, const QStringList &paths);
     void showImageOpacity();
     void cancelImageDialog();
+    // At the end of every video batch the image watermark's picture is cleared, so that the next
+    // image watermark starts without one.
+    void batchEnded();
     void addImageWatermark();
 
     // The colour well's colour.

@@ -1,6 +1,7 @@
 // clipharbor-cli items FILE: every metadata item of a media file in file order.
 
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 
 #include "platform/NativePath.h"
 #include "platform/media/Asset.h"
@@ -41,13 +42,10 @@ QString shownValue(const media::MetadataItem &item) {
     return item.stringValue();
 }
 
-// One line: identifier, key space, data type, value; tabs apart, so scripts can cut fields.
-QString escapedLine(QString text) {
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    text.replace(u'\r', QStringLiteral("\\r"));
-    text.replace(u'\t', QStringLiteral("\\t"));
-    return text;
+// One line: identifier, key space, data type, value; tabs apart, so scripts can cut fields. The
+// texts come from the file: no control character in them reaches the terminal as one.
+QString escapedLine(const QString &text) {
+    return cli::terminalText(text);
 }
 
 int runItems(cli::Context &context, const QStringList &arguments) {
@@ -75,10 +73,11 @@ int runItems(cli::Context &context, const QStringList &arguments) {
     if (!asset) {
         context.err << "clipharbor-cli: " << error << "\n";
         if (json)
-            context.out << QJsonDocument(QJsonObject{{u"file"_qs, NativePath::shown(files.first())},
-                                                     {u"status"_qs, u"failed"_qs},
-                                                     {u"error"_qs, error}})
-                               .toJson(QJsonDocument::Indented);
+            context.out << cli::escapedJson(
+                QJsonDocument(QJsonObject{{u"file"_qs, NativePath::shown(files.first())},
+                                          {u"status"_qs, u"failed"_qs},
+                                          {u"error"_qs, error}})
+                    .toJson(QJsonDocument::Indented));
         return cli::SomeFailed;
     }
     if (json) {
@@ -109,13 +108,13 @@ int runItems(cli::Context &context, const QStringList &arguments) {
         root[QStringLiteral("file")] = NativePath::shown(files.first());
         root[QStringLiteral("duration")] = asset->duration();
         root[QStringLiteral("items")] = items;
-        context.out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        context.out << cli::escapedJson(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return cli::AllDone;
     }
     for (const media::MetadataItem &item : asset->metadata()) {
-        context.out << escapedLine(item.identifier()) << '\t' << item.keySpace << '\t'
-                    << (item.dataType.isEmpty() ? QStringLiteral("-") : item.dataType) << '\t'
-                    << escapedLine(shownValue(item)) << '\n';
+        context.out << escapedLine(item.identifier()) << '\t' << escapedLine(item.keySpace) << '\t'
+                    << (item.dataType.isEmpty() ? QStringLiteral("-") : escapedLine(item.dataType))
+                    << '\t' << escapedLine(shownValue(item)) << '\n';
     }
     return cli::AllDone;
 }

@@ -2,6 +2,7 @@
 // Asks the product's site for the latest version, as the Help menu's update check does.
 
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 
 #include "platform/DefaultsStore.h"
 #include "platform/Version.h"
@@ -52,7 +53,8 @@ int runCheckUpdate(cli::Context &context, const QStringList &arguments) {
 
     const update::CheckResult result = update::checkThroughModule(QUrl(address), current);
     if (!result.checked) {
-        context.err << "clipharbor-cli: Could not check for updates: " << result.error << "\n";
+        context.err << "clipharbor-cli: Could not check for updates: "
+                    << cli::terminalText(result.error) << "\n";
         return cli::SomeFailed;
     }
     if (json) {
@@ -61,11 +63,12 @@ int runCheckUpdate(cli::Context &context, const QStringList &arguments) {
         o[QStringLiteral("latest")] = result.latestVersion;
         o[QStringLiteral("newer")] = result.newer;
         o[QStringLiteral("whatsNew")] = result.releaseNotes;
-        context.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+        context.out << cli::escapedJson(QJsonDocument(o).toJson(QJsonDocument::Indented));
     } else if (result.newer) {
-        context.out << "available: " << result.latestVersion << "\n";
+        // The server's texts: no control character in them reaches the terminal as one.
+        context.out << "available: " << cli::terminalText(result.latestVersion) << "\n";
         if (!result.releaseNotes.isEmpty())
-            context.out << result.releaseNotes << "\n";
+            context.out << cli::terminalText(result.releaseNotes, true) << "\n";
     } else {
         context.out << "up to date: " << result.currentVersion << "\n";
     }

@@ -1,5 +1,6 @@
 #include "metadata/AssetReading.h"
 
+#include "core/DateText.h"
 #include "metadata/FileFacts.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Identifiers.h"
@@ -60,6 +61,29 @@ void readId3AlbumArtist(IKImageItem &record, const media::MetadataItemList &item
     }
 }
 
+// ID3v2.4 keeps the year and the recording date in one frame, TDRC ("2021", "2021-05-06",
+// "2021-05-06T07:08"), which is what ffmpeg and most current taggers write: it stands for the
+// year (its first four digits) and the recorded date where the tag has no TYER or TRDA frame of
+// version 2.3. (A save writes it into those frames.)
+void readId3RecordingTime(IKImageItem &record, const media::MetadataItemList &items) {
+    for (const media::MetadataItem &item : items) {
+        if (item.keySpace != QLatin1String(media::KeySpace::ID3) || item.key != "TDRC")
+            continue;
+        const QString text = itemText(item).trimmed();
+        if (text.size() < 4 || !text.left(4).toUInt())
+            continue;
+        if (record.fileReleasedYear().isEmpty())
+            record.setFileReleasedYear(text.left(4));
+        if (record.shootDateStr().isEmpty()) {
+            const DateText::MetadataDate date = DateText::readMetadataDate(text);
+            record.setShootDateStr(date.text.isEmpty() ? text : date.text);
+            if (date.date)
+                record.setShootDate(*date.date);
+        }
+        return;
+    }
+}
+
 std::shared_ptr<const media::Asset> readAsset(IKImageItem &record, const QString &path,
                                               std::span<const ReadingRow> rows,
                                               const std::optional<QVariantMap> &index) {
@@ -74,6 +98,7 @@ std::shared_ptr<const media::Asset> readAsset(IKImageItem &record, const QString
     }
     readItems(rows, asset->metadata(), record);
     readId3AlbumArtist(record, asset->metadata());
+    readId3RecordingTime(record, asset->metadata());
     return asset;
 }
 

@@ -487,4 +487,68 @@ QString freeName(const QString &path, const std::function<bool(const QString &)>
     return path;
 }
 
+bool makeFolderBelow(const QString &root, const QString &folder, QString *error) {
+    const QString top = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString prefix = top.endsWith(u'/') ? top : top + u'/';
+    if (target != top && !target.startsWith(prefix)) {
+        if (error)
+            *error = QStringLiteral("%1 is not inside the storage location %2")
+                         .arg(shown(target), shown(top));
+        return false;
+    }
+    if (!QDir().mkpath(top)) {
+        if (error)
+            *error = QStringLiteral("cannot make the storage location %1").arg(shown(top));
+        return false;
+    }
+    int at = ::open(toNative(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) {
+        if (error)
+            *error = QStringLiteral("cannot open the storage location %1: %2")
+                         .arg(shown(top), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    QString reached = top;
+    const QStringList parts =
+        target == top ? QStringList() : target.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        reached = QDir(reached).filePath(part);
+        const QByteArray name = toNative(part);
+        int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(at, name.constData(), 0777) != 0 && errno != EEXIST) {
+                if (error)
+                    *error = QStringLiteral("cannot make the folder %1: %2")
+                                 .arg(shown(reached), QString::fromLocal8Bit(std::strerror(errno)));
+                ::close(at);
+                return false;
+            }
+            next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            const int code = errno;
+            struct stat info {};
+            const bool link = ::fstatat(at, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISLNK(info.st_mode);
+            if (error)
+                *error =
+                    link || code == ELOOP
+                        ? QStringLiteral("%1 is a link; ClipHarbor writes only into folders "
+                                         "of the storage location, never through a link")
+                              .arg(shown(reached))
+                    : code == ENOTDIR
+                        ? QStringLiteral("%1 is in the way: it is not a folder").arg(shown(reached))
+                        : QStringLiteral("cannot open the folder %1: %2")
+                              .arg(shown(reached), QString::fromLocal8Bit(std::strerror(code)));
+            ::close(at);
+            return false;
+        }
+        ::close(at);
+        at = next;
+    }
+    ::close(at);
+    return true;
+}
+
 } // namespace NativePath

@@ -51,6 +51,13 @@ bool occupied(const QString &path);
 // "stem 3.ext" ... beside it, so that an earlier result is never destroyed.
 QString freeName(const QString &path, const std::function<bool(const QString &)> &taken = {});
 
+// Makes `folder`, which lies at or below `root` (the storage location), one component at a time
+// below `root`, never following a link there: a component that is a link (to a folder inside or
+// outside the storage location) or no folder is refused, so that no write lands outside the
+// storage location through a link. `root` itself is made when missing and may be a link. False
+// with `error` saying which component is in the way.
+bool makeFolderBelow(const QString &root, const QString &folder, QString *error);
+
 // Opens an ordinary file for reading without ever blocking: FIFOs, sockets and devices are
 // refused before anything is opened, and the open itself does not wait (a file that turns into
 // a FIFO between the check and the open is refused too). The descriptor, or -1 with `error`.

@@ -2,6 +2,7 @@
 
 #include "platform/NativePath.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -133,54 +135,169 @@ bool StagedFile::write(const char *data, qint64 size, QString *error) {
     return true;
 }
 
-bool StagedFile::copyFrom(const QString &source, QString *error) {
+namespace {
+
+constexpr qint64 kCopyBlock = 1 << 20;
+
+bool allZero(const char *data, qint64 size) {
+    for (qint64 i = 0; i < size; ++i)
+        if (data[i] != 0)
+            return false;
+    return true;
+}
+
+// Feeds the digest of a file's content: every block that holds a byte other than zero, with its
+// offset. A hole and a run of written zeros give the same digest, so that a copy that keeps the
+// source's holes (or fills them) compares equal to it.
+void addBlock(QCryptographicHash *digest, qint64 offset, const char *data, qint64 size) {
+    if (!digest || allZero(data, size))
+        return;
+    const quint64 at = quint64(offset);
+    digest->addData(QByteArrayView(reinterpret_cast<const char *>(&at), sizeof at));
+    digest->addData(QByteArrayView(data, size));
+}
+
+// Calls `block(offset, data, size)` for the bytes of the open file `fd` that are data, in
+// kCopyBlock pieces aligned to the file's start, skipping its holes; returns the file's size, or
+// -1 with errno set.
+template <typename Block> qint64 walkData(int fd, Block &&block) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return -1;
+    const qint64 size = info.st_size;
+    const std::unique_ptr<char[]> buffer(new char[kCopyBlock]);
+    qint64 at = 0;
+    while (at < size) {
+        off_t data = ::lseek(fd, off_t(at), SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;        // a hole up to the end
+            data = off_t(at); // no hole support: read on
+        }
+        off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole < 0)
+            hole = off_t(size);
+        // Whole blocks, so that the digest's pieces do not depend on where the holes are.
+        qint64 from = qint64(data) - qint64(data) % kCopyBlock;
+        from = std::max(from, at);
+        const qint64 stop = std::min<qint64>(qint64(hole), size);
+        while (from < stop) {
+            const qint64 pieceEnd = std::min<qint64>((from / kCopyBlock + 1) * kCopyBlock, size);
+            qint64 got = 0;
+            while (got < pieceEnd - from) {
+                const ssize_t n = ::pread(fd, buffer.get() + got, size_t(pieceEnd - from - got),
+                                          off_t(from + got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return -1;
+                if (n == 0)
+                    break; // the file shrank: the caller compares sizes
+                got += n;
+            }
+            if (!block(from, buffer.get(), got))
+                return -1;
+            if (got < pieceEnd - from)
+                return from + got;
+            from = pieceEnd;
+        }
+        at = std::max(at, from);
+    }
+    return size;
+}
+
+} // namespace
+
+bool StagedFile::copyFrom(const QString &source, QString *error, QByteArray *digest) {
     QString readError;
     const int in = NativePath::openRegularForReading(source, &readError);
     if (in < 0) {
         *error = readError;
         return false;
     }
-    // The kernel copies (copy_file_range: no byte through this process, and the file system may
-    // share the blocks); where it cannot copy between the two files, the buffer loop does the
-    // rest from where it stopped. Both go on from the descriptors' own offsets.
-    while (fd_ >= 0) {
-        const ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, size_t(1) << 30, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0) {
+    if (fd_ < 0) {
+        ::close(in);
+        *error = QStringLiteral("the temporary file is not open");
+        return false;
+    }
+    const off_t base = ::lseek(fd_, 0, SEEK_CUR);
+    // Without a digest to take, the kernel copies each stretch of the source's data
+    // (copy_file_range: no byte through this process, and the file system may share the blocks);
+    // the holes between them stay holes. Where it cannot copy between the two files, the loop
+    // below copies through this process.
+    if (!digest) {
+        struct stat info {};
+        bool kernel = ::fstat(in, &info) == 0;
+        const qint64 size = kernel ? qint64(info.st_size) : 0;
+        qint64 at = 0;
+        while (kernel && at < size) {
+            off_t data = ::lseek(in, off_t(at), SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break; // a hole up to the end
+            if (data < 0)
+                data = off_t(at);
+            off_t hole = ::lseek(in, data, SEEK_HOLE);
+            if (hole < 0 || hole > off_t(size))
+                hole = off_t(size);
+            off_t from = data, to = base + data;
+            while (from < hole) {
+                const ssize_t n = ::copy_file_range(in, &from, fd_, &to, size_t(hole - from), 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO)) {
+                    *error = QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno));
+                    ::close(in);
+                    return false;
+                }
+                if (n <= 0) {
+                    kernel = false; // EXDEV, EINVAL, EOPNOTSUPP, or the file shrank
+                    break;
+                }
+            }
+            at = qint64(hole);
+        }
+        if (kernel) {
             ::close(in);
+            if (::ftruncate(fd_, base + off_t(size)) != 0 ||
+                ::lseek(fd_, base + off_t(size), SEEK_SET) < 0) {
+                *error = QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno));
+                return false;
+            }
             copiedByKernel_ = true;
             return true;
         }
-        if (n < 0) {
-            if (errno == ENOSPC || errno == EDQUOT || errno == EIO) {
-                *error = QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno));
-                ::close(in);
-                return false;
-            }
-            break; // EXDEV, EINVAL, EOPNOTSUPP ...: the loop below
-        }
+        // The loop starts over from the beginning: what the kernel wrote is written again.
     }
-    const std::unique_ptr<char[]> buffer(new char[1 << 20]);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.get(), 1 << 20);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = QStringLiteral("cannot read %1: %2").arg(source, systemError(errno));
-            ok = false;
-            break;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool wrote = true;
+    // Only the source's data is written, each piece at its own offset: a hole of a sparse source
+    // stays a hole in the copy instead of turning into real blocks of zeros.
+    const qint64 size = walkData(in, [&](qint64 offset, const char *data, qint64 length) {
+        addBlock(digest ? &hash : nullptr, offset, data, length);
+        if (allZero(data, length))
+            return true; // left unwritten: it reads as zeros
+        if (::lseek(fd_, base + off_t(offset), SEEK_SET) < 0 || !write(data, length, error)) {
+            wrote = false;
+            return false;
         }
-        if (n == 0)
-            break;
-        if (!write(buffer.get(), n, error)) {
-            ok = false;
-            break;
-        }
-    }
+        return true;
+    });
+    const int readErrno = errno;
     ::close(in);
-    return ok;
+    if (!wrote)
+        return false;
+    if (size < 0) {
+        *error = QStringLiteral("cannot read %1: %2").arg(source, systemError(readErrno));
+        return false;
+    }
+    if (::ftruncate(fd_, base + off_t(size)) != 0 ||
+        ::lseek(fd_, base + off_t(size), SEEK_SET) < 0) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno));
+        return false;
+    }
+    if (digest)
+        *digest = hash.result();
+    return true;
 }
 
 bool StagedFile::commit(const QString &finalPath, Existing existing, QString *error) {
@@ -365,6 +482,36 @@ mode_t outputMode(const QString &source) {
     if (::stat(NativePath::toNative(source).constData(), &info) != 0)
         return 0666 & ~processUmask();
     return (info.st_mode & 0777) & ~processUmask();
+}
+
+SourceState sourceState(const QString &path) {
+    SourceState state;
+    struct stat info {};
+    if (::stat(NativePath::toNative(path).constData(), &info) != 0)
+        return state;
+    state.known = true;
+    state.device = quint64(info.st_dev);
+    state.inode = quint64(info.st_ino);
+    state.size = qint64(info.st_size);
+    state.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return state;
+}
+
+std::optional<QByteArray> contentDigest(const QString &path) {
+    const int fd =
+        ::open(NativePath::toNative(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const qint64 size = walkData(fd, [&](qint64 offset, const char *data, qint64 length) {
+        addBlock(&hash, offset, data, length);
+        return true;
+    });
+    ::close(fd);
+    if (size < 0)
+        return std::nullopt;
+    return hash.result();
 }
 
 } // namespace StagedFiles

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 #include <sys/types.h>
 
@@ -31,8 +34,10 @@ public:
     // Appends bytes at the end; every short write is continued and every failure (ENOSPC ...)
     // reported.
     bool write(const char *data, qint64 size, QString *error);
-    // Appends the whole of `source`, which must be a regular file.
-    bool copyFrom(const QString &source, QString *error);
+    // Appends the whole of `source`, which must be a regular file. The source's holes stay holes
+    // in the copy. With `digest`, the content digest (StagedFiles::contentDigest) of the bytes
+    // that were read.
+    bool copyFrom(const QString &source, QString *error, QByteArray *digest = nullptr);
 
     // The mode the final file gets (applied at commit); without one it gets 0666 masked by the
     // umask.
@@ -82,5 +87,21 @@ mode_t outputMode(const QString &source);
 bool blocksOutput(const QString &path);
 inline constexpr const char *OutputAttribute = "user.clipharbor.output";
 mode_t processUmask();
+
+// What identifies a file's content without reading it: a file whose state is the same at two
+// moments was not written in between (by any ordinary writer).
+struct SourceState {
+    bool known = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const SourceState &) const = default;
+};
+SourceState sourceState(const QString &path);
+// A digest of the file's content in which a hole and written zeros count the same; none when the
+// file cannot be read.
+std::optional<QByteArray> contentDigest(const QString &path);
 
 } // namespace StagedFiles

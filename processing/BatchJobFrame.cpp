@@ -1,5 +1,7 @@
 #include "processing/BatchJobFrame.h"
 
+#include "platform/NativePath.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -109,8 +111,17 @@ const NativePath::PlaceSet &BatchContext::listedFiles() {
     return *listed_;
 }
 
-void prepareOutput(const QString &path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+bool prepareOutput(const IKImageItem &item, const QString &path, BatchContext &context) {
+    if (context.storageLocation().isEmpty()) {
+        QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows in the export
+        return true;
+    }
+    QString error;
+    if (NativePath::makeFolderBelow(context.storageLocation(), QFileInfo(path).absolutePath(),
+                                    &error))
+        return true;
+    context.refuse(item.filePath(), path, error);
+    return false;
 }
 
 void finishBatch(const WindowHooks &hooks) {

@@ -129,8 +129,9 @@ void runBatchWorker(const BatchInput &input, const WindowHooks &hooks, media::Ex
 // Ends a batch on the main thread: the window hides its progress indicator.
 void finishBatch(const WindowHooks &hooks);
 
-// Creates the folder of the output at `path` (errors ignored: the export then fails and says so).
-// An earlier output there is not removed: the export replaces it when the new file is complete.
-void prepareOutput(const QString &path);
+// Creates the folder of the output at `path` below the storage location, through no link (see
+// NativePath::makeFolderBelow); false, and the item refused with the reason, when it cannot. An
+// earlier output there is not removed: the export replaces it when the new file is complete.
+bool prepareOutput(const IKImageItem &item, const QString &path, BatchContext &context);
 
 } // namespace processing

@@ -1,6 +1,7 @@
 #include "processing/PictureJobs.h"
 
 #include "platform/Log.h"
+#include "platform/StagedFile.h"
 #include "platform/media/ImageGenerator.h"
 #include "platform/media/StagedOutput.h"
 #include "processing/VideoJobs.h"
@@ -11,8 +12,13 @@
 #include <QImageWriter>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/xattr.h>
 
 namespace processing {
 
@@ -38,8 +44,8 @@ media::ExportResult failed(const QString &error) {
     return {media::ExportStatus::Failed, error};
 }
 
-// The listed items' files, by absolute path. A name that exists is taken anyway (also when it is
-// a listed file under another spelling); this catches a listed file that is missing just now.
+// The listed items' files, by absolute path: an output name among them is refused also when the
+// file is missing just now (an existing one is compared as a file, any spelling).
 QSet<QString> listedPaths(const BatchInput &input) {
     QSet<QString> paths;
     for (const IKImageItemPtr &listed : input.items)
@@ -48,13 +54,10 @@ QSet<QString> listedPaths(const BatchInput &input) {
     return paths;
 }
 
-bool takenName(const QString &path, const QSet<QString> &listed) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink() || listed.contains(info.absoluteFilePath());
-}
-
-// Writes one picture as JPEG under a temporary name, then moves it to `path` (never over a file).
-bool writeJpeg(const QImage &picture, const QString &path, QString *error) {
+// Writes one picture as JPEG under a temporary name, then moves it to `path`: over an earlier
+// file there with `replace` (in one rename, so the earlier one stays whole until then), never
+// over a file without it.
+bool writeJpeg(const QImage &picture, const QString &path, QString *error, bool replace = false) {
     const QString folder = QFileInfo(path).absolutePath();
     const QString temporary = media::makeTemporaryFile(folder, QFileInfo(path).fileName(), error);
     if (temporary.isEmpty())
@@ -65,6 +68,18 @@ bool writeJpeg(const QImage &picture, const QString &path, QString *error) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
         QFile::remove(temporary);
         return false;
+    }
+    // The mark tells a later run that this frame is ClipHarbor's own, which it may replace.
+    ::setxattr(QFile::encodeName(temporary).constData(), StagedFiles::OutputAttribute, "1", 1, 0);
+    if (replace) {
+        if (::rename(QFile::encodeName(temporary).constData(),
+                     QFile::encodeName(path).constData()) != 0) {
+            *error = QStringLiteral("cannot move the output to %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            QFile::remove(temporary);
+            return false;
+        }
+        return true;
     }
     if (!media::moveIntoPlace(temporary, path, error)) {
         QFile::remove(temporary);
@@ -156,23 +171,45 @@ BatchJob extractFramesJob(FrameInterval every) {
         double duration = 0;
         media::ImageGenerator generator(item.filePath());
         generator.setCancelFlag(context.cancelFlag());
-        // Every name the item will take is checked before the first picture is written.
+        // Every name the item will take is chosen and checked before the first picture is
+        // written: a run again replaces the frames of the run before (with the window's
+        // keep-earlier-results choice each frame takes the first free name instead); a file of
+        // the list, or one the user put there, is never replaced.
+        QStringList paths;
         generator.setOpened([&](const media::VideoPictureFacts &facts) {
             duration = facts.duration;
             const QSet<QString> listed = listedPaths(context.input());
             for (int k = 0; k * interval < facts.duration; ++k) {
-                const QString path = frameOutputPath(item, storage, k, interval);
-                if (takenName(path, listed)) {
-                    error = QStringLiteral("a file exists at the output path %1").arg(path);
+                const QString path =
+                    context.freeOutput(frameOutputPath(item, storage, k, interval));
+                const bool listedFile =
+                    listed.contains(QFileInfo(path).absoluteFilePath()) ||
+                    (QFileInfo::exists(path) &&
+                     std::any_of(context.input().items.begin(), context.input().items.end(),
+                                 [&path](const IKImageItemPtr &other) {
+                                     return other && isSameFile(other->filePath(), path);
+                                 }));
+                if (listedFile) {
+                    error = QStringLiteral("the output would replace the listed file %1").arg(path);
                     return false;
                 }
+                if (QFileInfo(path).isDir() || StagedFiles::blocksOutput(path)) {
+                    error = QStringLiteral("a file exists at the output path %1 and was not "
+                                           "written by ClipHarbor; it is left as it is")
+                                .arg(path);
+                    return false;
+                }
+                paths << path;
             }
             return true;
         });
         const media::ImageGenerationOutcome outcome =
             generator.generate(interval, [&](const QImage &picture, int k, double seconds) {
-                const QString path = frameOutputPath(item, storage, k, interval);
-                if (!writeJpeg(picture, path, &error))
+                const QString path =
+                    k < paths.size()
+                        ? paths[k]
+                        : context.freeOutput(frameOutputPath(item, storage, k, interval));
+                if (!writeJpeg(picture, path, &error, true))
                     return false;
                 if (written.isEmpty() && context.processedCount() == 0)
                     revealOutput(path, context);

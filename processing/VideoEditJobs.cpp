@@ -48,7 +48,8 @@ BatchJob perItemJob(media::VideoEdit edit, const char *preset, LogTexts texts, R
             context.freeOutput(compressOutputPath(item, context.storageLocation(), FolderImport{}));
         if (refuseOverSource(item, output, context))
             return false;
-        prepareOutput(output);
+        if (!prepareOutput(item, output, context))
+            return false;
         media::ExportRequest request{item.filePath(),
                                      output,
                                      QString::fromLatin1(preset),

@@ -104,7 +104,8 @@ BatchJob compressJob(VideoQuality quality) {
             compressOutputPath(item, context.storageLocation(), context.input().folderImport));
         if (refuseOverSource(item, output, context))
             return false;
-        prepareOutput(output);
+        if (!prepareOutput(item, output, context))
+            return false;
         compressVideo(item.filePath(), output, preset, context);
         if (context.processedCount() == 0)
             revealOutput(QString(), context);
@@ -123,7 +124,8 @@ BatchJob convertJob(OutputFileType type) {
             item, context.storageLocation(), context.input().folderImport, extension));
         if (refuseOverSource(item, output, context))
             return false;
-        prepareOutput(output);
+        if (!prepareOutput(item, output, context))
+            return false;
         // The first output is revealed when its export has completed.
         convertVideo(item.filePath(), output, context, context.processedCount() == 0);
         return true;
@@ -140,7 +142,8 @@ BatchJob extractJob() {
             context.freeOutput(extractOutputPath(item, context.storageLocation()));
         if (refuseOverSource(item, output, context))
             return false;
-        prepareOutput(output);
+        if (!prepareOutput(item, output, context))
+            return false;
         extractAudioTrack(item.filePath(), output, context);
         if (context.processedCount() == 0)
             revealOutput(QString(), context);

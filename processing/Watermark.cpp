@@ -122,7 +122,10 @@ BatchJob watermarkJob(DrawForFrame draw, bool quickTimeOutput) {
                 media::VideoEdit edit;
                 edit.bakeOrientation = true; // the mark sits where the viewer sees it
                 edit.overlay = media::OverlayImage{markPath, mark.topLeft.x(), mark.topLeft.y()};
-                prepareOutput(output);
+                if (!prepareOutput(item, output, context)) {
+                    QFile::remove(markPath);
+                    return false;
+                }
                 const bool first = context.processedCount() == 0;
                 const QString storage = context.storageLocation();
                 const std::shared_ptr<Workspace> workspace = context.input().workspace;

@@ -1,5 +1,6 @@
 #include "metadata/video/VideoReading.h"
 
+#include "core/DateText.h"
 #include "metadata/FileFacts.h"
 #include "platform/index/MetadataIndex.h"
 #include "platform/media/Asset.h"
@@ -49,6 +50,9 @@ constexpr ReadingRow kFallbackRows[] = {
     {Target::Title, {"udta/%A9nam", "mdta/com.apple.quicktime.title", "mdta/title"}},
     {Target::Artist, {"udta/%A9ART", "mdta/com.apple.quicktime.artist", "mdta/artist"}},
     {Target::Album, {"udta/%A9alb", "mdta/com.apple.quicktime.album", "mdta/album"}},
+    // The position in the QuickTime user data ("+48.851+002.291/"), or in the plain key ffmpeg
+    // writes.
+    {Target::Location, {"udta/%A9xyz", "mdta/location"}},
 };
 
 // The folder scan reads neither the 3GPP description nor the Pro Apps manufacturer.
@@ -76,6 +80,29 @@ void readVideoMetadataItems(const media::MetadataItemList &items, IKImageItem &r
         record.setFileArist(fallback.fileArist());
     if (record.fileAblumName().isEmpty())
         record.setFileAblumName(fallback.fileAblumName());
+    if (record.latitudeFormat().isEmpty() && !fallback.latitudeFormat().isEmpty()) {
+        record.setLatitudeFormat(fallback.latitudeFormat());
+        record.setFilelatitude(fallback.filelatitude());
+        record.setLongtitudeFormat(fallback.longtitudeFormat());
+        record.setFilelongtitude(fallback.filelongtitude());
+        record.setAtitudeFormat(fallback.AtitudeFormat());
+        record.setFileAtitude(fallback.fileAtitude());
+    }
+}
+
+void readMovieHeaderDate(const QVariantMap &index, IKImageItem &record) {
+    if (!record.shootDateStr().isEmpty())
+        return;
+    const QVariant created = index.value(QLatin1String(MetadataIndex::ContentCreationDate));
+    if (!created.isValid())
+        return;
+    // The movie header's time is UTC; it reads as a date item in the same form would.
+    const DateText::MetadataDate date = DateText::readMetadataDate(
+        created.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")),
+        DateText::FractionalSeconds::Drop);
+    record.setShootDateStr(date.text);
+    if (date.date)
+        record.setShootDate(*date.date);
 }
 
 IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind) {
@@ -105,6 +132,9 @@ IKImageItemPtr makeVideoRecord(const QString &path, ImportKind kind, const Index
     if (kind == ImportKind::SingleFile)
         record->setFileMetaArray(asset->metadata());
     readVideoMetadataItems(asset->metadata(), *record, kind);
+    // A movie with no date item shows the movie header's creation time as its recorded date.
+    if (index)
+        readMovieHeaderDate(*index, *record);
     if (kind == ImportKind::SingleFile && record->fileduration() == 0) {
         record->setFileduration(asset->duration());
         record->setFileduratStr(MediaKinds::formatDuration(static_cast<int>(asset->duration())));

@@ -91,20 +91,50 @@ QString iso6709FromTexts(const QString &latitude, const QString &longitude,
 }
 
 // Puts a plain copy of the source at the output after a failed export, so that the user still
-// finds the file, and reports the item as failed: its metadata was not written.
+// finds the file, and reports the item as failed: its metadata was not written. The copy is
+// checked like every output before it is handed out: the source must be the file the save read
+// (same size and times, not replaced), and the copy must hold its bytes (its size and content
+// digest against what was read). Otherwise no copy is left, and the report says why.
 void fallBackToCopy(const WriterContext &context, const IKImageItem &item, const QString &output,
-                    const ChosenDates &dates, const QString &why) {
+                    const ChosenDates &dates, const StagedFiles::SourceState &asRead,
+                    const QString &why) {
+    const auto refuse = [&](const QString &reason) {
+        context.report->failed(item.filePath(), output,
+                               why + QStringLiteral("; no copy was left: ") + reason);
+    };
+    const QString changed =
+        QStringLiteral("the source changed while it was saved (%1 bytes then, %2 now)");
+    StagedFiles::SourceState now = StagedFiles::sourceState(item.filePath());
+    if (!asRead.known || now != asRead) {
+        refuse(changed.arg(asRead.size).arg(now.size));
+        return;
+    }
     StagedCopy copy(item.filePath(), output);
     QString error;
-    if (copy.create(&error) && copy.commit(&error)) {
-        applyDates(output, dates);
-        if (context.workspace)
-            context.workspace->selectFile(output, context.storageLocation);
-        context.report->failed(item.filePath(), output,
-                               why + QStringLiteral("; the source was copied unchanged"));
-    } else {
+    QByteArray digest;
+    if (!copy.create(&error, true, &digest)) {
         context.report->failed(item.filePath(), output, why + QStringLiteral("; ") + error);
+        return;
     }
+    now = StagedFiles::sourceState(item.filePath());
+    if (now != asRead) {
+        refuse(changed.arg(asRead.size).arg(now.size));
+        return;
+    }
+    const StagedFiles::SourceState written = StagedFiles::sourceState(copy.path());
+    if (written.size != asRead.size || StagedFiles::contentDigest(copy.path()) != digest) {
+        refuse(QStringLiteral("the copy does not hold the source's bytes"));
+        return;
+    }
+    if (!copy.commit(&error)) {
+        context.report->failed(item.filePath(), output, why + QStringLiteral("; ") + error);
+        return;
+    }
+    applyDates(output, dates);
+    if (context.workspace)
+        context.workspace->selectFile(output, context.storageLocation);
+    context.report->failed(item.filePath(), output,
+                           why + QStringLiteral("; the source was copied unchanged"));
 }
 
 // True (and reported as failed) when the source's bytes say it is another container (Matroska,
@@ -142,8 +172,10 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
                  const QString &fileType, const media::MetadataItemList &metadata,
                  const ChosenDates &doneDates, ExportKind kind) {
     const IKImageItem copy = item;
-    auto completion = [context, copy, output, doneDates, kind](media::ExportStatus status,
-                                                               const QString &error) {
+    // The source as the export reads it: a fallback copy must be of these bytes.
+    const StagedFiles::SourceState asRead = StagedFiles::sourceState(item.filePath());
+    auto completion = [context, copy, output, doneDates, kind, asRead](media::ExportStatus status,
+                                                                       const QString &error) {
         switch (status) {
         case media::ExportStatus::Completed:
             finishOutput(context, copy, output, doneDates);
@@ -151,7 +183,7 @@ void startExport(const WriterContext &context, const IKImageItem &item, const QS
         case media::ExportStatus::Failed:
             Log::line(QStringLiteral("Export failed: %1").arg(error));
             if (kind == ExportKind::Save)
-                fallBackToCopy(context, copy, output, doneDates,
+                fallBackToCopy(context, copy, output, doneDates, asRead,
                                QStringLiteral("export failed: %1").arg(error));
             else
                 context.report->failed(

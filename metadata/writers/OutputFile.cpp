@@ -121,6 +121,18 @@ bool reserveOutput(const WriterContext &context, const IKImageItem &item, const 
                                        .arg(NativePath::shown(output)));
         return false;
     }
+    // The folders between the storage location and the output (a mirrored import's tree) are
+    // made without following links: a link there would take the write outside.
+    const QString folder = QFileInfo(output).absolutePath();
+    const QString storage = QDir::cleanPath(QFileInfo(context.storageLocation).absoluteFilePath());
+    QString folderError;
+    if (!context.storageLocation.isEmpty() &&
+        (folder == storage || folder.startsWith(storage + u'/')) &&
+        !NativePath::makeFolderBelow(storage, folder, &folderError)) {
+        if (context.report)
+            context.report->failed(item.filePath(), output, folderError);
+        return false;
+    }
     if (context.claims && !context.claims->claim(QFileInfo(output).absoluteFilePath())) {
         if (context.report)
             context.report->failed(item.filePath(), output,
@@ -145,14 +157,14 @@ StagedCopy::StagedCopy(const QString &source, const QString &output)
 
 StagedCopy::~StagedCopy() = default;
 
-bool StagedCopy::create(QString *error, bool copyContents) {
+bool StagedCopy::create(QString *error, bool copyContents, QByteArray *digest) {
     const QFileInfo out(output_);
     // The extension stays, so that tag libraries that look at it see the right kind.
     const QString suffix = out.suffix().isEmpty() ? QString() : u'.' + out.suffix();
     if (!file_.create(out.absolutePath(), suffix, error))
         return false;
     file_.setMode(StagedFiles::outputMode(source_));
-    if (copyContents && !file_.copyFrom(source_, error)) {
+    if (copyContents && !file_.copyFrom(source_, error, digest)) {
         file_.discard();
         return false;
     }

@@ -77,7 +77,8 @@ public:
     StagedCopy &operator=(const StagedCopy &) = delete;
 
     // Makes the copy (or an empty file when `copyContents` is false); false with `error` set.
-    bool create(QString *error, bool copyContents = true);
+    // With `digest`, the content digest of the bytes copied (StagedFiles::contentDigest).
+    bool create(QString *error, bool copyContents = true, QByteArray *digest = nullptr);
     const QString &path() const;
     // Whether the copy was made whole by the kernel's copy (then its audio data needs checking
     // only at its ends once the tag writer has left it in place).

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioLayout.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileDevice>
 #include <QMap>
 #include <QtEndian>
@@ -229,8 +230,8 @@ std::optional<ChunkFile> readChunkFile(const media::ByteSource &source, QString 
         chunk.id = id;
         chunk.offset = at;
         chunk.size = chunkSize;
-        if (file.format == ChunkFormat::Wave && id == "LIST" && chunkSize >= 4 &&
-            !readBytes(source, at + 8, 4, &chunk.listType))
+        const bool typed = file.format == ChunkFormat::Wave ? id == "LIST" : id == "APPL";
+        if (typed && chunkSize >= 4 && !readBytes(source, at + 8, 4, &chunk.listType))
             return std::nullopt;
         if ((chunkSize & 1) && chunk.end() > size)
             chunk.padMissing = true; // the file ends right after an odd last chunk
@@ -263,6 +264,20 @@ bool isTextChunk(ChunkFormat format, const Chunk &chunk) {
     return chunk.id.startsWith('I') &&
            std::all_of(chunk.id.begin() + 1, chunk.id.end(),
                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+bool isMetadataChunk(ChunkFormat format, const Chunk &chunk) {
+    if (isTextChunk(format, chunk))
+        return true;
+    if (format == ChunkFormat::Aiff)
+        return chunk.id == "APPL" && chunk.listType == "XMP ";
+    if (chunk.id == "LIST") {
+        static const QByteArray lists[] = {"INF0", "exif", "Tdat", "ncdt", "hydt", "pntx"};
+        return std::find(std::begin(lists), std::end(lists), chunk.listType) != std::end(lists);
+    }
+    static const QByteArray ids[] = {"aXML", "cart", "olym", "IDIT", "CSET",
+                                     "UMID", "JUNQ", "gps0", "gsen"};
+    return std::find(std::begin(ids), std::end(ids), chunk.id) != std::end(ids);
 }
 
 std::optional<QList<InfoField>> readInfoList(const QByteArray &payload, QString *error) {
@@ -608,6 +623,106 @@ std::optional<OggLayout> readOggLayout(const media::ByteSource &source, QString 
     }
     layout.audioDigest = hash.result();
     return layout;
+}
+
+namespace {
+
+// 75B22630-668E-11CF-A6D9-00AA0062CE6C and BE7ACFCB-97A9-42E8-9C71-999491E3AFAC, in the
+// file's byte order (the first three fields little-endian).
+const char kAsfHeader[] = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C";
+const char kAsfXmp[] = "\xCB\xCF\x7A\xBE\xA9\x97\xE8\x42\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+constexpr int kMaxAsfObjects = 10000;
+
+} // namespace
+
+bool AsfObject::isXmp() const {
+    return guid == QByteArray(kAsfXmp, 16);
+}
+
+std::optional<QList<AsfObject>> readAsfObjects(const media::ByteSource &source, QString *error) {
+    QList<AsfObject> objects;
+    const std::uint64_t size = source.size();
+    std::uint64_t at = 0;
+    while (at < size) {
+        QByteArray header;
+        if (size - at < 24 || !readBytes(source, at, 24, &header)) {
+            setError(error, QStringLiteral("a truncated ASF object header at offset %1").arg(at));
+            return std::nullopt;
+        }
+        AsfObject object;
+        object.guid = header.left(16);
+        object.offset = at;
+        object.size = qFromLittleEndian<quint64>(header.constData() + 16);
+        if (objects.isEmpty() && object.guid != QByteArray(kAsfHeader, 16)) {
+            setError(error, QStringLiteral("the file does not start with an ASF header object"));
+            return std::nullopt;
+        }
+        if (object.size < 24 || object.size > size - at) {
+            setError(error, QStringLiteral("the ASF object at offset %1 claims %2 bytes but only "
+                                           "%3 remain")
+                                .arg(at)
+                                .arg(object.size)
+                                .arg(size - at));
+            return std::nullopt;
+        }
+        if (objects.size() >= kMaxAsfObjects) {
+            setError(error, QStringLiteral("the file has too many ASF objects"));
+            return std::nullopt;
+        }
+        objects.append(object);
+        at += object.size;
+    }
+    if (objects.isEmpty()) {
+        setError(error, QStringLiteral("the file is empty"));
+        return std::nullopt;
+    }
+    return objects;
+}
+
+bool dropAsfXmp(const QString &path, QString *error) {
+    std::optional<QList<AsfObject>> objects;
+    {
+        const auto source = media::FileByteSource::open(path, error);
+        if (!source)
+            return false;
+        objects = readAsfObjects(*source, error);
+        if (!objects)
+            return false;
+    }
+    if (std::none_of(objects->begin(), objects->end(),
+                     [](const AsfObject &o) { return o.isXmp(); }))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    // Each kept object moves down to the end of the one before; the copy goes forward, so a
+    // piece is read before anything is written over it.
+    std::uint64_t to = 0;
+    QByteArray buffer;
+    for (const AsfObject &object : *objects) {
+        if (object.isXmp())
+            continue;
+        if (to != object.offset) {
+            for (std::uint64_t done = 0; done < object.size;) {
+                const qint64 piece = qint64(std::min(object.size - done, kCopyBlock));
+                if (!file.seek(qint64(object.offset + done)) ||
+                    (buffer = file.read(piece)).size() != piece || !file.seek(qint64(to + done)) ||
+                    file.write(buffer) != piece) {
+                    setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+                    return false;
+                }
+                done += std::uint64_t(piece);
+            }
+        }
+        to += object.size;
+    }
+    if (!file.resize(qint64(to)) || !file.flush()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
 }
 
 bool sameBytes(const media::ByteSource &a, std::uint64_t aOffset, const media::ByteSource &b,

@@ -17,10 +17,12 @@
 namespace audio::layout {
 
 struct Chunk {
-    QByteArray id;           // four characters
-    std::uint64_t offset{};  // of the eight-byte header
-    std::uint64_t size{};    // payload bytes as declared
-    QByteArray listType;     // RIFF "LIST" chunks: the list's type ("INFO", "adtl" ...)
+    QByteArray id;          // four characters
+    std::uint64_t offset{}; // of the eight-byte header
+    std::uint64_t size{};   // payload bytes as declared
+    // RIFF "LIST" chunks: the list's type ("INFO", "adtl" ...); AIFF "APPL" chunks: the
+    // application's signature ("XMP " ...).
+    QByteArray listType;
     bool padMissing = false; // the last chunk has an odd size and the file ends before its pad
 
     std::uint64_t payload() const { return offset + 8; }
@@ -50,6 +52,16 @@ std::optional<ChunkFile> readChunkFile(const media::ByteSource &source, QString 
 // The text chunks a remove takes out: RIFF INFO lists and loose INFO fields, "id3 "/"ID3 ",
 // "afsp", "DISP", "bext", "iXML", "_PMX"; AIFF NAME, AUTH, "(c) ", ANNO, COMT and the ID3 chunk.
 bool isTextChunk(ChunkFormat format, const Chunk &chunk);
+
+// Every chunk a remove takes out: the text chunks above, and the other metadata kinds readers
+// report. RIFF: the LIST lists of metadata (INFO and its misspelt INF0, exif with the camera's
+// make, model and time, Adobe's Tdat, the Nikon, Pentax and Samsung lists), "aXML", "cart",
+// "olym", "IDIT", "CSET", "UMID", "JUNQ", "gps0" and "gsen"; AIFF: the APPL chunk of the
+// "XMP " signature (Adobe's XMP packet; other applications' data stays). What stays is the file's
+// structure and what belongs to the sound: RIFF "fmt ", "fact", "ds64", "data", "cue ", "plst", the
+// "adtl" list of cue labels, "smpl", "inst", "acid", padding; AIFF FVER, COMM, SSND, MARK, INST,
+// MIDI, AESD.
+bool isMetadataChunk(ChunkFormat format, const Chunk &chunk);
 bool isId3Chunk(const Chunk &chunk);
 
 // One field of a RIFF INFO list; `text` without its terminating NULs.
@@ -101,6 +113,20 @@ struct OggLayout {
     QByteArray audioDigest; // SHA-1 of the audio packets' bytes in file order
 };
 std::optional<OggLayout> readOggLayout(const media::ByteSource &source, QString *error);
+
+// ASF (WMA, WMV): the top-level objects, each a 16-byte GUID and a 64-bit little-endian size
+// that counts its header; the header object comes first, the data object follows, then the
+// indexes and, where a writer put one, the XMP object ("ASF XMP", XMP Specification Part 3).
+struct AsfObject {
+    QByteArray guid; // the 16 bytes as they are in the file
+    std::uint64_t offset{};
+    std::uint64_t size{};
+    bool isXmp() const;
+};
+std::optional<QList<AsfObject>> readAsfObjects(const media::ByteSource &source, QString *error);
+// Takes the XMP objects out of the ASF file at `path` in place: the objects after one move down
+// (the indexes count from the data object, so nothing else changes). True when none is left.
+bool dropAsfXmp(const QString &path, QString *error);
 
 // True when the two ranges hold the same bytes (compared block by block).
 bool sameBytes(const media::ByteSource &a, std::uint64_t aOffset, const media::ByteSource &b,

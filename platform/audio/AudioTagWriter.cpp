@@ -4,6 +4,7 @@
 #include "platform/audio/AudioLayout.h"
 
 #include <taglib/asffile.h>
+#include <taglib/asftag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/fileref.h>
@@ -329,7 +330,7 @@ bool rewriteChunks(const media::ByteSource &source, QIODevice &out, const TagUpd
     QList<layout::OutputChunk> chunks;
     if (update.clearAll) {
         for (int i = 0; i < tags->file.chunks.size(); ++i)
-            if (!layout::isTextChunk(format, tags->file.chunks[i]))
+            if (!layout::isMetadataChunk(format, tags->file.chunks[i]))
                 chunks.append({i, {}, {}});
         if (!layout::writeChunkFile(source, tags->file, chunks, out, &error,
                                     &outcome.audioCopiedByKernel)) {
@@ -447,7 +448,7 @@ QString checkChunks(const media::ByteSource &source, const media::ByteSource &wr
     const ChunkFormat format = after->file.format;
     if (update.clearAll) {
         for (const Chunk &chunk : after->file.chunks)
-            if (layout::isTextChunk(format, chunk))
+            if (layout::isMetadataChunk(format, chunk))
                 return QStringLiteral("the %1 chunk is still there")
                     .arg(QString::fromLatin1(chunk.id));
         return {};
@@ -533,6 +534,39 @@ template <typename Owner> bool hasFrontCover(Owner *owner, const QByteArray &dat
     return false;
 }
 
+// The picture type of a picture's bytes, by their signature; empty when none is known.
+QString pictureMimeType(const TagLib::ByteVector &data) {
+    const QByteArray bytes = fromVector(data.mid(0, 16));
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("image/jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral("image/png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QStringLiteral("image/gif");
+    if (bytes.startsWith("BM"))
+        return QStringLiteral("image/bmp");
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QStringLiteral("image/webp");
+    return {};
+}
+
+// The old COVERART field (a bare base64 picture, before METADATA_BLOCK_PICTURE) reaches us as a
+// picture of the MIME type "image/" and the type "other": a save would write it out so. It is
+// the album's cover: it gets the type of its bytes and the front cover type, as readers show it.
+void mendLegacyCovers(TagLib::Ogg::XiphComment *xiph) {
+    if (!xiph)
+        return;
+    for (TagLib::FLAC::Picture *picture : xiph->pictureList()) {
+        if (picture->mimeType() != "image/")
+            continue;
+        const QString mime = pictureMimeType(picture->data());
+        if (!mime.isEmpty())
+            picture->setMimeType(toTag(mime));
+        if (picture->type() == TagLib::FLAC::Picture::Other)
+            picture->setType(TagLib::FLAC::Picture::FrontCover);
+    }
+}
+
 void editXiph(TagLib::Ogg::XiphComment *xiph, const TagUpdate &update) {
     for (const TagEntryEdit &entry : update.entries) {
         if (entry.value.isEmpty())
@@ -584,6 +618,7 @@ QString updateFlac(TagLib::IOStream *stream, const TagUpdate &update, TagUpdateO
         file.removePictures();
         file.strip(TagLib::FLAC::File::AllTags);
     } else {
+        mendLegacyCovers(file.xiphComment(false));
         editXiph(file.xiphComment(true), update);
         if (update.frontCover)
             replaceFrontCover(&file, *update.frontCover);
@@ -620,6 +655,7 @@ QString updateOgg(TagLib::IOStream *stream, const TagUpdate &update, TagUpdateOu
         xiph->removeAllFields();
         xiph->removeAllPictures();
     } else {
+        mendLegacyCovers(xiph);
         editXiph(xiph, update);
         if (update.frontCover)
             replaceFrontCover(xiph, *update.frontCover);
@@ -745,6 +781,39 @@ void dropAsfRepeats(TagLib::File *file, const TagUpdate &update) {
         asf->tag()->removeItem(toTag(name));
 }
 
+void clearAsf(TagLib::ASF::Tag *tag) {
+    std::vector<TagLib::String> keys;
+    for (const auto &[key, attributes] : tag->attributeListMap())
+        keys.push_back(key);
+    for (const TagLib::String &key : keys)
+        tag->removeItem(key);
+    tag->setTitle(TagLib::String());
+    tag->setArtist(TagLib::String());
+    tag->setCopyright(TagLib::String());
+    tag->setComment(TagLib::String());
+    tag->setRating(TagLib::String());
+}
+
+// What a cleared file still holds, by name; empty when it holds nothing.
+QStringList leftAfterClearing(TagLib::File *file) {
+    QStringList left;
+    const TagLib::PropertyMap properties = file->properties();
+    for (const auto &[key, values] : properties)
+        left << fromTag(key);
+    for (const TagLib::String &key : properties.unsupportedData())
+        left << fromTag(key);
+    if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
+        const TagLib::ASF::Tag *tag = asf->tag();
+        for (const auto &[key, attributes] : tag->attributeListMap())
+            left << fromTag(key);
+        if (!tag->title().isEmpty() || !tag->artist().isEmpty() || !tag->copyright().isEmpty() ||
+            !tag->comment().isEmpty() || !tag->rating().isEmpty())
+            left << QStringLiteral("the content description");
+    }
+    left.removeDuplicates();
+    return left;
+}
+
 // Other kinds: TagLib's own reading and writing, by the file's extension.
 QString updateOther(const QString &path, const TagUpdate &update, TagUpdateOutcome &outcome) {
     TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
@@ -755,6 +824,17 @@ QString updateOther(const QString &path, const TagUpdate &update, TagUpdateOutco
     outcome.hadEntries = file->tag() && !file->tag()->isEmpty();
     if (file->readOnly())
         return QStringLiteral("the file cannot be written");
+    if (update.clearAll) {
+        if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
+            // Every attribute goes, not only those of the property map: pictures (WM/Picture),
+            // WM/TrackNumber, WM/AudioSourceURL, the encoder's settings and custom items
+            // (LYRICS, LABEL, MusicBrainz ids ...), and the content description's five texts.
+            clearAsf(asf->tag());
+            if (!file->save())
+                return QStringLiteral("TagLib could not save the file");
+            return {};
+        }
+    }
     TagLib::PropertyMap properties = update.clearAll ? TagLib::PropertyMap() : file->properties();
     for (const TagEntryEdit &entry : update.entries) {
         if (entry.value.isEmpty())
@@ -779,6 +859,23 @@ QString checkOther(const QString &path, const TagUpdate &update) {
     TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
     if (ref.isNull() || !ref.file()->isValid())
         return QStringLiteral("the written copy is no file TagLib reads");
+    if (update.clearAll) {
+        // A removal is checked too: nothing may be left of any tag.
+        const QStringList left = leftAfterClearing(ref.file());
+        if (!left.isEmpty())
+            return QStringLiteral("the written copy still holds %1").arg(left.join(u", "));
+        if (dynamic_cast<TagLib::ASF::File *>(ref.file())) {
+            QString error;
+            const auto source = media::FileByteSource::open(path, &error);
+            const auto objects = source ? layout::readAsfObjects(*source, &error) : std::nullopt;
+            if (!objects)
+                return QStringLiteral("the written copy does not read back: %1").arg(error);
+            for (const layout::AsfObject &object : *objects)
+                if (object.isXmp())
+                    return QStringLiteral("the written copy still holds its XMP");
+        }
+        return {};
+    }
     const TagLib::PropertyMap properties = ref.file()->properties();
     for (const TagEntryEdit &entry : update.entries) {
         const std::optional<QString> value = propertyValue(properties, entry.property);
@@ -792,6 +889,14 @@ QString checkOther(const QString &path, const TagUpdate &update) {
 // The written copy reaches the disk now, or at the end of the command (see outputsync).
 bool syncFile(const QString &path, QString *error) {
     return outputsync::syncOrDefer(path, error);
+}
+
+bool isAsfFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) &&
+           file.read(16) == QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62"
+                                       "\xCE\x6C",
+                                       16);
 }
 
 bool isOgg(TagFormat format) {
@@ -904,6 +1009,10 @@ TagUpdateOutcome updateTags(const QString &source, const QString &target, TagFor
     }
     if (format == TagFormat::Other) {
         outcome.error = updateOther(target, update, outcome);
+        // The XMP object of an ASF file lies outside TagLib's tag: a removal takes it out here.
+        if (outcome.error.isEmpty() && update.clearAll && isAsfFile(target) &&
+            !layout::dropAsfXmp(target, &error))
+            outcome.error = error;
         if (outcome.error.isEmpty() && !syncFile(target, &outcome.error))
             return outcome;
         if (outcome.error.isEmpty())

@@ -33,7 +33,7 @@ FormatContext openContainer(const QString &path) {
     });
     AVFormatContext *raw = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0)
+    if (openProbeInput(&raw, name.constData()) < 0)
         return FormatContext();
     FormatContext context(raw);
     // MPEG program streams (.mpg, .vob, .mod) and FLV declare no streams in their header: their
@@ -152,15 +152,21 @@ AssetProbe probeAsset(const QString &path) {
     }
     result.contents.duration = probedDuration(context.get(), QFileInfo(path).size());
     for (AssetTrack &track : result.contents.tracks) {
-        if (track.duration <= 0)
+        // No track outlasts the file; a track length past it came from a header the file's size
+        // contradicts (probedDuration left it out).
+        if (track.duration <= 0 ||
+            (result.contents.duration > 0 && track.duration > result.contents.duration + 1))
             track.duration = result.contents.duration;
     }
     const qsizetype pictures = result.tags.size();
     addTags(result.tags, context->metadata, result.isMp3);
-    // Ogg and Opus keep their comments on the audio stream (a cover is no comment).
+    // Ogg and Opus keep their comments on the audio stream. A cover is no comment: ffmpeg gives
+    // its picture stream the picture's description as "title" and its type ("Cover (front)") as
+    // "comment", which are not the file's.
     if (result.tags.size() == pictures) {
         for (unsigned i = 0; i < context->nb_streams; ++i)
-            addTags(result.tags, context->streams[i]->metadata, result.isMp3);
+            if (!isAttachedPicture(context->streams[i]))
+                addTags(result.tags, context->streams[i]->metadata, result.isMp3);
     }
     return result;
 }

@@ -185,4 +185,10 @@ std::optional<AdtsFacts> adtsFacts(const QByteArray &bytes, qint64 audioSize) {
     return facts;
 }
 
+bool frameCountFits(const MpegAudioHeader &header, qint64 audioBytes) {
+    constexpr qint64 kShortestFrame = 24;
+    return !header.frameCount ||
+           (*header.frameCount > 0 && *header.frameCount <= audioBytes / kShortestFrame);
+}
+
 } // namespace media::ffmpeg

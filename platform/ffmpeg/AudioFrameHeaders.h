@@ -39,6 +39,11 @@ struct MpegAudioHeader {
     }
 };
 
+// Whether the header's frame count fits the `audioBytes` after its tags: no MPEG audio frame is
+// shorter than 24 bytes (MPEG-2 layer III at 8 kbit/s and 24 kHz), so a count that needs more
+// bytes than the file has is damage, not a fact (a VBRI count of four billion in a 58-byte file).
+bool frameCountFits(const MpegAudioHeader &header, qint64 audioBytes);
+
 // The first MPEG audio frame header in `bytes` (ISO/IEC 11172-3, 13818-3) that the next frame
 // header confirms, where the bytes hold the next one.
 std::optional<MpegAudioHeader> firstMpegAudioHeader(const QByteArray &bytes);

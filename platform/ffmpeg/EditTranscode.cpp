@@ -143,8 +143,11 @@ TranscodeOutcome editOneFile(const TranscodeJob &job) {
         return failed(QStringLiteral("%1: %2").arg(job.sourcePath, error));
     }
     if (audioIndex >= 0 && edit.audio == StreamAction::Encode) {
-        if (!encodeStream(audioIndex, soundFilters(edit.speed), {0, 0}))
-            return failed(error);
+        // Every sound track is kept (a second language, a commentary), each re-encoded.
+        for (unsigned i = 0; i < input->nb_streams; ++i)
+            if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+                !encodeStream(int(i), soundFilters(edit.speed), {0, 0}))
+                return failed(error);
     } else if (audioIndex >= 0 && edit.audio == StreamAction::Copy) {
         for (unsigned i = 0; i < input->nb_streams; ++i)
             if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&

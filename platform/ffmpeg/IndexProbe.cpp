@@ -44,7 +44,7 @@ FormatContext openContainer(const QString &path) {
     quietenLibraryLog();
     AVFormatContext *raw = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0)
+    if (openProbeInput(&raw, name.constData()) < 0)
         return FormatContext();
     FormatContext context(raw);
     // MPEG program streams (.mpg, .vob, .mod) and FLV declare no streams in their header: their
@@ -169,7 +169,11 @@ void probeIndexAttributes(QVariantMap &attributes, const QString &path, qint64 f
                 if (audioBitRate <= 0)
                     audioBitRate = header->bitRate;
             }
-            if (header && header->duration() > 0)
+            // A frame count the file cannot hold is damage, not a length.
+            const bool counted =
+                header && header->duration() > 0 &&
+                frameCountFits(*header, fileSize - audioData->start - header->offset);
+            if (counted)
                 attributes.insert(QLatin1String(DurationSeconds), header->duration());
             else if (header && bitRateVaries(audioData->bytes, *header))
                 if (const double seconds = countedSeconds(path, audioData->start + header->offset);

@@ -1,5 +1,7 @@
 #include "platform/ffmpeg/MediaFiles.h"
 
+#include <algorithm>
+
 #include "platform/ffmpeg/PresetTable.h"
 #include "platform/media/ExportTypes.h"
 #include "platform/media/FileTypes.h"
@@ -135,6 +137,20 @@ bool OutputFile::write(AVPacket *packet, AVRational timeBase, QString *error) {
     AVStream *stream = context_->streams[packet->stream_index];
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
     packet->pos = -1;
+    if (!(context_->oformat->flags & AVFMT_NOTIMESTAMPS) && packet->dts != AV_NOPTS_VALUE) {
+        if (lastDecodeTime_.size() < context_->nb_streams)
+            lastDecodeTime_.resize(context_->nb_streams, AV_NOPTS_VALUE);
+        int64_t &last = lastDecodeTime_[size_t(packet->stream_index)];
+        if (last != AV_NOPTS_VALUE) {
+            const int64_t least = last + ((context_->oformat->flags & AVFMT_TS_NONSTRICT) ? 0 : 1);
+            if (packet->dts < least) {
+                if (packet->pts != AV_NOPTS_VALUE && packet->pts >= packet->dts)
+                    packet->pts = std::max(packet->pts, least);
+                packet->dts = least;
+            }
+        }
+        last = packet->dts;
+    }
     const int code = av_interleaved_write_frame(context_.get(), packet);
     if (code < 0) {
         *error = failure(QStringLiteral("cannot write to %1").arg(path_), code);

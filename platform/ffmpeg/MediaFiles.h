@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/ffmpeg/Handles.h"
 #include "platform/media/Transcoder.h"
 
@@ -44,7 +47,10 @@ public:
     // Writes the header: for the QuickTime family with `optimizeForNetworkUse` the muxer moves
     // the movie box in front of the media data when the file is finished (faststart).
     bool writeHeader(bool optimizeForNetworkUse, QString *error);
-    // Writes one packet, already in the output stream's index; timestamps in `timeBase`.
+    // Writes one packet, already in the output stream's index; timestamps in `timeBase`. A
+    // decoding time that does not move forward (a source whose sound has two packets at one
+    // time) is moved just past the stream's last one, as the ffmpeg tool does, since the
+    // MPEG-4 muxer refuses it.
     bool write(AVPacket *packet, AVRational timeBase, QString *error);
     bool finish(QString *error);
 
@@ -52,6 +58,7 @@ private:
     OutputFile(OutputContext context, QString path);
     OutputContext context_;
     QString path_;
+    std::vector<int64_t> lastDecodeTime_; // per output stream, in its time base
     bool headerWritten_ = false;
     bool finished_ = false;
 };

@@ -7,6 +7,12 @@ struct AVStream;
 
 namespace media::ffmpeg {
 
+// avformat_open_input for the probes, with a read budget the probe can set on the context: a
+// read past it stops (the packet read fails), so that a probe of a damaged or sparse file (a
+// parser that gathers tens of megabytes of zeros into one packet) takes no more memory than
+// the bytes it means to look at. Opened without a budget.
+int openProbeInput(AVFormatContext **context, const char *name);
+
 // A cover picture attached to the file as a video stream of one frame.
 bool isAttachedPicture(const AVStream *stream);
 

@@ -125,9 +125,16 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job) {
     if (!preset->video && !job.timeRange && soundGoesAcrossAsItIs(input->streams[audioIndex]))
         return copySound(job, input.get(), audioIndex, *output);
 
+    // A video keeps every sound track (a second language, a commentary), each re-encoded; the
+    // sound export takes the first.
+    std::vector<int> encoded{videoIndex};
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+            (preset->video || int(i) == audioIndex))
+            encoded.push_back(int(i));
     EncodeSlot slot(job);
     std::vector<std::unique_ptr<StreamTranscoder>> streams;
-    for (const int index : {videoIndex, audioIndex}) {
+    for (const int index : encoded) {
         if (index < 0)
             continue;
         StreamTranscoder::Settings settings;
@@ -139,6 +146,26 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job) {
         if (!stream)
             return failed(error);
         streams.push_back(std::move(stream));
+    }
+    // Captions go across as they are where the container holds them (timed text in an MPEG-4
+    // file); a whole video only, since a cut range would need them cut too.
+    std::vector<int> captionOutput(input->nb_streams, -1);
+    if (preset->video && !job.timeRange) {
+        for (unsigned i = 0; i < input->nb_streams; ++i) {
+            const AVStream *source = input->streams[i];
+            const AVCodecID codec = source->codecpar->codec_id;
+            if (source->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE ||
+                codec == AV_CODEC_ID_NONE ||
+                avformat_query_codec(output->format(), codec, FF_COMPLIANCE_NORMAL) != 1)
+                continue;
+            AVStream *copy = avformat_new_stream(output->context(), nullptr);
+            if (!copy || avcodec_parameters_copy(copy->codecpar, source->codecpar) < 0)
+                return failed(QStringLiteral("cannot copy the captions of %1").arg(job.sourcePath));
+            copy->codecpar->codec_tag = 0;
+            copy->time_base = source->time_base;
+            copyStreamProperties(source, copy, true);
+            captionOutput[i] = copy->index;
+        }
     }
     if (!output->writeHeader(job.optimizeForNetworkUse, &error))
         return failed(error);
@@ -163,6 +190,17 @@ TranscodeOutcome transcodeFile(const TranscodeJob &job) {
         if (stream != streams.end()) {
             progress.packetRead(packet.get(), input->streams[packet->stream_index]);
             if (!(*stream)->send(packet.get(), &error))
+                return failed(error);
+        } else if (const int index = packet->stream_index;
+                   index >= 0 && index < int(captionOutput.size()) && captionOutput[index] >= 0) {
+            const AVStream *source = input->streams[index];
+            const int64_t shift = startOffset(input.get(), source->time_base);
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts -= shift;
+            if (packet->dts != AV_NOPTS_VALUE)
+                packet->dts -= shift;
+            packet->stream_index = captionOutput[index];
+            if (!output->write(packet.get(), source->time_base, &error))
                 return failed(error);
         }
         av_packet_unref(packet.get());

@@ -18,8 +18,6 @@ namespace id3 {
 namespace {
 
 constexpr qint64 kHeaderSize = 10;
-// A tag larger than this is refused rather than read into memory.
-constexpr qint64 kMaxTagSize = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -80,7 +78,7 @@ std::optional<Tag> readTag(const QString &path, QString *error) {
             error->clear();
         return std::nullopt;
     }
-    if (size > kMaxTagSize || size > file.size()) {
+    if (size > kMaxTagBytes || size > file.size()) {
         if (error)
             *error = QStringLiteral("ID3v2 tag larger than the file");
         return std::nullopt;

@@ -60,6 +60,10 @@ struct Tag {
     QString damage;
 };
 
+// The largest ID3v2 tag read into memory; a larger one is refused before any of it is read
+// (a tag header may claim up to 256 MB, which a sparse or damaged file need not hold).
+inline constexpr qint64 kMaxTagBytes = 64 * 1024 * 1024;
+
 // The ID3v2 tag at the front of the file at `path`; none when the file has no ID3v2 tag or it
 // cannot be read (`error` then says why; a file without a tag gives no error text).
 std::optional<Tag> readTag(const QString &path, QString *error = nullptr);

@@ -358,8 +358,10 @@ bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
     bool tagged = false; // the ID3v2 tag has a text frame, which libavformat's tags come from
     const bool id3v2 = start > 0;
     if (start > 0) {
-        // One ID3v2.3 or 2.4 tag, read whole; stacked or older tags go to libavformat.
-        if (media::ffmpeg::id3TagSize(readSome(file, 0, 10)) != start)
+        // One ID3v2.3 or 2.4 tag, read whole; stacked or older tags go to libavformat, and so
+        // does a tag larger than the reader takes into memory (libavformat reads it frame by
+        // frame).
+        if (media::ffmpeg::id3TagSize(readSome(file, 0, 10)) != start || start > id3::kMaxTagBytes)
             return false;
         QString error;
         const auto tag = id3::parseTag(readSome(file, 0, start), &error);
@@ -414,7 +416,7 @@ bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
     qint64 bitRate = header->bitRate;
     double duration = 0;
     if (header->frameCount) {
-        if (*header->frameCount <= 0)
+        if (*header->frameCount <= 0 || !media::ffmpeg::frameCountFits(*header, fileSize - start))
             return false;
         // A byte count far below the file's size marks files joined after encoding; libavformat
         // then drops the frame count.
@@ -442,7 +444,7 @@ bool probeMp3(const media::ByteSource &file, QVariantMap &found) {
     } else {
         duration = double(fileSize - start) * 8 / double(bitRate);
     }
-    if (duration <= 0)
+    if (duration <= 0 || bitRate <= 0)
         return false;
     found.insert(QLatin1String(AudioBitRate), bitRate);
     found.insert(QLatin1String(AudioSampleRate), qint64(header->sampleRate));

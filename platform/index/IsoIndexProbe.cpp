@@ -224,7 +224,9 @@ std::optional<AudioFacts> audioEntry(QByteArrayView stsd) {
         std::uint64_t bits = e.u64();
         double rate = 0;
         std::memcpy(&rate, &bits, sizeof rate);
-        facts.sampleRate = qint64(rate);
+        // A rate that is no number of samples a second (NaN, negative, past any real rate)
+        // states none.
+        facts.sampleRate = rate >= 1 && rate <= 1e7 ? qint64(rate) : 0;
         facts.channels = int(e.u32());
         e.skip(20);
     } else if (version != 0) {

@@ -27,7 +27,7 @@ std::optional<double> mp3LengthFromHeaders(QFile &file) {
         return std::nullopt;
     const auto header = ffmpeg::firstMpegAudioHeader(file.read(64 * 1024));
     if (!header || header->offset != 0 || header->layer != 3 || !header->frameCount ||
-        *header->frameCount <= 0)
+        *header->frameCount <= 0 || !ffmpeg::frameCountFits(*header, fileSize - start))
         return std::nullopt;
     if (header->byteCount && *header->byteCount > 0 &&
         fileSize - *header->byteCount > *header->byteCount >> 4)

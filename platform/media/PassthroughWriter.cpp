@@ -360,6 +360,35 @@ bool copyRange(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset,
     return kernelCopy(in, inOffset, out, outOffset, length, error);
 }
 
+// Copies the range as copyRange does, but only where the source holds data: a hole of a sparse
+// source (a recorder's preallocated tail, a zero-filled box) is skipped and stays a hole in the
+// new output, which reads as zeros there, instead of being written out as real blocks.
+bool copyDataOf(int in, std::uint64_t inOffset, int out, std::uint64_t outOffset,
+                std::uint64_t length, QString *error) {
+    const std::uint64_t end = inOffset + length;
+    std::uint64_t at = inOffset;
+    while (at < end) {
+        const off_t data = ::lseek(in, off_t(at), SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                return true; // only a hole is left up to the end of the file
+            // No hole support here: copy the rest as it is.
+            return copyRange(in, at, out, outOffset + (at - inOffset), end - at, error);
+        }
+        if (std::uint64_t(data) >= end)
+            return true;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            hole = off_t(end);
+        const std::uint64_t stop = std::min<std::uint64_t>(std::uint64_t(hole), end);
+        if (!copyRange(in, std::uint64_t(data), out, outOffset + (std::uint64_t(data) - inOffset),
+                       stop - std::uint64_t(data), error))
+            return false;
+        at = stop;
+    }
+    return true;
+}
+
 struct Placement {
     BoxHeader source;
     std::uint64_t destination = 0;
@@ -539,8 +568,8 @@ PassthroughOutcome writePassthrough(const PassthroughJob &job) {
                 return fail(QStringLiteral("cancelled"));
             }
             const std::uint64_t length = std::min(kCopyChunk, p.source.size - done);
-            if (!copyRange(source->descriptor(), p.source.offset + done, out.fd,
-                           p.destination + done, length, &error))
+            if (!copyDataOf(source->descriptor(), p.source.offset + done, out.fd,
+                            p.destination + done, length, &error))
                 return fail(error);
             done += length;
             copied += length;

@@ -23,7 +23,17 @@ bool isLoopbackHost(const QString &host) {
 } // namespace
 
 UpdateCheck::UpdateCheck(QObject *parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), network_(new QNetworkAccessManager(this)), deadline_(new QTimer(this)) {
+    deadline_->setSingleShot(true);
+    // A server that sends a byte now and then never trips the transfer timeout: the deadline
+    // ends the check all the same.
+    connect(deadline_, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("no complete answer from %1 within %2 s (%3 bytes received)")
+                 .arg(lastAddress_.host())
+                 .arg(deadlineMs_ / 1000.0)
+                 .arg(receivedData_.size()));
+    });
+}
 
 UpdateCheck::~UpdateCheck() {
     if (reply_) {
@@ -61,6 +71,7 @@ void UpdateCheck::start(const QUrl &address, const QString &currentVersion) {
     redirects_ = 0;
     currentVersion_ = currentVersion;
     receivedData_.clear();
+    deadline_->start(deadlineMs_);
     QString reason;
     if (!isAllowedAddress(address, &reason)) {
         // Reported from the event loop, as a download's failure would be.
@@ -212,6 +223,7 @@ void UpdateCheck::finish(CheckResult result) {
     if (done_)
         return;
     done_ = true;
+    deadline_->stop();
     receivedData_.clear();
     if (QNetworkReply *reply = reply_.data()) {
         reply_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -16,12 +17,14 @@ namespace update {
 // One download of the version file: a single GET on the calling thread's event loop, never
 // retried. Only https addresses are fetched (plain http only on loopback hosts, for tests); a
 // redirect is followed at most 3 times and only to an address that passes the same rule and is
-// no less safe than the one before; the transfer gives up after 15 s without progress; only a
-// status 200 answer of at most 64 KiB is read, and nothing is written to disk.
+// no less safe than the one before; the transfer gives up after 15 s without progress, and the
+// whole check (redirects included) after 30 s however the bytes trickle in; only a status 200
+// answer of at most 64 KiB is read, and nothing is written to disk.
 class UpdateCheck : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTransferTimeoutMs = 15000;
+    static constexpr int kDeadlineMs = 30000;
     static constexpr int kMaxRedirects = 3;
 
     explicit UpdateCheck(QObject *parent = nullptr);
@@ -33,6 +36,8 @@ public:
     bool isRunning() const { return reply_ != nullptr; }
     // How long a transfer may go without progress (kTransferTimeoutMs unless a test shortens it).
     void setTransferTimeout(int milliseconds) { transferTimeoutMs_ = milliseconds; }
+    // How long the whole check may take (kDeadlineMs unless a test shortens it).
+    void setDeadline(int milliseconds) { deadlineMs_ = milliseconds; }
 
     // True for https addresses and for http ones whose host is a loopback address.
     static bool isAllowedAddress(const QUrl &address, QString *error = nullptr);
@@ -57,6 +62,8 @@ private:
     QByteArray receivedData_;
     int redirects_ = 0;
     int transferTimeoutMs_ = kTransferTimeoutMs;
+    int deadlineMs_ = kDeadlineMs;
+    QTimer *deadline_ = nullptr;
     bool done_ = false;
 };
 

@@ -190,8 +190,10 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
     auto luma = [&gray](int x, int y) { return static_cast<unsigned char>(gray[y * 320 + x]); };
     EXPECT_GT(luma(50, 190), 200); // columns 40 to 59, rows 180 to 199
     EXPECT_LT(luma(260, 190), 40);
-    // The chosen picture stays chosen after the batch.
-    EXPECT_EQ(d.ui().addImgWaterMarkPathlab->text(), picture);
+    // The end of the batch clears the chosen picture: the next image watermark starts without.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return d.ui().addImgWaterMarkPathlab->text().isEmpty(); }, 10000))
+        << d.ui().addImgWaterMarkPathlab->text().toStdString();
     EXPECT_TRUE(alerts.isEmpty());
 }
 

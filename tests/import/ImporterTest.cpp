@@ -415,3 +415,65 @@ TEST(ListCommand, JsonShowsWhatIndependentToolsWrote) {
     EXPECT_TRUE(table.out.contains("Ffmpeg Artist"));
     EXPECT_TRUE(table.err.contains("missing.mp4"));
 }
+
+namespace {
+
+// The largest resident size of `program` run with `arguments`, in kilobytes (GNU time's %M);
+// -1 when it did not run.
+qint64 peakKilobytes(const QStringList &arguments) {
+    const testsupport::RunResult result =
+        testsupport::run(u"/usr/bin/time"_qs,
+                         QStringList{u"-f"_qs, u"peak %M"_qs, testsupport::cliPath()} + arguments);
+    const QList<QByteArray> lines = result.err.trimmed().split('\n');
+    if (result.exitCode != 0 || lines.isEmpty() || !lines.last().startsWith("peak "))
+        return -1;
+    return lines.last().mid(5).toLongLong();
+}
+
+} // namespace
+
+TEST(Importer, FilesWhoseTagsClaimHundredsOfMegabytesAreListedWithoutReadingThem) {
+    if (!testsupport::haveTool(u"ffmpeg"_qs) || !QFile::exists(u"/usr/bin/time"_qs))
+        GTEST_SKIP() << "needs ffmpeg and GNU time";
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(u"plain.mp3"_qs);
+    ASSERT_TRUE(
+        testsupport::ffmpeg({u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"sine=duration=0.3"_qs, u"-c:a"_qs,
+                             u"libmp3lame"_qs, u"-id3v2_version"_qs, u"0"_qs, plain}));
+    QFile audio(plain);
+    ASSERT_TRUE(audio.open(QIODevice::ReadOnly));
+    const QByteArray frames = audio.readAll();
+    // Sparse files of 300 MB, a few kilobytes on disk: an ID3v2.4 tag whose header claims 256 MB
+    // (one title frame, the rest a hole), the MPEG frames after it, then a hole to the end.
+    const qint64 claimed = (qint64(1) << 28) - 1;
+    QDir(dir.path()).mkpath(u"sparse"_qs);
+    for (int i = 0; i < 4; ++i) {
+        QFile file(dir.filePath(u"sparse/%1.mp3"_qs.arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const qint64 body = claimed - 10;
+        const char header[] = {'I',
+                               'D',
+                               '3',
+                               4,
+                               0,
+                               0,
+                               char((body >> 21) & 0x7f),
+                               char((body >> 14) & 0x7f),
+                               char((body >> 7) & 0x7f),
+                               char(body & 0x7f)};
+        file.write(header, 10);
+        file.write(QByteArray("TIT2\0\0\0\x06\0\0\x03Hello", 16));
+        file.seek(claimed);
+        file.write(frames);
+        file.resize(300ll << 20);
+    }
+    const qint64 baseline = peakKilobytes({u"list"_qs, plain});
+    const qint64 sparse = peakKilobytes({u"list"_qs, dir.filePath(u"sparse"_qs)});
+    ASSERT_GT(baseline, 0);
+    ASSERT_GT(sparse, 0);
+    // Reading one claimed tag whole takes 256 MB, a copy of it as much again: 2 GB for the four.
+    // What is left is the module's libraries and the probes' buffers (a few megabytes each;
+    // under AddressSanitizer its quarantine keeps freed blocks too, some 300 MB in all).
+    EXPECT_LT(sparse - baseline, 768 * 1024)
+        << baseline << " KB for one small file, " << sparse << " KB for the folder";
+}

@@ -72,6 +72,31 @@ TEST_F(ItemCommands, ItemsListsEveryItemInFileOrderAsTextAndJson) {
               QStringLiteral("mdta"));
 }
 
+TEST_F(ItemCommands, ItemsShowsControlAndDirectionCharactersOfATagAsEscapes) {
+    // A title with a terminal sequence, a carriage return and a right-to-left override.
+    const QString title = QStringLiteral("\x1b]0;pwned\x07Red\rX %1gpj.exe").arg(QChar(0x202E));
+    const QString tagged = path("tagged.mp4");
+    ASSERT_TRUE(run(cliPath(), {QStringLiteral("rewrite"), clip, tagged, QStringLiteral("--set"),
+                                QStringLiteral("itsk/%A9nam=") + title})
+                    .exitCode == 0);
+    const auto text = run(cliPath(), {QStringLiteral("items"), tagged});
+    ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+    for (const char raw : {'\x1b', '\x07', '\r'})
+        EXPECT_FALSE(text.out.contains(raw)) << int(raw);
+    EXPECT_FALSE(text.out.contains(QString(QChar(0x202E)).toUtf8()));
+    EXPECT_TRUE(text.out.contains("\\x1b]0;pwned\\x07Red\\rX \\u{202e}gpj.exe"))
+        << text.out.constData();
+
+    const auto json = run(cliPath(), {QStringLiteral("--json"), QStringLiteral("items"), tagged});
+    ASSERT_EQ(json.exitCode, 0);
+    EXPECT_FALSE(json.out.contains('\x1b'));
+    EXPECT_FALSE(json.out.contains(QString(QChar(0x202E)).toUtf8()));
+    const QJsonArray items =
+        QJsonDocument::fromJson(json.out).object().value(QStringLiteral("items")).toArray();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("value")).toString(), title);
+}
+
 TEST_F(ItemCommands, RewriteSetsDropsAndKeepsTheRest) {
     const QString out = path("out.mov");
     const QByteArray sourceHash = testsupport::fileHash(clip);

@@ -1,3 +1,4 @@
+#include "metadata/mp3/Mp3Reading.h"
 #include "platform/ffmpeg/AudioFrameHeaders.h"
 #include "platform/id3/Id3Tag.h"
 #include "platform/index/MetadataIndex.h"
@@ -72,6 +73,72 @@ TEST(Mp3FrameHeaders, XingAndVbriFrameCounts) {
                                                  QByteArray(417, 'x') + xing);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->offset, 6 + 417);
+}
+
+TEST(Mp3Index, AFrameCountTheFileCannotHoldIsNoLength) {
+    // A 128 kbit/s frame whose VBRI header claims 4,283,039,743 frames (27 years of sound) and a
+    // thousand bytes, in a file of 58 bytes; behind an ID3v2 tag and without one.
+    const QByteArray header("\xff\xfb\x90\x00", 4);
+    QByteArray frame = header + QByteArray(32, '\0') + "VBRI" +
+                       QByteArray("\x00\x01\x00\x00\x00\x4b\x00\x00\x03\xe8", 10) +
+                       QByteArray("\xff\x4a\x5b\xff", 4);
+    frame.resize(58, '\0');
+    const QByteArray tag = QByteArray("ID3\x04\x00\x00\x00\x00\x00\x10", 10) +
+                           QByteArray("TIT2\x00\x00\x00\x06\x00\x00\x03Hello", 16);
+    QTemporaryDir dir;
+    for (const QByteArray &bytes : {frame, tag + frame}) {
+        SCOPED_TRACE(bytes.size());
+        const QString path = QDir(dir.path()).filePath(u"claim.mp3"_qs);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const auto parsed = media::ffmpeg::firstMpegAudioHeader(frame);
+        ASSERT_TRUE(parsed);
+        EXPECT_FALSE(media::ffmpeg::frameCountFits(*parsed, frame.size()));
+        if (const auto attributes = MetadataIndex::attributes(path)) {
+            EXPECT_LT(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(),
+                      1.0);
+            EXPECT_NE(attributes->value(QLatin1String(MetadataIndex::AudioBitRate)), QVariant(0));
+        }
+        const IKImageItemPtr record = metadata::mp3::readMp3File(path);
+        EXPECT_LT(record->fileduration(), 1.0);
+        EXPECT_NE(record->fileBitRate(), u"0 bps");
+    }
+}
+
+TEST(Mp3Index, AnInfoFrameCountOfFourBillionInAFewKilobytesIsNoLength) {
+    if (!testsupport::haveTool(u"ffmpeg"_qs))
+        GTEST_SKIP() << "needs ffmpeg";
+    // An encoder's file whose Info header then says 0xffffffff frames (what the record fuzz
+    // target found: 85,899 hours in 2 KB), behind a version 2.4 tag.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(u"info.mp3"_qs);
+    ASSERT_TRUE(testsupport::ffmpeg(
+        {u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"sine=duration=0.5:sample_rate=8000"_qs, u"-c:a"_qs,
+         u"libmp3lame"_qs, u"-id3v2_version"_qs, u"4"_qs, u"-metadata"_qs, u"title=T"_qs, path}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray encoded = file.readAll();
+    file.close();
+    qsizetype tag = encoded.indexOf("Info");
+    if (tag < 0)
+        tag = encoded.indexOf("Xing");
+    ASSERT_GT(tag, 0);
+    ASSERT_TRUE(quint8(encoded[tag + 7]) & 1); // the frame count is there
+    // 0xffffffff, which libavformat also refuses, and a count it takes (96 hours in 1.3 KB).
+    for (const QByteArray &count : {QByteArray(4, '\xff'), QByteArray("\x49\x44\x33\x04", 4)}) {
+        SCOPED_TRACE(count.toHex().constData());
+        QByteArray bytes = encoded;
+        bytes.replace(tag + 8, 4, count);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const auto attributes = MetadataIndex::attributes(path);
+        ASSERT_TRUE(attributes);
+        EXPECT_LT(attributes->value(QLatin1String(MetadataIndex::DurationSeconds)).toDouble(), 5.0);
+        EXPECT_LT(metadata::mp3::readMp3File(path)->fileduration(), 5.0);
+    }
 }
 
 TEST(Id3Texts, TrailingNulPaddingIsNoPartOfTheText) {

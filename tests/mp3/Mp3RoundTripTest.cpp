@@ -320,3 +320,34 @@ TEST_F(Mp3Tags, ThePaneShowsThePlainCommentASaveEdits) {
     const IKImageItemPtr item = metadata::mp3::readMp3File(make(u"v24"_qs));
     EXPECT_EQ(item->fileComments(), u"Un commentaire");
 }
+
+TEST_F(Mp3Tags, AnId3v24RecordingTimeShowsAsYearAndRecordedAndASaveKeepsIt) {
+    const struct {
+        const char *date; // ffmpeg writes it as TDRC in a version 2.4 tag
+        const char *recorded;
+    } cases[] = {
+        {"2021", "2021"},
+        {"2021-05-06", "2021-05-06"},
+        {"2021-05-06T07:08:09", "2021-05-06 07:08:09"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date);
+        const QString path = source(u"tdrc.mp3"_qs);
+        QFile::remove(path);
+        QFile::remove(output(u"tdrc.mp3"_qs));
+        ASSERT_TRUE(testsupport::ffmpeg({u"-i"_qs, base, u"-c"_qs, u"copy"_qs, u"-metadata"_qs,
+                                         u"date="_qs + QLatin1String(c.date), u"-id3v2_version"_qs,
+                                         u"4"_qs, path}));
+        const IKImageItemPtr item = metadata::mp3::readMp3File(path);
+        EXPECT_EQ(item->fileReleasedYear(), u"2021");
+        EXPECT_EQ(item->shootDateStr(), QLatin1String(c.recorded));
+
+        // A save of another field keeps the date; the copy shows it as the source did.
+        save(path, u"titlelab"_qs, u"New"_qs);
+        ASSERT_EQ(failure(), QString());
+        const IKImageItemPtr saved = metadata::mp3::readMp3File(output(u"tdrc.mp3"_qs));
+        EXPECT_EQ(saved->fileTitle(), u"New");
+        EXPECT_EQ(saved->fileReleasedYear(), u"2021");
+        EXPECT_TRUE(QJsonDocument(dump(output(u"tdrc.mp3"_qs))).toJson().contains("2021"));
+    }
+}

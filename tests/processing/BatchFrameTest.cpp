@@ -373,6 +373,28 @@ TEST_F(BatchFrameTest, FolderImportRebuildsTheTreeForCompressAndConvertOnly) {
     }
 }
 
+TEST_F(BatchFrameTest, AMirroredFolderThatIsALinkIsRefusedAndNothingWritesThroughIt) {
+    const QString importParent = QDir(dir.path()).filePath("A");
+    const IKImageItemPtr x = item(QDir(importParent).filePath("Trips/Day/x.mov"));
+    BatchInput in = input({x}, {0});
+    in.folderImport = {true, importParent};
+    const QString victim = QDir(dir.path()).filePath("victim");
+    // The link at the top of the mirrored tree, and one a level below it.
+    for (const QString &link : {stored("Trips"), stored("Trips/Day")}) {
+        SCOPED_TRACE(link.toStdString());
+        QDir(storage).removeRecursively();
+        QDir(victim).removeRecursively();
+        QDir().mkpath(victim);
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        ASSERT_TRUE(QFile::link(victim, link));
+        exporter = recorder();
+        runVideoJob(in, VideoJob::compress(VideoQuality::High), hooks, exporter,
+                    WorkerMode::CallingThread);
+        EXPECT_TRUE(exporter->exports().isEmpty());
+        EXPECT_TRUE(QDir(victim).isEmpty());
+    }
+}
+
 TEST_F(BatchFrameTest, ItemsRunInListOrderNotSelectionOrder) {
     exporter = recorder();
     const QList<IKImageItemPtr> items{item(source("first.mp4")), item(source("second.mp4")),

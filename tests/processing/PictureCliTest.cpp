@@ -34,16 +34,32 @@ TEST_F(PictureCliTest, GifAndFramesPrintEveryFileWritten) {
     EXPECT_EQ(lines(result.out),
               (QStringList{stored("walk_0.jpg"), stored("walk_1.jpg"), stored("walk_2.jpg")}));
 
-    // Again: the names are taken, so the item fails and nothing is replaced.
+    // Again: the run replaces its own earlier frames, each under its name.
     result = cli({"--json", "extract-frames", "--interval=1", clip});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
     const QJsonArray array = QJsonDocument::fromJson(result.out).array();
     ASSERT_EQ(array.size(), 1);
-    EXPECT_EQ(array.first().toObject().value("status").toString(), "failed");
-    EXPECT_TRUE(array.first().toObject().value("error").toString().contains("walk_0.jpg"));
+    EXPECT_EQ(array.first().toObject().value("outputs").toArray().size(), 3);
+    EXPECT_EQ(QDir(storage).entryList({"*.jpg"}, QDir::Files).size(), 3);
 
+    // A file the user put under a frame's name is left alone, and the item fails.
+    QFile::remove(stored("walk_1.jpg"));
+    QFile mine(stored("walk_1.jpg"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
     result = cli({"--json", "extract-frames", "--interval", "0.2", clip});
-    ASSERT_EQ(result.exitCode, 1); // walk_0.jpg, walk_1.jpg and walk_2.jpg are taken
+    ASSERT_EQ(result.exitCode, 1) << result.out.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(result.out)
+                    .array()
+                    .first()
+                    .toObject()
+                    .value("error")
+                    .toString()
+                    .contains("walk_1.jpg"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "mine");
+    mine.close();
     QDir(storage).removeRecursively();
     QDir().mkpath(storage);
     result = cli({"--json", "extract-frames", "--interval", "0.2", clip});

@@ -156,9 +156,11 @@ protected:
              "libx264", "-pix_fmt", "yuv420p", path});
     }
 
-    std::shared_ptr<BatchRun> runJob(const VideoJob &job, const QStringList &paths) {
+    std::shared_ptr<BatchRun> runJob(const VideoJob &job, const QStringList &paths,
+                                     bool keepEarlierResults = false) {
         BatchInput input;
         input.storageLocation = storage();
+        input.keepEarlierResults = keepEarlierResults;
         for (const QString &path : paths) {
             auto item = std::make_shared<IKImageItem>();
             item->setFilePath(path);
@@ -360,6 +362,28 @@ TEST_F(PictureJobsTest, FramePicturesNeverReplaceAFileAndTheItemFails) {
     ASSERT_TRUE(run);
     ASSERT_EQ(run->report().failures.size(), 1);
     EXPECT_EQ(testsupport::fileHash(listed), testsupport::fileHash(clip));
+}
+
+TEST_F(PictureJobsTest, FramesRunAgainReplaceTheirOwnOrTakeFreeNamesInTheWindow) {
+    const QString clip = source("trip.mp4");
+    ASSERT_TRUE(makeMoving(clip, 1.2));
+    const QStringList first{"trip_0.jpg", "trip_1.jpg"};
+    for (const bool keepEarlierResults : {false, true}) {
+        SCOPED_TRACE(keepEarlierResults);
+        QDir(storage()).removeRecursively();
+        QDir().mkpath(storage());
+        for (int round = 0; round < 2; ++round) {
+            auto run = runJob(VideoJob::extractFrames(FrameInterval::EverySecond), {clip},
+                              keepEarlierResults);
+            ASSERT_TRUE(run);
+            ASSERT_TRUE(run->report().failures.isEmpty())
+                << run->report().failures.first().error.toStdString();
+        }
+        // The command line replaces the earlier frames; the window keeps them and writes the
+        // new ones under the first free names.
+        const QStringList kept{"trip_0 2.jpg", "trip_0.jpg", "trip_1 2.jpg", "trip_1.jpg"};
+        EXPECT_EQ(storageFiles(), keepEarlierResults ? kept : first);
+    }
 }
 
 struct NameCase {

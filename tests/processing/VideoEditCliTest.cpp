@@ -81,3 +81,98 @@ TEST_F(VideoEditCliTest, SkippedAndFailedItemsAreReportedAndCounted) {
 }
 
 } // namespace
+
+namespace {
+
+// A clip with two sound tracks (the second in French) and timed-text captions.
+bool makeMultiTrackClip(const QString &path, const QString &folder) {
+    const QString captions = QDir(folder).filePath("captions.srt");
+    QFile srt(captions);
+    if (!srt.open(QIODevice::WriteOnly))
+        return false;
+    srt.write("1\n00:00:00,200 --> 00:00:00,800\nHello\n\n");
+    srt.close();
+    return testsupport::ffmpeg({"-f",
+                                "lavfi",
+                                "-i",
+                                "testsrc=d=1:s=160x120:r=10",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=d=1",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=d=1:f=880",
+                                "-i",
+                                captions,
+                                "-map",
+                                "0",
+                                "-map",
+                                "1",
+                                "-map",
+                                "2",
+                                "-map",
+                                "3",
+                                "-c:v",
+                                "libx264",
+                                "-c:a",
+                                "aac",
+                                "-c:s",
+                                "mov_text",
+                                "-metadata:s:a:1",
+                                "language=fra",
+                                path});
+}
+
+} // namespace
+
+TEST_F(VideoEditCliTest, ReEncodingKeepsEverySoundTrackAndTheCaptions) {
+    const QString clip = source("talk.mp4");
+    ASSERT_TRUE(makeMultiTrackClip(clip, sources));
+    const QStringList commands[] = {
+        {"compress", "--quality", "low"}, {"speed", "--factor", "2"},
+        {"rotate", "--angle", "90"},      {"sepia"},
+        {"convert", "--to", "mov"},
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        QDir(storage).removeRecursively();
+        QDir().mkpath(storage);
+        const auto result = cli(command + QStringList{clip});
+        ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        const probe::FileFacts facts = probe::inspect(lines(result.out).value(0));
+        EXPECT_EQ(facts.count("video"), 1);
+        EXPECT_EQ(facts.count("audio"), 2);
+        EXPECT_EQ(facts.count("subtitle"), 1);
+    }
+}
+
+TEST_F(VideoEditCliTest, SoundWhosePacketsShareATimeIsWrittenAsTheFfmpegToolWritesIt) {
+    // The sound's time-to-sample table says 0 for every packet: each decoding time repeats the
+    // last, which the MPEG-4 muxer refuses.
+    const QString clip = source("stuck.mp4");
+    ASSERT_TRUE(testsupport::makeClip(probe::clip(1, "160x120"), clip));
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    qsizetype stts = -1;
+    for (qsizetype at = bytes.indexOf("stts"); at >= 0; at = bytes.indexOf("stts", at + 4))
+        stts = at; // the sound track's comes last
+    ASSERT_GT(stts, 0);
+    bytes.replace(stts + 16, 4, QByteArray(4, '\0')); // the first entry's delta
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    for (const QStringList &command :
+         {QStringList{"rotate", "--angle", "90"}, QStringList{"sepia"}}) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        QDir(storage).removeRecursively();
+        QDir().mkpath(storage);
+        const auto result = cli(command + QStringList{clip});
+        ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        const probe::FileFacts facts = probe::inspect(stored("stuck.mp4"));
+        EXPECT_EQ(facts.count("video"), 1);
+        EXPECT_EQ(facts.count("audio"), 1);
+    }
+}

@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 FixtureServer::FixtureServer() {
     thread_.start();
@@ -60,6 +63,12 @@ void FixtureServer::stayQuiet(const QString &path) {
     quiet_.insert(path);
 }
 
+void FixtureServer::trickle(const QString &path, const QByteArray &body, int intervalMs) {
+    serve(path, "200 OK", body);
+    const QMutexLocker lock(&mutex_);
+    trickled_[path] = intervalMs;
+}
+
 QUrl FixtureServer::url(const QString &path) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path));
 }
@@ -83,7 +92,26 @@ void FixtureServer::answer(QTcpSocket *socket) {
                                             "close\r\nContent-Length: 0\r\n\r\n",
                                             {}});
     }
+    int interval = 0;
+    {
+        const QMutexLocker lock(&mutex_);
+        interval = trickled_.value(path);
+    }
     socket->write(reply.head);
+    if (interval > 0) {
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, reply] {
+            if (*sent >= reply.body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(reply.body.mid((*sent)++, 1));
+        });
+        timer->start(interval);
+        return;
+    }
     socket->write(reply.body);
     socket->disconnectFromHost();
 }

@@ -26,6 +26,8 @@ public:
     void redirect(const QString &path, const QByteArray &location);
     // Takes the request for `path` and never answers.
     void stayQuiet(const QString &path);
+    // Answers `path` with `body` one byte every `intervalMs`, as a stalling server does.
+    void trickle(const QString &path, const QByteArray &body, int intervalMs);
     QUrl url(const QString &path) const;
     int requestCount(const QString &path) const;
 
@@ -46,6 +48,7 @@ private:
     QHash<QString, Answer> answers_;
     QHash<QString, int> requests_;
     QSet<QString> quiet_;
+    QHash<QString, int> trickled_;
 };
 
 // A port on 127.0.0.1 where nothing listens (bound once, then closed).

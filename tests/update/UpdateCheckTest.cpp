@@ -137,3 +137,22 @@ TEST_F(UpdateCheckTest, SilentServerEndsWithTheTransferTimeout) {
         << answers.first().error.toStdString();
     EXPECT_EQ(server.requestCount(QStringLiteral("/silent")), 1);
 }
+
+TEST_F(UpdateCheckTest, AServerThatTricklesItsAnswerMeetsTheDeadline) {
+    // A byte every 50 ms keeps the transfer alive; the whole check still ends at its deadline.
+    server.trickle(QStringLiteral("/slow"),
+                   FixtureServer::versionFile(QStringLiteral("9.0"), QStringLiteral("Notes")), 50);
+    update::UpdateCheck check;
+    check.setDeadline(600); // shortened from 30 s so that the test stays quick
+    QList<update::CheckResult> answers;
+    QObject::connect(&check, &update::UpdateCheck::finished,
+                     [&answers](const update::CheckResult &result) { answers.append(result); });
+    check.start(server.url(QStringLiteral("/slow")), QStringLiteral("1.0"));
+    ASSERT_TRUE(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 20000));
+    EXPECT_FALSE(answers.first().checked);
+    EXPECT_TRUE(answers.first().error.contains(QStringLiteral("no complete answer from 127.0.0.1")))
+        << answers.first().error.toStdString();
+    // Nothing else follows the one answer.
+    QTest::qWait(200);
+    EXPECT_EQ(answers.size(), 1);
+}

@@ -117,3 +117,27 @@ TEST(ProgramVersion, BothProgramsShowTheProjectVersion) {
             EXPECT_TRUE(out.startsWith("Usage: clipharbor [PATH...]")) << out.constData();
     }
 }
+
+TEST(UpdateCliText, ReleaseNotesReachTheTerminalWithTheirControlsEscaped) {
+    FixtureServer server;
+    // A terminal sequence (red text) and a right-to-left override in the server's notes.
+    const QString notes = QStringLiteral("Red \x1b[31mtext*Name: %1gpj.exe").arg(QChar(0x202E));
+    server.serve(QStringLiteral("/version.plist"), "200 OK",
+                 FixtureServer::versionFile(QStringLiteral("3.2.1"), notes));
+    const QString url = server.url(QStringLiteral("/version.plist")).toString();
+    const auto shown = run(cliPath(), {QStringLiteral("check-update"), QStringLiteral("--url"), url,
+                                       QStringLiteral("--current"), QStringLiteral("1.0")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.constData();
+    EXPECT_EQ(shown.out, "available: 3.2.1\nRed \\x1b[31mtext\nName: \\u{202e}gpj.exe\n");
+
+    // JSON keeps the texts as they are, each control written as an escape.
+    const auto json = run(cliPath(), {QStringLiteral("--json"), QStringLiteral("check-update"),
+                                      QStringLiteral("--url"), url, QStringLiteral("--current"),
+                                      QStringLiteral("1.0")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.constData();
+    EXPECT_FALSE(json.out.contains('\x1b'));
+    EXPECT_FALSE(json.out.contains(QString(QChar(0x202E)).toUtf8()));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(json.out).object().value(QStringLiteral("whatsNew")).toString(),
+        QString(notes).replace(u'*', u'\n'));
+}

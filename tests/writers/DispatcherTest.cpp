@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
+
+#include <functional>
 
 using namespace writers;
 using panes::removeAllMetadata;
@@ -377,6 +380,94 @@ TEST(VideoWriter, AFailedExportLeavesACopyAndIsReported) {
     EXPECT_EQ(context.report->failureCount(), 2);
 }
 
+// An exporter whose export fails after another program changed the source under it.
+class ChangingSourceExporter : public RecordingExporter {
+public:
+    std::function<void(const QString &)> change;
+    ProgressReader start(const media::ExportRequest &request, Completion completion,
+                         const Cancellable &cancellable = {}) override {
+        if (change)
+            change(request.sourcePath);
+        return RecordingExporter::start(request, std::move(completion), cancellable);
+    }
+};
+
+TEST(VideoWriter, AFallbackCopyIsLeftOnlyWhenItHoldsTheSourceAsRead) {
+    const QByteArray original(200000, 'm');
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> change;
+        bool copyLeft;
+    } cases[] = {
+        {"unchanged", nullptr, true},
+        {"truncated", [](const QString &p) { QFile(p).resize(1000); }, false},
+        {"appended",
+         [](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::Append);
+             f.write(QByteArray(5000, 'x'));
+         },
+         false},
+        {"rewritten in place, same size",
+         [](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(100);
+             f.write("changed");
+             f.close();
+             // A writer that sets the old time back still changes the change time.
+             FileDates::setModificationDate(p, QDateTime::currentDateTime().addDays(-3));
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir sources, storage;
+        const QString a = touch(sources.path(), u"a.mp4"_qs, original);
+        auto exporter = std::make_shared<ChangingSourceExporter>();
+        exporter->status = media::ExportStatus::Failed;
+        exporter->error = u"no moov"_qs;
+        exporter->change = c.change;
+        const auto context = writertest::contextFor(storage.path(), exporter);
+        saveVideoMetadata(*itemFor(a), {}, context);
+        const QString output = QDir(storage.path()).filePath(u"a.mp4"_qs);
+        ASSERT_EQ(context.report->failureCount(), 1);
+        const QString reason = context.report->lines()[0].reason;
+        EXPECT_EQ(QFile::exists(output), c.copyLeft) << reason.toStdString();
+        EXPECT_EQ(reason.contains(u"copied unchanged"), c.copyLeft) << reason.toStdString();
+        if (c.copyLeft)
+            EXPECT_EQ(testsupport::fileHash(output), testsupport::fileHash(a));
+        else
+            EXPECT_TRUE(reason.contains(u"no copy was left")) << reason.toStdString();
+        EXPECT_TRUE(QDir(storage.path()).entryList(QDir::Files | QDir::Hidden).size() ==
+                    (c.copyLeft ? 1 : 0));
+    }
+}
+
+TEST(StagedCopy, KeepsTheHolesOfASparseSource) {
+    QTemporaryDir dir;
+    const QString sparse = dir.filePath(u"sparse.mp4"_qs);
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("head");
+        f.seek(qint64(64) << 20); // a 64 MiB hole
+        f.write("tail");
+    }
+    StagedCopy copy(sparse, dir.filePath(u"out.mp4"_qs));
+    QString error;
+    QByteArray digest;
+    ASSERT_TRUE(copy.create(&error, true, &digest)) << error.toStdString();
+    ASSERT_TRUE(copy.commit(&error)) << error.toStdString();
+    const QString out = dir.filePath(u"out.mp4"_qs);
+    EXPECT_EQ(QFileInfo(out).size(), QFileInfo(sparse).size());
+    EXPECT_EQ(StagedFiles::contentDigest(out), digest);
+    EXPECT_EQ(testsupport::fileHash(out), testsupport::fileHash(sparse));
+    struct stat info {};
+    ASSERT_EQ(::stat(out.toLocal8Bit().constData(), &info), 0);
+    EXPECT_LT(qint64(info.st_blocks) * 512, qint64(4) << 20) << "the hole was written out";
+}
+
 TEST(VideoRemover, MirrorsTheImportedFolder) {
     QTemporaryDir sources, storage;
     QDir(sources.path()).mkpath(u"trip/day1"_qs);
@@ -404,6 +495,40 @@ TEST(VideoRemover, MirrorsTheImportedFolder) {
         EXPECT_EQ(removalOutputPath(*itemFor(a), context), c.expected)
             << c.importParent.toStdString();
     }
+}
+
+TEST(EveryWriter, WritesNoMirroredOutputThroughALinkInTheStorageLocation) {
+    QTemporaryDir sources, storage, victim;
+    QDir(sources.path()).mkpath(u"trip"_qs);
+    const QStringList names{u"a.mp4"_qs, u"b.mp3"_qs, u"c.flac"_qs, u"d.wav"_qs, u"e.m4a"_qs};
+    QList<IKImageItemPtr> items;
+    QList<int> rows;
+    for (const QString &name : names) {
+        ASSERT_TRUE(writertest::makeMedia(sources.path() + u"/trip/"_qs + name));
+        items << itemFor(sources.path() + u"/trip/"_qs + name);
+        rows << rows.size();
+    }
+    ASSERT_TRUE(QFile::link(victim.path(), storage.path() + u"/trip"_qs));
+    auto exporter = std::make_shared<RecordingExporter>();
+    auto context = writertest::contextFor(storage.path(), exporter);
+    context.folderImported = true;
+    context.mirrorImportedFolder = true;
+    context.importParent = sources.path();
+    panes::PaneEditState pane;
+    pane.typeInto(u"titlelab"_qs, u"X"_qs);
+    pane.typeInto(u"mediaTitle"_qs, u"X"_qs);
+    savePaneEdits(items, rows, pane, context);
+    removeMetadata(items, rows, pane, context);
+    EXPECT_TRUE(QDir(victim.path()).isEmpty())
+        << QDir(victim.path())
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+               .join(u' ')
+               .toStdString();
+    EXPECT_TRUE(exporter->exports().isEmpty());
+    ASSERT_EQ(context.report->failureCount(), context.report->lines().size());
+    EXPECT_GE(context.report->lines().size(), names.size());
+    for (const auto &line : context.report->lines())
+        EXPECT_TRUE(line.reason.contains(u"is a link")) << line.reason.toStdString();
 }
 
 TEST(EveryWriter, RefusesToWriteOverItsSource) {

@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using writertest::exifTags;
 using writertest::makeMedia;
@@ -259,4 +263,61 @@ TEST_F(CommandLineSave, CreatedDateSetsTheCopysDates) {
                       exifTags(out)[u"Vorbis:Title"_qs].toString(),
                   u"T");
     }
+}
+
+TEST_F(CommandLineSave, AMediaBoxToTheEndOfASparseFileIsSavedAndRemovedSparse) {
+    // The last box says size 0 ("to the end of the file"), and the file ends in a 256 MiB hole, as
+    // a recorder's preallocated file does.
+    const QString clip = source(u"tail.mp4"_qs);
+    ASSERT_TRUE(makeMedia(clip, {u"title=Old"_qs}, {u"-movflags"_qs, u"+faststart"_qs}));
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const qsizetype mdat = bytes.lastIndexOf("mdat");
+    ASSERT_GT(mdat, 4);
+    file.seek(mdat - 4);
+    file.write(QByteArray(4, '\0'));
+    file.resize(bytes.size() + (qint64(256) << 20));
+    file.close();
+    const QByteArray packets = streamHashes(clip);
+
+    for (const QStringList &command :
+         {QStringList{u"save"_qs, u"--title"_qs, u"New"_qs}, QStringList{u"remove"_qs}}) {
+        SCOPED_TRACE(command.first().toStdString());
+        QFile::remove(output(u"tail.mp4"_qs));
+        const auto result = cli(command + QStringList{clip});
+        ASSERT_EQ(result.exitCode, 0) << result.out.constData() << result.err.constData();
+        const QString out = output(u"tail.mp4"_qs);
+        EXPECT_EQ(streamHashes(out), packets);
+        EXPECT_EQ(exifTags(out).value(u"ItemList:Title"_qs).toString(),
+                  command.first() == u"save" ? u"New"_qs : QString());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &info), 0);
+        EXPECT_GT(qint64(info.st_size), qint64(256) << 20);
+        EXPECT_LT(qint64(info.st_blocks) * 512, qint64(8) << 20) << "the hole was written out";
+    }
+}
+
+TEST_F(CommandLineSave, AMoviesUserDataPositionAndHeaderDateAreShownAndThePositionIsSavedThere) {
+    // The position only in the user data's ©xyz (as cameras and exiftool write it) and the date
+    // only in the movie header.
+    const QString clip = source(u"camera.mov"_qs);
+    ASSERT_TRUE(makeMedia(clip, {u"creation_time=2021-05-06T07:08:09Z"_qs},
+                          {u"-map_metadata"_qs, u"-1"_qs}));
+    ASSERT_TRUE(exiftool({u"-UserData:GPSCoordinates=48.851, 2.291"_qs, clip}));
+    const auto listed = testsupport::run(testsupport::cliPath(), {u"--json"_qs, u"list"_qs, clip});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.constData();
+    const QJsonObject record = QJsonDocument::fromJson(listed.out).array().at(0).toObject();
+    EXPECT_DOUBLE_EQ(record[u"latitude"_qs].toDouble(), 48.851);
+    EXPECT_DOUBLE_EQ(record[u"longitude"_qs].toDouble(), 2.291);
+    EXPECT_EQ(record[u"recordDate"_qs].toString(), u"2021:05:06 07:08:09"_qs)
+        << QJsonDocument(record).toJson().constData();
+
+    const auto saved =
+        cli({u"save"_qs, u"--latitude"_qs, u"-33.5"_qs, u"--longitude"_qs, u"151.25"_qs, clip});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out.constData() << saved.err.constData();
+    const QJsonObject tags = exifTags(output(u"camera.mov"_qs));
+    const QString position = tags.value(u"UserData:GPSCoordinates"_qs).toString();
+    EXPECT_TRUE(position.startsWith(u"33 deg 30'"_qs) && position.contains(u"S, 151 deg 15'"_qs))
+        << position.toStdString();
 }

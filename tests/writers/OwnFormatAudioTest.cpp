@@ -243,14 +243,44 @@ TEST_F(OwnFormatAudio, ASaveChangesOnlyTheEditedFieldInEveryTag) {
     EXPECT_EQ(storageEntries().size(), kSaveCases.size());
 }
 
+TEST_F(OwnFormatAudio, AnOldCoverArtFieldIsSavedAsAFrontCoverOfItsOwnType) {
+    const QString path = source(u"cover.ogg"_qs);
+    ASSERT_TRUE(makeFixture(u"ogg-coverart"_qs, path));
+    const QMap<QString, QString> before = dump(path);
+    ASSERT_TRUE(before.contains(u"tags/coverart"_qs));
+    save(path, u"titlelab"_qs, u"New Title"_qs);
+    ASSERT_EQ(context.report->failureCount(), 0)
+        << context.report->lines().last().reason.toStdString();
+    const QMap<QString, QString> after = dump(output(u"cover.ogg"_qs));
+    EXPECT_EQ(after.value(u"tags/title"_qs), u"New Title");
+    // The picture's own bytes, its own type, the front cover.
+    const QString png = QString::fromLatin1(
+        QCryptographicHash::hash(
+            QByteArray::fromBase64(before.value(u"tags/coverart"_qs).toLatin1()),
+            QCryptographicHash::Sha1)
+            .toHex());
+    EXPECT_EQ(after.value(u"pictures"_qs), u"image/png 3 "_qs + png);
+    EXPECT_EQ(audioHashes(output(u"cover.ogg"_qs)), audioHashes(path));
+}
+
 TEST_F(OwnFormatAudio, RemoveTakesEveryTextChunkAndKeepsTheAudio) {
     const QList<std::tuple<const char *, const char *, QMap<QString, QString>>> cases = {
         {"wav-info-id3", "a.wav", {{u"chunks"_qs, u"fmt ,data,cue "_qs}, {u"size"_qs, u"ok"_qs}}},
         {"wav-info", "b.wav", {{u"chunks"_qs, u"fmt ,data,cue "_qs}, {u"size"_qs, u"ok"_qs}}},
         {"aiff", "a.aiff", {{u"chunks"_qs, u"COMM,APPL,SSND"_qs}, {u"size"_qs, u"ok"_qs}}},
+        // Every metadata chunk goes (LIST exif with the camera's make, model and time, bext,
+        // iXML, XMP, IDIT); the cue points with their labels and the sampler stay.
+        {"wav-metadata",
+         "c.wav",
+         {{u"chunks"_qs, u"fmt ,data,cue ,LIST,smpl,inst"_qs}, {u"size"_qs, u"ok"_qs}}},
+        // The XMP packet's APPL chunk goes, another application's stays, and so do the markers.
+        {"aiff-xmp", "b.aiff", {{u"chunks"_qs, u"COMM,APPL,MARK,SSND"_qs}, {u"size"_qs, u"ok"_qs}}},
         {"flac", "a.flac", {{u"pictures"_qs, QString()}}},
         {"ogg", "a.ogg", {}},
         {"opus", "a.opus", {}},
+        // Every attribute goes (WM/Picture, WM/Track, WM/AudioSourceURL, custom items ...), and
+        // the XMP object after the data.
+        {"wma", "a.wma", {{u"xmp"_qs, u"no"_qs}}},
     };
     for (const auto &[kind, name, left] : cases) {
         const QString file = QString::fromLatin1(name);
@@ -265,6 +295,19 @@ TEST_F(OwnFormatAudio, RemoveTakesEveryTextChunkAndKeepsTheAudio) {
         if (before.contains(u"audio"_qs))
             expected.insert(u"audio"_qs, before.value(u"audio"_qs));
         EXPECT_EQ(text(dump(output(file))), text(expected));
+        if (testsupport::haveTool(u"exiftool"_qs)) {
+            // What an independent reader still finds: no tag but the format's own facts.
+            // (The content description object of a WMA stays, its texts empty.)
+            const QJsonObject tags = writertest::exifTags(output(file));
+            for (const QString &key : tags.keys())
+                EXPECT_FALSE(!key.startsWith(u"Composite:") &&
+                             !tags[key].toVariant().toString().isEmpty() &&
+                             (key.startsWith(u"XMP") || key.startsWith(u"XML") ||
+                              key.endsWith(u":Make") || key.endsWith(u":Model") ||
+                              key.endsWith(u"DateTimeOriginal") || key.endsWith(u":Title") ||
+                              key.endsWith(u":Originator") || key.endsWith(u":Name")))
+                    << key.toStdString();
+        }
         const QByteArray hashes = audioHashes(path);
         EXPECT_FALSE(hashes.isEmpty());
         EXPECT_EQ(audioHashes(output(file)), hashes);
@@ -365,7 +408,9 @@ TEST_F(OwnFormatAudio, OggWithCoverAndFlacStreamFactsAreRead) {
         const QString path = source(u"a."_qs + QLatin1String(kind));
         ASSERT_TRUE(makeFixture(QLatin1String(kind), path));
         const IKImageItemPtr record = readRecord(path);
+        // The cover's description ("Picture Description") and type are no title or comment.
         EXPECT_EQ(record->fileTitle(), u"Old Title");
+        EXPECT_EQ(record->fileComments(), u"a comment");
         EXPECT_EQ(record->fileArist(), u"An Artist");
         EXPECT_EQ(record->fileAblumName(), u"An Album");
         if (QLatin1String(kind) == u"flac") {
@@ -375,6 +420,12 @@ TEST_F(OwnFormatAudio, OggWithCoverAndFlacStreamFactsAreRead) {
                 << record->fileBitRate().toStdString();
         }
     }
+    // A file whose only entry is the described cover has no title and no comment at all.
+    const QString bare = source(u"bare.opus"_qs);
+    ASSERT_TRUE(makeFixture(u"opus-picture-only"_qs, bare));
+    const IKImageItemPtr record = readRecord(bare);
+    EXPECT_EQ(record->fileTitle(), QString());
+    EXPECT_EQ(record->fileComments(), QString());
 }
 
 namespace {

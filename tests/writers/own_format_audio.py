@@ -92,6 +92,79 @@ def make_wav(path, with_id3, id3_id=b"id3 ", more_frames=()):
         f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
+def make_wav_metadata(path):
+    """A camera's WAV: every metadata chunk kind beside the structure that belongs to the sound."""
+    fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
+    exif = b"exif" + chunk(b"ever", b"0220") + chunk(b"ecor", b"Olympus\0")
+    exif += chunk(b"emdl", b"LS-P4\0") + chunk(b"etim", b"2021:05:06 07:08:09\0")
+    xmp = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf='
+           b'"http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+           b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt><rdf:li '
+           b'xml:lang="x-default">Xmp Title</rdf:li></rdf:Alt></dc:title></rdf:Description>'
+           b'</rdf:RDF></x:xmpmeta>')
+    cue = struct.pack("<I", 1) + struct.pack("<II4sIII", 1, 0, b"data", 0, 0, 100)
+    labels = b"adtl" + chunk(b"labl", struct.pack("<I", 1) + b"Marker one\0")
+    sampler = struct.pack("<9I", 0, 0, 125000, 60, 0, 0, 0, 0, 0)
+    bext = b"A description".ljust(256, b"\0") + b"Originator".ljust(32, b"\0")
+    bext += b"ref".ljust(32, b"\0") + b"2021-05-06" + b"07:08:09" + bytes(8 + 2 + 64 + 190)
+    body = b"WAVE" + chunk(b"fmt ", fmt) + chunk(b"LIST", exif) + chunk(b"bext", bext)
+    body += chunk(b"iXML", b"<BWFXML><PROJECT>Shoot</PROJECT></BWFXML>") + chunk(b"_PMX", xmp)
+    body += chunk(b"IDIT", b"Thu May 06 07:08:09 2021\n\0")
+    body += chunk(b"data", samples(False)) + chunk(b"cue ", cue) + chunk(b"LIST", labels)
+    body += chunk(b"smpl", sampler) + chunk(b"inst", bytes([60, 0, 0, 0, 127, 1, 127]))
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+
+def make_aiff_xmp(path):
+    """An AIFF with an XMP packet in an APPL chunk, another application's data and markers."""
+    comm = struct.pack(">hIh", 1, FRAMES, 16) + extended(8000)
+    ssnd = struct.pack(">II", 0, 0) + samples(True)
+    xmp = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf='
+           b'"http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+           b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt><rdf:li '
+           b'xml:lang="x-default">Xmp Title</rdf:li></rdf:Alt></dc:title></rdf:Description>'
+           b'</rdf:RDF></x:xmpmeta>')
+    marker = struct.pack(">HHI", 1, 1, 100) + b"\x03one"
+    body = b"AIFF" + chunk(b"COMM", comm, True) + chunk(b"NAME", b"Old Title", True)
+    body += chunk(b"APPL", b"XMP " + xmp, True) + chunk(b"APPL", b"test" + b"its data", True)
+    body += chunk(b"MARK", marker, True) + chunk(b"SSND", ssnd, True)
+    with open(path, "wb") as f:
+        f.write(b"FORM" + struct.pack(">I", len(body)) + body)
+
+
+XMP_PACKET = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf='
+              b'"http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+              b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt><rdf:li '
+              b'xml:lang="x-default">Xmp Title</rdf:li></rdf:Alt></dc:title></rdf:Description>'
+              b'</rdf:RDF></x:xmpmeta>')
+
+
+def make_wma(path):
+    """A WMA with WM/* items, custom items and a picture written by mutagen's ASF writer, and an
+    XMP object after the data (XMP Specification Part 3)."""
+    from mutagen.asf import ASF, ASFByteArrayAttribute
+    ffmpeg_audio(path, "wmav2")
+    f = ASF(path)
+    f["Title"] = ["Old Title"]
+    f["Author"] = ["An Artist"]
+    f["WM/AlbumTitle"] = ["An Album"]
+    f["WM/TrackNumber"] = ["3"]
+    f["WM/Track"] = ["2"]
+    f["WM/AudioSourceURL"] = ["http://example.com/source"]
+    f["WM/ORIGINALRELEASETIME"] = ["1999"]
+    f["LYRICS"] = ["la la"]
+    f["LABEL"] = ["A Label"]
+    f["MUSICBRAINZ_ALBUMID"] = ["5678"]
+    f["MusicBrainz/Track Id"] = ["1234"]
+    mime = "image/png\0".encode("utf-16-le") + "\0".encode("utf-16-le")
+    f["WM/Picture"] = [ASFByteArrayAttribute(struct.pack("<bI", 3, len(COVER)) + mime + COVER)]
+    f.save()
+    guid = bytes.fromhex("CBCF7ABEA997E8429C71999491E3AFAC")
+    with open(path, "ab") as out:
+        out.write(guid + struct.pack("<Q", 24 + len(XMP_PACKET)) + XMP_PACKET)
+
+
 def extended(rate):
     exponent = int(math.floor(math.log2(rate)))
     mantissa = int(rate * (1 << (63 - exponent)))
@@ -126,6 +199,7 @@ def picture():
     p = Picture()
     p.type = 3
     p.mime = "image/png"
+    p.desc = "Picture Description"
     p.data = COVER
     return p
 
@@ -150,6 +224,23 @@ def make_ogg(path, opus):
     for k, v in VORBIS_TAGS.items():
         f[k] = v
     f["metadata_block_picture"] = base64.b64encode(picture().write()).decode()
+    f.save()
+
+
+def make_opus_picture_only(path):
+    """An Opus file whose only comment block entry is a described cover picture."""
+    ffmpeg_audio(path, "libopus")
+    f = OggOpus(path)
+    f["metadata_block_picture"] = base64.b64encode(picture().write()).decode()
+    f.save()
+
+
+def make_ogg_coverart(path):
+    """A Vorbis file whose cover is in the old COVERART field: the bare picture in base64."""
+    ffmpeg_audio(path, "libvorbis")
+    f = OggVorbis(path)
+    f["title"] = "Old Title"
+    f["coverart"] = base64.b64encode(COVER).decode()
     f.save()
 
 
@@ -200,12 +291,23 @@ def dump(path):
     head = open(path, "rb").read(12)
     if head[:4] in (b"RIFF", b"FORM"):
         dump_chunks(path, out)
+    elif head[:4] == b"\x30\x26\xb2\x75":
+        from mutagen.asf import ASF
+        for key, values in ASF(path).tags.items():
+            texts = [v.value.hex() if isinstance(v.value, bytes) else str(v.value) for v in values]
+            if any(texts):
+                out["tags/" + key] = "|".join(texts)
+        out["xmp"] = "yes" if b"x:xmpmeta" in open(path, "rb").read() else "no"
     else:
         f = FLAC(path) if head[:4] == b"fLaC" else (OggOpus(path) if b"OpusHead" in open(path, "rb").read(64) else OggVorbis(path))
         for k, values in (f.tags or {}).items() if not isinstance(f.tags, list) else f.tags:
             out["tags/" + k.lower()] = "|".join(values) if isinstance(values, list) else values
         if isinstance(f, FLAC):
             out["pictures"] = ",".join(sha(p.data) for p in f.pictures)
+        else:
+            blocks = [Picture(base64.b64decode(b)) for b in (f.tags or {}).get("metadata_block_picture", [])]
+            if blocks:
+                out["pictures"] = ",".join("%s %d %s" % (p.mime, p.type, sha(p.data)) for p in blocks)
     print(json.dumps(out, sort_keys=True))
 
 
@@ -216,10 +318,15 @@ if __name__ == "__main__":
          "wav-info-ID3": lambda: make_wav(path, True, b"ID3 "),
          "wav-info": lambda: make_wav(path, False),
          "wav-languages": lambda: make_wav(path, True, more_frames=LANGUAGE_FRAMES),
+         "wav-metadata": lambda: make_wav_metadata(path),
          "aiff": lambda: make_aiff(path),
+         "aiff-xmp": lambda: make_aiff_xmp(path),
+         "wma": lambda: make_wma(path),
          "aiff-languages": lambda: make_aiff(path, LANGUAGE_FRAMES),
          "flac": lambda: make_flac(path),
          "ogg": lambda: make_ogg(path, False),
-         "opus": lambda: make_ogg(path, True)}[kind]()
+         "opus": lambda: make_ogg(path, True),
+         "ogg-coverart": lambda: make_ogg_coverart(path),
+         "opus-picture-only": lambda: make_opus_picture_only(path)}[kind]()
     else:
         dump(sys.argv[2])

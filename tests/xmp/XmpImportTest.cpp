@@ -279,6 +279,22 @@ TEST(XmpImport, AVideoInTheStorageLocationItselfIsRefusedAndKept) {
     EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files).size(), 2);
 }
 
+TEST(XmpImportCli, AFolderOfTheStorageLocationThatIsALinkIsRefused) {
+    if (!testsupport::haveTool(u"ffmpeg"_qs) || !testsupport::haveTool(u"exiftool"_qs))
+        GTEST_SKIP() << "needs ffmpeg and exiftool";
+    QTemporaryDir sources, storage, victim;
+    const QString in = sources.path();
+    ASSERT_TRUE(QDir().mkpath(in + u"/sub"_qs));
+    ASSERT_TRUE(xmptest::clipAt(in + u"/sub/clip.mp4"_qs));
+    ASSERT_TRUE(xmptest::exiftoolSidecar(in + u"/sub/clip.xmp"_qs, {u"-XMP-dc:Title=T"_qs}));
+    ASSERT_TRUE(QFile::link(victim.path(), storage.path() + u"/sub"_qs));
+    const auto result = testsupport::run(testsupport::cliPath(),
+                                         {u"--storage"_qs, storage.path(), u"import-xmp"_qs, in});
+    EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("is a link")) << result.out.toStdString();
+    EXPECT_TRUE(QDir(victim.path()).isEmpty());
+}
+
 TEST(XmpImportCli, PrintsOneLinePerSidecarAndRefusesAMissingFolder) {
     if (!testsupport::haveTool(u"ffmpeg"_qs) || !testsupport::haveTool(u"exiftool"_qs))
         GTEST_SKIP() << "needs ffmpeg and exiftool";

@@ -94,8 +94,6 @@ void saveChange(const IKImageItem &item, const ItemChange &change, const WriterC
     const containers::ContainerRow *row = containers::forItem(item);
     if (!row)
         return skip(context, item, QStringLiteral("not an audio or video file"));
-    if (context.mirrorImportedFolder)
-        QDir().mkpath(QFileInfo(writers::outputPathFor(context, item)).absolutePath());
     (*writer)(item, metadata::editForItem(item, edit, row->form, nullptr), context);
 }
 
@@ -104,10 +102,6 @@ void copyWithDates(const IKImageItem &item, const QString &output,
                    const writers::ChosenDates &dates, const WriterContext &context) {
     if (!writers::reserveOutput(context, item, output))
         return;
-    if (!QDir().mkpath(QFileInfo(output).absolutePath()))
-        return skip(
-            context, item,
-            QStringLiteral("the folder of %1 cannot be made").arg(NativePath::shown(output)));
     writers::StagedCopy copy(item.filePath(), output);
     QString error;
     if (!copy.create(&error) || !copy.commit(&error)) {

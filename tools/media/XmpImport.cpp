@@ -206,10 +206,14 @@ XmpImportReport importXmpSidecars(const QStringList &paths, const writers::Write
         } else {
             const QString folder =
                 mirroredFolder(base.storageLocation, root, QFileInfo(sidecar).path());
-            if (folder.isEmpty() || !QDir().mkpath(folder)) {
+            QString folderError;
+            if (folder.isEmpty()) {
                 result.kind = Kind::Failed;
                 result.reason = QStringLiteral("cannot make the folder %1 in the storage location")
                                     .arg(NativePath::shown(folder));
+            } else if (!NativePath::makeFolderBelow(base.storageLocation, folder, &folderError)) {
+                result.kind = Kind::Failed;
+                result.reason = folderError;
             } else {
                 writers::WriterContext one = base;
                 one.storageLocation = folder;
