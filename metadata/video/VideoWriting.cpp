@@ -56,6 +56,7 @@ constexpr const char *kOtherLocationIdentifiers[] = {
     "udta/%A9xyz",
 };
 constexpr const char *kIsoLocation = "uiso/loci";
+constexpr const char *kLocationName = "mdta/com.apple.quicktime.location.name";
 
 media::MetadataItem textItem(const char *identifier, const QString &text) {
     return media::MetadataItem::fromIdentifier(QString::fromLatin1(identifier), text);
@@ -269,6 +270,9 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const metadata::MetadataE
         if (located && !done.contains(QLatin1String(kOtherLocationIdentifiers[0])))
             items.append(textItem(kOtherLocationIdentifiers[0], iso6709));
     }
+
+    if (edit.locationName)
+        items.append(textItem(kLocationName, *edit.locationName));
 
     if (const auto artwork = artworkToWrite(item, edit.artwork)) {
         auto picture =
