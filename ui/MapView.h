@@ -31,6 +31,9 @@ public:
     void removeAllPins();
     void addPin(double latitude, double longitude);
     const QList<QPointF> &pins() const { return pins_; }
+    // A track drawn as a line under the pins (x latitude, y longitude); empty draws none.
+    void setTrack(QList<QPointF> points);
+    const QList<QPointF> &track() const { return track_; }
 
     // The centre in a web map (OpenStreetMap), at a zoom that matches the span.
     QUrl webMapUrl() const;
@@ -41,6 +44,10 @@ public:
     QSize sizeHint() const override { return {340, 220}; }
     // Decodes the bundled outlines on a worker thread, so that the first map shows at once.
     static void preloadOutlines();
+
+Q_SIGNALS:
+    // The pins were set again (a new item shown, or none).
+    void pinsChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,6 +67,7 @@ private:
     QPointF center_{0, 0};
     QSizeF span_{120, 200};
     QList<QPointF> pins_;
+    QList<QPointF> track_;
     bool zoomEnabled_ = true;
     QPoint dragStart_;
     QPointF dragCenter_;
