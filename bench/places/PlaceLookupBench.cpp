@@ -12,7 +12,7 @@
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QString path = argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1])
-                                  : places::PlaceIndex::defaultDataPath();
+                                                : places::PlaceIndex::defaultDataPath();
     const int lookups = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
     QElapsedTimer timer;
     timer.start();
