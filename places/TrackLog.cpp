@@ -58,6 +58,12 @@ public:
         }
         return !xml_.atEnd();
     }
+    // The text of the element just opened; its end is read with it.
+    QString text() {
+        const QString result = xml_.readElementText();
+        --depth_;
+        return result;
+    }
     bool add(TrackLog &log, const TrackPoint &point, QString *error) {
         if (qsizetype(log.points.size()) >= kMaxTrackPoints) {
             *error = QStringLiteral("%1: more than %2 points").arg(where(xml_)).arg(kMaxTrackPoints);
@@ -100,7 +106,7 @@ std::optional<TrackLog> readGpx(const QByteArray &bytes, QString *error) {
                 open = TrackPoint{*lat, *lon, std::nullopt, std::nullopt};
             } else if (open && (name == u"ele" || name == u"time")) {
                 const bool isTime = name == u"time";
-                const QString text = xml.readElementText();
+                const QString text = walk.text();
                 if (xml.hasError())
                     break;
                 if (isTime) {
@@ -176,7 +182,7 @@ std::optional<TrackLog> readKml(const QByteArray &bytes, QString *error) {
             } else if (name == u"TimeStamp") {
                 inTimeStamp = true;
             } else if (name == u"when") {
-                const QString text = xml.readElementText();
+                const QString text = walk.text();
                 const auto time = xmlTime(text);
                 if (!time) {
                     *error = QStringLiteral("%1: <when> \"%2\" is no time")
@@ -188,7 +194,7 @@ std::optional<TrackLog> readKml(const QByteArray &bytes, QString *error) {
                 else if (inTimeStamp)
                     stamp = time;
             } else if (name == u"coord" && trackDepth > 0) {
-                const QString text = xml.readElementText();
+                const QString text = walk.text();
                 const auto point = kmlCoordinate(text, u' ');
                 if (!point) {
                     *error = QStringLiteral("%1: <gx:coord> \"%2\" is no position")
@@ -197,7 +203,7 @@ std::optional<TrackLog> readKml(const QByteArray &bytes, QString *error) {
                 }
                 coords.push_back(*point);
             } else if (name == u"coordinates") {
-                const QString text = xml.readElementText();
+                const QString text = walk.text();
                 for (const auto tuple : QStringView(text).split(u' ', Qt::SkipEmptyParts)) {
                     if (tuple.trimmed().isEmpty())
                         continue;

@@ -94,6 +94,25 @@ TEST(TrackLog, ReadsEachFormatsPointsTimesAndAltitudes) {
     }
 }
 
+TEST(TrackLog, ReadsLongLogsWhoseElementsCloseTheirText) {
+    // Each point's <ele> and <time> close with their text: a long log is no deep one.
+    QByteArray gpx = "<gpx><trk><trkseg>";
+    QByteArray kml = "<kml xmlns:gx=\"x\"><Placemark><gx:Track>";
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray time = QDateTime::fromMSecsSinceEpoch(i * 1000LL, Qt::UTC)
+                                    .toString(Qt::ISODate)
+                                    .toLatin1();
+        gpx += "<trkpt lat=\"1\" lon=\"2\"><ele>3</ele><time>" + time + "</time></trkpt>";
+        kml += "<when>" + time + "</when><gx:coord>2 1 3</gx:coord>";
+    }
+    for (const QByteArray &log : {gpx + "</trkseg></trk></gpx>", kml + "</gx:Track></Placemark></kml>"}) {
+        QString error;
+        const auto read = readTrackLog(log, &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(read->points.size(), 200u);
+    }
+}
+
 TEST(TrackLog, GpxZoneOffsetsAndNmeaAltitudeJoinTheirPoints) {
     QString error;
     const auto gpx = readTrackLog(QByteArray(kGpx), &error);
