@@ -37,6 +37,11 @@ GeotagWindow::GeotagWindow(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("geotagWindow"));
     setWindowTitle(tr("Geotag from Track Log"));
     resize(860, 620);
+    // Readable on the window's dark theme: the list's header and the gap field.
+    setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: #2a2f37; color: #e6e6e6; border: none;"
+        " padding: 4px; }"
+        "QSpinBox { background: #1e2228; color: #e6e6e6; border: 1px solid #3a404a; }"));
     auto *layout = new QVBoxLayout(this);
 
     auto *logs = new QHBoxLayout;

@@ -12,7 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace service {
 namespace {
@@ -25,8 +29,37 @@ std::optional<double> number(const QString &text) {
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-bool samePath(const QString &a, const QString &b) {
-    return a == b || QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+// Runs work(0) ... work(count - 1) on up to eight threads (the calling one among them): photos
+// are read and written one per thread, each on its own file.
+template <class Work> void inParallel(qsizetype count, const Work &work) {
+    image::initialize(); // idempotent; before any worker touches the image layer
+    const qsizetype threads =
+        std::min<qsizetype>(count, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    std::atomic<qsizetype> next = 0;
+    const auto run = [&] {
+        for (qsizetype i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> pool;
+    for (qsizetype t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread &thread : pool)
+        thread.join();
+}
+
+// The lines in the order of `paths` (the video writer reports its files by their absolute
+// paths, as their exports end).
+QList<PlaceOutcome> inGivenOrder(const QStringList &paths, const QList<PlaceOutcome> &lines) {
+    QHash<QString, QList<PlaceOutcome>> bySource;
+    for (const PlaceOutcome &line : lines)
+        bySource[QFileInfo(line.source).absoluteFilePath()].append(line);
+    QList<PlaceOutcome> ordered;
+    for (const QString &path : paths)
+        ordered += bySource.take(QFileInfo(path).absoluteFilePath());
+    for (const auto &rest : std::as_const(bySource))
+        ordered += rest;
+    return ordered;
 }
 
 double signedOf(double magnitude, const QString &sign) {
@@ -151,10 +184,10 @@ QString GeotagRow::timeUsed() const {
 
 QList<GeotagRow> planGeotag(const QStringList &paths, const places::TrackLog &log,
                             const places::MatchOptions &options) {
-    QList<GeotagRow> rows;
-    for (const QString &path : paths) {
-        GeotagRow row;
-        row.file = readPlacedFile(path);
+    QList<GeotagRow> rows(paths.size());
+    inParallel(paths.size(), [&](qsizetype i) {
+        GeotagRow &row = rows[i];
+        row.file = readPlacedFile(paths[i]);
         if (!row.file.error.isEmpty())
             row.placement.reason = row.file.error;
         else if (!row.file.time)
@@ -162,8 +195,7 @@ QList<GeotagRow> planGeotag(const QStringList &paths, const places::TrackLog &lo
         else
             row.placement =
                 places::placeOnTrack(log, places::utcOf(*row.file.time, options), options.maxGapMs);
-        rows.append(row);
-    }
+    });
     return rows;
 }
 
@@ -191,24 +223,33 @@ QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagR
             placed << row.file.path;
     if (!placed.isEmpty() && !makeStorage(service, lines, placed))
         return lines;
-    for (const GeotagRow &row : rows) {
+    // The photos first, in parallel, each into its own copy.
+    QList<std::optional<PlaceOutcome>> photoLines(rows.size());
+    inParallel(rows.size(), [&](qsizetype i) {
+        const GeotagRow &row = rows[i];
+        const places::Placement &p = row.placement;
+        if (!p.placed || row.file.kind != PlaceFileKind::Photo)
+            return;
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(p.utcMs, Qt::UTC);
+        photo::GpsValues values;
+        values.latitude = p.latitude;
+        values.longitude = p.longitude;
+        values.altitude = p.altitude;
+        values.dateStamp = moment.toString(u"yyyy:MM:dd"_qs);
+        values.timeStamp = moment.toString(u"HH:mm:ss"_qs);
+        const QString output = storagePathFor(service, row.file.path);
+        const photo::PhotoWriteResult result = photo::writeGpsPhoto(row.file.path, output, values);
+        photoLines[i] = PlaceOutcome{row.file.path, output, !result.ok, result.error};
+    });
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const GeotagRow &row = rows[i];
         const places::Placement &p = row.placement;
         if (!p.placed) {
             lines.append({row.file.path, {}, true, QStringLiteral("not placed: %1").arg(p.reason)});
             continue;
         }
-        if (row.file.kind == PlaceFileKind::Photo) {
-            const QDateTime moment = QDateTime::fromMSecsSinceEpoch(p.utcMs, Qt::UTC);
-            photo::GpsValues values;
-            values.latitude = p.latitude;
-            values.longitude = p.longitude;
-            values.altitude = p.altitude;
-            values.dateStamp = moment.toString(u"yyyy:MM:dd"_qs);
-            values.timeStamp = moment.toString(u"HH:mm:ss"_qs);
-            const QString output = storagePathFor(service, row.file.path);
-            const photo::PhotoWriteResult result =
-                photo::writeGpsPhoto(row.file.path, output, values);
-            lines.append({row.file.path, output, !result.ok, result.error});
+        if (photoLines[i]) {
+            lines.append(*photoLines[i]);
         } else {
             metadata::MetadataEdit edit;
             using F = metadata::MetadataField;
@@ -220,22 +261,18 @@ QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagR
             videoEdits << edit;
         }
     }
-    const QList<PlaceOutcome> videoLines = saveVideos(service, videos, videoEdits);
-    // In the order given.
-    QList<PlaceOutcome> ordered;
-    for (const GeotagRow &row : rows) {
-        for (const QList<PlaceOutcome> *list : {&std::as_const(lines), &videoLines})
-            for (const PlaceOutcome &line : *list)
-                if (samePath(line.source, row.file.path))
-                    ordered.append(line);
-    }
-    return ordered;
+    QStringList order;
+    for (const GeotagRow &row : rows)
+        order << row.file.path;
+    return inGivenOrder(order, lines + saveVideos(service, videos, videoEdits));
 }
 
 QByteArray exportGpx(const QStringList &paths, QStringList *skipped) {
+    QList<PlacedFile> files(paths.size());
+    inParallel(paths.size(), [&](qsizetype i) { files[i] = readPlacedFile(paths[i]); });
     std::vector<places::Waypoint> waypoints;
-    for (const QString &path : paths) {
-        const PlacedFile file = readPlacedFile(path);
+    for (const PlacedFile &file : std::as_const(files)) {
+        const QString &path = file.path;
         if (!file.position) {
             skipped->append(path);
             continue;
@@ -253,10 +290,10 @@ QByteArray exportGpx(const QStringList &paths, QStringList *skipped) {
 
 QList<PlaceNameRow> planPlaceNames(const QStringList &paths, const places::PlaceIndex &index,
                                    double radiusKm) {
-    QList<PlaceNameRow> rows;
-    for (const QString &path : paths) {
-        PlaceNameRow row;
-        row.file = readPlacedFile(path);
+    QList<PlaceNameRow> rows(paths.size());
+    inParallel(paths.size(), [&](qsizetype i) {
+        PlaceNameRow &row = rows[i];
+        row.file = readPlacedFile(paths[i]);
         if (!row.file.error.isEmpty())
             row.reason = row.file.error;
         else if (!row.file.position)
@@ -264,8 +301,7 @@ QList<PlaceNameRow> planPlaceNames(const QStringList &paths, const places::Place
         else if (!(row.place = index.nearest(row.file.position->latitude,
                                              row.file.position->longitude, radiusKm)))
             row.reason = QStringLiteral("no place within %1 km").arg(radiusKm);
-        rows.append(row);
-    }
+    });
     return rows;
 }
 
@@ -355,14 +391,10 @@ QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<Pla
             videoEdits << edit;
         }
     }
-    const QList<PlaceOutcome> videoLines = saveVideos(service, videos, videoEdits);
-    QList<PlaceOutcome> ordered;
+    QStringList order;
     for (const PlaceNameRow &row : rows)
-        for (const QList<PlaceOutcome> *list : {&std::as_const(lines), &videoLines})
-            for (const PlaceOutcome &line : *list)
-                if (samePath(line.source, row.file.path))
-                    ordered.append(line);
-    return ordered;
+        order << row.file.path;
+    return inGivenOrder(order, lines + saveVideos(service, videos, videoEdits));
 }
 
 } // namespace service

@@ -99,13 +99,13 @@ TEST(TrackLog, ReadsLongLogsWhoseElementsCloseTheirText) {
     QByteArray gpx = "<gpx><trk><trkseg>";
     QByteArray kml = "<kml xmlns:gx=\"x\"><Placemark><gx:Track>";
     for (int i = 0; i < 200; ++i) {
-        const QByteArray time = QDateTime::fromMSecsSinceEpoch(i * 1000LL, Qt::UTC)
-                                    .toString(Qt::ISODate)
-                                    .toLatin1();
+        const QByteArray time =
+            QDateTime::fromMSecsSinceEpoch(i * 1000LL, Qt::UTC).toString(Qt::ISODate).toLatin1();
         gpx += "<trkpt lat=\"1\" lon=\"2\"><ele>3</ele><time>" + time + "</time></trkpt>";
         kml += "<when>" + time + "</when><gx:coord>2 1 3</gx:coord>";
     }
-    for (const QByteArray &log : {gpx + "</trkseg></trk></gpx>", kml + "</gx:Track></Placemark></kml>"}) {
+    for (const QByteArray &log :
+         {gpx + "</trkseg></trk></gpx>", kml + "</gx:Track></Placemark></kml>"}) {
         QString error;
         const auto read = readTrackLog(log, &error);
         ASSERT_TRUE(read) << error.toStdString();
