@@ -268,6 +268,15 @@ TEST_F(GeotagCli, DryRunPrintsThePreviewAndWritesNothing) {
     const auto text = cli({u"geotag"_qs, u"--dry-run"_qs, u"--track"_qs, log, clip});
     EXPECT_TRUE(text.out.contains("(movie header)\t38.700500, -9.139500\t10.5 m\t30 s\t"))
         << text.out.constData();
+
+    // The true time of one file gives the offset for all: this clip was taken 5 min later.
+    const auto synced = cli({u"--json"_qs, u"geotag"_qs, u"--dry-run"_qs, u"--track"_qs, log,
+                             u"--true-time"_qs, clip + u"=2024-05-01T11:05:30+02:00"_qs, clip});
+    EXPECT_EQ(synced.exitCode, 0) << synced.err.constData();
+    const QJsonObject syncedDoc = QJsonDocument::fromJson(synced.out).object();
+    EXPECT_EQ(syncedDoc[u"offset"_qs].toString(), u"+0:05:00"_qs);
+    EXPECT_EQ(syncedDoc[u"files"_qs].toArray().first().toObject()[u"time"_qs].toString(),
+              isoTime(start + 330'000));
 }
 
 TEST_F(GeotagCli, RefusesBadLogsAndOptionsAsUsageErrors) {
