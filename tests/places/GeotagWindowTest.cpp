@@ -3,6 +3,7 @@
 
 #include "app/GeotagWindow.h"
 #include "app/MainWindowUi.h"
+#include "app/PhotoBrowserModel.h"
 #include "app/PlacesController.h"
 #include "places/PlaceIndex.h"
 #include "tests/gui/GuiFixture.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -118,6 +120,39 @@ TEST_F(GeotagWindowTest, PreviewsTheTrackAndWritesThePositionsFromTheMetadataMen
         << d.ui().statuslab->text().toStdString();
     const auto items = testsupport::run(testsupport::cliPath(), {u"items"_qs, output});
     EXPECT_TRUE(items.out.contains("+38.705000-009.135000+015.000/")) << items.out.constData();
+}
+
+TEST_F(GeotagWindowTest, ThePhotoMenuNamesTheSelectedPhotosPlaces) {
+    if (!testsupport::haveTool(u"exiftool"_qs))
+        GTEST_SKIP() << "needs exiftool";
+    if (!QFile::exists(places::PlaceIndex::defaultDataPath())) {
+        if (requirePlaces)
+            FAIL() << "no place-name data (scripts/make-places.sh makes it)";
+        GTEST_SKIP() << "no place-name data (scripts/make-places.sh makes it)";
+    }
+    const QString photo = testsupport::makePictureIn(dir.path(), u"gosau.jpg"_qs);
+    ASSERT_FALSE(photo.isEmpty());
+    ASSERT_EQ(testsupport::run(u"exiftool"_qs,
+                               {u"-q"_qs, u"-overwrite_original"_qs, u"-GPSLatitude=47.58"_qs,
+                                u"-GPSLatitudeRef=N"_qs, u"-GPSLongitude=13.54"_qs,
+                                u"-GPSLongitudeRef=E"_qs, photo})
+                  .exitCode,
+              0);
+    AppDelegate &d = opened();
+    d.addLocalPhotos({photo});
+    d.ui().localImageBrowserView->selectionModel()->select(d.photoListModel()->index(0),
+                                                           QItemSelectionModel::ClearAndSelect);
+    PlacesController *controller = places(d);
+    ASSERT_TRUE(controller);
+    pick(d, u"AddPlaceNamesToPhotosAction"_qs);
+    const QString output = dir.filePath(u"out/gosau.jpg"_qs);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !controller->isBusy() && QFile::exists(output); }, 20000))
+        << d.ui().statuslab->text().toStdString();
+    const auto tags =
+        testsupport::run(u"exiftool"_qs, {u"-s3"_qs, u"-IPTC:City"_qs,
+                                          u"-IPTC:Country-PrimaryLocationName"_qs, output});
+    EXPECT_EQ(tags.out, "Gosau\nAustria\n");
 }
 
 TEST_F(GeotagWindowTest, ThePaneNamesThePlaceUnderItsMap) {
