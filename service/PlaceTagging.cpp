@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -114,9 +115,31 @@ void readVideo(const QString &path, PlacedFile &file) {
     }
 }
 
-QString storagePathFor(const MediaService &service, const QString &path) {
-    return QDir(service.context().storageLocation).filePath(QFileInfo(path).fileName());
-}
+// The photo copies' names in the storage location: the photo's own name, and a free one
+// ("IMG_0001 2.JPG") when an earlier photo of the run took it (two cards' IMG_0001.JPG) or, with
+// earlier results kept, when a file of that name is there.
+class PhotoOutputs {
+public:
+    explicit PhotoOutputs(const MediaService &service)
+        : folder_(service.context().storageLocation),
+          keepEarlier_(service.context().keepEarlierResults) {}
+    QString next(const QString &source) {
+        const QFileInfo info(source);
+        const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+        QString name = info.fileName();
+        for (int n = 2; taken_.contains(name.toCaseFolded()) ||
+                        (keepEarlier_ && QFileInfo::exists(QDir(folder_).filePath(name)));
+             ++n)
+            name = QStringLiteral("%1 %2%3").arg(info.completeBaseName()).arg(n).arg(suffix);
+        taken_.insert(name.toCaseFolded());
+        return QDir(folder_).filePath(name);
+    }
+
+private:
+    QString folder_;
+    bool keepEarlier_;
+    QSet<QString> taken_;
+};
 
 bool makeStorage(const MediaService &service, QList<PlaceOutcome> &lines,
                  const QList<QString> &sources) {
@@ -225,6 +248,12 @@ QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagR
         return lines;
     // The photos first, in parallel, each into its own copy.
     QList<std::optional<PlaceOutcome>> photoLines(rows.size());
+    QStringList outputs;
+    PhotoOutputs names(service);
+    for (const GeotagRow &row : rows)
+        outputs << (row.placement.placed && row.file.kind == PlaceFileKind::Photo
+                        ? names.next(row.file.path)
+                        : QString());
     inParallel(rows.size(), [&](qsizetype i) {
         const GeotagRow &row = rows[i];
         const places::Placement &p = row.placement;
@@ -237,7 +266,7 @@ QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagR
         values.altitude = p.altitude;
         values.dateStamp = moment.toString(u"yyyy:MM:dd"_qs);
         values.timeStamp = moment.toString(u"HH:mm:ss"_qs);
-        const QString output = storagePathFor(service, row.file.path);
+        const QString &output = outputs[i];
         const photo::PhotoWriteResult result = photo::writeGpsPhoto(row.file.path, output, values);
         photoLines[i] = PlaceOutcome{row.file.path, output, !result.ok, result.error};
     });
@@ -324,6 +353,7 @@ QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<Pla
             named << row.file.path;
     if (!named.isEmpty() && !makeStorage(service, lines, named))
         return lines;
+    PhotoOutputs outputs(service);
     for (const PlaceNameRow &row : rows) {
         if (!row.place) {
             lines.append({row.file.path, {}, true, row.reason});
@@ -368,7 +398,7 @@ QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<Pla
                               QStringLiteral("kept: the photo already names its place")});
                 continue;
             }
-            const QString output = storagePathFor(service, row.file.path);
+            const QString output = outputs.next(row.file.path);
             const photo::PhotoWriteResult result =
                 photo::writeEditedPhoto(row.file.path, output, edit);
             lines.append({row.file.path, output, !result.ok, result.error});

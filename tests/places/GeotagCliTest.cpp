@@ -279,6 +279,37 @@ TEST_F(GeotagCli, DryRunPrintsThePreviewAndWritesNothing) {
               isoTime(start + 330'000));
 }
 
+TEST_F(GeotagCli, PhotosOfOneNameFromTwoFoldersGetACopyEach) {
+    const QString log = dir.filePath(u"walk.gpx"_qs);
+    ASSERT_TRUE(writeFile(log, gpxLog()));
+    QStringList sources;
+    for (const auto &[folder, minute] : {std::pair{"100CARD", 2}, std::pair{"101CARD", 12}}) {
+        QDir(in).mkpath(QLatin1String(folder));
+        const QString path = testsupport::makePictureIn(QDir(in).filePath(QLatin1String(folder)),
+                                                        u"IMG_0001.jpg"_qs);
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_EQ(run(u"exiftool"_qs,
+                      {u"-q"_qs, u"-overwrite_original"_qs,
+                       u"-DateTimeOriginal="_qs +
+                           kStart.addSecs(minute * 60).toString(u"yyyy:MM:dd HH:mm:ss"_qs),
+                       path})
+                      .exitCode,
+                  0);
+        sources << path;
+    }
+    // The folder stands for the photos under it.
+    const auto r = cli({u"geotag"_qs, u"--track"_qs, log, u"--zone"_qs, u"Z"_qs, in});
+    EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+    const QStringList outputs{QDir(storage).filePath(u"IMG_0001.jpg"_qs),
+                              QDir(storage).filePath(u"IMG_0001 2.jpg"_qs)};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject tags = exiftoolTags(outputs[i]);
+        const PathPoint want = onPath(kStart.addSecs((i == 0 ? 2 : 12) * 60).toMSecsSinceEpoch());
+        EXPECT_NEAR(tags[u"Composite:GPSLatitude"_qs].toDouble(), want.latitude, 1e-5)
+            << outputs[i].toStdString();
+    }
+}
+
 TEST_F(GeotagCli, RefusesBadLogsAndOptionsAsUsageErrors) {
     const QString clip = video(u"clip.mp4"_qs, {});
     const QString broken = dir.filePath(u"broken.gpx"_qs);
