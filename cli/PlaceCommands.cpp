@@ -243,8 +243,8 @@ int runExportGpx(cli::Context &context, const QStringList &arguments) {
     }
     if (paths.isEmpty())
         return cli::usageError(context, QStringLiteral("export-gpx needs a PATH"));
-    QStringList skipped;
-    const QByteArray gpx = service::exportGpx(expandPaths(paths), &skipped);
+    QStringList skipped, trackErrors;
+    const QByteArray gpx = service::exportGpx(expandPaths(paths), &skipped, &trackErrors);
     if (output.isEmpty())
         output = QDir(context.storage).filePath(u"Positions.gpx"_qs);
     QDir().mkpath(QFileInfo(output).absolutePath());
@@ -264,6 +264,8 @@ int runExportGpx(cli::Context &context, const QStringList &arguments) {
     } else {
         for (const QString &path : skipped)
             context.out << NativePath::shown(path) << ": no position\n";
+        for (const QString &problem : trackErrors)
+            context.out << problem << " (its recorded track was left out)\n";
         if (ok)
             context.out << NativePath::shown(output) << "\n";
         else

@@ -8,6 +8,8 @@
 #include "platform/FileDates.h"
 #include "platform/image/ImageSource.h"
 #include "platform/media/Asset.h"
+#include "platform/media/TimedMetadata.h"
+#include "places/VideoTracks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -296,14 +298,58 @@ QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagR
     return inGivenOrder(order, lines + saveVideos(service, videos, videoEdits));
 }
 
-QByteArray exportGpx(const QStringList &paths, QStringList *skipped) {
+std::optional<places::NamedTrack> recordedTrackOf(const QString &path, QString *error) {
+    error->clear();
+    const auto track = media::readTimedMetadata(path, {"gpmd", "camm"}, error);
+    if (!track)
+        return std::nullopt;
+    places::NamedTrack named;
+    named.name = QFileInfo(path).fileName();
+    // camm positions are timed from the movie's start, which its header dates.
+    qint64 movieStart = 0;
+    if (track->format == "camm")
+        if (const auto asset = media::Asset::open(path); asset && asset->creationTime())
+            movieStart = asset->creationTime()->toMSecsSinceEpoch();
+    for (const media::TimedSample &sample : track->samples) {
+        if (track->format == "gpmd") {
+            const auto points = places::readGpmfSample(sample.bytes, sample.durationMs, error);
+            if (!points)
+                return std::nullopt;
+            named.points.insert(named.points.end(), points->begin(), points->end());
+        } else {
+            const auto point = places::readCammSample(sample.bytes, movieStart + sample.startMs,
+                                                      error);
+            if (!error->isEmpty())
+                return std::nullopt;
+            if (point)
+                named.points.push_back(*point);
+        }
+    }
+    return named;
+}
+
+QByteArray exportGpx(const QStringList &paths, QStringList *skipped, QStringList *trackErrors) {
     QList<PlacedFile> files(paths.size());
-    inParallel(paths.size(), [&](qsizetype i) { files[i] = readPlacedFile(paths[i]); });
+    QList<std::optional<places::NamedTrack>> tracks(paths.size());
+    QStringList errors(paths.size());
+    inParallel(paths.size(), [&](qsizetype i) {
+        files[i] = readPlacedFile(paths[i]);
+        if (files[i].kind == PlaceFileKind::Video)
+            tracks[i] = recordedTrackOf(paths[i], &errors[i]);
+    });
     std::vector<places::Waypoint> waypoints;
-    for (const PlacedFile &file : std::as_const(files)) {
+    std::vector<places::NamedTrack> recorded;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const PlacedFile &file = files[i];
         const QString &path = file.path;
+        if (!errors[i].isEmpty() && trackErrors)
+            trackErrors->append(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), errors[i]));
+        const bool hasTrack = tracks[i] && !tracks[i]->points.empty();
+        if (hasTrack)
+            recorded.push_back(*tracks[i]);
         if (!file.position) {
-            skipped->append(path);
+            if (!hasTrack)
+                skipped->append(path);
             continue;
         }
         places::TrackPoint point = *file.position;
@@ -314,7 +360,7 @@ QByteArray exportGpx(const QStringList &paths, QStringList *skipped) {
     std::sort(waypoints.begin(), waypoints.end(), [](const auto &a, const auto &b) {
         return a.point.time.value_or(0) < b.point.time.value_or(0);
     });
-    return places::writeGpx(waypoints, {});
+    return places::writeGpx(waypoints, recorded);
 }
 
 QList<PlaceNameRow> planPlaceNames(const QStringList &paths, const places::PlaceIndex &index,

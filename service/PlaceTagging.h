@@ -1,5 +1,6 @@
 #pragma once
 
+#include "places/GpxWriter.h"
 #include "places/PlaceIndex.h"
 #include "places/TrackLog.h"
 #include "places/TrackMatch.h"
@@ -59,9 +60,15 @@ using PlaceOutcome = writers::OutputLine;
 // nothing is written for them.
 QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagRow> &rows);
 
+// The GPS track a video records as timed metadata (GoPro GPMF, camm), named by the file; none
+// when it has none (`error` empty) or when it does not read (`error` set).
+std::optional<places::NamedTrack> recordedTrackOf(const QString &path, QString *error);
+
 // A GPX document with a waypoint per file that holds a position (named by the file, timed by its
-// time), and the files that hold none as `skipped`.
-QByteArray exportGpx(const QStringList &paths, QStringList *skipped);
+// time) and a track per video that records one; the files that hold neither as `skipped`, the
+// recorded tracks that do not read ("clip.mp4: ...") in `trackErrors`.
+QByteArray exportGpx(const QStringList &paths, QStringList *skipped,
+                     QStringList *trackErrors = nullptr);
 
 // The place name of a file's position and what writing it gives.
 struct PlaceNameRow {
