@@ -133,7 +133,7 @@ void GeotagWindow::setTracks(const QStringList &paths) {
     tracksLabel_->setText(names.isEmpty() ? tr("No track log chosen") : names.join(u", "_qs));
     if (!paths.isEmpty()) {
         QString error;
-        log_ = places::readMergedLogs(paths, &error);
+        log_ = service::readTrackLogs(paths, &error);
         if (!log_)
             message_->setText(error);
     }

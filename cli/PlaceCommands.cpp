@@ -195,7 +195,7 @@ int runGeotag(cli::Context &context, const QStringList &arguments) {
     }
 
     QString error;
-    const auto log = places::readMergedLogs(tracks, &error);
+    const auto log = service::readTrackLogs(tracks, &error);
     if (!log)
         return cli::usageError(context, QStringLiteral("geotag: %1").arg(error));
     const QList<service::GeotagRow> rows = service::planGeotag(expandPaths(paths), *log, options);

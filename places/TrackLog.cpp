@@ -455,19 +455,17 @@ std::optional<TrackLog> readTrackFile(const QString &path, QString *error) {
     return log;
 }
 
-std::optional<TrackLog> readMergedLogs(const QStringList &paths, QString *error) {
+std::optional<TrackLog> mergeLogs(const std::vector<TrackLog> &logs, QString *error) {
     TrackLog merged;
-    for (const QString &path : paths) {
-        auto log = readTrackFile(path, error);
-        if (!log)
-            return std::nullopt;
-        if (!log->hasTimes()) {
+    for (const TrackLog &log : logs) {
+        if (!log.hasTimes()) {
             *error = QStringLiteral("%1 has no times: it cannot place files by their time")
-                         .arg(QFileInfo(path).fileName());
+                         .arg(log.sources.isEmpty() ? QStringLiteral("the track log")
+                                                    : QFileInfo(log.sources.front()).fileName());
             return std::nullopt;
         }
-        merged.sources += log->sources;
-        for (const TrackPoint &point : log->points)
+        merged.sources += log.sources;
+        for (const TrackPoint &point : log.points)
             if (point.time)
                 merged.points.push_back(point);
     }
@@ -479,6 +477,17 @@ std::optional<TrackLog> readMergedLogs(const QStringList &paths, QString *error)
                                     }),
                         merged.points.end());
     return merged;
+}
+
+std::optional<TrackLog> readMergedLogs(const QStringList &paths, QString *error) {
+    std::vector<TrackLog> logs;
+    for (const QString &path : paths) {
+        auto log = readTrackFile(path, error);
+        if (!log)
+            return std::nullopt;
+        logs.push_back(std::move(*log));
+    }
+    return mergeLogs(logs, error);
 }
 
 } // namespace places

@@ -47,5 +47,7 @@ std::optional<TrackLog> readTrackFile(const QString &path, QString *error);
 // moment keep the first read). None with `error` for the first file that does not read, or when
 // no file holds a timed point ("... has no times: it cannot place files by their time").
 std::optional<TrackLog> readMergedLogs(const QStringList &paths, QString *error);
+// The same for logs already read (each named by its first source).
+std::optional<TrackLog> mergeLogs(const std::vector<TrackLog> &logs, QString *error);
 
 } // namespace places

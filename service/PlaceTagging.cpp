@@ -81,6 +81,12 @@ void readPhoto(const QString &path, PlacedFile &file) {
     if (auto time = places::fileTimeFromText(original)) {
         if (const auto zone = places::parseZone(exif.value(u"OffsetTimeOriginal"_qs).toString()))
             time->zoneSeconds = zone;
+        // The fraction of the second, which bursts and action cameras fill.
+        const QString subSeconds = exif.value(u"SubSecTimeOriginal"_qs).toString().trimmed();
+        if (!subSeconds.isEmpty() && subSeconds.size() <= 9 &&
+            std::all_of(subSeconds.begin(), subSeconds.end(), [](QChar c) { return c.isDigit(); }))
+            time->wallClock = time->wallClock.addMSecs(
+                qint64(std::lround((u"0."_qs + subSeconds).toDouble() * 1000)));
         file.time = time;
         file.timeSource = QStringLiteral("original date");
     }
@@ -204,7 +210,8 @@ PlacedFile readPlacedFile(const QString &path) {
 QString GeotagRow::timeUsed() const {
     if (!file.time)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(placement.utcMs, Qt::UTC).toString(Qt::ISODate);
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(placement.utcMs, Qt::UTC);
+    return moment.toString(moment.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
 }
 
 QList<GeotagRow> planGeotag(const QStringList &paths, const places::TrackLog &log,
@@ -326,6 +333,32 @@ std::optional<places::NamedTrack> recordedTrackOf(const QString &path, QString *
         }
     }
     return named;
+}
+
+std::optional<places::TrackLog> readTrackLogs(const QStringList &paths, QString *error) {
+    std::vector<places::TrackLog> logs;
+    for (const QString &path : paths) {
+        if (MediaKinds::classify(path, MediaKinds::Look::NameOnly).isVideo()) {
+            QString why;
+            const auto track = recordedTrackOf(path, &why);
+            if (!track || track->points.empty()) {
+                *error = why.isEmpty() ? QStringLiteral("%1 records no GPS track")
+                                             .arg(QFileInfo(path).fileName())
+                                       : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why);
+                return std::nullopt;
+            }
+            places::TrackLog log;
+            log.points = track->points;
+            log.sources = {path};
+            logs.push_back(std::move(log));
+            continue;
+        }
+        auto log = places::readTrackFile(path, error);
+        if (!log)
+            return std::nullopt;
+        logs.push_back(std::move(*log));
+    }
+    return places::mergeLogs(logs, error);
 }
 
 QByteArray exportGpx(const QStringList &paths, QStringList *skipped, QStringList *trackErrors) {

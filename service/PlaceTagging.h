@@ -64,6 +64,10 @@ QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagR
 // when it has none (`error` empty) or when it does not read (`error` set).
 std::optional<places::NamedTrack> recordedTrackOf(const QString &path, QString *error);
 
+// The track logs at `paths` merged by time (places::readMergedLogs), a video among them giving
+// the GPS track it records (an action camera worn while the photos were taken).
+std::optional<places::TrackLog> readTrackLogs(const QStringList &paths, QString *error);
+
 // A GPX document with a waypoint per file that holds a position (named by the file, timed by its
 // time) and a track per video that records one; the files that hold neither as `skipped`, the
 // recorded tracks that do not read ("clip.mp4: ...") in `trackErrors`.

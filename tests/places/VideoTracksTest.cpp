@@ -152,4 +152,25 @@ TEST(VideoTracks, ExportGpxCarriesTheTrackAGoProVideoRecords) {
     ASSERT_EQ(latitudes.size(), qsizetype(kWalk.size())) << oracle.out.constData();
     for (std::size_t i = 0; i < kWalk.size(); ++i)
         EXPECT_NEAR(log->points[i].latitude, latitudes[qsizetype(i)].toDouble(), 1e-7);
+
+    // The clip's track places a photo taken while it was worn; a clip without one is refused.
+    const QString photo = testsupport::makePictureIn(dir.path(), u"still.jpg"_qs);
+    ASSERT_EQ(testsupport::run(u"exiftool"_qs, {u"-q"_qs, u"-overwrite_original"_qs,
+                                                u"-DateTimeOriginal=2024:05:01 09:00:00"_qs,
+                                                u"-SubSecTimeOriginal=625"_qs, photo})
+                  .exitCode,
+              0);
+    const auto placed = testsupport::run(testsupport::cliPath(),
+                                         {u"--storage"_qs, storage, u"geotag"_qs, u"--dry-run"_qs,
+                                          u"--zone"_qs, u"Z"_qs, u"--track"_qs, clip, photo});
+    EXPECT_EQ(placed.exitCode, 0) << placed.out.constData() << placed.err.constData();
+    EXPECT_TRUE(placed.out.contains(
+        "09:00:00.625Z (original date)\t38.700250, -9.139750\t12.5 m\t0.125 s\t"))
+        << placed.out.constData();
+    const QString plain = testsupport::makeClipIn({}, dir.path(), u"plain.mp4"_qs);
+    const auto refused =
+        testsupport::run(testsupport::cliPath(),
+                         {u"--storage"_qs, storage, u"geotag"_qs, u"--track"_qs, plain, photo});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("plain.mp4 records no GPS track")) << refused.err.constData();
 }
