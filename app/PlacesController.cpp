@@ -27,8 +27,9 @@ QStringList trackLogPanel(QWidget *parent) {
     QFileDialog panel(parent, tr("Choose the track logs"), QDir::homePath());
     panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setFileMode(QFileDialog::ExistingFiles);
-    panel.setNameFilters(
-        {tr("Track logs (*.gpx *.kml *.nmea *.nma *.log *.txt)"), tr("All files (*)")});
+    panel.setNameFilters({tr("Track logs and videos with GPS tracks (*.gpx *.GPX *.kml *.KML "
+                             "*.nmea *.nma *.log *.txt *.mp4 *.MP4 *.mov *.MOV)"),
+                          tr("All files (*)")});
     if (panel.exec() != QDialog::Accepted)
         return {};
     return panel.selectedFiles();
