@@ -329,7 +329,7 @@ std::optional<TrackLog> readNmea(const QByteArray &bytes, QString *error) {
             const auto lat = nmeaDegrees(f[3], f[4], 2);
             const auto lon = nmeaDegrees(f[5], f[6], 3);
             const QDate day = QDate::fromString(f[9], QStringLiteral("ddMMyy")).addYears(100);
-            if (!ms || !lat || !lon || !day.isValid())
+            if (!ms || !lat || !lon || !day.isValid() || !validPosition(*lat, *lon))
                 return bad(QStringLiteral("RMC sentence does not read"));
             if (!date) {
                 for (std::size_t k = 0; k < undated.size(); ++k)
@@ -354,7 +354,7 @@ std::optional<TrackLog> readNmea(const QByteArray &bytes, QString *error) {
             const auto lat = nmeaDegrees(f[2], f[3], 2);
             const auto lon = nmeaDegrees(f[4], f[5], 3);
             const auto alt = f[9].isEmpty() ? std::nullopt : number(f[9]);
-            if (!ms || !lat || !lon || (!f[9].isEmpty() && !alt))
+            if (!ms || !lat || !lon || (!f[9].isEmpty() && !alt) || !validPosition(*lat, *lon))
                 return bad(QStringLiteral("GGA sentence does not read"));
             std::optional<qint64> time;
             if (date) {

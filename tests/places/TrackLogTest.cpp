@@ -148,6 +148,11 @@ TEST(TrackLog, RefusesMalformedLogsNamingTheLine) {
          "line 2: checksum does not match"},
         {"NMEA field", "$GPRMC,1000xx.00,A,3842.000,N,00908.400,W,0.0,0.0,010524,,,A\n",
          "line 1: RMC sentence does not read"},
+        {"NMEA longitude beyond 180",
+         "$GPRMC,100000.00,A,3842.000,N,19450.400,W,0.0,0.0,010524,,,A\n",
+         "line 1: RMC sentence does not read"},
+        {"NMEA latitude beyond 90", "$GPGGA,100000.00,9130.000,N,00908.400,W,1,08,0.9,10.0,M,,,,\n",
+         "line 1: GGA sentence does not read"},
         {"too deep", "<gpx>" + QByteArray("<a>").repeated(kMaxElementDepth + 1), "nested deeper"},
     };
     for (const BadCase &c : cases) {
