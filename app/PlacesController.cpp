@@ -104,6 +104,8 @@ PlacesController::PlacesController(AppDelegate &window, QObject *parent)
 }
 
 PlacesController::~PlacesController() {
+    // Quitting: a write starts no further file; the copies under way end.
+    stop_ = true;
     if (loader_.joinable())
         loader_.join();
     if (worker_.joinable())
@@ -170,9 +172,9 @@ void PlacesController::openGeotagWindow(const QStringList &paths) {
                     const service::MediaService service = window_.mediaService();
                     auto lines = std::make_shared<QList<service::PlaceOutcome>>();
                     window_.showStatus(tr("Writing positions\u2026"));
-                    runOnWorker(
-                        [service, rows, lines] { *lines = service::writeGeotag(service, rows); },
-                        [this, lines] { showOutcome(window_, *lines); });
+                    runOnWorker([this, service, rows,
+                                 lines] { *lines = service::writeGeotag(service, rows, &stop_); },
+                                [this, lines] { showOutcome(window_, *lines); });
                 });
     }
     geotag_->setFiles(paths);
@@ -194,12 +196,12 @@ void PlacesController::addPlaceNames(const QStringList &paths) {
     auto error = std::make_shared<QString>();
     window_.showStatus(tr("Adding place names\u2026"));
     runOnWorker(
-        [service, paths, lines, error] {
+        [this, service, paths, lines, error] {
             const places::PlaceIndex *index = places::PlaceIndex::shared(error.get());
             if (!index)
                 return;
             const auto rows = service::planPlaceNames(paths, *index, places::kDefaultPlaceRadiusKm);
-            *lines = service::writePlaceNames(service, rows, false);
+            *lines = service::writePlaceNames(service, rows, false, &stop_);
         },
         [this, lines, error] {
             if (!error->isEmpty())

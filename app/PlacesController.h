@@ -45,6 +45,7 @@ private:
     QPointer<GeotagWindow> geotag_;
     std::atomic_bool loaded_ = false;
     std::atomic_bool busy_ = false;
+    std::atomic_bool stop_ = false;
     std::thread loader_;
     std::thread worker_;
 };

@@ -25,6 +25,7 @@ namespace service {
 namespace {
 
 constexpr const char *kLocationNameKey = "mdta/com.apple.quicktime.location.name";
+const QString kStoppedReason = QStringLiteral("not written: the run was stopped");
 
 std::optional<double> number(const QString &text) {
     bool ok = false;
@@ -245,7 +246,9 @@ std::optional<qint64> offsetFromTrueTime(const QString &path, const QDateTime &t
     return trueTime.toMSecsSinceEpoch() - places::utcOf(*file.time, noOffset);
 }
 
-QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagRow> &rows) {
+QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagRow> &rows,
+                                const std::atomic_bool *stop) {
+    const auto stopped = [stop] { return stop && stop->load(); };
     QList<PlaceOutcome> lines;
     QStringList videos;
     QList<metadata::MetadataEdit> videoEdits;
@@ -268,6 +271,10 @@ QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagR
         const places::Placement &p = row.placement;
         if (!p.placed || row.file.kind != PlaceFileKind::Photo)
             return;
+        if (stopped()) {
+            photoLines[i] = PlaceOutcome{row.file.path, {}, true, kStoppedReason};
+            return;
+        }
         const QDateTime moment = QDateTime::fromMSecsSinceEpoch(p.utcMs, Qt::UTC);
         photo::GpsValues values;
         values.latitude = p.latitude;
@@ -288,6 +295,8 @@ QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagR
         }
         if (photoLines[i]) {
             lines.append(*photoLines[i]);
+        } else if (stopped()) {
+            lines.append({row.file.path, {}, true, kStoppedReason});
         } else {
             metadata::MetadataEdit edit;
             using F = metadata::MetadataField;
@@ -422,7 +431,7 @@ QString placeText(const places::PlaceName &place) {
 }
 
 QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<PlaceNameRow> &rows,
-                                    bool overwrite) {
+                                    bool overwrite, const std::atomic_bool *stop) {
     QList<PlaceOutcome> lines;
     QStringList videos;
     QList<metadata::MetadataEdit> videoEdits;
@@ -436,6 +445,10 @@ QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<Pla
     for (const PlaceNameRow &row : rows) {
         if (!row.place) {
             lines.append({row.file.path, {}, true, row.reason});
+            continue;
+        }
+        if (stop && stop->load()) {
+            lines.append({row.file.path, {}, true, kStoppedReason});
             continue;
         }
         const places::PlaceName &place = *row.place;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 // Places for photos and videos alike, as the window and the command line run them: each file's
@@ -57,8 +58,10 @@ using PlaceOutcome = writers::OutputLine;
 
 // Writes each placed row's position (and, for photos, the GPS date and time of the moment) into
 // a copy in the storage location; rows not placed are reported as failed with their reason and
-// nothing is written for them.
-QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagRow> &rows);
+// nothing is written for them. Once `stop` is set no further file is started (those left are
+// reported as not written); the copies under way finish.
+QList<PlaceOutcome> writeGeotag(const MediaService &service, const QList<GeotagRow> &rows,
+                                const std::atomic_bool *stop = nullptr);
 
 // The GPS track a video records as timed metadata (GoPro GPMF, camm), named by the file; none
 // when it has none (`error` empty) or when it does not read (`error` set).
@@ -86,7 +89,7 @@ QList<PlaceNameRow> planPlaceNames(const QStringList &paths, const places::Place
 // their XMP photoshop and Iptc4xmpCore copies, videos the QuickTime location name. A file's own
 // names are kept unless `overwrite`; a file with nothing new is reported and left alone.
 QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<PlaceNameRow> &rows,
-                                    bool overwrite);
+                                    bool overwrite, const std::atomic_bool *stop = nullptr);
 
 // "Lisbon, Portugal"; with the region where there is one: "Albuquerque, NM, United States".
 QString placeText(const places::PlaceName &place);
