@@ -96,9 +96,8 @@ std::unique_ptr<PlaceIndex> PlaceIndex::load(const QString &path, QString *error
             const auto name = field(line, at);
             countryIndex.insert(QByteArray(code.data(), qsizetype(code.size())),
                                 quint16(index->countries_.size()));
-            index->countries_.emplace_back(
-                QString::fromUtf8(code.data(), qsizetype(code.size())),
-                QString::fromUtf8(name.data(), qsizetype(name.size())));
+            index->countries_.emplace_back(QString::fromUtf8(code.data(), qsizetype(code.size())),
+                                           QString::fromUtf8(name.data(), qsizetype(name.size())));
             continue;
         }
         const auto lat = readDouble(field(line, at));
@@ -108,9 +107,10 @@ std::unique_ptr<PlaceIndex> PlaceIndex::load(const QString &path, QString *error
         const auto admin = field(line, at);
         field(line, at); // population
         const std::size_t nameAt = at;
-        const auto country = countryIndex.constFind(QByteArray(code.data(), qsizetype(code.size())));
-        if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180 || nameAt >= line.size() ||
-            country == countryIndex.cend() || admin.size() > 255) {
+        const auto country =
+            countryIndex.constFind(QByteArray(code.data(), qsizetype(code.size())));
+        if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180 ||
+            nameAt >= line.size() || country == countryIndex.cend() || admin.size() > 255) {
             *error = QStringLiteral("%1: line %2 does not read").arg(path).arg(lineNumber);
             return nullptr;
         }
@@ -189,8 +189,8 @@ std::optional<PlaceName> PlaceIndex::nearest(double latitude, double longitude,
         return std::nullopt;
     PlaceName name;
     name.city = QString::fromUtf8(text_.constData() + best->nameStart, best->nameLength);
-    const QString admin = QString::fromUtf8(
-        text_.constData() + best->nameStart - best->adminStart, best->adminLength);
+    const QString admin = QString::fromUtf8(text_.constData() + best->nameStart - best->adminStart,
+                                            best->adminLength);
     // Numeric division codes ("14") mean nothing to a reader; letter codes ("NM", "ENG") do.
     if (std::any_of(admin.begin(), admin.end(), [](QChar c) { return c.isLetter(); }))
         name.region = admin;

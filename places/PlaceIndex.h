@@ -44,11 +44,11 @@ private:
         quint32 nameStart, nameLength; // in text_
         quint16 adminStart;            // offset of the admin code from nameStart's line
         quint8 adminLength;
-        quint16 country;               // index in countries_
+        quint16 country; // index in countries_
     };
     QByteArray text_;
-    std::vector<Place> places_;        // ordered by cell
-    std::vector<quint32> cellStart_;   // 180 × 360 + 1 offsets into places_
+    std::vector<Place> places_;                          // ordered by cell
+    std::vector<quint32> cellStart_;                     // 180 × 360 + 1 offsets into places_
     std::vector<std::pair<QString, QString>> countries_; // code, name
 };
 

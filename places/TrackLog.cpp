@@ -19,9 +19,9 @@ std::optional<qint64> xmlTime(QStringView text) {
     QDateTime moment = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
     if (!moment.isValid())
         return std::nullopt;
-    const bool zoned = trimmed.endsWith(u'Z') || trimmed.endsWith(u'z') ||
-                       (trimmed.size() > 19 && (trimmed.lastIndexOf(u'+') > 10 ||
-                                                trimmed.lastIndexOf(u'-') > 10));
+    const bool zoned =
+        trimmed.endsWith(u'Z') || trimmed.endsWith(u'z') ||
+        (trimmed.size() > 19 && (trimmed.lastIndexOf(u'+') > 10 || trimmed.lastIndexOf(u'-') > 10));
     if (!zoned)
         moment = QDateTime(moment.date(), moment.time(), Qt::UTC);
     return moment.toMSecsSinceEpoch();
@@ -66,7 +66,8 @@ public:
     }
     bool add(TrackLog &log, const TrackPoint &point, QString *error) {
         if (qsizetype(log.points.size()) >= kMaxTrackPoints) {
-            *error = QStringLiteral("%1: more than %2 points").arg(where(xml_)).arg(kMaxTrackPoints);
+            *error =
+                QStringLiteral("%1: more than %2 points").arg(where(xml_)).arg(kMaxTrackPoints);
             return false;
         }
         log.points.push_back(point);
@@ -334,8 +335,7 @@ std::optional<TrackLog> readNmea(const QByteArray &bytes, QString *error) {
             if (!date) {
                 for (std::size_t k = 0; k < undated.size(); ++k)
                     log.points[undated[k]].time =
-                        QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() +
-                        undatedTimes[k];
+                        QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() + undatedTimes[k];
                 undated.clear();
             }
             date = day;
@@ -360,7 +360,8 @@ std::optional<TrackLog> readNmea(const QByteArray &bytes, QString *error) {
             if (date) {
                 qint64 t = QDateTime(*date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() + *ms;
                 // Past midnight before the next RMC gives the new date.
-                if (!log.points.empty() && log.points.back().time && t < *log.points.back().time - 12LL * 3600 * 1000)
+                if (!log.points.empty() && log.points.back().time &&
+                    t < *log.points.back().time - 12LL * 3600 * 1000)
                     t += 24LL * 3600 * 1000;
                 time = t;
             }
@@ -383,7 +384,8 @@ std::optional<TrackLog> readNmea(const QByteArray &bytes, QString *error) {
 } // namespace
 
 bool TrackLog::hasTimes() const {
-    return std::any_of(points.begin(), points.end(), [](const TrackPoint &p) { return bool(p.time); });
+    return std::any_of(points.begin(), points.end(),
+                       [](const TrackPoint &p) { return bool(p.time); });
 }
 
 std::optional<TrackFormat> formatOf(const QByteArray &bytes) {
@@ -471,11 +473,10 @@ std::optional<TrackLog> mergeLogs(const std::vector<TrackLog> &logs, QString *er
     }
     std::stable_sort(merged.points.begin(), merged.points.end(),
                      [](const TrackPoint &a, const TrackPoint &b) { return *a.time < *b.time; });
-    merged.points.erase(std::unique(merged.points.begin(), merged.points.end(),
-                                    [](const TrackPoint &a, const TrackPoint &b) {
-                                        return *a.time == *b.time;
-                                    }),
-                        merged.points.end());
+    merged.points.erase(
+        std::unique(merged.points.begin(), merged.points.end(),
+                    [](const TrackPoint &a, const TrackPoint &b) { return *a.time == *b.time; }),
+        merged.points.end());
     return merged;
 }
 

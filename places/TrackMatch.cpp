@@ -111,9 +111,9 @@ qint64 utcOf(const FileTime &time, const MatchOptions &options) {
 double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
     const double dLat = radians(lat2 - lat1);
     const double dLon = radians(lon2 - lon1);
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(radians(lat1)) * std::cos(radians(lat2)) * std::sin(dLon / 2) *
-                         std::sin(dLon / 2);
+    const double a =
+        std::sin(dLat / 2) * std::sin(dLat / 2) +
+        std::cos(radians(lat1)) * std::cos(radians(lat2)) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2 * kEarthRadiusMetres * std::atan2(std::sqrt(a), std::sqrt(std::max(0.0, 1 - a)));
 }
 
@@ -131,15 +131,16 @@ Placement placeOnTrack(const TrackLog &log, qint64 utcMs, qint64 maxGapMs) {
     const TrackPoint *previous = after == points.begin() ? nullptr : &*(after - 1);
     const qint64 toPrevious = previous ? utcMs - *previous->time : -1;
     const qint64 toNext = next ? *next->time - utcMs : -1;
-    const TrackPoint *nearest = !previous ? next
-                                : !next   ? previous
+    const TrackPoint *nearest = !previous              ? next
+                                : !next                ? previous
                                 : toPrevious <= toNext ? previous
                                                        : next;
     result.gapMs = nearest == previous ? toPrevious : toNext;
     if (result.gapMs > maxGapMs) {
-        result.reason = QStringLiteral("%1 s from the nearest track point (the gap allowed is %2 s)")
-                            .arg(result.gapMs / 1000)
-                            .arg(maxGapMs / 1000);
+        result.reason =
+            QStringLiteral("%1 s from the nearest track point (the gap allowed is %2 s)")
+                .arg(result.gapMs / 1000)
+                .arg(maxGapMs / 1000);
         return result;
     }
     result.placed = true;

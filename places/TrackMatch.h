@@ -15,7 +15,7 @@ namespace places {
 // When a file was taken as its metadata says it: a wall-clock date and time, and the zone when
 // the file keeps one (a video's "2024-05-01T10:00:00+0200", a photo's EXIF OffsetTimeOriginal).
 struct FileTime {
-    QDateTime wallClock; // date and time as written, read as UTC for arithmetic
+    QDateTime wallClock;            // date and time as written, read as UTC for arithmetic
     std::optional<int> zoneSeconds; // east of UTC
     // Already an instant (a file-system date): the zone options do not apply.
     bool absolute = false;
@@ -53,9 +53,9 @@ struct Placement {
     std::optional<double> altitude;
     bool interpolated = false;
     qint64 utcMs = 0;
-    qint64 gapMs = 0;            // to the nearest log point in time
-    double nearestMetres = 0;    // from the position to that point
-    QString reason;              // why a file was not placed
+    qint64 gapMs = 0;         // to the nearest log point in time
+    double nearestMetres = 0; // from the position to that point
+    QString reason;           // why a file was not placed
 };
 
 // Places the moment `utcMs` on `log` (timed points, ordered by time, as readMergedLogs gives).

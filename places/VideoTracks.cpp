@@ -75,8 +75,9 @@ bool walk(const QByteArray &bytes, int depth, qint64 durationMs, std::vector<Tra
             scale.clear();
             const int width = e.type == 'l' ? 4 : 2;
             for (qsizetype i = 0; i + width <= e.data.size(); i += width)
-                scale.push_back(width == 4 ? double(qint32(bigEndian32(e.data.constData() + i)))
-                                           : double(qFromBigEndian<qint16>(e.data.constData() + i)));
+                scale.push_back(width == 4
+                                    ? double(qint32(bigEndian32(e.data.constData() + i)))
+                                    : double(qFromBigEndian<qint16>(e.data.constData() + i)));
         } else if (e.key == "GPSU" && e.type == 'U') {
             start = gpsuTime(e.data);
         } else if (e.key == "GPSF" && e.type == 'L' && e.data.size() >= 4) {

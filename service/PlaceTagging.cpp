@@ -5,11 +5,11 @@
 #include "photo/PhotoGps.h"
 #include "photo/PhotoWriter.h"
 #include "places/GpxWriter.h"
+#include "places/VideoTracks.h"
 #include "platform/FileDates.h"
 #include "platform/image/ImageSource.h"
 #include "platform/media/Asset.h"
 #include "platform/media/TimedMetadata.h"
-#include "places/VideoTracks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,7 +155,9 @@ bool makeStorage(const MediaService &service, QList<PlaceOutcome> &lines,
     if (QDir().mkpath(service.context().storageLocation))
         return true;
     for (const QString &source : sources)
-        lines.append({source, {}, true,
+        lines.append({source,
+                      {},
+                      true,
                       QStringLiteral("cannot make the storage location %1")
                           .arg(service.context().storageLocation)});
     return false;
@@ -236,9 +238,9 @@ std::optional<qint64> offsetFromTrueTime(const QString &path, const QDateTime &t
                                          const places::MatchOptions &options, QString *error) {
     const PlacedFile file = readPlacedFile(path);
     if (!file.error.isEmpty() || !file.time) {
-        *error = QStringLiteral("%1: %2")
-                     .arg(QFileInfo(path).fileName(),
-                          file.error.isEmpty() ? QStringLiteral("has no date") : file.error);
+        *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
+                                              file.error.isEmpty() ? QStringLiteral("has no date")
+                                                                   : file.error);
         return std::nullopt;
     }
     places::MatchOptions noOffset = options;
@@ -333,8 +335,8 @@ std::optional<places::NamedTrack> recordedTrackOf(const QString &path, QString *
                 return std::nullopt;
             named.points.insert(named.points.end(), points->begin(), points->end());
         } else {
-            const auto point = places::readCammSample(sample.bytes, movieStart + sample.startMs,
-                                                      error);
+            const auto point =
+                places::readCammSample(sample.bytes, movieStart + sample.startMs, error);
             if (!error->isEmpty())
                 return std::nullopt;
             if (point)
@@ -351,9 +353,10 @@ std::optional<places::TrackLog> readTrackLogs(const QStringList &paths, QString 
             QString why;
             const auto track = recordedTrackOf(path, &why);
             if (!track || track->points.empty()) {
-                *error = why.isEmpty() ? QStringLiteral("%1 records no GPS track")
-                                             .arg(QFileInfo(path).fileName())
-                                       : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why);
+                *error =
+                    why.isEmpty()
+                        ? QStringLiteral("%1 records no GPS track").arg(QFileInfo(path).fileName())
+                        : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why);
                 return std::nullopt;
             }
             places::TrackLog log;
@@ -385,7 +388,8 @@ QByteArray exportGpx(const QStringList &paths, QStringList *skipped, QStringList
         const PlacedFile &file = files[i];
         const QString &path = file.path;
         if (!errors[i].isEmpty() && trackErrors)
-            trackErrors->append(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), errors[i]));
+            trackErrors->append(
+                QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), errors[i]));
         const bool hasTrack = tracks[i] && !tracks[i]->points.empty();
         if (hasTrack)
             recorded.push_back(*tracks[i]);
@@ -477,8 +481,7 @@ QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<Pla
             QVariantMap edit;
             for (const auto &n : names) {
                 const QString group = QLatin1String(n.group), key = QLatin1String(n.key);
-                const QString own =
-                    source->properties().value(group).toMap().value(key).toString();
+                const QString own = source->properties().value(group).toMap().value(key).toString();
                 if (n.value.isEmpty() || own == n.value || (!own.isEmpty() && !overwrite))
                     continue;
                 QVariantMap entries = edit.value(group).toMap();
@@ -486,7 +489,9 @@ QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<Pla
                 edit.insert(group, entries);
             }
             if (edit.isEmpty()) {
-                lines.append({row.file.path, {}, false,
+                lines.append({row.file.path,
+                              {},
+                              false,
                               QStringLiteral("kept: the photo already names its place")});
                 continue;
             }
@@ -503,7 +508,9 @@ QList<PlaceOutcome> writePlaceNames(const MediaService &service, const QList<Pla
                         own = item.value.toString();
             const QString text = placeText(place);
             if (own == text || (!own.isEmpty() && !overwrite)) {
-                lines.append({row.file.path, {}, false,
+                lines.append({row.file.path,
+                              {},
+                              false,
                               QStringLiteral("kept: the video already names its place")});
                 continue;
             }
