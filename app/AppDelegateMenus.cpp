@@ -99,6 +99,10 @@ const Items kMetadataTools = {
     kSeparator,
     {"Remove Metadata of Selected Items", "RemoveSelectedMediaFileAction"},
     {"Remove Metadata of All Items", "RemoveAllMediaFileAction"},
+    kSeparator,
+    {"Geotag from Track Log\u2026", "GeotagFromTrackLogAction"},
+    {"Add Place Names", "AddPlaceNamesAction"},
+    {"Export Positions as GPX", "ExportPositionsGpxAction"},
 };
 const Items kDates = {
     {"Change Dates\u2026", "EditvideofileDateInfoAction"},
@@ -113,6 +117,9 @@ const Items kEditExif = {
     {"Edit GPS\u2026", "EditeGPSExifDataPhoto"},
     {"Add GPS\u2026", "AddGPSExifDataPhoto"},
     {"Show on Map", "ShowMapAction"},
+    {"Geotag from Track Log\u2026", "GeotagPhotosFromTrackLogAction"},
+    {"Add Place Names", "AddPlaceNamesToPhotosAction"},
+    {"Export Positions as GPX", "ExportPhotoPositionsGpxAction"},
     {"Add Date Stamp", "AddDateOnPhotoAction"},
     kSeparator,
     {"Export EXIF to List\u2026", "ExportExiftoPlistAction"},

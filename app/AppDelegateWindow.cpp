@@ -1,6 +1,7 @@
 // The window's own commands: building it, closing and quitting, about and support, the
 // progress indicator, the command registry and the drop notifications.
 #include "app/AppDelegate.h"
+#include "app/PlacesController.h"
 
 #include "app/BatchStatus.h"
 #include "app/CommandRegistry.h"
@@ -45,6 +46,7 @@ void AppDelegate::loadWindowDescription() {
     registerMetadataExportCommands();
     registerXmpCommands();
     registerCameraCommands();
+    registerPlaceCommands(*this);
     buildMenus();
 }
 

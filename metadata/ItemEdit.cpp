@@ -106,6 +106,9 @@ MetadataEdit editForItem(const IKImageItem &item, const MetadataEdit &edit, Cont
     MetadataEdit own;
     own.artwork = edit.artwork;
     own.createdDate = edit.createdDate;
+    // Only the video form keeps a place name (the QuickTime location name key).
+    if (container == Container::Video)
+        own.locationName = edit.locationName;
     bool locationTyped = false;
     for (auto it = edit.fields.cbegin(); it != edit.fields.cend(); ++it) {
         if (!identifierIn(it.key(), container))

@@ -35,8 +35,11 @@ struct MetadataEdit {
     // The created date typed: each output's creation and modification dates when it reads as a
     // date; none (or an unreadable text) keeps each source's own dates.
     std::optional<QString> createdDate;
+    // The name of the place the file was taken at ("Lisbon, Portugal"): the video writer keeps
+    // it in the QuickTime location name key; none keeps each file's own.
+    std::optional<QString> locationName;
 
-    bool isEmpty() const { return fields.isEmpty() && !artwork && !createdDate; }
+    bool isEmpty() const { return fields.isEmpty() && !artwork && !createdDate && !locationName; }
 };
 
 // The fields of `edit` that `container` cannot hold, by label, in table order.

@@ -3,7 +3,7 @@
 # (Debian's clang-format); prints the files that are not and fails. With --fix, formats them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(find app bench cli fuzz library metadata photo platform processing tests tools ui \
+mapfile -t files < <(find app bench cli fuzz library metadata photo places platform processing tests tools ui \
   -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 if [[ "${1:-}" == "--fix" ]]; then
   clang-format -i "${files[@]}"

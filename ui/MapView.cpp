@@ -100,19 +100,27 @@ void MapView::zoomBy(double factor) {
     update();
 }
 
+void MapView::setTrack(QList<QPointF> points) {
+    track_ = std::move(points);
+    update();
+}
+
 void MapView::removeAllPins() {
     pins_.clear();
     update();
+    Q_EMIT pinsChanged();
 }
 
 void MapView::addPin(double latitude, double longitude) {
     pins_ << QPointF(latitude, longitude);
     update();
+    Q_EMIT pinsChanged();
 }
 
 void MapView::showWorld() {
     pins_.clear();
     setRegion(20, 0, 140, 360);
+    Q_EMIT pinsChanged();
 }
 
 void MapView::setPicksPositions(bool picks) {
@@ -144,7 +152,8 @@ void MapView::pick(const QPointF &point) {
     const QPointF at = positionAt(point);
     pins_ = {at};
     update();
-    emit positionPicked(at.x(), at.y());
+    Q_EMIT pinsChanged();
+    Q_EMIT positionPicked(at.x(), at.y());
 }
 
 double MapView::pixelsPerDegree() const {
@@ -236,6 +245,16 @@ void MapView::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(QColor(0x4a, 0x52, 0x5e), 1));
     painter.setBrush(QColor(0x2a, 0x2f, 0x37));
     painter.drawPath(land);
+
+    if (track_.size() > 1) {
+        QPolygonF line;
+        line.reserve(track_.size());
+        for (const QPointF &p : track_)
+            line << toScreen(p.x(), p.y());
+        painter.setPen(QPen(QColor(0x5a, 0xb0, 0xf0), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(line);
+    }
 
     for (const QPointF &pin : pins_) {
         const QPointF at = toScreen(pin.x(), pin.y());
@@ -390,7 +409,8 @@ void MapView::dropEvent(QDropEvent *event) {
     const QPointF at = positionAt(event->position());
     pins_ = {at};
     update();
-    emit filesDropped(at.x(), at.y(), paths);
+    Q_EMIT pinsChanged();
+    Q_EMIT filesDropped(at.x(), at.y(), paths);
 }
 
 void MapView::keyPressEvent(QKeyEvent *event) {

@@ -40,6 +40,9 @@ public:
     bool picksPositions() const { return picks_; }
     // The position under a point of the view (x latitude, y longitude).
     QPointF positionAt(const QPointF &point) const;
+    // A track drawn as a line under the pins (x latitude, y longitude); empty draws none.
+    void setTrack(QList<QPointF> points);
+    const QList<QPointF> &track() const { return track_; }
 
     // The centre in a web map (OpenStreetMap), at a zoom that matches the span.
     QUrl webMapUrl() const;
@@ -56,6 +59,8 @@ signals:
     void positionPicked(double latitude, double longitude);
     // Local files were dropped at a position.
     void filesDropped(double latitude, double longitude, const QStringList &paths);
+    // The pins were set again (a new item shown, or none).
+    void pinsChanged();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -80,6 +85,7 @@ private:
     QPointF center_{0, 0};
     QSizeF span_{120, 200};
     QList<QPointF> pins_;
+    QList<QPointF> track_;
     bool zoomEnabled_ = true;
     QPoint dragStart_;
     QPointF dragCenter_;

@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace writers {
 namespace {
 
@@ -56,6 +58,7 @@ constexpr const char *kOtherLocationIdentifiers[] = {
     "udta/%A9xyz",
 };
 constexpr const char *kIsoLocation = "uiso/loci";
+constexpr const char *kLocationName = "mdta/com.apple.quicktime.location.name";
 
 media::MetadataItem textItem(const char *identifier, const QString &text) {
     return media::MetadataItem::fromIdentifier(QString::fromLatin1(identifier), text);
@@ -76,7 +79,9 @@ QString dateTextLike(const QString &typed, const QString &existing) {
 }
 
 // A position as ISO 6709 text ("+40.7128-074.0060+010.000/", the altitude only when typed), the
-// form the QuickTime keys and user data hold; empty when the texts are no position.
+// form the QuickTime keys and user data hold; empty when the texts are no position. The degrees
+// keep the decimals typed, four to six (six are a decimetre: a track log's positions need more
+// than four, which are eleven metres).
 QString iso6709FromTexts(const QString &latitude, const QString &longitude,
                          const QString &altitude) {
     bool latOk = false, lonOk = false, altOk = true;
@@ -85,9 +90,16 @@ QString iso6709FromTexts(const QString &latitude, const QString &longitude,
     const double alt = altitude.trimmed().isEmpty() ? 0 : altitude.trimmed().toDouble(&altOk);
     if (!latOk || !lonOk || !altOk)
         return {};
-    if (altitude.trimmed().isEmpty())
-        return QString::asprintf("%+08.4f%+09.4f/", lat, lon);
-    return media::iso6709Text(lat, lon, alt);
+    const auto decimalsOf = [](const QString &text) {
+        const qsizetype dot = text.trimmed().indexOf(u'.');
+        return dot < 0 ? 0 : int(text.trimmed().size() - dot - 1);
+    };
+    const int decimals = std::clamp(std::max(decimalsOf(latitude), decimalsOf(longitude)), 4, 6);
+    QString text = QString::asprintf("%+0*.*f%+0*.*f", decimals + 4, decimals, lat, decimals + 5,
+                                     decimals, lon);
+    if (!altitude.trimmed().isEmpty())
+        text += QString::asprintf("%+08.3f", alt);
+    return text + u'/';
 }
 
 // Puts a plain copy of the source at the output after a failed export, so that the user still
@@ -283,7 +295,14 @@ VideoExportPlan planVideoSave(const IKImageItem &item, const metadata::MetadataE
                 items.append(place);
             }
         }
+        // The QuickTime key is what players, photo libraries and ffprobe read: a position is
+        // written there also when the file had none.
+        if (located && !done.contains(QLatin1String(kOtherLocationIdentifiers[0])))
+            items.append(textItem(kOtherLocationIdentifiers[0], iso6709));
     }
+
+    if (edit.locationName)
+        items.append(textItem(kLocationName, *edit.locationName));
 
     if (const auto artwork = artworkToWrite(item, edit.artwork)) {
         auto picture =

@@ -29,6 +29,7 @@ constexpr FamilyRow kFamilies[] = {
     {"Exif.Minolta", "{MakerMinolta}", "", false}, {"Exif.Olympus", "{MakerOlympus}", "", false},
     {"Exif.Pentax", "{MakerPentax}", "", false},   {"Xmp.exif.", "{XMPExif}", "", true},
     {"Xmp.xmp.", "{XMPBasic}", "", true},          {"Xmp.photoshop.", "{XMPPhotoshop}", "", true},
+    {"Xmp.iptc.", "{XMPIptcCore}", "", true},
 };
 
 // Keys whose group name is not the tag name (less the family's tag prefix).

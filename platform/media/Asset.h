@@ -2,10 +2,13 @@
 
 #include "platform/media/MetadataItem.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+
+#include <optional>
 
 #include <memory>
 
@@ -31,6 +34,8 @@ struct AssetTrack {
 struct AssetContents {
     MetadataItemList metadata;
     double duration = 0;
+    // The movie header's creation time (UTC, as cameras set it); none when unset (zero).
+    std::optional<QDateTime> creationTime;
     QList<AssetTrack> tracks;
 };
 
@@ -47,6 +52,7 @@ public:
     const QString &path() const { return path_; }
     const MetadataItemList &metadata() const { return contents_.metadata; }
     double duration() const { return contents_.duration; }
+    const std::optional<QDateTime> &creationTime() const { return contents_.creationTime; }
     const QList<AssetTrack> &tracks() const { return contents_.tracks; }
     QList<AssetTrack> tracksWithMediaType(MediaType type) const;
 

@@ -45,6 +45,17 @@ bool readTimescaleAndDuration(QByteArrayView payload, std::uint32_t *timescale,
     return r.ok();
 }
 
+// The movie header's creation time: seconds since 1904-01-01 UTC; zero is unset.
+std::optional<QDateTime> creationTimeOf(QByteArrayView payload) {
+    BytesReader r(payload);
+    const std::uint8_t version = r.u8();
+    r.skip(3);
+    const std::uint64_t created = version == 1 ? r.u64() : r.u32();
+    if (!r.ok() || created == 0 || created > 200ULL * 366 * 24 * 3600)
+        return std::nullopt;
+    return QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC).addSecs(qint64(created));
+}
+
 MediaType mediaTypeFor(std::uint32_t handler) {
     switch (handler) {
     case fourcc("vide"):
@@ -247,6 +258,7 @@ bool readIsoContents(const IsoLayout &layout, AssetContents *contents, QString *
         return false;
     }
     contents->duration = seconds(duration, timescale);
+    contents->creationTime = creationTimeOf(mvhd->payload);
     for (const BoxNode &c : layout.movie.children) {
         if (c.type != kTrak)
             continue;

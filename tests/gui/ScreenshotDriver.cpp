@@ -4,9 +4,11 @@
 //   clipharbor_screenshots OUTPUT_DIR [MEDIA_PATH...]
 #include "app/AppDelegate.h"
 #include "app/BatchStatus.h"
+#include "app/GeotagWindow.h"
 #include "app/GpsWindow.h"
 #include "app/MediaDateWindow.h"
 #include "app/PhotoBrowserModel.h"
+#include "app/PlacesController.h"
 #include "photo/ThumbnailCache.h"
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationCenter.h"
@@ -29,6 +31,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
@@ -40,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -401,6 +405,40 @@ int main(int argc, char *argv[]) {
         failures += !shoot(out, QStringLiteral("15-xmp-done"));
     } else {
         delegate.CanelXMPMetadataToPhotosAction();
+    }
+    // The geotag preview: a walk along the harbour logged around the time the media files were
+    // made (they have no record date: their creation dates place them), every file selected.
+    if (!media.isEmpty()) {
+        const QString gpx = QDir::temp().filePath(QStringLiteral("clipharbor-walk.gpx"));
+        QFile log(gpx);
+        if (log.open(QIODevice::WriteOnly)) {
+            const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-900);
+            log.write("<gpx version=\"1.1\"><trk><trkseg>\n");
+            for (int m = 0; m <= 30; ++m)
+                log.write(QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele>"
+                                         "<time>%4</time></trkpt>\n")
+                              .arg(-33.0500 + 0.0004 * m + 0.0006 * std::sin(m / 4.0), 0, 'f', 6)
+                              .arg(-71.6250 + 0.0005 * m, 0, 'f', 6)
+                              .arg(5 + m)
+                              .arg(start.addSecs(m * 60).toString(Qt::ISODate))
+                              .toUtf8());
+            log.write("</trkseg></trk></gpx>\n");
+            log.close();
+        }
+        delegate.ui().dragtableView->selectAll();
+        settle(300);
+        auto *places = delegate.ui().mainWindow->findChild<PlacesController *>(
+            QStringLiteral("placesController"));
+        if (places) {
+            places->chooseTrackLogs = [gpx] { return QStringList{gpx}; };
+            delegate.runCommand(QStringLiteral("GeotagFromTrackLogAction"));
+            if (GeotagWindow *window = places->geotagWindow()) {
+                window->move(230, 110);
+                window->chooseTracksButton()->click();
+                failures += !shoot(out, QStringLiteral("16-geotag-preview"));
+                window->reject();
+            }
+        }
     }
     // Camera mode: Open Device with no camera, then with the memory card's photos and movies
     // listed and the first one selected.

@@ -588,13 +588,24 @@ TEST(VideoPlan, ALocationIsWrittenOnlyWhereTheUserTypedOne) {
     auto plan = planFor(movie, pane, source);
     EXPECT_EQ(plan.metadata, source);
 
-    // A typed position goes into the 3GPP box and every other place the file keeps one.
+    // A typed position goes into the 3GPP box, every other place the file keeps one, and the
+    // QuickTime ISO 6709 key, which players read, also where the file had none. The degrees keep
+    // the decimals of the texts (the file's own longitude has six).
     pane.typeInto(u"mediaLatitude"_qs, u"-33.5"_qs);
     plan = planFor(movie, pane, source);
-    ASSERT_EQ(plan.metadata.size(), 2);
+    ASSERT_EQ(plan.metadata.size(), 3);
     EXPECT_EQ(plan.metadata[0].identifier(), u"uiso/loci");
     EXPECT_EQ(plan.metadata[0].stringValue(), u"-33.5-70.500000+");
     EXPECT_EQ(plan.metadata[1].identifier(), u"udta/%A9xyz");
+    EXPECT_EQ(plan.metadata[1].stringValue(), u"-33.500000-070.500000/");
+    EXPECT_EQ(plan.metadata[2].identifier(), u"mdta/com.apple.quicktime.location.ISO6709");
+    EXPECT_EQ(plan.metadata[2].stringValue(), u"-33.500000-070.500000/");
+
+    // Four decimals typed stay four: the form phones write.
+    pane.typeInto(u"mediaLongtitude"_qs, u"-70.5000"_qs);
+    pane.typeInto(u"mediaLatitude"_qs, u"-33.5000"_qs);
+    plan = planFor(movie, pane, source);
+    ASSERT_EQ(plan.metadata.size(), 3);
     EXPECT_EQ(plan.metadata[1].stringValue(), u"-33.5000-070.5000/");
 }
 
