@@ -268,7 +268,11 @@ bool probeFlac(const media::ByteSource &file, QVariantMap &found) {
         return false;
     found.insert(QLatin1String(AudioSampleRate), rate);
     found.insert(QLatin1String(AudioChannelCount), channels);
-    found.insert(QLatin1String(DurationSeconds), double(samples) * (1.0 / double(rate)));
+    // A frame holds at most 65,535 samples and takes at least 8 bytes (header, one constant
+    // subframe, CRC): a sample count the audio bytes cannot hold is no length at all.
+    const qint64 audioBytes = std::max<qint64>(0, fileSize - position);
+    if (samples <= std::uint64_t(audioBytes / 8) * 65535u)
+        found.insert(QLatin1String(DurationSeconds), double(samples) * (1.0 / double(rate)));
     insertCommon(found, tags);
     return true;
 }

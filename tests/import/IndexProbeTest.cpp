@@ -6,6 +6,7 @@
 
 #include "platform/index/AudioIndexProbe.h"
 #include "platform/index/IsoIndexProbe.h"
+#include "platform/index/MetadataIndex.h"
 #include "platform/media/Asset.h"
 #include "platform/media/FfmpegModule.h"
 
@@ -224,5 +225,53 @@ TEST(IndexProbes, Mp3AssetsGiveWhatLibavformatGives) {
             EXPECT_NEAR(own.duration, theirs.duration, 1e-6) << c.name;
         }
         EXPECT_FALSE(asset->metadata().isEmpty()) << c.name;
+    }
+}
+
+namespace {
+
+// "fLaC", one STREAMINFO block (the last) at 44.1 kHz stereo claiming `samples`, then `audio`
+// bytes of frames.
+QByteArray flacClaiming(std::uint64_t samples, int audio) {
+    QByteArray bytes("fLaC\x80\x00\x00\x22", 8);
+    QByteArray info(34, '\0');
+    info[0] = 0x10; // minimum block size 4096
+    info[2] = 0x10; // maximum block size 4096
+    // 20 bits of sample rate, 3 of channels - 1, 5 of bits per sample - 1, 36 of samples.
+    const std::uint64_t packed = (std::uint64_t(44100) << 44) | (std::uint64_t(1) << 41) |
+                                 (std::uint64_t(15) << 36) | (samples & 0xfffffffffULL);
+    for (int i = 0; i < 8; ++i)
+        info[10 + i] = char((packed >> (56 - 8 * i)) & 0xff);
+    bytes += info;
+    bytes += QByteArray(audio, '\x5a');
+    return bytes;
+}
+
+} // namespace
+
+TEST(IndexProbes, AFlacSampleCountItsBytesCannotHoldIsNoLength) {
+    struct Case {
+        const char *name;
+        std::uint64_t samples;
+        int audio;
+        bool hasLength;
+    };
+    constexpr Case kCases[] = {
+        {"8 hours in 18 bytes", 44100ull * 3600 * 8, 18, false},
+        {"a second in 18 bytes", 44100, 18, true},
+        {"8 hours in 200 KB", 44100ull * 3600 * 8, 200000, true},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("claim.flac"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(flacClaiming(c.samples, c.audio));
+        file.close();
+        const auto attributes = MetadataIndex::attributes(path);
+        ASSERT_TRUE(attributes);
+        EXPECT_EQ(attributes->contains(QLatin1String(MetadataIndex::DurationSeconds)), c.hasLength);
+        EXPECT_EQ(attributes->value(QLatin1String(MetadataIndex::AudioSampleRate)).toInt(), 44100);
     }
 }
