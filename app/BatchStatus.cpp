@@ -216,6 +216,11 @@ void BatchStatus::defaultFailureList(const QList<CommandOutcome::Failure> &failu
     list->setHeaderLabels({tr("File"), tr("Reason")});
     list->setRootIsDecorated(false);
     list->setAlternatingRowColors(true);
+    // A reason is read whole ("no director or actor field in ID3; the other fields were
+    // written"): it wraps instead of being cut; a long path keeps both of its ends.
+    list->setWordWrap(true);
+    list->setUniformRowHeights(false);
+    list->setTextElideMode(Qt::ElideMiddle);
     for (const auto &failure : failures) {
         auto *row = new QTreeWidgetItem(list);
         row->setText(0, QDir::toNativeSeparators(failure.source));

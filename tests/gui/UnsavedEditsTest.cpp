@@ -124,6 +124,47 @@ TEST_F(UnsavedEditsTest, SeveralSelectedFilesShowWhatTheyShareAndMarkWhatDiffers
     EXPECT_TRUE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::Title));
 }
 
+// Files of different kinds selected together: every file takes part in the comparison, and a
+// field some of them cannot hold names them.
+TEST_F(UnsavedEditsTest, AMixedSelectionComparesEveryFileAndNamesThoseThatCannotHoldAField) {
+    IKImageItemPtr mp3 = song("/m/a.mp3", "Song", "Same");
+    mp3->setFileAblumName(QStringLiteral("Shared"));
+    mp3->setFileSubTitle(QStringLiteral("Sub"));
+    IKImageItemPtr mp4 = song("/m/b.mp4", "Clip", "Same");
+    mp4->setFileAblumName(QStringLiteral("Shared"));
+    mp4->setFileDirector(QStringLiteral("Ann"));
+    AppDelegate &d = shown({mp3, mp4});
+    d.ui().dragtableView->setFocus();
+    d.ui().dragtableView->selectRow(0);
+    QTest::keyClick(d.ui().dragtableView, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.selectedRows(), (QList<int>{0, 1}));
+    // The audio pane shows the MP3; the MP4's title differs, its album and artist are shared.
+    EXPECT_TRUE(field(d, "titlelab")->text().isEmpty());
+    EXPECT_EQ(field(d, "titlelab")->placeholderText(), QStringLiteral("multiple values"));
+    EXPECT_EQ(field(d, "abulmlab")->text(), QStringLiteral("Shared"));
+    EXPECT_EQ(field(d, "artistlab")->text(), QStringLiteral("Same"));
+    // A video holds no subtitle: the MP3's shows, and the field says who cannot take it.
+    EXPECT_EQ(field(d, "subtitlelab")->text(), QStringLiteral("Sub"));
+    EXPECT_EQ(field(d, "subtitlelab")->placeholderText(), QStringLiteral("not held by 1 MP4"));
+    EXPECT_TRUE(field(d, "subtitlelab")->toolTip().contains(QStringLiteral("not held by 1 MP4")));
+
+    // The MP4 first: the video pane, whose director an MP3 cannot hold.
+    // Shift+Down from the MP4's row takes the MP3 too, with the MP4 the first shown.
+    d.ui().dragtableView->clearSelection();
+    d.mediaList().clear();
+    d.mediaList().append(mp4);
+    d.mediaList().append(mp3);
+    d.mediaList().scheduleRefresh();
+    waitForTable(d);
+    d.ui().dragtableView->selectRow(0);
+    QTest::keyClick(d.ui().dragtableView, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(d.selectedRows(), (QList<int>{0, 1}));
+    EXPECT_EQ(field(d, "mediaMake")->text(), QStringLiteral("Ann"));
+    EXPECT_EQ(field(d, "mediaMake")->placeholderText(), QStringLiteral("not held by 1 MP3"));
+    EXPECT_EQ(field(d, "mediaTitle")->placeholderText(), QStringLiteral("multiple values"));
+    EXPECT_EQ(field(d, "mediaAlumArtis")->text(), QStringLiteral("Shared"));
+}
+
 TEST_F(UnsavedEditsTest, AfterASaveThePaneSaysWhereTheCopyWent) {
     if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "needs the ffmpeg tool";
