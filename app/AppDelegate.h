@@ -104,6 +104,9 @@ class QWidget;
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
 // (launch() does all three and builds the window in between); tests construct it with their
 // own defaults store and workspace and replace the modal parts through `hooks`.
+// The preference behind "Add Results to the List": saved copies join the media list.
+inline constexpr const char *kAddResultsToListKey = "addResultsToList";
+
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -377,7 +380,8 @@ public:
     // list's selected rows.
     void startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
                         const service::MediaService &, const QList<IKImageItemPtr> &,
-                        const QList<int> &, const processing::WindowHooks &)> &action);
+                        const QList<int> &, const processing::WindowHooks &)> &action,
+                    const QString &work = QString());
 
     // ---- The collaborators and the state, read by the window's helpers and by tests ----
     // The media list and its folder-import mirror and mode (kept by the list itself), and the

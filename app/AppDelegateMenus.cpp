@@ -216,6 +216,7 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
          {"Clear List and Open\u2026", "ClickClearandImportPhotosAction"},
          kSeparator,
          {"Save Changes", "SaveMeidaFileChangesAction", QKeySequence::Save, "Ctrl+S"},
+         {"Add Results to the List", "ToggleAddResultsToListAction"},
          kSeparator,
          {"Remove from List", "RemoveMediaFileAction", QKeySequence::Delete, "Del"},
          kSeparator,

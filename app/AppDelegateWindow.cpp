@@ -9,6 +9,7 @@
 #include "app/MediaTableModel.h"
 #include "library/Preferences.h"
 #include "metadata/panes/ArtworkDrop.h"
+#include "platform/DefaultsStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/NativePath.h"
@@ -130,6 +131,11 @@ void AppDelegate::runCommand(const QString &name, QAction *sender) {
 void AppDelegate::buildMenus() {
     buildCommandMenus(ui_, this,
                       [this](const QString &id, QAction *sender) { runCommand(id, sender); });
+    for (QAction *action :
+         ui_.mainWindow->findChildren<QAction *>(QStringLiteral("ToggleAddResultsToListAction"))) {
+        action->setCheckable(true);
+        action->setChecked(defaults_.value(QLatin1String(kAddResultsToListKey)).toBool());
+    }
     refreshMenuAvailability();
 }
 

@@ -365,6 +365,13 @@ void MediaPaneController::showWhereSaved(const CommandOutcome &outcome) {
     if (at < 0 || at >= outcome.outputs.size())
         return;
     lastSavedCopy_ = outcome.outputs.at(at);
+    lastSavedSource_ = shownItem_->filePath();
+    showSavedLabel();
+}
+
+void MediaPaneController::showSavedLabel() {
+    if (!ui_.savedToLabel || !shownItem_ || lastSavedSource_ != shownItem_->filePath())
+        return;
     ui_.savedToLabel->setText(
         QStringLiteral("<a href=\"reveal\" style=\"color:#5aa0ff\">%1</a>")
             .arg(tr("Saved to %1").arg(shortPath(lastSavedCopy_)).toHtmlEscaped()));
@@ -398,6 +405,11 @@ MediaPaneController::saveEdits(const service::MediaService &service, BatchStatus
     const metadata::MetadataEdit edit = shown && isVideoItem(*shown)
                                             ? panes::videoPaneEdit(editState_, shown)
                                             : panes::audioPaneEdit(editState_, shown);
+    if (edit.isEmpty()) {
+        // Nothing typed, dropped or dated: a copy would only repeat the file under a new name.
+        status->showText(tr("Nothing to save: no field was changed"));
+        return nullptr;
+    }
     const service::WriteRun written = service.saveEdits(list_.items(), rows, edit);
     const int routed = written.routed;
     if (routed == 0)

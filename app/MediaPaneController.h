@@ -73,6 +73,9 @@ public:
     // The copy a save made of the shown file, under the pane's buttons.
     void showWhereSaved(const CommandOutcome &outcome);
     const QString &lastSavedCopy() const { return lastSavedCopy_; }
+    // Shows the copy the last save made again when the pane shows its source (a save that
+    // wrote in place ends before the pane is filled again).
+    void showSavedLabel();
     // Saves the pane's edits into the given rows' files through `service`; `status` follows
     // the copies into `storage`. With `wait`, returns once every copy's line is in (a stuck
     // export gives up after two minutes). The report, or null when no file routed.
@@ -97,4 +100,5 @@ private:
     qint64 shownArtworkKey_ = 0;
     QList<int> shownRows_;
     QString lastSavedCopy_;
+    QString lastSavedSource_;
 };

@@ -163,6 +163,11 @@ void MediaTableController::selectionChanged() {
         }
     }
     updateSelectionActions();
+    showSelection();
+}
+
+void MediaTableController::showSelection() {
+    const QList<int> rows = selectedRows();
     if (rows.isEmpty() || rows.first() >= list_.size()) {
         showEmptyPane();
         pane_.rememberShown(selectedRows());

@@ -36,6 +36,9 @@ public:
     // The selection moved: the pane shows its first row (or asks about unsaved edits first and
     // goes back to the edited row on Cancel).
     void selectionChanged();
+    // Fills the pane again from the selected rows' records (after a save: the pane shows what
+    // the files hold, and its edits are gone with the save that took them).
+    void showSelection();
     // Removes the selected rows from the list; the row that took the first one's place is
     // selected.
     void removeSelected();

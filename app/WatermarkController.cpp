@@ -83,11 +83,12 @@ void WatermarkController::addTextWatermark() {
         return showRefusal(window_, problem);
     ui_.addWaterMarkWindow->hide();
     window_.preferences().setFontColour(textColour_);
-    window_.startBatch([&settings](const service::MediaService &service,
-                                   const QList<IKImageItemPtr> &items, const QList<int> &rows,
-                                   const processing::WindowHooks &windowHooks) {
-        return service.addTextWatermark(settings, items, rows, windowHooks);
-    });
+    window_.startBatch(
+        [&settings](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+                    const QList<int> &rows, const processing::WindowHooks &windowHooks) {
+            return service.addTextWatermark(settings, items, rows, windowHooks);
+        },
+        tr("Watermarked"));
 }
 
 void WatermarkController::showImageDialog() {
@@ -140,9 +141,10 @@ void WatermarkController::addImageWatermark() {
     if (const QString problem = processing::checkImageWatermark(settings); !problem.isEmpty())
         return showRefusal(window_, problem);
     ui_.addImgWaterMarkWindow->hide();
-    window_.startBatch([&settings](const service::MediaService &service,
-                                   const QList<IKImageItemPtr> &items, const QList<int> &rows,
-                                   const processing::WindowHooks &windowHooks) {
-        return service.addImageWatermark(settings, items, rows, windowHooks);
-    });
+    window_.startBatch(
+        [&settings](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+                    const QList<int> &rows, const processing::WindowHooks &windowHooks) {
+            return service.addImageWatermark(settings, items, rows, windowHooks);
+        },
+        tr("Watermarked"));
 }

@@ -52,7 +52,7 @@ TEST(BatchStatusText, SaysWhatEndedAndWhatFailed) {
     };
     const Case cases[] = {
         {Kind::Save, 3, 0, 0, "Saved 3 files to /out"},
-        {Kind::Save, 1, 0, 0, "Saved 1 file to /out"},
+        {Kind::Save, 1, 0, 0, "Saved 0.mp4 to /out"},
         {Kind::Save, 2, 1, 0, "2 of 3 saved \u2014 1 failed"},
         {Kind::Remove, 2, 0, 0, "Removed the metadata of 2 files: the copies are in /out"},
         {Kind::Remove, 0, 2, 0, "0 of 2 cleaned \u2014 2 failed"},
@@ -85,7 +85,7 @@ TEST_F(OutcomeTest, VideoSaveEndsWithItsOutcomeAndTheLinkRevealsTheCopy) {
     QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle")),
                      QStringLiteral("Dawn"));
     QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
-    ASSERT_TRUE(waitForStatus(d, QStringLiteral("Saved 1 file to")))
+    ASSERT_TRUE(waitForStatus(d, QStringLiteral("Saved harbour.mp4 to")))
         << d.ui().statuslab->text().toStdString();
     const QString output = QDir(storage).filePath(QStringLiteral("harbour.mp4"));
     EXPECT_TRUE(QFileInfo::exists(output));

@@ -10,6 +10,7 @@
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -173,13 +174,51 @@ TEST_F(UnsavedEditsTest, AfterASaveThePaneSaysWhereTheCopyWent) {
     QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
     d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
     EXPECT_FALSE(d.paneHasEdits());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.ui().savedToLabel->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.ui().savedToLabel->isVisible(); }, 10000))
+        << d.ui().statuslab->text().toStdString();
     EXPECT_TRUE(d.ui().savedToLabel->text().contains(QStringLiteral("Saved to")));
     EXPECT_TRUE(d.ui().savedToLabel->text().contains(QStringLiteral("tone.wav")));
     const auto before = workspace->reveals().size();
     d.revealLastSavedCopy();
     ASSERT_EQ(workspace->reveals().size(), before + 1);
     EXPECT_EQ(workspace->reveals().last().path, dir.filePath(QStringLiteral("out/tone.wav")));
+}
+
+// After a save the pane shows the listed file as it is (the source is unchanged), so a second
+// Save writes no second copy; with "Add Results to the List" the copy joins the list.
+TEST_F(UnsavedEditsTest, ASaveClearsThePaneAndTheOptionListsTheCopy) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "needs the ffmpeg tool";
+    AppDelegate &d = shown({song(wav("tone.wav"), QString(), QString())});
+    d.ui().dragtableView->selectRow(0);
+    QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d.ui().statuslab->text().contains(QStringLiteral("Saved tone.wav to")); },
+        10000))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("show in folder")));
+    EXPECT_FALSE(d.paneHasEdits());
+    EXPECT_TRUE(field(d, "titlelab")->text().isEmpty());
+    EXPECT_FALSE(d.ui().SaveMediaChangesBtn->text().startsWith(QStringLiteral("\u25cf")));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("tone.wav")});
+    EXPECT_EQ(d.mediaList().size(), 1);
+
+    QAction *option =
+        d.ui().mainWindow->findChild<QAction *>(QStringLiteral("ToggleAddResultsToListAction"));
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(option->isCheckable());
+    EXPECT_FALSE(option->isChecked());
+    option->trigger();
+    EXPECT_TRUE(store->value(QStringLiteral("addResultsToList")).toBool());
+    QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Evening"));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.mediaList().size() == 2; }, 10000));
+    d.mediaList().waitForImports();
+    EXPECT_EQ(d.mediaList().at(1)->fileTitle(), QStringLiteral("Evening"));
 }
 
 // A video and an audio file selected together: the title typed into the video's pane reaches
