@@ -79,6 +79,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class TagsFromNameWindow;
 class QWidget;
 
 // The application controller: the surface that keeps the program's actions by their names
@@ -392,6 +393,8 @@ public:
     const QString &bImportLocalPath() const { return localPhotoItemArray.importParent(); }
     bool blocalMode() const { return localPhotoItemArray.localMode(); }
     MediaTableModel *mediaTableModel() const { return mediaTable_.model(); }
+    // The window that fills fields from file names, once it was opened.
+    TagsFromNameWindow *tagsFromNameWindow() const { return tagsFromNameWindow_; }
     // The media page's detail pane: its edit state, the item shown and its player.
     MediaPaneController &mediaPane() { return mediaPane_; }
     const MediaPaneController &mediaPane() const { return mediaPane_; }
@@ -441,6 +444,8 @@ private:
     PRUpdateController *updateController = nullptr; // made on the first check
     // The media list's several-files date window (AppDelegateDates.cpp).
     MediaDateWindow *mediaDateWindow = nullptr;
+    TagsFromNameWindow *tagsFromNameWindow_ = nullptr; // a child of the main window
+    void showTagsFromNameWindow();
     MainWindowUi ui_;
     PreferencesController preferences_;
     // The storage location in force, by the name the commands use.

@@ -4,6 +4,7 @@
 
 #include "app/BatchStatus.h"
 #include "app/MenuJobs.h"
+#include "app/TagsFromNameWindow.h"
 
 #include "metadata/panes/ArtworkDrop.h"
 #include "metadata/panes/PaneEdit.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -166,6 +168,8 @@ void AppDelegate::registerMediaCommands() {
             mediaPane_.showSavedLabel();
         }
     });
+    registerCommand(QStringLiteral("ShowTagsFromNameWindowAction"),
+                    [this](QAction *) { showTagsFromNameWindow(); });
     registerCommand(QStringLiteral("ToggleAddResultsToListAction"), [this](QAction *sender) {
         const bool on = sender ? sender->isChecked()
                                : !defaults_.value(QLatin1String(kAddResultsToListKey)).toBool();
@@ -236,6 +240,33 @@ void AppDelegate::registerMediaCommands() {
                 work);
         });
     }
+}
+
+void AppDelegate::showTagsFromNameWindow() {
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        const processing::NoSelectionAlert alert = processing::noSelectionAlert();
+        hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
+        return;
+    }
+    if (!tagsFromNameWindow_)
+        tagsFromNameWindow_ = new TagsFromNameWindow(ui_.mainWindow.get());
+    QList<IKImageItemPtr> files;
+    for (int row : rows)
+        if (row < localPhotoItemArray.size())
+            files << localPhotoItemArray.at(row);
+    tagsFromNameWindow_->setFiles(files);
+    // The rows the preview showed are the ones written, whatever the table selects meanwhile.
+    tagsFromNameWindow_->save = [this, rows](const tools::NamePattern &pattern) {
+        const service::WriteRun written =
+            mediaService().saveFieldsFromNames(localPhotoItemArray.items(), rows, pattern);
+        if (written.routed > 0)
+            batchStatus_->followReport(written.report, written.routed, CommandOutcome::Kind::Save,
+                                       storagelocation);
+    };
+    tagsFromNameWindow_->show();
+    tagsFromNameWindow_->raise();
+    tagsFromNameWindow_->patternField()->setFocus();
 }
 
 service::MediaService AppDelegate::mediaService() const {

@@ -91,6 +91,7 @@ const Items kMetadataTools = {
     kSeparator,
     {"Copy Title to File Name", "CopyvideoTitletoFileNameAction"},
     {"Copy File Name to Title", "CopyvideofilenametoTitleAction"},
+    {"Tags from File Names\u2026", "ShowTagsFromNameWindowAction"},
     kSeparator,
     {"Remove Metadata of Selected Items", "RemoveSelectedMediaFileAction"},
     {"Remove Metadata of All Items", "RemoveAllMediaFileAction"},

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char *kNoMatch = "the name does not match the pattern";
+using service::kNameDoesNotMatch;
 
 // "Track=03, Artist=Ann, Title=Song", in the pattern's order.
 QString fieldsText(const tools::NamePattern &pattern,
@@ -89,9 +89,10 @@ int run(cli::Context &context, const QStringList &arguments) {
                                 << fieldsText(*pattern, *fields) << "\n";
             } else {
                 ++failed;
-                entry.insert("reason", QString::fromLatin1(kNoMatch));
+                entry.insert("reason", QString::fromLatin1(kNameDoesNotMatch));
                 if (!context.json)
-                    context.out << NativePath::shown(source) << " failed: " << kNoMatch << "\n";
+                    context.out << NativePath::shown(source) << " failed: " << kNameDoesNotMatch
+                                << "\n";
             }
             json.append(entry);
         }
@@ -101,26 +102,10 @@ int run(cli::Context &context, const QStringList &arguments) {
         return failed > 0 ? cli::SomeFailed : cli::AllDone;
     }
 
-    // Each file gets its own values; the writers compare them with what the file holds.
-    QList<std::shared_ptr<writers::WriteReport>> reports;
-    writers::WriteReport unmatched;
-    for (int row : rows) {
-        const auto fields = tools::fieldsFromName(*pattern, items[row]->filePath());
-        if (!fields) {
-            unmatched.failed(items[row]->filePath(), QString(), QString::fromLatin1(kNoMatch));
-            continue;
-        }
-        metadata::MetadataEdit edit;
-        edit.fields = *fields;
-        reports << service.saveEdits(items, {row}, edit).report;
-    }
+    const service::WriteRun written = service.saveFieldsFromNames(items, rows, *pattern);
     service.waitForExports();
-    QList<writers::OutputLine> lines = refused.lines() + unmatched.lines();
-    int failed = refused.failureCount() + unmatched.failureCount();
-    for (const auto &report : reports) {
-        lines += report->lines();
-        failed += report->failureCount();
-    }
+    const QList<writers::OutputLine> lines = refused.lines() + written.report->lines();
+    const int failed = refused.failureCount() + written.report->failureCount();
     cli::printLines(context, items, lines);
     context.out.flush();
     return failed > 0 ? cli::SomeFailed : cli::AllDone;
