@@ -66,6 +66,8 @@ public:
     bool hasEdits() const;
     // The rows the pane was last filled for.
     const QList<int> &shownRows() const { return shownRows_; }
+    // The shown files moved to other rows (the list was sorted): the edits stay theirs.
+    void setShownRows(const QList<int> &rows) { shownRows_ = rows; }
     void refreshEditedMark();
     // Several selected files of the pane's kind: the fields where they differ show "multiple
     // values" and are written into none of them unless the user types a value.

@@ -112,14 +112,14 @@ TEST_F(KeyboardLayoutTest, ColumnsKeepTheirWidthsAndTheSortedOneShowsItsDirectio
         EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
         header->resizeSection(3, 177);
         QTest::qWait(600); // the widths are stored a moment after the last drag
-        // A first click on a text column sorts it descending, the next ascending.
+        // A first click on a text column sorts it ascending, the next descending.
         d.tableViewDidClickTableColumn(0);
         EXPECT_EQ(d.ui().mediaHeader->highlightedSection(), 0);
-        EXPECT_FALSE(d.ui().mediaHeader->sortArrowAscending());
-        EXPECT_EQ(d.mediaList().at(0)->fileName(), QStringLiteral("b.mp4"));
-        d.tableViewDidClickTableColumn(0);
         EXPECT_TRUE(d.ui().mediaHeader->sortArrowAscending());
         EXPECT_EQ(d.mediaList().at(0)->fileName(), QStringLiteral("a.mp4"));
+        d.tableViewDidClickTableColumn(0);
+        EXPECT_FALSE(d.ui().mediaHeader->sortArrowAscending());
+        EXPECT_EQ(d.mediaList().at(0)->fileName(), QStringLiteral("b.mp4"));
     }
     AppDelegate &again = start();
     EXPECT_EQ(again.ui().dragtableView->horizontalHeader()->sectionSize(3), 177);

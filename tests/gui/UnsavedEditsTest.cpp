@@ -218,7 +218,13 @@ TEST_F(UnsavedEditsTest, ASaveClearsThePaneAndTheOptionListsTheCopy) {
     QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.mediaList().size() == 2; }, 10000));
     d.mediaList().waitForImports();
-    EXPECT_EQ(d.mediaList().at(1)->fileTitle(), QStringLiteral("Evening"));
+    // The list is in name order after the import; the copy is the one in the storage location.
+    const IKImageItemPtr copy =
+        d.mediaList().at(0)->filePath().startsWith(dir.filePath(QStringLiteral("out")))
+            ? d.mediaList().at(0)
+            : d.mediaList().at(1);
+    EXPECT_TRUE(copy->filePath().startsWith(dir.filePath(QStringLiteral("out/"))));
+    EXPECT_EQ(copy->fileTitle(), QStringLiteral("Evening"));
 }
 
 // A video and an audio file selected together: the title typed into the video's pane reaches
