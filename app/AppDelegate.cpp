@@ -3,6 +3,7 @@
 #include "app/DefaultHooks.h"
 #include "app/MainWindowBuilder.h"
 #include "app/MediaColumns.h"
+#include "core/DateText.h"
 #include "core/MediaKinds.h"
 #include "library/Preferences.h"
 #include "platform/DefaultsStore.h"
@@ -254,11 +255,18 @@ std::span<const MediaColumn> mediaColumns() {
     static const MediaColumn columns[] = {
         {"Name", "Media Name", [](const IKImageItem &i) { return i.fileName(); }},
         {"Size", "Media Size", [](const IKImageItem &i) { return i.fileSize(); }},
-        {"Time", "Media Length", [](const IKImageItem &i) { return i.fileduratStr(); }},
+        {"Time", "Media Length",
+         [](const IKImageItem &i) {
+             return MediaKinds::shownDuration(i.fileduratStr(), i.fileduration());
+         }},
         {"Type", "Media Kind", [](const IKImageItem &i) { return i.fileType(); }},
         {"Artist", "Media Artist", [](const IKImageItem &i) { return i.fileArist(); }},
         {"Album", "Media Album", [](const IKImageItem &i) { return i.fileAblumName(); }},
-        {"Date", "Media Created Date", [](const IKImageItem &i) { return i.fileCreateDateStr(); }},
+        {"Date", "Media Created Date",
+         [](const IKImageItem &i) {
+             return i.fileCreateDate().isValid() ? DateText::shownText(i.fileCreateDate())
+                                                 : i.fileCreateDateStr();
+         }},
         {"Title", "Title", [](const IKImageItem &i) { return i.fileTitle(); }, true},
         {"Track", "Track", [](const IKImageItem &i) { return i.trackNumber(); }, true},
         {"Folder", "Folder",

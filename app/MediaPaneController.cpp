@@ -224,7 +224,7 @@ void MediaPaneController::attachPlayer(const IKImageItem &item, bool video, bool
                 const QString label =
                     video ? QStringLiteral("mediaDurationlab") : QStringLiteral("audioDurationlab");
                 if (QLabel *shownLabel = ui_.labelOutlets.value(label))
-                    shownLabel->setText(tr("Duration: %1").arg(listed->fileduratStr()));
+                    shownLabel->setText(tr("Duration: %1").arg(MediaKinds::clockDuration(seconds)));
             }
         });
     }

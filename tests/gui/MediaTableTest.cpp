@@ -452,3 +452,27 @@ TEST_F(MediaTableTest, AnImportIsListedByNameAndTheHeaderMenuAddsColumns) {
     AppDelegate &again = start();
     EXPECT_FALSE(again.ui().dragtableView->horizontalHeader()->isSectionHidden(title));
 }
+
+// The table and the pane read a length as a clock and a date in one form.
+TEST_F(MediaTableTest, LengthsReadAsAClockAndDatesInOneForm) {
+    AppDelegate &d = started();
+    auto song = record("song.mp3");
+    song->setFileduration(3723);
+    song->setFileduratStr(QStringLiteral("1h:2m:3s"));
+    const QDateTime created(QDate(2024, 3, 5), QTime(14, 7, 9));
+    song->setFileCreateDate(created);
+    song->setFileCreateDateStr(QStringLiteral("2024:03:05 14:07:09"));
+    song->setFileModifyDate(created.addDays(1));
+    fill(d, {song});
+    d.ui().mainWindow->show();
+    d.ui().dragtableView->selectRow(0);
+    EXPECT_EQ(d.mediaTableModel()->index(0, 2).data().toString(), QStringLiteral("1:02:03"));
+    EXPECT_EQ(d.mediaTableModel()->index(0, 6).data().toString(),
+              QStringLiteral("2024-03-05 14:07:09"));
+    const auto label = [&](const char *outlet) {
+        return d.ui().labelOutlets.value(QString::fromLatin1(outlet))->text();
+    };
+    EXPECT_EQ(label("audioDurationlab"), QStringLiteral("Duration: 1:02:03"));
+    EXPECT_EQ(label("audioCreateDatelab"), QStringLiteral("Created Date: 2024-03-05 14:07:09"));
+    EXPECT_EQ(label("audioMoidfyDatelab"), QStringLiteral("Modified Date: 2024-03-06 14:07:09"));
+}
