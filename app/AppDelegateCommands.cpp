@@ -168,6 +168,29 @@ void AppDelegate::registerMediaCommands() {
             mediaPane_.showSavedLabel();
         }
     });
+    // The Edit menu: typing undone and redone, the selection's unsaved edits dropped, the last
+    // rename moved back, and the previous or next file with the focus kept in its field.
+    registerCommand(QStringLiteral("UndoPaneEditAction"),
+                    [this](QAction *) { mediaPane_.undoTyping(false); });
+    registerCommand(QStringLiteral("RedoPaneEditAction"),
+                    [this](QAction *) { mediaPane_.undoTyping(true); });
+    registerCommand(QStringLiteral("RevertPaneEditsAction"), [this](QAction *) {
+        if (!paneHasEdits())
+            return;
+        mediaTable_.showSelection();
+        showStatus(tr("Reverted: the pane shows the files as they are"));
+    });
+    registerCommand(QStringLiteral("UndoLastRenameAction"), [this](QAction *) {
+        if (!renamer_.canUndo()) {
+            showStatus(tr("No rename to undo"));
+            return;
+        }
+        renamer_.undoLastRename();
+    });
+    registerCommand(QStringLiteral("SelectPreviousMediaFileAction"),
+                    [this](QAction *) { mediaTable_.stepSelection(-1); });
+    registerCommand(QStringLiteral("SelectNextMediaFileAction"),
+                    [this](QAction *) { mediaTable_.stepSelection(1); });
     registerCommand(QStringLiteral("ShowTagsFromNameWindowAction"),
                     [this](QAction *) { showTagsFromNameWindow(); });
     registerCommand(QStringLiteral("ToggleAddResultsToListAction"), [this](QAction *sender) {

@@ -208,8 +208,11 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
     ui.changeMutiPhotoDateMenu =
         popUpMenu(ui, context, run, "changeMutiPhotoDateMenu", kMultiPhotoDate);
 
-    // The main menu bar: the same commands where a user looks for them, with the usual keys.
-    QMenu *file = ui.mainMenuBar->addMenu(tr("File"));
+    // The main menu bar: the same commands where a user looks for them, with the usual keys;
+    // each menu opens with Alt and its underlined letter, and every command of the toolbar's
+    // menu buttons is in one of them.
+    QMenu *file = ui.mainMenuBar->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
     fill(
         context, run, file,
         {{"Open\u2026", "ClickImportPhotosAction", QKeySequence::Open, "Ctrl+O"},
@@ -217,17 +220,33 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
          {"Clear List and Open\u2026", "ClickClearandImportPhotosAction"},
          kSeparator,
          {"Save Changes", "SaveMeidaFileChangesAction", QKeySequence::Save, "Ctrl+S"},
-         {"Add Results to the List", "ToggleAddResultsToListAction"},
-         kSeparator,
-         {"Remove from List", "RemoveMediaFileAction", QKeySequence::Delete, "Del"},
-         kSeparator,
-         {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
-         kSeparator,
-         {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
-    fill(context, run, ui.mainMenuBar->addMenu(tr("Metadata")), kMetadataTools);
-    QMenu *dates = ui.mainMenuBar->addMenu(tr("Dates"));
+         {"Add Results to the List", "ToggleAddResultsToListAction"}});
+    QMenu *importExport = file->addMenu(tr("&Import && Export"));
+    importExport->setObjectName(QStringLiteral("importAndExportSubmenu"));
+    fill(context, run, importExport, kImportExport);
+    fill(context, run, file,
+         {kSeparator,
+          {"Remove from List", "RemoveMediaFileAction", QKeySequence::Delete, "Del"},
+          kSeparator,
+          {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
+          kSeparator,
+          {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
+    QMenu *edit = ui.mainMenuBar->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    fill(context, run, edit,
+         {{"Undo", "UndoPaneEditAction", QKeySequence::Undo, "Ctrl+Z"},
+          {"Redo", "RedoPaneEditAction", QKeySequence::Redo, "Ctrl+Shift+Z"},
+          kSeparator,
+          {"Revert", "RevertPaneEditsAction"},
+          {"Undo Last Rename", "UndoLastRenameAction"},
+          kSeparator,
+          {"Previous File", "SelectPreviousMediaFileAction", QKeySequence::UnknownKey, "Alt+Up"},
+          {"Next File", "SelectNextMediaFileAction", QKeySequence::UnknownKey, "Alt+Down"}});
+    QMenu *metadataMenu = ui.mainMenuBar->addMenu(tr("&Metadata"));
+    fill(context, run, metadataMenu, kMetadataTools);
+    QMenu *dates = ui.mainMenuBar->addMenu(tr("&Dates"));
     fill(context, run, dates, kDates);
-    QMenu *video = ui.mainMenuBar->addMenu(tr("Video"));
+    QMenu *video = ui.mainMenuBar->addMenu(tr("&Video"));
     fill(context, run, video->addMenu(tr("Compress")), kCompress);
     fill(context, run, video->addMenu(tr("Convert")), kConvert);
     fill(context, run, video->addMenu(tr("Watermark")), kWatermark);
@@ -236,7 +255,7 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
     fill(context, run, video->addMenu(tr("Speed Up")), kSpeedUp);
     fill(context, run, video->addMenu(tr("Slow Down")), kSlowDown);
     fill(context, run, video, kEditTail);
-    QMenu *photo = ui.mainMenuBar->addMenu(tr("Photo"));
+    QMenu *photo = ui.mainMenuBar->addMenu(tr("&Photo"));
     fill(context, run, photo, kImportPhoto);
     photo->addSeparator();
     ui.changtoiOSmodemenu = photo->addAction(tr("Camera Mode"));
@@ -249,7 +268,7 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
     fill(context, run, photo->addMenu(tr("EXIF")), kEditExif);
     fill(context, run, photo->addMenu(tr("Remove Metadata")), kRemoveExif);
     fill(context, run, photo->addMenu(tr("Dates")), kPhotoDate);
-    fill(context, run, ui.mainMenuBar->addMenu(tr("Help")),
+    fill(context, run, ui.mainMenuBar->addMenu(tr("&Help")),
          {{"About ClipHarbor", "ClickAbout"},
           {"ClipHarbor Website", "OpenProductPage"},
           {"Contact Support\u2026", "CLICkSupport"},

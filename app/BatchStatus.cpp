@@ -143,7 +143,8 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
                                   outputFolder(o));
             break;
         case CommandOutcome::Kind::Rename:
-            text = tr("Renamed %1").arg(files(written));
+            text = o.work.isEmpty() ? tr("Renamed %1").arg(files(written))
+                                    : tr("%1 %2").arg(o.work, files(written));
             break;
         }
     } else {

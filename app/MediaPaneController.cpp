@@ -19,6 +19,7 @@
 #include "ui/PRCustomeWindow.h"
 #include "ui/PlayerBar.h"
 
+#include <QApplication>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -80,6 +81,7 @@ void MediaPaneController::bindFields() {
             if (filling_)
                 return;
             beginEditing(field);
+            lastTyped_ = field;
             if (QString *kept = editState_.fieldText(outlet))
                 *kept = text;
             refreshEditedMark();
@@ -89,6 +91,24 @@ void MediaPaneController::bindFields() {
                     ui_.fieldOutlets.value(QStringLiteral("mediaLongtitude"))->text().toDouble());
         });
     }
+}
+
+bool MediaPaneController::undoTyping(bool redo) {
+    QLineEdit *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!field || ui_.fieldOutlets.value(field->objectName()) != field)
+        field = lastTyped_;
+    if (!field || !field->isVisible() ||
+        (redo ? !field->isRedoAvailable() : !field->isUndoAvailable()))
+        return false;
+    // A field's history starts where the pane filled it: an undo never goes past what the file
+    // holds.
+    redo ? field->redo() : field->undo();
+    const QString outlet = field->objectName();
+    beginEditing(field);
+    if (QString *kept = editState_.fieldText(outlet))
+        *kept = field->text();
+    refreshEditedMark();
+    return true;
 }
 
 void MediaPaneController::setUpKeyboardOrder() {

@@ -62,6 +62,9 @@ public:
 
     // What the pane shows now is what it holds unedited (for the given selected rows).
     void rememberShown(const QList<int> &rows);
+    // Undoes (or redoes) the typing in the focused pane field, else in the field typed into
+    // last; the edit state follows. False when there is no such field.
+    bool undoTyping(bool redo);
     // Whether the pane holds edits not saved yet.
     bool hasEdits() const;
     // The rows the pane was last filled for.
@@ -103,4 +106,5 @@ private:
     QList<int> shownRows_;
     QString lastSavedCopy_;
     QString lastSavedSource_;
+    QLineEdit *lastTyped_ = nullptr; // a field of the window's panes, which outlive this
 };

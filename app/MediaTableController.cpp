@@ -16,9 +16,11 @@
 #include "ui/PSHeadTableCell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -99,6 +101,30 @@ void MediaTableController::bind(DefaultsStore &defaults, bool videoThumbnails) {
     });
 
     pane_.bindFields();
+}
+
+void MediaTableController::stepSelection(int delta) {
+    if (list_.size() == 0)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const QString outlet = focus ? focus->objectName() : QString();
+    const QList<int> rows = selectedRows();
+    const int current = rows.isEmpty() ? -1 : (delta < 0 ? rows.first() : rows.last());
+    const int next = std::clamp(current + delta, 0, int(list_.size()) - 1);
+    if (next == current && rows.size() == 1)
+        return;
+    // Not selectRow: it reads the keys held, and Ctrl or Shift would extend the selection.
+    ui_.dragtableView->selectionModel()->setCurrentIndex(
+        model_->index(next, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui_.dragtableView->scrollTo(model_->index(next, 0));
+    if (selectedRows() != QList<int>{next})
+        return; // the unsaved edits were kept (Cancel)
+    if (QLineEdit *field = ui_.fieldOutlets.value(outlet); field && field->isVisible()) {
+        field->setFocus();
+        field->selectAll();
+    } else if (focus) {
+        focus->setFocus();
+    }
 }
 
 bool MediaTableController::isColumnShown(const QString &identifier) const {

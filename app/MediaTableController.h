@@ -36,6 +36,9 @@ public:
     // Sorts the list itself by a column and selects the first row. The first click on a column
     // sorts it ascending, each further click reverses.
     void sortByColumn(int column);
+    // Moves the selection to the previous (-1) or next (+1) file; the focus stays in the pane's
+    // field it was in.
+    void stepSelection(int delta);
     // Shows or hides an optional column (Title, Track, Folder ...) and keeps the choice.
     void setColumnShown(const QString &identifier, bool shown);
     bool isColumnShown(const QString &identifier) const;
