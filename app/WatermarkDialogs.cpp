@@ -198,6 +198,14 @@ void buildWatermarkDialogs(MainWindowUi &ui) {
     ui.addWaterMarkSlider = textRows.slider;
     ui.addWaterMarkSliderlab = textRows.percent;
 
+    ui.addWaterMarkPreview = new QLabel(textContent);
+    ui.addWaterMarkPreview->setObjectName(QStringLiteral("addWaterMarkPreview"));
+    ui.addWaterMarkPreview->setFixedSize(kWatermarkPreviewSize);
+    ui.addWaterMarkPreview->setAlignment(Qt::AlignCenter);
+    ui.addWaterMarkPreview->setStyleSheet(
+        QStringLiteral("QLabel#addWaterMarkPreview { background: #111214; color: #8a8d93;"
+                       " border: 1px solid #3a3c41; }"));
+    grid->addWidget(ui.addWaterMarkPreview, 0, 4, 7, 1, Qt::AlignTop);
     ui.textWatermarkCancelButton = textRows.cancel;
     ui.textWatermarkAddButton = textRows.add;
     ui.addWaterMarkWindow = std::move(text);
