@@ -393,6 +393,7 @@ public:
     const QString &bImportLocalPath() const { return localPhotoItemArray.importParent(); }
     bool blocalMode() const { return localPhotoItemArray.localMode(); }
     MediaTableModel *mediaTableModel() const { return mediaTable_.model(); }
+    MediaTableController &mediaTableController() { return mediaTable_; }
     // The window that fills fields from file names, once it was opened.
     TagsFromNameWindow *tagsFromNameWindow() const { return tagsFromNameWindow_; }
     // The media page's detail pane: its edit state, the item shown and its player.

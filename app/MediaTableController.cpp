@@ -68,6 +68,7 @@ void MediaTableController::bind(DefaultsStore &defaults, bool videoThumbnails) {
         if (columns[i].optional)
             header->setSectionHidden(i,
                                      !shown.contains(QString::fromLatin1(columns[i].identifier)));
+    fitNameColumn();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this,
             &MediaTableController::showHeaderMenu);
@@ -151,10 +152,27 @@ void MediaTableController::setColumnShown(const QString &identifier, bool shown)
         if (!header->isSectionHidden(i))
             chosen << name;
     }
+    fitNameColumn();
     if (defaults_) {
         defaults_->setValue(QLatin1String(kShownColumnsKey), chosen);
         defaults_->sync();
     }
+}
+
+void MediaTableController::fitNameColumn() {
+    // The name takes the room the other columns leave; with optional columns shown there may be
+    // none left, and then it keeps a readable width and the table scrolls sideways.
+    QHeaderView *header = ui_.dragtableView->horizontalHeader();
+    const auto columns = mediaColumns();
+    bool optionalShown = false;
+    for (int i = 0; i < int(columns.size()); ++i)
+        optionalShown = optionalShown || (columns[i].optional && !header->isSectionHidden(i));
+    if (!optionalShown) {
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        return;
+    }
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->resizeSection(0, std::max(header->sectionSize(0), 220));
 }
 
 void MediaTableController::showHeaderMenu(const QPoint &at) {

@@ -63,6 +63,7 @@ private:
     // After an import: the list by name, ascending, and the first new file scrolled to.
     void importEnded();
     void showHeaderMenu(const QPoint &at);
+    void fitNameColumn();
     // With no row selected the pane shows its empty view and the item commands are off.
     void showEmptyPane();
     void updateSelectionActions();

@@ -63,6 +63,10 @@ void PreferencesController::setUpFont() {
     const QString sizeKey = key(DefaultsKey::FontSize);
     if (defaults_.contains(nameKey) && !defaults_.stringForKey(nameKey).isEmpty()) {
         fontName_ = defaults_.stringForKey(nameKey);
+        // The default an earlier start stored, on a system without it: the font it would
+        // silently be drawn in instead is the one named.
+        if (fontName_ == QLatin1String(Preferences::DefaultFontName))
+            fontName_ = defaultFontFamily();
         defaults_.setValue(nameKey, fontName_);
         fontSize_ = defaults_.integerForKey(sizeKey);
     } else {
