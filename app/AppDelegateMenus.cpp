@@ -22,15 +22,19 @@ struct Item {
     const char *command;
     QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
     const char *shortcut = nullptr;
+    const char *hint = nullptr; // what the item does beyond its title, shown as its tip
 };
 constexpr Item kSeparator{nullptr, nullptr};
 
 using Items = std::initializer_list<Item>;
 
 const Items kCompress = {
-    {"High video quality", "CompressSelectedMediaFileAction"},
-    {"Medium video quality", "CompressSelectedMediaFileAction"},
-    {"Low video quality", "CompressSelectedMediaFileAction"},
+    {"High video quality", "CompressSelectedMediaFileAction", QKeySequence::UnknownKey, nullptr,
+     "Keeps the picture size"},
+    {"Medium video quality", "CompressSelectedMediaFileAction", QKeySequence::UnknownKey, nullptr,
+     "Scales the picture to at most 1280x720"},
+    {"Low video quality", "CompressSelectedMediaFileAction", QKeySequence::UnknownKey, nullptr,
+     "Scales the picture to at most 640x360"},
 };
 const Items kConvert = {
     {"Convert to MP4", "ConvertSelectedMediaFileFormatAction"},
@@ -172,6 +176,11 @@ void fill(QObject *context, const RunCommand &run, QMenu *menu, Items items) {
         if (key.isEmpty() && item.shortcut)
             key = QKeySequence(QString::fromLatin1(item.shortcut));
         action->setShortcut(key);
+        if (item.hint) {
+            action->setToolTip(tr(item.hint));
+            action->setStatusTip(tr(item.hint));
+            menu->setToolTipsVisible(true);
+        }
         QObject::connect(action, &QAction::triggered, context,
                          [run, command, action] { run(command, action); });
     }

@@ -136,7 +136,11 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
                        .arg(files(written), outputFolder(o));
             break;
         case CommandOutcome::Kind::Process:
-            text = o.work.isEmpty()
+            // One file is named: "Wrote metadata.plist to /out".
+            text = o.work.isEmpty() && written == 1
+                       ? tr("Wrote %1 to %2")
+                             .arg(QFileInfo(o.outputs.first()).fileName(), outputFolder(o))
+                   : o.work.isEmpty()
                        ? tr("%1 written to %2").arg(files(written), outputFolder(o))
                        : tr("%1 %2 into %3")
                              .arg(o.work, o.total > 0 ? videos(o.total - skipped) : files(written),
