@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,6 +59,20 @@ TEST_F(TagsFromNameCliTest, ADryRunListsEveryFilesValuesAndWritesNothing) {
     EXPECT_TRUE(result.out.contains("intro.wav failed: the name does not match the pattern"))
         << result.out.toStdString();
     EXPECT_TRUE(QDir(storage).entryList(QDir::Files).isEmpty());
+
+    // With --json: one entry per file, its fields by their plain names, or the reason.
+    const auto json = run(cliPath(), {"--storage", storage, "--json", "tags-from-name",
+                                      "--dry-run", "--pattern", "{Track} - {Artist} - {Title}",
+                                      song, intro});
+    const QJsonArray entries = QJsonDocument::fromJson(json.out).array();
+    ASSERT_EQ(entries.size(), 2) << json.out.toStdString();
+    const QJsonObject first = entries[0].toObject();
+    EXPECT_TRUE(first.value("matched").toBool());
+    EXPECT_EQ(first.value("fields").toObject().value("track").toString(), "03");
+    EXPECT_EQ(first.value("fields").toObject().value("title").toString(), "Low Tide");
+    EXPECT_FALSE(entries[1].toObject().value("matched").toBool());
+    EXPECT_EQ(entries[1].toObject().value("reason").toString(),
+              "the name does not match the pattern");
 }
 
 TEST_F(TagsFromNameCliTest, SavesEachFilesOwnValuesAndLeavesUnmatchedNamesAlone) {
