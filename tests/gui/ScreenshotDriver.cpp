@@ -453,7 +453,12 @@ int main(int argc, char *argv[]) {
         // The table with its optional columns.
         for (const char *column : {"Title", "Track", "Folder"})
             delegate.mediaTableController().setColumnShown(QString::fromLatin1(column), true);
+        settle(200);
+        // Scrolled to the right, where the new columns are.
+        QScrollBar *across = delegate.ui().dragtableView->horizontalScrollBar();
+        across->setValue(across->maximum());
         failures += !shoot(out, QStringLiteral("17-table-columns"));
+        across->setValue(0);
         for (const char *column : {"Title", "Track", "Folder"})
             delegate.mediaTableController().setColumnShown(QString::fromLatin1(column), false);
         // Tags from file names: the preview before anything is written.

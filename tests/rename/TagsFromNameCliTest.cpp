@@ -61,9 +61,8 @@ TEST_F(TagsFromNameCliTest, ADryRunListsEveryFilesValuesAndWritesNothing) {
     EXPECT_TRUE(QDir(storage).entryList(QDir::Files).isEmpty());
 
     // With --json: one entry per file, its fields by their plain names, or the reason.
-    const auto json = run(cliPath(), {"--storage", storage, "--json", "tags-from-name",
-                                      "--dry-run", "--pattern", "{Track} - {Artist} - {Title}",
-                                      song, intro});
+    const auto json = run(cliPath(), {"--storage", storage, "--json", "tags-from-name", "--dry-run",
+                                      "--pattern", "{Track} - {Artist} - {Title}", song, intro});
     const QJsonArray entries = QJsonDocument::fromJson(json.out).array();
     ASSERT_EQ(entries.size(), 2) << json.out.toStdString();
     const QJsonObject first = entries[0].toObject();
