@@ -3,6 +3,7 @@
 #include "app/DefaultHooks.h"
 #include "app/MainWindowBuilder.h"
 #include "app/MediaColumns.h"
+#include "core/DateText.h"
 #include "core/MediaKinds.h"
 #include "library/Preferences.h"
 #include "platform/DefaultsStore.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QOperatingSystemVersion>
@@ -248,17 +250,31 @@ void AppDelegate::fillPopUpButtons() {
     }
 }
 
-// The column identifiers of the media table, in order, and their header titles.
-const std::array<MediaColumn, 7> &mediaColumns() {
-    static const std::array<MediaColumn, 7> columns = {{
-        {"Name", "Media Name"},
-        {"Size", "Media Size"},
-        {"Time", "Media Length"},
-        {"Type", "Media Kind"},
-        {"Artist", "Media Artist"},
-        {"Album", "Media Album"},
-        {"Date", "Media Created Date"},
-    }};
+// The column identifiers of the media table, in order, their header titles and texts.
+std::span<const MediaColumn> mediaColumns() {
+    static const MediaColumn columns[] = {
+        {"Name", "Media Name", [](const IKImageItem &i) { return i.fileName(); }},
+        {"Size", "Media Size", [](const IKImageItem &i) { return i.fileSize(); }},
+        {"Time", "Media Length",
+         [](const IKImageItem &i) {
+             return MediaKinds::shownDuration(i.fileduratStr(), i.fileduration());
+         }},
+        {"Type", "Media Kind", [](const IKImageItem &i) { return i.fileType(); }},
+        {"Artist", "Media Artist", [](const IKImageItem &i) { return i.fileArist(); }},
+        {"Album", "Media Album", [](const IKImageItem &i) { return i.fileAblumName(); }},
+        {"Date", "Media Created Date",
+         [](const IKImageItem &i) {
+             return i.fileCreateDate().isValid() ? DateText::shownText(i.fileCreateDate())
+                                                 : i.fileCreateDateStr();
+         }},
+        {"Title", "Title", [](const IKImageItem &i) { return i.fileTitle(); }, true},
+        {"Track", "Track", [](const IKImageItem &i) { return i.trackNumber(); }, true},
+        {"Folder", "Folder",
+         [](const IKImageItem &i) {
+             return QDir::toNativeSeparators(QFileInfo(i.filePath()).absolutePath());
+         },
+         true},
+    };
     return columns;
 }
 

@@ -79,6 +79,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class TagsFromNameWindow;
 class QWidget;
 
 // The application controller: the surface that keeps the program's actions by their names
@@ -104,6 +105,9 @@ class QWidget;
 // Start-up runs init(), awakeFromNib() and applicationDidFinishLaunching() in that order
 // (launch() does all three and builds the window in between); tests construct it with their
 // own defaults store and workspace and replace the modal parts through `hooks`.
+// The preference behind "Add Results to the List": saved copies join the media list.
+inline constexpr const char *kAddResultsToListKey = "addResultsToList";
+
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -377,7 +381,8 @@ public:
     // list's selected rows.
     void startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
                         const service::MediaService &, const QList<IKImageItemPtr> &,
-                        const QList<int> &, const processing::WindowHooks &)> &action);
+                        const QList<int> &, const processing::WindowHooks &)> &action,
+                    const QString &work = QString());
 
     // ---- The collaborators and the state, read by the window's helpers and by tests ----
     // The media list and its folder-import mirror and mode (kept by the list itself), and the
@@ -388,6 +393,9 @@ public:
     const QString &bImportLocalPath() const { return localPhotoItemArray.importParent(); }
     bool blocalMode() const { return localPhotoItemArray.localMode(); }
     MediaTableModel *mediaTableModel() const { return mediaTable_.model(); }
+    MediaTableController &mediaTableController() { return mediaTable_; }
+    // The window that fills fields from file names, once it was opened.
+    TagsFromNameWindow *tagsFromNameWindow() const { return tagsFromNameWindow_; }
     // The media page's detail pane: its edit state, the item shown and its player.
     MediaPaneController &mediaPane() { return mediaPane_; }
     const MediaPaneController &mediaPane() const { return mediaPane_; }
@@ -437,6 +445,8 @@ private:
     PRUpdateController *updateController = nullptr; // made on the first check
     // The media list's several-files date window (AppDelegateDates.cpp).
     MediaDateWindow *mediaDateWindow = nullptr;
+    TagsFromNameWindow *tagsFromNameWindow_ = nullptr; // a child of the main window
+    void showTagsFromNameWindow();
     MainWindowUi ui_;
     PreferencesController preferences_;
     // The storage location in force, by the name the commands use.

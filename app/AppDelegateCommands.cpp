@@ -4,10 +4,12 @@
 
 #include "app/BatchStatus.h"
 #include "app/MenuJobs.h"
+#include "app/TagsFromNameWindow.h"
 
 #include "metadata/panes/ArtworkDrop.h"
 #include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/WriteReport.h"
+#include "platform/DefaultsStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/media/ExportSession.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -108,8 +111,13 @@ void AppDelegate::registerMediaCommands() {
     batchStatus_ = new BatchStatus(ui_.statuslab, workspace_, ui_.mainWindow.get(), this);
     batchStatus_->setProgressControls(ui_.taskProgressor, ui_.stopBatchButton);
     batchStatus_->outcomeShown = [this](const CommandOutcome &outcome) {
-        if (outcome.kind == CommandOutcome::Kind::Save)
-            mediaPane_.showWhereSaved(outcome);
+        if (outcome.kind != CommandOutcome::Kind::Save)
+            return;
+        mediaPane_.showWhereSaved(outcome);
+        // "Add results to the list": the saved copies join the list beside their sources.
+        if (defaults_.value(QLatin1String(kAddResultsToListKey)).toBool() &&
+            !outcome.outputs.isEmpty())
+            localPhotoItemArray.startImport(outcome.outputs);
     };
 
     registerCommand(QStringLiteral("ClickImportPhotosAction"),
@@ -153,8 +161,43 @@ void AppDelegate::registerMediaCommands() {
         };
     };
     registerCommand(QStringLiteral("SaveMeidaFileChangesAction"), [this](QAction *) {
-        if (saveEdits(selectedRows()))
-            rememberShownPane(); // what the pane shows is what was saved
+        // The edits went into the copies: the pane shows the listed files again as they are,
+        // so that a second Save has nothing to write.
+        if (saveEdits(selectedRows())) {
+            mediaTable_.showSelection();
+            mediaPane_.showSavedLabel();
+        }
+    });
+    // The Edit menu: typing undone and redone, the selection's unsaved edits dropped, the last
+    // rename moved back, and the previous or next file with the focus kept in its field.
+    registerCommand(QStringLiteral("UndoPaneEditAction"),
+                    [this](QAction *) { mediaPane_.undoTyping(false); });
+    registerCommand(QStringLiteral("RedoPaneEditAction"),
+                    [this](QAction *) { mediaPane_.undoTyping(true); });
+    registerCommand(QStringLiteral("RevertPaneEditsAction"), [this](QAction *) {
+        if (!paneHasEdits())
+            return;
+        mediaTable_.showSelection();
+        showStatus(tr("Reverted: the pane shows the files as they are"));
+    });
+    registerCommand(QStringLiteral("UndoLastRenameAction"), [this](QAction *) {
+        if (!renamer_.canUndo()) {
+            showStatus(tr("No rename to undo"));
+            return;
+        }
+        renamer_.undoLastRename();
+    });
+    registerCommand(QStringLiteral("SelectPreviousMediaFileAction"),
+                    [this](QAction *) { mediaTable_.stepSelection(-1); });
+    registerCommand(QStringLiteral("SelectNextMediaFileAction"),
+                    [this](QAction *) { mediaTable_.stepSelection(1); });
+    registerCommand(QStringLiteral("ShowTagsFromNameWindowAction"),
+                    [this](QAction *) { showTagsFromNameWindow(); });
+    registerCommand(QStringLiteral("ToggleAddResultsToListAction"), [this](QAction *sender) {
+        const bool on = sender ? sender->isChecked()
+                               : !defaults_.value(QLatin1String(kAddResultsToListKey)).toBool();
+        defaults_.setValue(QLatin1String(kAddResultsToListKey), on);
+        defaults_.sync();
     });
     registerCommand(QStringLiteral("RemoveSelectedMediaFileAction"),
                     removeCommand(
@@ -174,23 +217,29 @@ void AppDelegate::registerMediaCommands() {
 
     // The video processing commands: the menu item's title becomes the job's choice here, and
     // the service runs the job in the batch frame.
-    const char *const videoJobCommands[] = {
-        "CompressSelectedMediaFileAction",
-        "ConvertSelectedMediaFileFormatAction",
-        "ExtractSelectedMediaFileAction",
-        "removeSoundFromMediaFileFormatAction",
-        "removeCaptionMediaFileFormatAction",
-        "AddVideoEffectsMediaFileAction",
-        "RotateVideoMediaFileAction",
-        "SpeedSelectedMediaFileFormatAction",
-        "SlowdownSelectedMediaFileFormatAction",
-        "MergeSelectedMediaFileFormatAction",
-        "ConvertSelectedMediaFileToGIFAction",
-        "ExtractImagesSelectedMediaFileAction",
+    // Each with what the status says it did ("Compressed 3 videos into …/Long").
+    struct VideoJobCommand {
+        const char *name;
+        const char *work;
     };
-    for (const char *name : videoJobCommands) {
-        const QString command = QString::fromLatin1(name);
-        registerCommand(command, [this, command](QAction *sender) {
+    const VideoJobCommand videoJobCommands[] = {
+        {"CompressSelectedMediaFileAction", "Compressed"},
+        {"ConvertSelectedMediaFileFormatAction", "Converted"},
+        {"ExtractSelectedMediaFileAction", "Extracted the audio of"},
+        {"removeSoundFromMediaFileFormatAction", "Removed the sound of"},
+        {"removeCaptionMediaFileFormatAction", "Removed the captions of"},
+        {"AddVideoEffectsMediaFileAction", "Gave the sepia effect to"},
+        {"RotateVideoMediaFileAction", "Rotated"},
+        {"SpeedSelectedMediaFileFormatAction", "Changed the speed of"},
+        {"SlowdownSelectedMediaFileFormatAction", "Slowed down"},
+        {"MergeSelectedMediaFileFormatAction", "Merged"},
+        {"ConvertSelectedMediaFileToGIFAction", "Converted to GIF"},
+        {"ExtractImagesSelectedMediaFileAction", "Extracted pictures of"},
+    };
+    for (const VideoJobCommand &entry : videoJobCommands) {
+        const QString command = QString::fromLatin1(entry.name);
+        const QString work = tr(entry.work);
+        registerCommand(command, [this, command, work](QAction *sender) {
             const std::optional<processing::VideoJob> job =
                 menujobs::jobForMenuItem(command, titleOf(sender));
             if (!job) {
@@ -206,13 +255,41 @@ void AppDelegate::registerMediaCommands() {
                 }
                 return;
             }
-            startBatch([&job](const service::MediaService &service,
-                              const QList<IKImageItemPtr> &items, const QList<int> &rows,
-                              const processing::WindowHooks &windowHooks) {
-                return service.runVideoJob(*job, items, rows, windowHooks);
-            });
+            startBatch(
+                [&job](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+                       const QList<int> &rows, const processing::WindowHooks &windowHooks) {
+                    return service.runVideoJob(*job, items, rows, windowHooks);
+                },
+                work);
         });
     }
+}
+
+void AppDelegate::showTagsFromNameWindow() {
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        const processing::NoSelectionAlert alert = processing::noSelectionAlert();
+        hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
+        return;
+    }
+    if (!tagsFromNameWindow_)
+        tagsFromNameWindow_ = new TagsFromNameWindow(ui_.mainWindow.get());
+    QList<IKImageItemPtr> files;
+    for (int row : rows)
+        if (row < localPhotoItemArray.size())
+            files << localPhotoItemArray.at(row);
+    tagsFromNameWindow_->setFiles(files);
+    // The rows the preview showed are the ones written, whatever the table selects meanwhile.
+    tagsFromNameWindow_->save = [this, rows](const tools::NamePattern &pattern) {
+        const service::WriteRun written =
+            mediaService().saveFieldsFromNames(localPhotoItemArray.items(), rows, pattern);
+        if (written.routed > 0)
+            batchStatus_->followReport(written.report, written.routed, CommandOutcome::Kind::Save,
+                                       storagelocation);
+    };
+    tagsFromNameWindow_->show();
+    tagsFromNameWindow_->raise();
+    tagsFromNameWindow_->patternField()->setFocus();
 }
 
 service::MediaService AppDelegate::mediaService() const {
@@ -228,7 +305,8 @@ service::MediaService AppDelegate::mediaService() const {
 
 void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::BatchRun>(
                                  const service::MediaService &, const QList<IKImageItemPtr> &,
-                                 const QList<int> &, const processing::WindowHooks &)> &action) {
+                                 const QList<int> &, const processing::WindowHooks &)> &action,
+                             const QString &work) {
     processing::WindowHooks windowHooks;
     // The worker calls these on the main thread; the window may be gone by then.
     QPointer<AppDelegate> self(this);
@@ -248,12 +326,14 @@ void AppDelegate::startBatch(const std::function<std::shared_ptr<processing::Bat
             self->ui_.applyVideoProcesser->hide();
     };
     const QString storage = storagelocation;
-    windowHooks.batchFinished = [self, storage](const processing::BatchReport &report) {
-        QMetaObject::invokeMethod(qApp, [self, report, storage] {
+    windowHooks.batchFinished = [self, storage, work](const processing::BatchReport &report) {
+        QMetaObject::invokeMethod(qApp, [self, report, storage, work] {
             if (!self)
                 return;
             self->watermarks_.batchEnded();
-            self->batchStatus_->showOutcome(batchOutcome(report, storage));
+            CommandOutcome outcome = batchOutcome(report, storage);
+            outcome.work = work;
+            self->batchStatus_->showOutcome(outcome);
         });
     };
     if (auto run = action(mediaService(), localPhotoItemArray.items(), selectedRows(), windowHooks))

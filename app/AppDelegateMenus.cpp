@@ -22,15 +22,19 @@ struct Item {
     const char *command;
     QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
     const char *shortcut = nullptr;
+    const char *hint = nullptr; // what the item does beyond its title, shown as its tip
 };
 constexpr Item kSeparator{nullptr, nullptr};
 
 using Items = std::initializer_list<Item>;
 
 const Items kCompress = {
-    {"High video quality", "CompressSelectedMediaFileAction"},
-    {"Medium video quality", "CompressSelectedMediaFileAction"},
-    {"Low video quality", "CompressSelectedMediaFileAction"},
+    {"High video quality", "CompressSelectedMediaFileAction", QKeySequence::UnknownKey, nullptr,
+     "Keeps the picture size"},
+    {"Medium video quality", "CompressSelectedMediaFileAction", QKeySequence::UnknownKey, nullptr,
+     "Scales the picture to at most 1280x720"},
+    {"Low video quality", "CompressSelectedMediaFileAction", QKeySequence::UnknownKey, nullptr,
+     "Scales the picture to at most 640x360"},
 };
 const Items kConvert = {
     {"Convert to MP4", "ConvertSelectedMediaFileFormatAction"},
@@ -96,6 +100,7 @@ const Items kMetadataTools = {
     kSeparator,
     {"Copy Title to File Name", "CopyvideoTitletoFileNameAction"},
     {"Copy File Name to Title", "CopyvideofilenametoTitleAction"},
+    {"Tags from File Names\u2026", "ShowTagsFromNameWindowAction"},
     kSeparator,
     {"Remove Metadata of Selected Items", "RemoveSelectedMediaFileAction"},
     {"Remove Metadata of All Items", "RemoveAllMediaFileAction"},
@@ -189,6 +194,11 @@ void fill(QObject *context, const RunCommand &run, QMenu *menu, Items items) {
         if (key.isEmpty() && item.shortcut)
             key = QKeySequence(QString::fromLatin1(item.shortcut));
         action->setShortcut(key);
+        if (item.hint) {
+            action->setToolTip(tr(item.hint));
+            action->setStatusTip(tr(item.hint));
+            menu->setToolTipsVisible(true);
+        }
         QObject::connect(action, &QAction::triggered, context,
                          [run, command, action] { run(command, action); });
     }
@@ -225,8 +235,11 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
     ui.changeMutiPhotoDateMenu =
         popUpMenu(ui, context, run, "changeMutiPhotoDateMenu", kMultiPhotoDate);
 
-    // The main menu bar: the same commands where a user looks for them, with the usual keys.
-    QMenu *file = ui.mainMenuBar->addMenu(tr("File"));
+    // The main menu bar: the same commands where a user looks for them, with the usual keys;
+    // each menu opens with Alt and its underlined letter, and every command of the toolbar's
+    // menu buttons is in one of them.
+    QMenu *file = ui.mainMenuBar->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
     fill(
         context, run, file,
         {{"Open\u2026", "ClickImportPhotosAction", QKeySequence::Open, "Ctrl+O"},
@@ -234,16 +247,33 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
          {"Clear List and Open\u2026", "ClickClearandImportPhotosAction"},
          kSeparator,
          {"Save Changes", "SaveMeidaFileChangesAction", QKeySequence::Save, "Ctrl+S"},
-         kSeparator,
-         {"Remove from List", "RemoveMediaFileAction", QKeySequence::Delete, "Del"},
-         kSeparator,
-         {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
-         kSeparator,
-         {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
-    fill(context, run, ui.mainMenuBar->addMenu(tr("Metadata")), kMetadataTools);
-    QMenu *dates = ui.mainMenuBar->addMenu(tr("Dates"));
+         {"Add Results to the List", "ToggleAddResultsToListAction"}});
+    QMenu *importExport = file->addMenu(tr("&Import && Export"));
+    importExport->setObjectName(QStringLiteral("importAndExportSubmenu"));
+    fill(context, run, importExport, kImportExport);
+    fill(context, run, file,
+         {kSeparator,
+          {"Remove from List", "RemoveMediaFileAction", QKeySequence::Delete, "Del"},
+          kSeparator,
+          {"Preferences\u2026", "ShowPreferenceSetting", QKeySequence::Preferences, "Ctrl+,"},
+          kSeparator,
+          {"Quit", "CloseTheMainWindow", QKeySequence::Quit, "Ctrl+Q"}});
+    QMenu *edit = ui.mainMenuBar->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    fill(context, run, edit,
+         {{"Undo", "UndoPaneEditAction", QKeySequence::Undo, "Ctrl+Z"},
+          {"Redo", "RedoPaneEditAction", QKeySequence::Redo, "Ctrl+Shift+Z"},
+          kSeparator,
+          {"Revert", "RevertPaneEditsAction"},
+          {"Undo Last Rename", "UndoLastRenameAction"},
+          kSeparator,
+          {"Previous File", "SelectPreviousMediaFileAction", QKeySequence::UnknownKey, "Alt+Up"},
+          {"Next File", "SelectNextMediaFileAction", QKeySequence::UnknownKey, "Alt+Down"}});
+    QMenu *metadataMenu = ui.mainMenuBar->addMenu(tr("&Metadata"));
+    fill(context, run, metadataMenu, kMetadataTools);
+    QMenu *dates = ui.mainMenuBar->addMenu(tr("&Dates"));
     fill(context, run, dates, kDates);
-    QMenu *video = ui.mainMenuBar->addMenu(tr("Video"));
+    QMenu *video = ui.mainMenuBar->addMenu(tr("&Video"));
     fill(context, run, video->addMenu(tr("Compress")), kCompress);
     fill(context, run, video->addMenu(tr("Convert")), kConvert);
     fill(context, run, video->addMenu(tr("Watermark")), kWatermark);
@@ -252,7 +282,7 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
     fill(context, run, video->addMenu(tr("Speed Up")), kSpeedUp);
     fill(context, run, video->addMenu(tr("Slow Down")), kSlowDown);
     fill(context, run, video, kEditTail);
-    QMenu *photo = ui.mainMenuBar->addMenu(tr("Photo"));
+    QMenu *photo = ui.mainMenuBar->addMenu(tr("&Photo"));
     fill(context, run, photo, kImportPhoto);
     photo->addSeparator();
     ui.changtoiOSmodemenu = photo->addAction(tr("Camera Mode"));
@@ -265,7 +295,7 @@ void buildCommandMenus(MainWindowUi &ui, QObject *context, const RunCommand &run
     fill(context, run, photo->addMenu(tr("EXIF")), kEditExif);
     fill(context, run, photo->addMenu(tr("Remove Metadata")), kRemoveExif);
     fill(context, run, photo->addMenu(tr("Dates")), kPhotoDate);
-    fill(context, run, ui.mainMenuBar->addMenu(tr("Help")),
+    fill(context, run, ui.mainMenuBar->addMenu(tr("&Help")),
          {{"About ClipHarbor", "ClickAbout"},
           {"ClipHarbor Website", "OpenProductPage"},
           {"Contact Support\u2026", "CLICkSupport"},

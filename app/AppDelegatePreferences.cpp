@@ -32,6 +32,7 @@ void AppDelegate::ShowFontPanelAction() {
 
 void AppDelegate::changeFont(const QFont &font) {
     preferences_.changeFont(font);
+    watermarks_.refreshTextPreview();
 }
 
 void AppDelegate::changeColor(const QColor &colour) {

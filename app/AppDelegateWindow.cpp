@@ -10,6 +10,7 @@
 #include "app/MediaTableModel.h"
 #include "library/Preferences.h"
 #include "metadata/panes/ArtworkDrop.h"
+#include "platform/DefaultsStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/NativePath.h"
@@ -24,8 +25,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 void AppDelegate::loadWindowDescription() {
@@ -132,6 +135,31 @@ void AppDelegate::runCommand(const QString &name, QAction *sender) {
 void AppDelegate::buildMenus() {
     buildCommandMenus(ui_, this,
                       [this](const QString &id, QAction *sender) { runCommand(id, sender); });
+    // Ctrl with the arrows moves between files as Alt does; F10 opens the menu bar.
+    const std::pair<const char *, QStringList> stepKeys[] = {
+        {"SelectPreviousMediaFileAction", {QStringLiteral("Alt+Up"), QStringLiteral("Ctrl+Up")}},
+        {"SelectNextMediaFileAction", {QStringLiteral("Alt+Down"), QStringLiteral("Ctrl+Down")}},
+    };
+    for (const auto &[name, keys] : stepKeys)
+        for (QAction *action : ui_.mainWindow->findChildren<QAction *>(QString::fromLatin1(name))) {
+            QList<QKeySequence> sequences;
+            for (const QString &key : keys)
+                sequences << QKeySequence(key);
+            action->setShortcuts(sequences);
+        }
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), ui_.mainWindow.get());
+    menuKey->setObjectName(QStringLiteral("menuBarKey"));
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (ui_.mainMenuBar && !ui_.mainMenuBar->actions().isEmpty()) {
+            ui_.mainMenuBar->setFocus(Qt::ShortcutFocusReason);
+            ui_.mainMenuBar->setActiveAction(ui_.mainMenuBar->actions().first());
+        }
+    });
+    for (QAction *action :
+         ui_.mainWindow->findChildren<QAction *>(QStringLiteral("ToggleAddResultsToListAction"))) {
+        action->setCheckable(true);
+        action->setChecked(defaults_.value(QLatin1String(kAddResultsToListKey)).toBool());
+    }
     refreshMenuAvailability();
 }
 

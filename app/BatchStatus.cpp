@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMap>
@@ -26,6 +27,10 @@ namespace {
 
 QString files(int count) {
     return count == 1 ? tr("1 file") : tr("%1 files").arg(count);
+}
+
+QString videos(int count) {
+    return count == 1 ? tr("1 video") : tr("%1 videos").arg(count);
 }
 
 QString shownFolder(const QString &folder) {
@@ -46,6 +51,20 @@ QString skippedText(const QList<CommandOutcome::Failure> &skipped) {
     for (const QString &reason : reasons)
         parts << tr("%1 skipped: %2").arg(files(counts.value(reason)), reason);
     return parts.join(QStringLiteral("; "));
+}
+
+// The folder the outputs went to: their own when they share one (a subfolder of the storage
+// location, "…/Long"), else the storage location.
+QString outputFolder(const CommandOutcome &o) {
+    QString common;
+    for (const QString &output : o.outputs) {
+        const QString folder = QFileInfo(output).absolutePath();
+        if (common.isEmpty())
+            common = folder;
+        else if (folder != common)
+            return shownFolder(o.storageFolder);
+    }
+    return shownFolder(common.isEmpty() ? o.storageFolder : common);
 }
 
 } // namespace
@@ -107,17 +126,29 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
     if (failed == 0) {
         switch (o.kind) {
         case CommandOutcome::Kind::Save:
-            text = tr("Saved %1 to %2").arg(files(written), shownFolder(o.storageFolder));
+            // One copy is named: "Saved tone.wav to /out".
+            text = tr("Saved %1 to %2")
+                       .arg(written == 1 ? QFileInfo(o.outputs.first()).fileName() : files(written),
+                            outputFolder(o));
             break;
         case CommandOutcome::Kind::Remove:
             text = tr("Removed the metadata of %1: the copies are in %2")
-                       .arg(files(written), shownFolder(o.storageFolder));
+                       .arg(files(written), outputFolder(o));
             break;
         case CommandOutcome::Kind::Process:
-            text = tr("%1 written to %2").arg(files(written), shownFolder(o.storageFolder));
+            // One file is named: "Wrote metadata.plist to /out".
+            text = o.work.isEmpty() && written == 1
+                       ? tr("Wrote %1 to %2")
+                             .arg(QFileInfo(o.outputs.first()).fileName(), outputFolder(o))
+                   : o.work.isEmpty()
+                       ? tr("%1 written to %2").arg(files(written), outputFolder(o))
+                       : tr("%1 %2 into %3")
+                             .arg(o.work, o.total > 0 ? videos(o.total - skipped) : files(written),
+                                  outputFolder(o));
             break;
         case CommandOutcome::Kind::Rename:
-            text = tr("Renamed %1").arg(files(written));
+            text = o.work.isEmpty() ? tr("Renamed %1").arg(files(written))
+                                    : tr("%1 %2").arg(o.work, files(written));
             break;
         }
     } else {
@@ -220,6 +251,11 @@ void BatchStatus::defaultFailureList(const QList<CommandOutcome::Failure> &failu
     list->setHeaderLabels({tr("File"), tr("Reason")});
     list->setRootIsDecorated(false);
     list->setAlternatingRowColors(true);
+    // A reason is read whole ("no director or actor field in ID3; the other fields were
+    // written"): it wraps instead of being cut; a long path keeps both of its ends.
+    list->setWordWrap(true);
+    list->setUniformRowHeights(false);
+    list->setTextElideMode(Qt::ElideMiddle);
     for (const auto &failure : failures) {
         auto *row = new QTreeWidgetItem(list);
         row->setText(0, QDir::toNativeSeparators(failure.source));

@@ -46,6 +46,9 @@ struct CommandOutcome {
     QList<Failure> interrupted;
     QList<Failure> notStarted;
     QString storageFolder;
+    // What a processing command did, in the past tense, as the status names it ("Compressed");
+    // empty for a plain "written".
+    QString work;
 };
 
 // The status line under the media table: progress texts while commands run, and every

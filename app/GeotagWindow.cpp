@@ -99,7 +99,11 @@ GeotagWindow::GeotagWindow(QWidget *parent) : QDialog(parent) {
     cancel->setObjectName(QStringLiteral("geotagCancelButton"));
     write_ = new QPushButton(tr("Write Positions"), this);
     write_->setObjectName(QStringLiteral("geotagWriteButton"));
-    write_->setDefault(true);
+    // Return in the offset, zone or gap field updates the preview; it never writes files.
+    for (QPushButton *button : {chooseTracks_, cancel, write_}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
     write_->setEnabled(false);
     buttons->addWidget(cancel);
     buttons->addWidget(write_);

@@ -1,5 +1,7 @@
 #include "app/MainWindowBuilder.h"
 
+#include <algorithm>
+
 #include "app/MainWindowUi.h"
 #include "platform/Localization.h"
 #include "ui/DropTargets.h"
@@ -14,11 +16,13 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -220,6 +224,21 @@ QWidget *buildStatusBar(MainWindowUi &ui, QWidget *parent) {
 
 } // namespace
 
+QRect firstWindowGeometry(const QRect &available) {
+    // Room left for the window manager's frame and title bar, which the geometry excludes.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 40;
+    const int roomWidth = std::max(available.width() - kFrameWidth, 0);
+    const int roomHeight = std::max(available.height() - kFrameHeight, 0);
+    int width = std::max(1240, available.width() * 3 / 4);
+    int height = std::max(780, available.height() * 3 / 4);
+    width = std::max(std::min(width, roomWidth), std::min(940, roomWidth));
+    height = std::max(std::min(height, roomHeight), std::min(500, roomHeight));
+    const int left = available.x() + (available.width() - width) / 2;
+    const int top = available.y() + kFrameHeight + (roomHeight - height) / 2;
+    return QRect(left, top, width, height);
+}
+
 void buildMainWindow(MainWindowUi &ui) {
     Pictures::initResources();
     QFile style(QStringLiteral(":/style/clipharbor.qss"));
@@ -231,10 +250,13 @@ void buildMainWindow(MainWindowUi &ui) {
     window.setObjectName(QStringLiteral("mainWindow"));
     window.setWindowTitle(QStringLiteral("ClipHarbor"));
     window.setWindowIcon(Pictures::named(QStringLiteral("clipharbor.png")));
-    window.resize(1240, 780);
     // Fits a 1366 x 768 screen, and a 1920 x 1080 screen at scale 2 (960 x 540 points) with room
     // for the desktop's panels.
     window.setMinimumSize(940, 500);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.setGeometry(firstWindowGeometry(screen->availableGeometry()));
+    else
+        window.resize(1240, 780);
     buildTitleBar(ui);
 
     QWidget *content = window.contentView();

@@ -179,6 +179,8 @@ struct MainWindowUi {
     QLineEdit *addWaterMarkPositionXlab = nullptr, *addWaterMarkPositionYlab = nullptr;
     QSlider *addWaterMarkSlider = nullptr;
     QLabel *addWaterMarkSliderlab = nullptr;
+    // The mark over a frame of the first selected video, as the settings stand.
+    QLabel *addWaterMarkPreview = nullptr;
     QPushButton *watermarkFontButton = nullptr, *textWatermarkCancelButton = nullptr,
                 *textWatermarkAddButton = nullptr;
     QLineEdit *addImgWaterMarkPathlab = nullptr, *addImgWaterMarkWidthlab = nullptr,

@@ -5,7 +5,10 @@
 #include "app/BatchStatus.h"
 #include "app/MainWindowUi.h"
 #include "core/MediaKinds.h"
+#include "core/MetadataField.h"
 #include "library/MediaList.h"
+#include "metadata/Containers.h"
+#include "metadata/ItemEdit.h"
 #include "metadata/panes/PaneEdit.h"
 #include "metadata/writers/WriteReport.h"
 #include "platform/Localization.h"
@@ -16,6 +19,7 @@
 #include "ui/PRCustomeWindow.h"
 #include "ui/PlayerBar.h"
 
+#include <QApplication>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,6 +29,8 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QSet>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -52,10 +58,6 @@ bool isVideoItem(const IKImageItem &item) {
            MediaKinds::videoExtensionIndex(extension) >= 0;
 }
 
-bool isAudioItem(const IKImageItem &item) {
-    return MediaKinds::audioExtensionIndex(QFileInfo(item.filePath()).suffix()) >= 0;
-}
-
 // "~/Videos/com.Larkspan.clipharbor/clip.mp4": the home folder shortened.
 QString shortPath(const QString &path) {
     const QString home = QDir::homePath();
@@ -81,6 +83,7 @@ void MediaPaneController::bindFields() {
             if (filling_)
                 return;
             beginEditing(field);
+            lastTyped_ = field;
             if (QString *kept = editState_.fieldText(outlet))
                 *kept = text;
             refreshEditedMark();
@@ -111,6 +114,24 @@ void MediaPaneController::bindMap() {
         editState_.currentCoords = QPointF(lat, lon);
         refreshEditedMark();
     });
+}
+
+bool MediaPaneController::undoTyping(bool redo) {
+    QLineEdit *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!field || ui_.fieldOutlets.value(field->objectName()) != field)
+        field = lastTyped_;
+    if (!field || !field->isVisible() ||
+        (redo ? !field->isRedoAvailable() : !field->isUndoAvailable()))
+        return false;
+    // A field's history starts where the pane filled it: an undo never goes past what the file
+    // holds.
+    redo ? field->redo() : field->undo();
+    const QString outlet = field->objectName();
+    beginEditing(field);
+    if (QString *kept = editState_.fieldText(outlet))
+        *kept = field->text();
+    refreshEditedMark();
+    return true;
 }
 
 void MediaPaneController::setUpKeyboardOrder() {
@@ -248,7 +269,7 @@ void MediaPaneController::attachPlayer(const IKImageItem &item, bool video, bool
                 const QString label =
                     video ? QStringLiteral("mediaDurationlab") : QStringLiteral("audioDurationlab");
                 if (QLabel *shownLabel = ui_.labelOutlets.value(label))
-                    shownLabel->setText(tr("Duration: %1").arg(listed->fileduratStr()));
+                    shownLabel->setText(tr("Duration: %1").arg(MediaKinds::clockDuration(seconds)));
             }
         });
     }
@@ -309,38 +330,70 @@ void MediaPaneController::refreshEditedMark() {
 }
 
 void MediaPaneController::showSelectionState(const QList<int> &rows, bool video) {
-    // Fields of the same kind's selected files: where they differ, the field shows "multiple
-    // values" and is written into none of them unless the user types a value.
-    QList<IKImageItemPtr> same;
+    // Every selected file is compared, whatever its kind: a field shows "multiple values" where
+    // the files that hold it differ (and is then written into none of them unless the user types
+    // a value), and names the files whose container cannot hold it, which a save passes over.
+    QList<IKImageItemPtr> selected;
     for (int row : rows)
-        if (row < list_.size()) {
-            const IKImageItemPtr item = list_.at(row);
-            if (video ? isVideoItem(*item) : isAudioItem(*item))
-                same << item;
-        }
-    for (const QString &outlet : shownOutlets())
-        ui_.fieldOutlets.value(outlet)->setPlaceholderText(QString());
-    if (same.size() > 1) {
-        QStringList differing;
-        panes::PaneEditState other;
-        for (qsizetype i = 1; i < same.size(); ++i) {
-            video ? other.showVideoItem(*same[i]) : other.showAudioItem(*same[i]);
-            for (const QString &outlet : shownOutlets()) {
-                const QString *mine = editState_.fieldText(outlet);
-                const QString *theirs = other.fieldText(outlet);
-                if (mine && theirs && *mine != *theirs && !differing.contains(outlet))
-                    differing << outlet;
-            }
-        }
-        filling_ = true;
-        for (const QString &outlet : differing) {
-            editState_.forgetField(outlet);
-            QLineEdit *field = ui_.fieldOutlets.value(outlet);
-            field->setText(QString());
-            field->setPlaceholderText(tr("multiple values"));
-        }
-        filling_ = false;
+        if (row >= 0 && row < list_.size() && list_.at(row))
+            selected << list_.at(row);
+    const QStringList outlets = shownOutlets();
+    filling_ = true;
+    for (const QString &outlet : outlets) {
+        QLineEdit *field = ui_.fieldOutlets.value(outlet);
+        field->setPlaceholderText(QString());
+        field->setToolTip(QString());
+        field->setProperty("notHeld", false);
     }
+    if (selected.size() > 1) {
+        panes::PaneEditState other;
+        for (const QString &outlet : outlets) {
+            const metadata::FieldFacts *facts = metadata::fieldOfOutlet(outlet);
+            QSet<QString> values;
+            // Files that cannot hold the field, counted by their kind ("MP4").
+            QMap<QString, int> notHeld;
+            for (const IKImageItemPtr &item : selected) {
+                const containers::ContainerRow *row = containers::forItem(*item);
+                if (facts && row && !metadata::identifierIn(facts->field, row->form)) {
+                    ++notHeld[QFileInfo(item->filePath()).suffix().toUpper()];
+                    continue;
+                }
+                if (facts) {
+                    values.insert(metadata::ownText(*item, facts->field));
+                } else {
+                    // A field outside the field table (the created date) as the pane shows it.
+                    video ? other.showVideoItem(*item) : other.showAudioItem(*item);
+                    if (const QString *text = other.fieldText(outlet))
+                        values.insert(*text);
+                }
+            }
+            QLineEdit *field = ui_.fieldOutlets.value(outlet);
+            QStringList notes;
+            if (values.size() > 1) {
+                editState_.forgetField(outlet);
+                field->setText(QString());
+                notes << tr("multiple values");
+            } else if (values.isEmpty() && !notHeld.isEmpty()) {
+                // None of the selected files holds the field: what the shown one showed is
+                // nothing a save could write either.
+                editState_.forgetField(outlet);
+                field->setText(QString());
+            }
+            if (!notHeld.isEmpty()) {
+                QStringList kinds;
+                for (auto it = notHeld.cbegin(); it != notHeld.cend(); ++it)
+                    kinds << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
+                notes << tr("not held by %1").arg(kinds.join(QStringLiteral(", ")));
+                field->setProperty("notHeld", true);
+                field->setToolTip(tr("Saved into the selected files that hold it; not held by %1")
+                                      .arg(kinds.join(QStringLiteral(", "))));
+            }
+            field->setPlaceholderText(notes.join(QStringLiteral("; ")));
+            field->style()->unpolish(field);
+            field->style()->polish(field);
+        }
+    }
+    filling_ = false;
     if (ui_.selectionNote) {
         ui_.selectionNote->setVisible(rows.size() > 1);
         ui_.selectionNote->setText(
@@ -357,6 +410,13 @@ void MediaPaneController::showWhereSaved(const CommandOutcome &outcome) {
     if (at < 0 || at >= outcome.outputs.size())
         return;
     lastSavedCopy_ = outcome.outputs.at(at);
+    lastSavedSource_ = shownItem_->filePath();
+    showSavedLabel();
+}
+
+void MediaPaneController::showSavedLabel() {
+    if (!ui_.savedToLabel || !shownItem_ || lastSavedSource_ != shownItem_->filePath())
+        return;
     ui_.savedToLabel->setText(
         QStringLiteral("<a href=\"reveal\" style=\"color:#5aa0ff\">%1</a>")
             .arg(tr("Saved to %1").arg(shortPath(lastSavedCopy_)).toHtmlEscaped()));
@@ -390,6 +450,11 @@ MediaPaneController::saveEdits(const service::MediaService &service, BatchStatus
     const metadata::MetadataEdit edit = shown && isVideoItem(*shown)
                                             ? panes::videoPaneEdit(editState_, shown)
                                             : panes::audioPaneEdit(editState_, shown);
+    if (edit.isEmpty()) {
+        // Nothing typed, dropped or dated: a copy would only repeat the file under a new name.
+        status->showText(tr("Nothing to save: no field was changed"));
+        return nullptr;
+    }
     const service::WriteRun written = service.saveEdits(list_.items(), rows, edit);
     const int routed = written.routed;
     if (routed == 0)

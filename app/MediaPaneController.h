@@ -64,10 +64,15 @@ public:
 
     // What the pane shows now is what it holds unedited (for the given selected rows).
     void rememberShown(const QList<int> &rows);
+    // Undoes (or redoes) the typing in the focused pane field, else in the field typed into
+    // last; the edit state follows. False when there is no such field.
+    bool undoTyping(bool redo);
     // Whether the pane holds edits not saved yet.
     bool hasEdits() const;
     // The rows the pane was last filled for.
     const QList<int> &shownRows() const { return shownRows_; }
+    // The shown files moved to other rows (the list was sorted): the edits stay theirs.
+    void setShownRows(const QList<int> &rows) { shownRows_ = rows; }
     void refreshEditedMark();
     // Several selected files of the pane's kind: the fields where they differ show "multiple
     // values" and are written into none of them unless the user types a value.
@@ -75,6 +80,9 @@ public:
     // The copy a save made of the shown file, under the pane's buttons.
     void showWhereSaved(const CommandOutcome &outcome);
     const QString &lastSavedCopy() const { return lastSavedCopy_; }
+    // Shows the copy the last save made again when the pane shows its source (a save that
+    // wrote in place ends before the pane is filled again).
+    void showSavedLabel();
     // Saves the pane's edits into the given rows' files through `service`; `status` follows
     // the copies into `storage`. With `wait`, returns once every copy's line is in (a stuck
     // export gives up after two minutes). The report, or null when no file routed.
@@ -99,4 +107,6 @@ private:
     qint64 shownArtworkKey_ = 0;
     QList<int> shownRows_;
     QString lastSavedCopy_;
+    QString lastSavedSource_;
+    QLineEdit *lastTyped_ = nullptr; // a field of the window's panes, which outlive this
 };

@@ -43,7 +43,56 @@ int compareTexts(const QString &a, const QString &b) {
     const int ga = group(a), gb = group(b);
     if (ga != gb)
         return ga < gb ? -1 : 1;
-    return foldedKey(a).compare(foldedKey(b));
+    const QString ka = foldedKey(a), kb = foldedKey(b);
+    // Runs of digits compare by their value ("part 2" before "part 10"); at an equal value the
+    // shorter run (fewer leading zeros) first, so that the order stays a strict one.
+    qsizetype i = 0, j = 0;
+    while (i < ka.size() && j < kb.size()) {
+        if (ka[i].isDigit() && kb[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < ka.size() && ka[ei].isDigit())
+                ++ei;
+            while (ej < kb.size() && kb[ej].isDigit())
+                ++ej;
+            qsizetype si = i, sj = j;
+            while (si + 1 < ei && ka[si] == u'0')
+                ++si;
+            while (sj + 1 < ej && kb[sj] == u'0')
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            if (const int c =
+                    QStringView(ka).mid(si, ei - si).compare(QStringView(kb).mid(sj, ej - sj));
+                c != 0)
+                return c;
+            if (ei - i != ej - j)
+                return ei - i < ej - j ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (ka[i] != kb[j])
+            return ka[i] < kb[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < ka.size())
+        return 1;
+    if (j < kb.size())
+        return -1;
+    return 0;
+}
+
+QList<IKImageItemPtr> sortedByText(const QList<IKImageItemPtr> &items,
+                                   QString (*text)(const IKImageItem &), bool descending) {
+    QList<IKImageItemPtr> result = items;
+    std::stable_sort(result.begin(), result.end(),
+                     [text](const IKImageItemPtr &a, const IKImageItemPtr &b) {
+                         return compareTexts(text(*a), text(*b)) < 0;
+                     });
+    if (descending)
+        std::reverse(result.begin(), result.end());
+    return result;
 }
 
 QList<IKImageItemPtr> sorted(const QList<IKImageItemPtr> &items, Column column, bool flag) {

@@ -3,6 +3,7 @@
 #include "app/MediaTableController.h"
 
 #include "app/AppDelegate.h"
+#include "app/MediaColumns.h"
 #include "app/MediaPaneController.h"
 #include "app/MediaSort.h"
 #include "app/MediaTableModel.h"
@@ -15,16 +16,20 @@
 #include "ui/PSHeadTableCell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 namespace {
-// The preference that keeps the media table's column widths.
+// The preferences that keep the media table's column widths and its optional columns shown.
 constexpr const char *kColumnWidthsKey = "mediaColumnWidths";
+constexpr const char *kShownColumnsKey = "mediaShownColumns";
 } // namespace
 
 MediaTableController::MediaTableController(AppDelegate &window, MediaList &list,
@@ -32,38 +37,57 @@ MediaTableController::MediaTableController(AppDelegate &window, MediaList &list,
     : QObject(parent), window_(window), ui_(window.ui()), list_(list), pane_(pane) {}
 
 void MediaTableController::bind(DefaultsStore &defaults, bool videoThumbnails) {
+    defaults_ = &defaults;
     model_ = new MediaTableModel(list_, ui_.dragtableView);
     if (videoThumbnails)
         model_->setVideoThumbnails(new VideoThumbnails(model_));
     ui_.dragtableView->setModel(model_);
+    // A long name keeps both ends: the distinguishing end ("... take 12.mov") stays visible.
+    ui_.dragtableView->setTextElideMode(Qt::ElideMiddle);
     QHeaderView *header = ui_.dragtableView->horizontalHeader();
+    const auto columns = mediaColumns();
+    sortFlags_ = QList<bool>(columns.size(), false);
     // The name takes what the window gives the table; the other columns keep the widths the
     // user gave them (stored), else these.
-    int widths[] = {210, 84, 96, 112, 104, 104, 150};
+    QList<int> widths(columns.size(), 110);
+    const int standard[] = {210, 84, 96, 112, 104, 104, 150};
+    for (int i = 0; i < kStandardMediaColumns; ++i)
+        widths[i] = standard[i];
     const QVariantList stored = defaults.value(QLatin1String(kColumnWidthsKey)).toList();
-    if (stored.size() == 7)
-        for (int i = 1; i < 7; ++i)
-            widths[i] = std::clamp(stored[i].toInt(), 40, 600);
+    for (int i = 1; i < std::min<int>(int(stored.size()), int(widths.size())); ++i)
+        widths[i] = std::clamp(stored[i].toInt(), 40, 600);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(40);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < int(widths.size()); ++i)
         ui_.dragtableView->setColumnWidth(i, widths[i]);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The optional columns show as the user chose them.
+    const QStringList shown = defaults.value(QLatin1String(kShownColumnsKey)).toStringList();
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (columns[i].optional)
+            header->setSectionHidden(i,
+                                     !shown.contains(QString::fromLatin1(columns[i].identifier)));
+    fitNameColumn();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            &MediaTableController::showHeaderMenu);
     auto *saveWidths = new QTimer(this);
     saveWidths->setSingleShot(true);
     saveWidths->setInterval(400);
     connect(saveWidths, &QTimer::timeout, this, [&defaults, header] {
         QVariantList list;
         for (int i = 0; i < header->count(); ++i)
-            list << header->sectionSize(i);
+            list << (header->isSectionHidden(i) ? header->defaultSectionSize()
+                                                : header->sectionSize(i));
         defaults.setValue(QLatin1String(kColumnWidthsKey), list);
         defaults.sync();
     });
-    connect(header, &QHeaderView::sectionResized, saveWidths, [saveWidths, header](int section) {
-        if (section != 0 && header->isVisible())
-            saveWidths->start();
-    });
+    connect(header, &QHeaderView::sectionResized, saveWidths,
+            [saveWidths, header](int section, int, int size) {
+                if (section != 0 && size > 0 && header->isVisible())
+                    saveWidths->start();
+            });
     connect(header, &QHeaderView::sectionClicked, &window_,
             &AppDelegate::tableViewDidClickTableColumn);
     connect(ui_.dragtableView->selectionModel(), &QItemSelectionModel::selectionChanged, &window_,
@@ -73,11 +97,108 @@ void MediaTableController::bind(DefaultsStore &defaults, bool videoThumbnails) {
     connect(&list_, &MediaList::rowsAppended, this, &MediaTableController::listChanged);
     connect(&list_, &MediaList::importsFinished, this, [this] {
         ui_.taskProgressor->hide();
+        importEnded();
         window_.showStatus(importSummary(list_.importCounts(), list_.size()));
     });
 
     pane_.bindFields();
     pane_.bindMap();
+}
+
+void MediaTableController::stepSelection(int delta) {
+    if (list_.size() == 0)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const QString outlet = focus ? focus->objectName() : QString();
+    const QList<int> rows = selectedRows();
+    const int current = rows.isEmpty() ? -1 : (delta < 0 ? rows.first() : rows.last());
+    const int next = std::clamp(current + delta, 0, int(list_.size()) - 1);
+    if (next == current && rows.size() == 1)
+        return;
+    // Not selectRow: it reads the keys held, and Ctrl or Shift would extend the selection.
+    ui_.dragtableView->selectionModel()->setCurrentIndex(
+        model_->index(next, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui_.dragtableView->scrollTo(model_->index(next, 0));
+    if (selectedRows() != QList<int>{next})
+        return; // the unsaved edits were kept (Cancel)
+    if (QLineEdit *field = ui_.fieldOutlets.value(outlet); field && field->isVisible()) {
+        field->setFocus();
+        field->selectAll();
+    } else if (focus) {
+        focus->setFocus();
+    }
+}
+
+bool MediaTableController::isColumnShown(const QString &identifier) const {
+    const auto columns = mediaColumns();
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (identifier == QLatin1String(columns[i].identifier))
+            return !ui_.dragtableView->horizontalHeader()->isSectionHidden(i);
+    return false;
+}
+
+void MediaTableController::setColumnShown(const QString &identifier, bool shown) {
+    const auto columns = mediaColumns();
+    QHeaderView *header = ui_.dragtableView->horizontalHeader();
+    QStringList chosen;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        if (!columns[i].optional)
+            continue;
+        const QString name = QString::fromLatin1(columns[i].identifier);
+        if (name == identifier) {
+            header->setSectionHidden(i, !shown);
+            if (shown && header->sectionSize(i) < 40)
+                header->resizeSection(i, 110);
+        }
+        if (!header->isSectionHidden(i))
+            chosen << name;
+    }
+    fitNameColumn();
+    if (defaults_) {
+        defaults_->setValue(QLatin1String(kShownColumnsKey), chosen);
+        defaults_->sync();
+    }
+}
+
+void MediaTableController::fitNameColumn() {
+    // The name takes the room the other columns leave; with optional columns shown there may be
+    // none left, and then it keeps a readable width and the table scrolls sideways.
+    QHeaderView *header = ui_.dragtableView->horizontalHeader();
+    const auto columns = mediaColumns();
+    bool optionalShown = false;
+    for (int i = 0; i < int(columns.size()); ++i)
+        optionalShown = optionalShown || (columns[i].optional && !header->isSectionHidden(i));
+    if (!optionalShown) {
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        return;
+    }
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->resizeSection(0, std::max(header->sectionSize(0), 220));
+}
+
+void MediaTableController::showHeaderMenu(const QPoint &at) {
+    // The optional columns, each shown or hidden by its item.
+    if (!headerMenu_) {
+        headerMenu_ = new QMenu(ui_.dragtableView);
+        headerMenu_->setObjectName(QStringLiteral("mediaColumnsMenu"));
+    }
+    headerMenu_->clear();
+    for (const MediaColumn &column : mediaColumns()) {
+        if (!column.optional)
+            continue;
+        const QString identifier = QString::fromLatin1(column.identifier);
+        QAction *action = headerMenu_->addAction(headerTitleForColumn(identifier));
+        action->setObjectName(identifier);
+        action->setCheckable(true);
+        action->setChecked(isColumnShown(identifier));
+        connect(action, &QAction::toggled, this,
+                [this, identifier](bool on) { setColumnShown(identifier, on); });
+    }
+    const QPoint global = ui_.dragtableView->horizontalHeader()->mapToGlobal(at);
+    if (window_.hooks.popMenu)
+        window_.hooks.popMenu(headerMenu_, global);
+    else
+        headerMenu_->exec(global);
 }
 
 QString MediaTableController::importSummary(const MediaList::ImportCounts &counts,
@@ -121,27 +242,99 @@ QList<int> MediaTableController::selectedRows() const {
 void MediaTableController::importPaths(const QStringList &paths) {
     if (paths.isEmpty() || window_.askAboutUnsavedEdits() == AppDelegate::UnsavedAnswer::Cancel)
         return;
+    if (list_.runningImports() == 0) {
+        listedBeforeImport_.clear();
+        for (const IKImageItemPtr &item : list_.items())
+            listedBeforeImport_.insert(item.get());
+    }
     list_.setLocalMode(true);
     list_.startImport(paths);
     listChanged();
 }
 
-void MediaTableController::sortByColumn(int column) {
-    if (column < 0 || column >= 7)
-        return;
-    sortFlags_[column] = !sortFlags_[column];
-    const QList<IKImageItemPtr> order =
-        MediaSort::sorted(list_.items(), MediaSort::Column(column), sortFlags_[column]);
+void MediaTableController::applyOrder(const QList<IKImageItemPtr> &order) {
+    QList<const IKImageItem *> selected;
+    for (int row : selectedRows())
+        if (row < list_.size())
+            selected << list_.at(row).get();
+    const bool edited = window_.paneHasEdits();
     // The list itself is reordered, so that row i and list item i stay the same item.
+    restoringSelection_ = true;
     list_.clear();
     for (const IKImageItemPtr &item : order)
         list_.append(item);
     list_.scheduleRefresh();
     model_->syncNow();
+    ui_.dragtableView->clearSelection();
+    QList<int> rows;
+    for (int row = 0; row < int(order.size()); ++row)
+        if (selected.contains(order[row].get())) {
+            rows << row;
+            ui_.dragtableView->selectionModel()->select(
+                model_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    restoringSelection_ = false;
+    if (edited)
+        pane_.setShownRows(rows);
+    else
+        selectionChanged();
+}
+
+void MediaTableController::importEnded() {
+    // Imports arrive in the order the folders were walked: the list is put in name order, and
+    // the first new file is scrolled to.
+    if (!model_ || list_.size() == 0)
+        return;
+    const QList<IKImageItemPtr> order =
+        MediaSort::sorted(list_.items(), MediaSort::Column::Name, false);
+    applyOrder(order);
+    std::fill(sortFlags_.begin(), sortFlags_.end(), false);
+    if (!sortFlags_.isEmpty())
+        sortFlags_[0] = true;
+    ui_.mediaHeader->setHighlightedSection(0);
+    ui_.mediaHeader->setSortArrow(true);
+    for (int row = 0; row < int(order.size()); ++row)
+        if (!listedBeforeImport_.contains(order[row].get())) {
+            // Once the table has laid out its new rows.
+            const QPersistentModelIndex first = model_->index(row, 0);
+            QTimer::singleShot(0, ui_.dragtableView, [view = ui_.dragtableView, first] {
+                if (!first.isValid())
+                    return;
+                view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+                view->scrollTo(first, QAbstractItemView::PositionAtCenter);
+            });
+            break;
+        }
+    listedBeforeImport_.clear();
+}
+
+void MediaTableController::sortByColumn(int column) {
+    const auto columns = mediaColumns();
+    if (column < 0 || column >= int(columns.size()))
+        return;
+    if (sortFlags_.size() < qsizetype(columns.size()))
+        sortFlags_.resize(qsizetype(columns.size()), false);
+    sortFlags_[column] = !sortFlags_[column];
+    // The first click sorts ascending, whatever the column.
+    const bool ascending = sortFlags_[column];
+    QList<IKImageItemPtr> order;
+    if (column < kStandardMediaColumns) {
+        // Size, length and date sort ascending on a set flag, texts on a cleared one.
+        const bool numeric = column == 1 || column == 2 || column == 6;
+        order = MediaSort::sorted(list_.items(), MediaSort::Column(column),
+                                  numeric ? ascending : !ascending);
+    } else {
+        order = MediaSort::sortedByText(list_.items(), columns[column].text, !ascending);
+    }
+    restoringSelection_ = true;
+    list_.clear();
+    for (const IKImageItemPtr &item : order)
+        list_.append(item);
+    list_.scheduleRefresh();
+    model_->syncNow();
+    restoringSelection_ = false;
     ui_.mediaHeader->setHighlightedSection(column);
-    // Texts sort ascending on a cleared flag; size, length and date on a set one.
-    const bool numeric = column == 1 || column == 2 || column == 6;
-    ui_.mediaHeader->setSortArrow(numeric ? sortFlags_[column] : !sortFlags_[column]);
+    ui_.mediaHeader->setSortArrow(ascending);
     ui_.dragtableView->clearSelection();
     if (!order.isEmpty())
         ui_.dragtableView->selectRow(0);
@@ -164,6 +357,11 @@ void MediaTableController::selectionChanged() {
         }
     }
     updateSelectionActions();
+    showSelection();
+}
+
+void MediaTableController::showSelection() {
+    const QList<int> rows = selectedRows();
     if (rows.isEmpty() || rows.first() >= list_.size()) {
         showEmptyPane();
         pane_.rememberShown(selectedRows());
@@ -186,6 +384,12 @@ void MediaTableController::removeSelected() {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return;
+    // Several rows at once are asked about: one Delete too many takes a whole selection.
+    if (rows.size() > 1 &&
+        !window_.hooks.runAlert(tr("Remove %1 files from the list?").arg(rows.size()),
+                                tr(" Remove "), tr("Cancel"),
+                                tr("The files themselves stay where they are.")))
+        return;
     list_.removeRows(QList<qsizetype>(rows.cbegin(), rows.cend()));
     list_.scheduleRefresh();
     if (model_)
@@ -198,6 +402,10 @@ void MediaTableController::removeSelected() {
         ui_.dragtableView->selectRow(next);
     else
         showEmptyPane();
+    window_.showStatus((rows.size() == 1 ? tr("Removed 1 file from the list")
+                                         : tr("Removed %1 files from the list").arg(rows.size())) +
+                       (list_.size() == 1 ? tr("; 1 item in the list")
+                                          : tr("; %1 items in the list").arg(list_.size())));
 }
 
 void MediaTableController::showEmptyPane() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/IKImageItem.h"
 #include "library/MediaList.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,11 +33,21 @@ public:
 
     // Imports files and folders as a drop on the table would (after the unsaved-edits question).
     void importPaths(const QStringList &paths);
-    // Sorts the list itself by a column and selects the first row.
+    // Sorts the list itself by a column and selects the first row. The first click on a column
+    // sorts it ascending, each further click reverses.
     void sortByColumn(int column);
+    // Moves the selection to the previous (-1) or next (+1) file; the focus stays in the pane's
+    // field it was in.
+    void stepSelection(int delta);
+    // Shows or hides an optional column (Title, Track, Folder ...) and keeps the choice.
+    void setColumnShown(const QString &identifier, bool shown);
+    bool isColumnShown(const QString &identifier) const;
     // The selection moved: the pane shows its first row (or asks about unsaved edits first and
     // goes back to the edited row on Cancel).
     void selectionChanged();
+    // Fills the pane again from the selected rows' records (after a save: the pane shows what
+    // the files hold, and its edits are gone with the save that took them).
+    void showSelection();
     // Removes the selected rows from the list; the row that took the first one's place is
     // selected.
     void removeSelected();
@@ -46,6 +58,12 @@ public:
     static QString importSummary(const MediaList::ImportCounts &counts, qsizetype listed);
 
 private:
+    // Puts the list in `order`; the selected files stay selected (and the pane's edits theirs).
+    void applyOrder(const QList<IKImageItemPtr> &order);
+    // After an import: the list by name, ascending, and the first new file scrolled to.
+    void importEnded();
+    void showHeaderMenu(const QPoint &at);
+    void fitNameColumn();
     // With no row selected the pane shows its empty view and the item commands are off.
     void showEmptyPane();
     void updateSelectionActions();
@@ -55,6 +73,10 @@ private:
     MediaList &list_;
     MediaPaneController &pane_;
     MediaTableModel *model_ = nullptr;
-    bool sortFlags_[7] = {};
+    QList<bool> sortFlags_;
+    DefaultsStore *defaults_ = nullptr;
+    class QMenu *headerMenu_ = nullptr; // the header's menu of optional columns
+    // The files listed when the running imports began: the others are new.
+    QSet<const IKImageItem *> listedBeforeImport_;
     bool restoringSelection_ = false;
 };

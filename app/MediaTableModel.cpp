@@ -104,6 +104,8 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const {
         return {};
     if (role == Qt::ForegroundRole)
         return QColor(Qt::white);
+    if (role == Qt::ToolTipRole && index.column() > 0)
+        return data(index, Qt::DisplayRole); // a cut text read whole
     if (role == Qt::ToolTipRole && index.column() == 0)
         return item->readError().isEmpty() ? item->filePath()
                                            : tr("%1\nThis file cannot be read: %2")
@@ -129,24 +131,10 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const {
     }
     if (role != Qt::DisplayRole)
         return {};
-    switch (index.column()) {
-    case 0:
-        return item->fileName();
-    case 1:
-        return item->fileSize();
-    case 2:
-        return item->fileduratStr();
-    case 3:
-        return item->fileType();
-    case 4:
-        return item->fileArist();
-    case 5:
-        return item->fileAblumName();
-    case 6:
-        return item->fileCreateDateStr();
-    default:
+    const auto columns = mediaColumns();
+    if (index.column() < 0 || index.column() >= int(columns.size()))
         return {};
-    }
+    return columns[size_t(index.column())].text(*item);
 }
 
 QVariant MediaTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -61,10 +63,14 @@ void PreferencesController::setUpFont() {
     const QString sizeKey = key(DefaultsKey::FontSize);
     if (defaults_.contains(nameKey) && !defaults_.stringForKey(nameKey).isEmpty()) {
         fontName_ = defaults_.stringForKey(nameKey);
+        // The default an earlier start stored, on a system without it: the font it would
+        // silently be drawn in instead is the one named.
+        if (fontName_ == QLatin1String(Preferences::DefaultFontName))
+            fontName_ = defaultFontFamily();
         defaults_.setValue(nameKey, fontName_);
         fontSize_ = defaults_.integerForKey(sizeKey);
     } else {
-        fontName_ = QString::fromLatin1(Preferences::DefaultFontName);
+        fontName_ = defaultFontFamily();
         defaults_.setValue(nameKey, fontName_);
         fontSize_ = 0;
     }
@@ -164,8 +170,21 @@ void PreferencesController::cancel() {
     ui_.preferenceWindow->hide();
 }
 
+QString PreferencesController::defaultFontFamily() {
+    // The program's own default where the system has it; else the desktop's own font, so that
+    // the name shown is the font a watermark is drawn in (an unknown family would silently
+    // become another one).
+    const QString preferred = QString::fromLatin1(Preferences::DefaultFontName);
+    if (QFontDatabase::hasFamily(preferred))
+        return preferred;
+    // The family the desktop's font resolves to ("Sans Serif" is only an alias).
+    const QString resolved =
+        QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    return resolved.isEmpty() ? preferred : resolved;
+}
+
 QFont PreferencesController::fontPanelStart() {
-    QFont initial(QString::fromLatin1(Preferences::DefaultFontName));
+    QFont initial(defaultFontFamily());
     initial.setPointSize(Preferences::DefaultFontSize);
     return initial;
 }

@@ -46,6 +46,8 @@ public:
     QString dateStampPosition() const;
     // The font the font panel opens on.
     static QFont fontPanelStart();
+    // The font a first start uses: "Lucida Grande" where the system has it, else the desktop's.
+    static QString defaultFontFamily();
 
     // The window's actions.
     void showWindow();

@@ -4,6 +4,7 @@
 #include "app/RenameController.h"
 
 #include "platform/NativePath.h"
+#include "tools/NoReplaceMove.h"
 
 #include "app/AppDelegate.h"
 
@@ -304,7 +305,10 @@ void RenameController::finished(const tools::RenameReport &report) {
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Rename;
     outcome.total = total;
+    lastMoves_.clear();
     for (const tools::RenameOutcome &renamed : report.outcomes) {
+        if (renamed.succeeded() && renamed.newPath != renamed.oldPath)
+            lastMoves_.append({renamed.newPath, renamed.oldPath});
         if (renamed.succeeded()) {
             outcome.outputs << renamed.newPath;
             outcome.outputSources << renamed.oldPath;
@@ -315,5 +319,41 @@ void RenameController::finished(const tools::RenameReport &report) {
     outcome.storageFolder = outcome.outputs.isEmpty()
                                 ? window_.storageLocation()
                                 : QFileInfo(outcome.outputs.first()).absolutePath();
+    window_.batchStatus()->showOutcome(outcome);
+}
+
+void RenameController::undoLastRename() {
+    if (!canUndo())
+        return;
+    CommandOutcome outcome;
+    outcome.kind = CommandOutcome::Kind::Rename;
+    outcome.work = tr("Moved back");
+    const QList<Move> moves = lastMoves_;
+    lastMoves_.clear();
+    // The last move first, so that a chain of names (a to b, b to c) unwinds in order.
+    for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
+        const tools::MoveResult moved = tools::moveWithoutReplacing(it->from, it->to);
+        if (moved.status != tools::MoveStatus::Moved) {
+            outcome.failures.append(
+                {it->from, moved.status == tools::MoveStatus::TargetExists
+                               ? tr("%1 is taken by another file; this file was not moved back")
+                                     .arg(QFileInfo(it->to).fileName())
+                               : moved.error});
+            continue;
+        }
+        outcome.outputs << it->to;
+        outcome.outputSources << it->from;
+        for (const IKImageItemPtr &record : window_.mediaList().items())
+            if (record && record->filePath() == it->from) {
+                record->setFilePath(it->to);
+                record->setFileName(QFileInfo(it->to).fileName());
+            }
+    }
+    outcome.total = int(moves.size());
+    outcome.storageFolder = outcome.outputs.isEmpty()
+                                ? window_.storageLocation()
+                                : QFileInfo(outcome.outputs.first()).absolutePath();
+    window_.mediaList().scheduleRefresh();
+    window_.mediaTableModel()->syncNow();
     window_.batchStatus()->showOutcome(outcome);
 }

@@ -54,6 +54,11 @@ public:
     bool usesCustomText() const { return customText_; }
     // Asks the running rename to stop after its current file and waits for it.
     void stop() { worker_.stop(); }
+    // Whether the last rename moved files that an undo can move back.
+    bool canUndo() const { return !lastMoves_.isEmpty() && !isRunning(); }
+    // Moves the files of the last rename back to their old names, never over a file that took
+    // one meanwhile (that file is listed as not moved back); the records follow their files.
+    void undoLastRename();
 
 private:
     void showPreview();
@@ -65,4 +70,9 @@ private:
     // The records of the running rename, by their place in its snapshot.
     QList<std::weak_ptr<IKImageItem>> records_;
     int done_ = 0;
+    // The moves of the last rename that succeeded, as (from, to) of an undo.
+    struct Move {
+        QString from, to;
+    };
+    QList<Move> lastMoves_;
 };

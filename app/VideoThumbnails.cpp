@@ -9,9 +9,6 @@
 
 namespace {
 
-// 16 points at up to twice the pixel density.
-constexpr int kPixels = 32;
-
 QImage decodeWithModule(const QString &path, int maxSide) {
     const media::ffmpeg::ModuleTable *module = media::ffmpeg::module();
     if (!module || !module->frameThumbnail)
@@ -21,8 +18,9 @@ QImage decodeWithModule(const QString &path, int maxSide) {
 
 } // namespace
 
-VideoThumbnails::VideoThumbnails(QObject *parent, Decoder decode)
-    : QObject(parent), decode_(decode ? std::move(decode) : Decoder(decodeWithModule)) {
+VideoThumbnails::VideoThumbnails(QObject *parent, Decoder decode, int maxSide)
+    : QObject(parent), decode_(decode ? std::move(decode) : Decoder(decodeWithModule)),
+      maxSide_(maxSide) {
     // Two at a time: enough to fill the visible rows quickly, without starving exports.
     pool_.setMaxThreadCount(2);
 }
@@ -46,8 +44,8 @@ QImage VideoThumbnails::thumbnail(const QString &path) {
     pending_.insert(key);
     QPointer<VideoThumbnails> self(this);
     const Decoder decode = decode_;
-    pool_.start([self, decode, path, key] {
-        const QImage image = decode(path, kPixels);
+    pool_.start([self, decode, path, key, maxSide = maxSide_] {
+        const QImage image = decode(path, maxSide);
         if (!self)
             return;
         QMetaObject::invokeMethod(self, [self, path, key, image] {

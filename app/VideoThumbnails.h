@@ -17,7 +17,9 @@ class VideoThumbnails : public QObject {
 public:
     // `decode` makes the picture (tests put their own in; the default asks the FFmpeg module).
     using Decoder = std::function<QImage(const QString &path, int maxSide)>;
-    explicit VideoThumbnails(QObject *parent = nullptr, Decoder decode = {});
+    // `maxSide`: the longest side of the frames made (the table's 32 pixels are 16 points at up
+    // to twice the pixel density).
+    explicit VideoThumbnails(QObject *parent = nullptr, Decoder decode = {}, int maxSide = 32);
     ~VideoThumbnails() override;
 
     // The frame of `path` if it is ready; otherwise null, and a decode is started (once).
@@ -33,6 +35,7 @@ private:
     QString keyOf(const QString &path) const;
 
     Decoder decode_;
+    int maxSide_ = 32;
     QThreadPool pool_;
     QHash<QString, QImage> done_; // by path and modification time; null: no frame
     QSet<QString> pending_;

@@ -4,7 +4,10 @@
 #include "app/WatermarkController.h"
 
 #include "app/AppDelegate.h"
+#include "app/VideoThumbnails.h"
 #include "app/WatermarkDialogs.h"
+#include "core/MediaKinds.h"
+#include "library/MediaList.h"
 #include "platform/Localization.h"
 #include "processing/BatchJobFrame.h"
 #include "processing/BatchRun.h"
@@ -16,6 +19,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 
@@ -46,7 +51,81 @@ void WatermarkController::bind() {
             return;
         textColour_ = chosen;
         showColour(ui_.addWaterMarkColorwell, chosen);
+        refreshTextPreview();
     });
+    // The preview follows every setting of the text dialog.
+    previewFrames_ = new VideoThumbnails(this, {}, kWatermarkPreviewSize.width());
+    connect(previewFrames_, &VideoThumbnails::ready, this, [this] { refreshTextPreview(); });
+    for (QLineEdit *field :
+         {ui_.addWaterTextFiedllab, ui_.addWaterMarkPositionXlab, ui_.addWaterMarkPositionYlab})
+        connect(field, &QLineEdit::textChanged, this, [this] { refreshTextPreview(); });
+    connect(ui_.addWaterMarkSlider, &QSlider::valueChanged, this, [this] { refreshTextPreview(); });
+}
+
+processing::TextWatermarkSettings WatermarkController::textSettings() const {
+    processing::TextWatermarkSettings settings;
+    settings.text = ui_.addWaterTextFiedllab->text();
+    settings.fontFamily = window_.preferences().fontName();
+    settings.fontSize = window_.preferences().fontSize();
+    settings.color = textColour_;
+    settings.x = numberIn(ui_.addWaterMarkPositionXlab);
+    settings.y = numberIn(ui_.addWaterMarkPositionYlab);
+    settings.opacityPercent = ui_.addWaterMarkSlider->value();
+    return settings;
+}
+
+void WatermarkController::refreshTextPreview() {
+    QLabel *preview = ui_.addWaterMarkPreview;
+    if (!preview || !ui_.addWaterMarkWindow || !ui_.addWaterMarkWindow->isVisible())
+        return;
+    IKImageItemPtr video;
+    for (int row : window_.selectedRows())
+        if (row < window_.mediaList().size() &&
+            MediaKinds::isVideoPath(window_.mediaList().at(row)->filePath()) &&
+            !MediaKinds::isAudioPath(window_.mediaList().at(row)->filePath())) {
+            video = window_.mediaList().at(row);
+            break;
+        }
+    if (!video) {
+        preview->setPixmap({});
+        preview->setText(tr("No video selected"));
+        return;
+    }
+    const QImage frame = previewFrames_->thumbnail(video->filePath());
+    if (frame.isNull()) {
+        preview->setPixmap({});
+        preview->setText(tr("Reading a frame of %1\u2026").arg(video->fileName()));
+        return;
+    }
+    const processing::TextWatermarkSettings settings = textSettings();
+    if (const QString problem = processing::checkTextWatermark(settings); !problem.isEmpty()) {
+        preview->setPixmap({});
+        preview->setText(problem);
+        return;
+    }
+    // The video's displayed size where the record knows it (either way round, as its frame
+    // shows it), else the frame's: the mark is placed in the video's pixels.
+    QSize videoSize = frame.size();
+    const QSize stored(video->filePixWidth(), video->filepixHeigh());
+    if (stored.width() > 0 && stored.height() > 0) {
+        const bool across =
+            (frame.width() >= frame.height()) == (stored.width() >= stored.height());
+        videoSize = across ? stored : stored.transposed();
+    }
+    const processing::DrawnMark mark = processing::drawTextMark(settings, videoSize);
+    QImage canvas =
+        frame.scaled(kWatermarkPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(qreal(canvas.width()) / videoSize.width(),
+                      qreal(canvas.height()) / videoSize.height());
+        painter.drawImage(mark.topLeft, mark.image);
+    }
+    preview->setText(QString());
+    preview->setPixmap(QPixmap::fromImage(canvas));
+    preview->setToolTip(tr("%1 over a frame of %2").arg(settings.text, video->fileName()));
 }
 
 void WatermarkController::showTextDialog() {
@@ -57,6 +136,7 @@ void WatermarkController::showTextDialog() {
                                          .arg(window_.preferences().fontSize()));
     ui_.addWaterMarkWindow->show();
     ui_.addWaterMarkWindow->raise();
+    refreshTextPreview();
 }
 
 void WatermarkController::cancelTextDialog() {
@@ -71,23 +151,17 @@ void WatermarkController::addTextWatermark() {
     if (window_.selectedRows().isEmpty())
         return showNoSelectionAlert(window_);
     // The snapshot the whole batch runs on.
-    processing::TextWatermarkSettings settings;
-    settings.text = ui_.addWaterTextFiedllab->text();
-    settings.fontFamily = window_.preferences().fontName();
-    settings.fontSize = window_.preferences().fontSize();
-    settings.color = textColour_;
-    settings.x = numberIn(ui_.addWaterMarkPositionXlab);
-    settings.y = numberIn(ui_.addWaterMarkPositionYlab);
-    settings.opacityPercent = ui_.addWaterMarkSlider->value();
+    const processing::TextWatermarkSettings settings = textSettings();
     if (const QString problem = processing::checkTextWatermark(settings); !problem.isEmpty())
         return showRefusal(window_, problem);
     ui_.addWaterMarkWindow->hide();
     window_.preferences().setFontColour(textColour_);
-    window_.startBatch([&settings](const service::MediaService &service,
-                                   const QList<IKImageItemPtr> &items, const QList<int> &rows,
-                                   const processing::WindowHooks &windowHooks) {
-        return service.addTextWatermark(settings, items, rows, windowHooks);
-    });
+    window_.startBatch(
+        [&settings](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+                    const QList<int> &rows, const processing::WindowHooks &windowHooks) {
+            return service.addTextWatermark(settings, items, rows, windowHooks);
+        },
+        tr("Watermarked"));
 }
 
 void WatermarkController::showImageDialog() {
@@ -144,9 +218,10 @@ void WatermarkController::addImageWatermark() {
     if (const QString problem = processing::checkImageWatermark(settings); !problem.isEmpty())
         return showRefusal(window_, problem);
     ui_.addImgWaterMarkWindow->hide();
-    window_.startBatch([&settings](const service::MediaService &service,
-                                   const QList<IKImageItemPtr> &items, const QList<int> &rows,
-                                   const processing::WindowHooks &windowHooks) {
-        return service.addImageWatermark(settings, items, rows, windowHooks);
-    });
+    window_.startBatch(
+        [&settings](const service::MediaService &service, const QList<IKImageItemPtr> &items,
+                    const QList<int> &rows, const processing::WindowHooks &windowHooks) {
+            return service.addImageWatermark(settings, items, rows, windowHooks);
+        },
+        tr("Watermarked"));
 }

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QObject>
+
+#include "processing/Watermark.h"
 #include <QStringList>
 
 class AppDelegate;
@@ -37,9 +39,15 @@ public:
 
     // The colour well's colour.
     QColor textColour() const { return textColour_; }
+    // Draws the text dialog's preview: the mark as the settings stand, by the batch's own
+    // drawing, over a frame of the first selected video.
+    void refreshTextPreview();
 
 private:
     AppDelegate &window_;
     const MainWindowUi &ui_;
     QColor textColour_ = Qt::white;
+    class VideoThumbnails *previewFrames_ = nullptr;
+    // The text dialog's settings as they stand.
+    processing::TextWatermarkSettings textSettings() const;
 };

@@ -24,10 +24,12 @@
 
 namespace {
 
-// Light text on the dialogs' dark background; the fields stay dark on white.
+// Light text on the dialogs' dark background, the fields dark as the rest of the window.
 constexpr const char *kDialogStyle =
     "QLabel { color: white; }"
-    "QLineEdit { background: white; color: black; border: 1px solid #888; padding: 2px; }"
+    "QLineEdit { background: #1e1f22; color: white; border: 1px solid #5a5d63; padding: 2px;"
+    " selection-background-color: #2a62c9; }"
+    "QLineEdit:focus { border-color: #2a62c9; }"
     "QPushButton#watermarkButton { background: #3a3a3a; color: white; border: 1px solid #777;"
     " border-radius: 4px; padding: 4px 14px; }"
     "QPushButton#watermarkButton:default { background: #2a62c9; }"
@@ -116,7 +118,10 @@ struct PlacementRows {
 PlacementRows addPlacementRows(QGridLayout *grid, QWidget *parent, const PlacementNames &names) {
     PlacementRows rows;
     std::tie(rows.x, rows.y) =
-        addNumberRow(grid, parent, 4, tr("Position X:"), names.x, tr("Y:"), names.y);
+        addNumberRow(grid, parent, 4, tr("X from left:"), names.x, tr("Y from bottom:"), names.y);
+    // The mark's lower-left corner, in pixels of the video, counted from its lower-left corner.
+    rows.x->setToolTip(tr("Pixels from the video's left edge to the mark's left edge"));
+    rows.y->setToolTip(tr("Pixels from the video's bottom edge to the mark's bottom edge"));
 
     grid->addWidget(fieldCaption(parent, tr("Opacity:")), 5, 0);
     rows.slider = opacitySlider(parent, names.slider);
@@ -193,6 +198,14 @@ void buildWatermarkDialogs(MainWindowUi &ui) {
     ui.addWaterMarkSlider = textRows.slider;
     ui.addWaterMarkSliderlab = textRows.percent;
 
+    ui.addWaterMarkPreview = new QLabel(textContent);
+    ui.addWaterMarkPreview->setObjectName(QStringLiteral("addWaterMarkPreview"));
+    ui.addWaterMarkPreview->setFixedSize(kWatermarkPreviewSize);
+    ui.addWaterMarkPreview->setAlignment(Qt::AlignCenter);
+    ui.addWaterMarkPreview->setStyleSheet(
+        QStringLiteral("QLabel#addWaterMarkPreview { background: #111214; color: #8a8d93;"
+                       " border: 1px solid #3a3c41; }"));
+    grid->addWidget(ui.addWaterMarkPreview, 0, 4, 7, 1, Qt::AlignTop);
     ui.textWatermarkCancelButton = textRows.cancel;
     ui.textWatermarkAddButton = textRows.add;
     ui.addWaterMarkWindow = std::move(text);

@@ -125,6 +125,12 @@ QString writeDashForm(const QDateTime &date) {
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString shownText(const QDateTime &date) {
+    if (!date.isValid())
+        return {};
+    return date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString standardText(const QDateTime &date) {
     if (!date.isValid())
         return {};

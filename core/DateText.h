@@ -38,6 +38,9 @@ QString writeDashForm(const QDateTime &date);
 // a text that is read back or written into metadata comes from write() or writeDashForm(), so
 // that the date survives the round trip in every time zone.
 QString standardText(const QDateTime &date);
+// A date as the window shows it wherever it lists one (the media table, the panes' labels):
+// "2024-03-05 14:07:09" in local time; empty for an invalid date.
+QString shownText(const QDateTime &date);
 
 // The invalid-date alert.
 inline constexpr const char *InvalidDateMessage = "Invalid date format";

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <unistd.h>
 
@@ -360,6 +361,17 @@ QString formatDuration(int seconds) {
     if (seconds < 3600)
         return QString::asprintf("%dm:%ds", seconds / 60, seconds % 60);
     return QString::asprintf("%dh:%dm:%ds", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+}
+
+QString clockDuration(int seconds) {
+    seconds = std::max(seconds, 0);
+    if (seconds < 3600)
+        return QString::asprintf("%d:%02d", seconds / 60, seconds % 60);
+    return QString::asprintf("%d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+}
+
+QString shownDuration(const QString &durationText, double seconds) {
+    return durationText.isEmpty() ? QString() : clockDuration(static_cast<int>(seconds));
 }
 
 namespace {

@@ -94,6 +94,11 @@ QString formatSize(std::uint64_t bytes);
 std::uint64_t sizeFromText(const QString &text);
 // "59s", "1m:0s", "1h:1m:1s" from whole seconds.
 QString formatDuration(int seconds);
+// The length as the window shows it, a clock's reading: "0:05", "1:30", "1:02:03".
+QString clockDuration(int seconds);
+// The window's text of a record's length: its clock reading, or nothing when the record has no
+// length text.
+QString shownDuration(const QString &durationText, double seconds);
 
 // The lists as lower-case name patterns ("*.mp4"), for file dialogs' filters.
 QStringList videoPatterns();

@@ -252,6 +252,14 @@ const FieldFacts *fieldOfOption(const QString &option) {
     return nullptr;
 }
 
+const FieldFacts *fieldOfOutlet(const QString &outlet) {
+    for (const FieldFacts &f : kFields)
+        if ((f.audioOutlet && outlet == QLatin1String(f.audioOutlet)) ||
+            (f.videoOutlet && outlet == QLatin1String(f.videoOutlet)))
+            return &f;
+    return nullptr;
+}
+
 const char *identifierIn(MetadataField field, Container container) {
     return factsOf(field).identifiers[static_cast<int>(container)];
 }

@@ -66,6 +66,8 @@ struct FieldFacts {
 std::span<const FieldFacts> fieldTable();
 const FieldFacts &factsOf(MetadataField field);
 const FieldFacts *fieldOfOption(const QString &option);
+// The field a pane's text field shows (its outlet, "titlelab", "mediaTitle"), or null.
+const FieldFacts *fieldOfOutlet(const QString &outlet);
 // Where `container` keeps the field ("TPE2", "aART" ...), or null when it cannot hold it.
 const char *identifierIn(MetadataField field, Container container);
 // "ID3", "RIFF INFO", ...: the container as a report names it.

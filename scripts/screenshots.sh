@@ -76,7 +76,7 @@ fi
 
 # Xvfb picks a free display and writes its number, so that runs side by side never photograph
 # each other's windows.
-Xvfb -displayfd 3 -screen 0 1320x860x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0

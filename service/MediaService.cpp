@@ -52,6 +52,28 @@ WriteRun MediaService::saveEdits(const QList<IKImageItemPtr> &items, const QList
     return {context.report, writers::saveEdit(items, rows, edit, context)};
 }
 
+WriteRun MediaService::saveFieldsFromNames(const QList<IKImageItemPtr> &items,
+                                          const QList<int> &rows,
+                                          const tools::NamePattern &pattern) const {
+    const writers::WriterContext context = writerContext();
+    int routed = 0;
+    for (int row : rows) {
+        if (row < 0 || row >= items.size() || !items[row])
+            continue;
+        const auto fields = tools::fieldsFromName(pattern, items[row]->filePath());
+        if (!fields) {
+            context.report->failed(items[row]->filePath(), QString(),
+                                   QString::fromLatin1(kNameDoesNotMatch));
+            ++routed;
+            continue;
+        }
+        metadata::MetadataEdit edit;
+        edit.fields = *fields;
+        routed += writers::saveEdit(items, {row}, edit, context);
+    }
+    return {context.report, routed};
+}
+
 WriteRun MediaService::removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &rows,
                                       const writers::RemovalDates &dates) const {
     const writers::WriterContext context = writerContext();

@@ -11,6 +11,7 @@
 #include "processing/BatchJobFrame.h"
 #include "processing/VideoJob.h"
 #include "processing/Watermark.h"
+#include "tools/TagsFromName.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +43,9 @@ struct ServiceContext {
 
 // What a save or a removal started: its report, which gets one line per routed item (the video
 // and M4A ones when their exports end).
+// The line of a file whose name a tags-from-name pattern does not match.
+inline constexpr const char *kNameDoesNotMatch = "the name does not match the pattern";
+
 struct WriteRun {
     std::shared_ptr<writers::WriteReport> report;
     int routed = 0;
@@ -68,6 +72,11 @@ public:
     // Saves `edit` into every file of `rows`, each in its own container's form.
     WriteRun saveEdits(const QList<IKImageItemPtr> &items, const QList<int> &rows,
                        const metadata::MetadataEdit &edit) const;
+    // Saves into every file of `rows` the fields `pattern` finds in its name (tools/TagsFromName),
+    // each file its own values; a name the pattern does not match gets a failed line
+    // (kNameDoesNotMatch) and nothing is written for it.
+    WriteRun saveFieldsFromNames(const QList<IKImageItemPtr> &items, const QList<int> &rows,
+                                 const tools::NamePattern &pattern) const;
     // Writes a copy of every file of `rows` without its metadata, dated by `dates` (the created
     // dates typed in the window's panes; none keeps each source's dates).
     WriteRun removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &rows,

@@ -1,5 +1,7 @@
 #include "metadata/panes/PaneEditState.h"
 
+#include "core/MediaKinds.h"
+
 #include "core/DateText.h"
 
 #include <QHash>
@@ -163,7 +165,8 @@ void PaneEditState::showVideoItem(const IKImageItem &item) {
     labels[QStringLiteral("mediaLocationlab")] = labelText("Location:", item.filePath());
     labels[QStringLiteral("mediaFileKindlab")] = labelText("Kind:", item.fileType());
     labels[QStringLiteral("mediaChannelCountlab")] = labelText("Channels:", item.fileChannels());
-    labels[QStringLiteral("mediaDurationlab")] = labelText("Duration:", item.fileduratStr());
+    labels[QStringLiteral("mediaDurationlab")] =
+        labelText("Duration:", MediaKinds::shownDuration(item.fileduratStr(), item.fileduration()));
     labels[QStringLiteral("mediaBitratelab")] = labelText("Bitrate:", item.fileBitRate());
     labels[QStringLiteral("mediaSamRatelab")] = labelText("Sample Rate:", item.fileSampleRate());
 
@@ -186,7 +189,7 @@ void PaneEditState::showVideoItem(const IKImageItem &item) {
     const bool hasCreated = item.fileCreateDate().isValid();
     video.createdDate = hasCreated ? item.fileCreateDateStr() : QString();
     labels[QStringLiteral("mediaCreateDatelab")] =
-        hasCreated ? labelText("Created Date:", item.fileCreateDateStr())
+        hasCreated ? labelText("Created Date:", DateText::shownText(item.fileCreateDate()))
                    : QStringLiteral("Created Date:");
     oldMovieCreatedDate = video.createdDate;
     video.shootDate = item.shootDateStr();
@@ -225,18 +228,17 @@ void PaneEditState::showAudioItem(const IKImageItem &item) {
     labels.clear();
     labels[QStringLiteral("audioFileNamelab")] = labelText("File Name:", item.fileName());
     labels[QStringLiteral("audioMoidfyDatelab")] =
-        labelText("Modified Date:", item.fileModifyDate().isValid()
-                                        ? DateText::standardText(item.fileModifyDate())
-                                        : QString());
+        labelText("Modified Date:", DateText::shownText(item.fileModifyDate()));
     labels[QStringLiteral("audioFileSizelab")] = labelText("File Size:", item.fileSize());
     labels[QStringLiteral("audioLocationlab")] = labelText("Location:", item.filePath());
     labels[QStringLiteral("audioFileKindlab")] = labelText("Kind:", item.fileType());
     labels[QStringLiteral("audioChannelCountlab")] = labelText("Channels:", item.fileChannels());
-    labels[QStringLiteral("audioDurationlab")] = labelText("Duration:", item.fileduratStr());
+    labels[QStringLiteral("audioDurationlab")] =
+        labelText("Duration:", MediaKinds::shownDuration(item.fileduratStr(), item.fileduration()));
     labels[QStringLiteral("audioBitratelab")] = labelText("Bitrate:", item.fileBitRate());
     labels[QStringLiteral("audioSamRatelab")] = labelText("Sample Rate:", item.fileSampleRate());
     labels[QStringLiteral("audioCreateDatelab")] =
-        hasCreated ? labelText("Created Date:", item.fileCreateDateStr())
+        hasCreated ? labelText("Created Date:", DateText::shownText(item.fileCreateDate()))
                    : QStringLiteral("Created Date:");
 
     audio.title = item.fileTitle();

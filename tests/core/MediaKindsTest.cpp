@@ -93,6 +93,22 @@ TEST(DurationText, BoundariesOfEachForm) {
         EXPECT_EQ(formatDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
 }
 
+TEST(DurationText, TheWindowReadsLengthsAsAClock) {
+    struct DurationCase {
+        int seconds;
+        const char *text;
+    };
+    constexpr DurationCase kDurations[] = {
+        {0, "0:00"},       {5, "0:05"},       {90, "1:30"},        {3599, "59:59"},
+        {3600, "1:00:00"}, {3723, "1:02:03"}, {36000, "10:00:00"},
+    };
+    for (const auto &c : kDurations)
+        EXPECT_EQ(clockDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+    // A record without a length shows none rather than "0:00".
+    EXPECT_TRUE(shownDuration(QString(), 0).isEmpty());
+    EXPECT_EQ(shownDuration(QStringLiteral("1m:30s"), 90.4), QStringLiteral("1:30"));
+}
+
 TEST(MediaItemRecord, NewRecordIsAnImage) {
     IKImageItem item;
     EXPECT_EQ(item.fileType(), QStringLiteral("Image"));

@@ -154,9 +154,10 @@ TEST_F(MediaDateWindowTest, DatesMenuRunsTheMediaCommandsAndThePhotoCopiesSitInT
     QMenu *dates = nullptr;
     QMenu *photo = nullptr;
     for (QAction *a : d.ui().mainMenuBar->actions()) {
-        if (a->text() == u"Dates")
+        const QString title = QString(a->text()).remove(u'&'); // without the access key's mark
+        if (title == u"Dates")
             dates = a->menu();
-        if (a->text() == u"Photo")
+        if (title == u"Photo")
             photo = a->menu();
     }
     ASSERT_TRUE(dates && photo);

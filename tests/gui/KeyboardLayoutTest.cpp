@@ -2,6 +2,7 @@
 // table's columns and the map's wheel.
 #include "tests/gui/GuiFixture.h"
 
+#include "app/MainWindowBuilder.h"
 #include "app/MediaTableModel.h"
 #include "library/MediaList.h"
 #include "ui/DropTargets.h"
@@ -112,14 +113,14 @@ TEST_F(KeyboardLayoutTest, ColumnsKeepTheirWidthsAndTheSortedOneShowsItsDirectio
         EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
         header->resizeSection(3, 177);
         QTest::qWait(600); // the widths are stored a moment after the last drag
-        // A first click on a text column sorts it descending, the next ascending.
+        // A first click on a text column sorts it ascending, the next descending.
         d.tableViewDidClickTableColumn(0);
         EXPECT_EQ(d.ui().mediaHeader->highlightedSection(), 0);
-        EXPECT_FALSE(d.ui().mediaHeader->sortArrowAscending());
-        EXPECT_EQ(d.mediaList().at(0)->fileName(), QStringLiteral("b.mp4"));
-        d.tableViewDidClickTableColumn(0);
         EXPECT_TRUE(d.ui().mediaHeader->sortArrowAscending());
         EXPECT_EQ(d.mediaList().at(0)->fileName(), QStringLiteral("a.mp4"));
+        d.tableViewDidClickTableColumn(0);
+        EXPECT_FALSE(d.ui().mediaHeader->sortArrowAscending());
+        EXPECT_EQ(d.mediaList().at(0)->fileName(), QStringLiteral("b.mp4"));
     }
     AppDelegate &again = start();
     EXPECT_EQ(again.ui().dragtableView->horizontalHeader()->sectionSize(3), 177);
@@ -151,3 +152,26 @@ TEST_F(KeyboardLayoutTest, TheWindowFitsSmallScreensAndTheMapLeavesTheWheelToThe
 }
 
 } // namespace
+
+// The first size fits the screen's free area, title bar and status line included, and a large
+// screen's window uses about three quarters of it.
+TEST(FirstWindowGeometry, FitsTheFreeAreaAndUsesALargeScreen) {
+    const struct {
+        QRect available;
+        QSize size;
+    } cases[] = {
+        {{0, 0, 1366, 738}, {1240, 698}},   // a laptop with a 30-point panel
+        {{0, 27, 1920, 1053}, {1440, 789}}, // a full HD screen, panel at the top
+        {{0, 0, 1280, 800}, {1240, 760}},    {{0, 0, 3840, 2120}, {2880, 1590}},
+        {{1920, 0, 1024, 600}, {1008, 560}}, // a second, small screen
+    };
+    for (const auto &c : cases) {
+        const QRect geometry = firstWindowGeometry(c.available);
+        EXPECT_EQ(geometry.size(), c.size) << c.available.width() << "x" << c.available.height();
+        // The title bar above the window's top stays on the screen, the bottom too.
+        EXPECT_GE(geometry.top() - 32, c.available.top());
+        EXPECT_LE(geometry.bottom(), c.available.bottom());
+        EXPECT_GE(geometry.left(), c.available.left());
+        EXPECT_LE(geometry.right(), c.available.right());
+    }
+}

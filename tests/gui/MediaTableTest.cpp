@@ -11,16 +11,22 @@
 #include "ui/MapView.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
+#include "ui/PSHeadTableCell.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -65,23 +71,44 @@ protected:
 
 } // namespace
 
-TEST_F(MediaTableTest, NameSortFirstDescendingThenAscendingWithPunctuationAndDigitsAsCharacters) {
+TEST_F(MediaTableTest, NameSortFirstAscendingThenDescendingWithPunctuationFirstAndNumbersByValue) {
     AppDelegate &d = started();
-    fill(d, {record("b.mp4"), record("A10.mp4"), record("a2.mp4"), record("_x.mp4")});
-    d.tableViewDidClickTableColumn(0);
-    EXPECT_EQ(namesOf(d.mediaList()), (QStringList{"b.mp4", "a2.mp4", "A10.mp4", "_x.mp4"}));
+    fill(d, {record("b.mp4"), record("A10.mp4"), record("part 10.mp4"), record("a2.mp4"),
+             record("_x.mp4"), record("part 2.mp4")});
+    QTest::mouseClick(
+        d.ui().dragtableView->horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QPoint(d.ui().dragtableView->horizontalHeader()->sectionViewportPosition(0) + 20, 8));
+    EXPECT_EQ(namesOf(d.mediaList()),
+              (QStringList{"_x.mp4", "a2.mp4", "A10.mp4", "b.mp4", "part 2.mp4", "part 10.mp4"}));
     waitForTable(d);
     EXPECT_EQ(rowsOf(d), namesOf(d.mediaList()));
     EXPECT_EQ(d.selectedRows(), QList<int>{0});
+    EXPECT_TRUE(d.ui().mediaHeader->sortArrowAscending());
     d.tableViewDidClickTableColumn(0);
-    EXPECT_EQ(namesOf(d.mediaList()), (QStringList{"_x.mp4", "A10.mp4", "a2.mp4", "b.mp4"}));
+    EXPECT_EQ(namesOf(d.mediaList()),
+              (QStringList{"part 10.mp4", "part 2.mp4", "b.mp4", "A10.mp4", "a2.mp4", "_x.mp4"}));
+    EXPECT_FALSE(d.ui().mediaHeader->sortArrowAscending());
 }
 
 TEST_F(MediaTableTest, TextOrderPutsEmptyFirstAndIgnoresCaseAndMarks) {
     EXPECT_LT(MediaSort::compareTexts(QString(), QStringLiteral("_a")), 0);
     EXPECT_LT(MediaSort::compareTexts(QStringLiteral("_z"), QStringLiteral("a")), 0);
     EXPECT_EQ(MediaSort::compareTexts(QStringLiteral("Éclair"), QStringLiteral("eclair")), 0);
-    EXPECT_LT(MediaSort::compareTexts(QStringLiteral("A10"), QStringLiteral("a2")), 0);
+    // Numbers by their value, leading zeros aside; letters by case-folded character.
+    const struct {
+        const char *before, *after;
+    } ordered[] = {
+        {"a2", "A10"}, {"part 2", "part 10"}, {"take 9 b", "take 10 a"}, {"7", "07"},
+        {"07", "8"},   {"x1y2", "x1y10"},     {"IMG_0099", "IMG_0100"},  {"a", "a1"},
+    };
+    for (const auto &o : ordered) {
+        EXPECT_LT(MediaSort::compareTexts(QString::fromUtf8(o.before), QString::fromUtf8(o.after)),
+                  0)
+            << o.before << " < " << o.after;
+        EXPECT_GT(MediaSort::compareTexts(QString::fromUtf8(o.after), QString::fromUtf8(o.before)),
+                  0)
+            << o.after << " > " << o.before;
+    }
 }
 
 TEST_F(MediaTableTest, SizeSortsAscendingAtTheFirstClick) {
@@ -97,6 +124,7 @@ TEST_F(MediaTableTest, SizeSortsAscendingAtTheFirstClick) {
 TEST_F(MediaTableTest, AfterASortSavingTheFirstRowRoutesExactlyThatItem) {
     AppDelegate &d = started();
     fill(d, {record("b.mp4"), record("c.mp4"), record("a.mp4")});
+    d.tableViewDidClickTableColumn(0); // ascending: a, b, c
     d.tableViewDidClickTableColumn(0); // descending: c, b, a
     waitForTable(d);
     d.ui().dragtableView->clearSelection();
@@ -143,8 +171,16 @@ TEST_F(MediaTableTest, RemovingAllRowsLeavesTheVideoPaneEmpty) {
     EXPECT_EQ(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle"))->text(),
               QStringLiteral("Trip"));
     d.ui().dragtableView->selectAll();
+    // Removing several rows is asked about; Cancel keeps them.
+    alertAnswer = false;
+    d.RemoveMediaFileAction();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Remove 2 files from the list?"));
+    EXPECT_EQ(d.mediaList().size(), 2);
+    alertAnswer = true;
     d.RemoveMediaFileAction();
     EXPECT_EQ(d.mediaList().size(), 0);
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("0 items in the list")));
     EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileNamelab"))->text(),
               QStringLiteral("File Name:"));
     EXPECT_EQ(d.ui().labelOutlets.value(QStringLiteral("mediaFileSizelab"))->text(),
@@ -391,7 +427,80 @@ TEST_F(MediaTableTest, SavePressWritesTheEditedTitleIntoACopyInTheStorageLocatio
         << d.ui().statuslab->text().toStdString() << " rows " << d.selectedRows().size();
     EXPECT_EQ(d.ui().SaveMediaChangesBtn->imageName(), QStringLiteral("extractmetanom.png"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return d.ui().statuslab->text().contains(QStringLiteral("Saved 1 file to")); },
+        [&] { return d.ui().statuslab->text().contains(QStringLiteral("Saved tone.wav to")); },
         10000))
         << d.ui().statuslab->text().toStdString();
+}
+
+// A folder arrives in name order whatever order the walk found it in, and the new rows are
+// scrolled to; the header's menu shows the optional columns, and the choice is kept.
+TEST_F(MediaTableTest, AnImportIsListedByNameAndTheHeaderMenuAddsColumns) {
+    AppDelegate &d = started();
+    d.ui().mainWindow->resize(1000, 620);
+    d.ui().mainWindow->show();
+    std::vector<IKImageItemPtr> earlier;
+    for (int i = 0; i < 40; ++i)
+        earlier.push_back(record(QStringLiteral("aa %1.mp4").arg(i)));
+    fill(d, QList<IKImageItemPtr>(earlier.begin(), earlier.end()));
+    const QString folder = dir.filePath(QStringLiteral("Walk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : {"zz 07.wav", "zz part 10.wav", "zz 03.wav", "zz part 2.wav"})
+        writeWav(folder + u'/' + QString::fromUtf8(name));
+    d.importPaths({folder});
+    d.mediaList().waitForImports();
+    waitForTable(d);
+    EXPECT_EQ(namesOf(d.mediaList()).mid(0, 3), (QStringList{"aa 0.mp4", "aa 1.mp4", "aa 2.mp4"}));
+    EXPECT_EQ(namesOf(d.mediaList()).mid(40),
+              (QStringList{"zz 03.wav", "zz 07.wav", "zz part 2.wav", "zz part 10.wav"}));
+    EXPECT_TRUE(d.ui().mediaHeader->sortArrowAscending());
+    EXPECT_EQ(d.ui().dragtableView->textElideMode(), Qt::ElideMiddle);
+    // The first new row is in view.
+    QTest::qWait(50);
+    const QRect firstNew = d.ui().dragtableView->visualRect(d.mediaTableModel()->index(40, 0));
+    EXPECT_TRUE(d.ui().dragtableView->viewport()->rect().intersects(firstNew))
+        << d.ui().dragtableView->verticalScrollBar()->value();
+
+    QHeaderView *header = d.ui().dragtableView->horizontalHeader();
+    const int title = 7;
+    ASSERT_EQ(d.mediaTableModel()->headerData(title, Qt::Horizontal, Qt::UserRole).toString(),
+              QStringLiteral("Title"));
+    EXPECT_TRUE(header->isSectionHidden(title));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(30, 8));
+    QApplication::sendEvent(header->viewport(), &click);
+    ASSERT_FALSE(menus.isEmpty());
+    QAction *showTitle = menus.last().menu->findChild<QAction *>(QStringLiteral("Title"));
+    ASSERT_NE(showTitle, nullptr);
+    EXPECT_NE(menus.last().menu->findChild<QAction *>(QStringLiteral("Folder")), nullptr);
+    showTitle->trigger();
+    EXPECT_FALSE(header->isSectionHidden(title));
+    d.mediaList().at(0)->setFileTitle(QStringLiteral("Dawn"));
+    d.mediaTableModel()->syncNow();
+    EXPECT_EQ(d.mediaTableModel()->index(0, title).data().toString(), QStringLiteral("Dawn"));
+
+    AppDelegate &again = start();
+    EXPECT_FALSE(again.ui().dragtableView->horizontalHeader()->isSectionHidden(title));
+}
+
+// The table and the pane read a length as a clock and a date in one form.
+TEST_F(MediaTableTest, LengthsReadAsAClockAndDatesInOneForm) {
+    AppDelegate &d = started();
+    auto song = record("song.mp3");
+    song->setFileduration(3723);
+    song->setFileduratStr(QStringLiteral("1h:2m:3s"));
+    const QDateTime created(QDate(2024, 3, 5), QTime(14, 7, 9));
+    song->setFileCreateDate(created);
+    song->setFileCreateDateStr(QStringLiteral("2024:03:05 14:07:09"));
+    song->setFileModifyDate(created.addDays(1));
+    fill(d, {song});
+    d.ui().mainWindow->show();
+    d.ui().dragtableView->selectRow(0);
+    EXPECT_EQ(d.mediaTableModel()->index(0, 2).data().toString(), QStringLiteral("1:02:03"));
+    EXPECT_EQ(d.mediaTableModel()->index(0, 6).data().toString(),
+              QStringLiteral("2024-03-05 14:07:09"));
+    const auto label = [&](const char *outlet) {
+        return d.ui().labelOutlets.value(QString::fromLatin1(outlet))->text();
+    };
+    EXPECT_EQ(label("audioDurationlab"), QStringLiteral("Duration: 1:02:03"));
+    EXPECT_EQ(label("audioCreateDatelab"), QStringLiteral("Created Date: 2024-03-05 14:07:09"));
+    EXPECT_EQ(label("audioMoidfyDatelab"), QStringLiteral("Modified Date: 2024-03-06 14:07:09"));
 }

@@ -52,12 +52,13 @@ TEST(BatchStatusText, SaysWhatEndedAndWhatFailed) {
     };
     const Case cases[] = {
         {Kind::Save, 3, 0, 0, "Saved 3 files to /out"},
-        {Kind::Save, 1, 0, 0, "Saved 1 file to /out"},
+        {Kind::Save, 1, 0, 0, "Saved 0.mp4 to /out"},
         {Kind::Save, 2, 1, 0, "2 of 3 saved \u2014 1 failed"},
         {Kind::Remove, 2, 0, 0, "Removed the metadata of 2 files: the copies are in /out"},
         {Kind::Remove, 0, 2, 0, "0 of 2 cleaned \u2014 2 failed"},
         {Kind::Process, 0, 0, 2, "2 files skipped: not a video"},
-        {Kind::Process, 1, 0, 1, "1 file written to /out (1 file skipped: not a video)"},
+        {Kind::Process, 1, 0, 1, "Wrote 0.mp4 to /out (1 file skipped: not a video)"},
+        {Kind::Process, 2, 0, 0, "2 files written to /out"},
     };
     for (const Case &c : cases) {
         CommandOutcome o;
@@ -73,6 +74,24 @@ TEST(BatchStatusText, SaysWhatEndedAndWhatFailed) {
     }
 }
 
+// A processing command names its work and the folder it wrote into, not the storage root.
+TEST(BatchStatusText, NamesTheWorkAndTheSubfolderWritten) {
+    CommandOutcome o;
+    o.kind = CommandOutcome::Kind::Process;
+    o.storageFolder = QStringLiteral("/out");
+    o.work = QStringLiteral("Compressed");
+    o.total = 3;
+    for (int i = 0; i < 3; ++i)
+        o.outputs << QStringLiteral("/out/Long/%1.mp4").arg(i);
+    EXPECT_EQ(BatchStatus::summaryText(o), QStringLiteral("Compressed 3 videos into /out/Long"));
+    // Outputs in several folders: the storage location is named.
+    o.outputs.last() = QStringLiteral("/out/Other/2.mp4");
+    EXPECT_EQ(BatchStatus::summaryText(o), QStringLiteral("Compressed 3 videos into /out"));
+    o.kind = CommandOutcome::Kind::Rename;
+    o.work = QStringLiteral("Moved back");
+    EXPECT_EQ(BatchStatus::summaryText(o), QStringLiteral("Moved back 3 files"));
+}
+
 TEST_F(OutcomeTest, VideoSaveEndsWithItsOutcomeAndTheLinkRevealsTheCopy) {
     if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "needs the ffmpeg tool";
@@ -85,7 +104,7 @@ TEST_F(OutcomeTest, VideoSaveEndsWithItsOutcomeAndTheLinkRevealsTheCopy) {
     QTest::keyClicks(d.ui().fieldOutlets.value(QStringLiteral("mediaTitle")),
                      QStringLiteral("Dawn"));
     QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
-    ASSERT_TRUE(waitForStatus(d, QStringLiteral("Saved 1 file to")))
+    ASSERT_TRUE(waitForStatus(d, QStringLiteral("Saved harbour.mp4 to")))
         << d.ui().statuslab->text().toStdString();
     const QString output = QDir(storage).filePath(QStringLiteral("harbour.mp4"));
     EXPECT_TRUE(QFileInfo::exists(output));

@@ -6,9 +6,13 @@
 #include "app/BatchStatus.h"
 #include "app/GeotagWindow.h"
 #include "app/GpsWindow.h"
+#include "app/MainWindowBuilder.h"
 #include "app/MediaDateWindow.h"
+#include "app/MediaTableController.h"
 #include "app/PhotoBrowserModel.h"
 #include "app/PlacesController.h"
+#include "app/TagsFromNameWindow.h"
+#include "library/MediaList.h"
 #include "photo/ThumbnailCache.h"
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationCenter.h"
@@ -32,9 +36,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,11 +60,15 @@ void settle(int ms) {
     loop.exec();
 }
 
-bool shoot(const QDir &out, const QString &name) {
+// The screen part photographed: the 1320 x 860 corner the window is shown in, unless a state
+// asks for a whole screen's size (the window as a 1366 x 768 or a 1920 x 1080 screen opens it).
+bool shoot(const QDir &out, const QString &name, QSize area = QSize(1320, 860)) {
     settle(400);
     const QString file = out.filePath(name + QStringLiteral(".png"));
-    const int code = QProcess::execute(QStringLiteral("import"),
-                                       {QStringLiteral("-window"), QStringLiteral("root"), file});
+    const int code = QProcess::execute(
+        QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+         QStringLiteral("%1x%2+0+0").arg(area.width()).arg(area.height()), file});
     std::printf("%s %s\n", code == 0 ? "wrote" : "FAILED", qPrintable(file));
     return code == 0;
 }
@@ -110,9 +120,17 @@ int main(int argc, char *argv[]) {
     delegate.launch();
     // Menus open without blocking, so that they can be photographed.
     delegate.hooks.popMenu = [](QMenu *menu, const QPoint &at) { menu->popup(at); };
-    delegate.ui().mainWindow->move(40, 30);
+    // The states are photographed at the window's designed size, in the screen's corner.
+    delegate.ui().mainWindow->setGeometry(40, 30, 1240, 780);
     delegate.ui().mainWindow->show();
     int failures = 0;
+    // The row of a listed file by its name (the list is in name order after an import).
+    const auto rowNamed = [&delegate](const QString &name) {
+        for (int row = 0; row < delegate.mediaList().size(); ++row)
+            if (delegate.mediaList().at(row)->fileName() == name)
+                return row;
+        return 0;
+    };
     failures += !shoot(out, QStringLiteral("01-main-empty"));
 
     NotificationCenter::defaultCenter().post(QStringLiteral("MybuttonMouseDown"),
@@ -343,9 +361,9 @@ int main(int argc, char *argv[]) {
         }
         delegate.ui().mediaModeBtn->click();
     }
-    // The watermark dialogs over the main window, a row selected.
+    // The watermark dialogs over the main window, a video selected.
     if (!media.isEmpty()) {
-        delegate.ui().dragtableView->selectRow(0);
+        delegate.ui().dragtableView->selectRow(rowNamed(QStringLiteral("harbour.mp4")));
         settle(300);
         delegate.ClickShowAddWaterMarktoVideoFileAction();
         delegate.ui().addWaterMarkWindow->move(440, 230);
@@ -484,6 +502,57 @@ int main(int argc, char *argv[]) {
         failures += !shoot(out, QStringLiteral("15-media-dates-shift"));
         delegate.runCommand(QStringLiteral("ClickMutiDateChangedCancelAction"));
     }
+    if (!media.isEmpty()) {
+        // A video and an MP3 selected together: what they share, what differs, and the fields
+        // the video cannot hold.
+        QItemSelectionModel *selection = delegate.ui().dragtableView->selectionModel();
+        auto *model = delegate.ui().dragtableView->model();
+        selection->clear();
+        for (const char *name : {"tide.mp3", "harbour.mp4"})
+            selection->select(model->index(rowNamed(QString::fromLatin1(name)), 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        settle(300);
+        failures += !shoot(out, QStringLiteral("17-mixed-selection"));
+        // The Edit menu from the menu bar.
+        delegate.ui().dragtableView->selectRow(rowNamed(QStringLiteral("tide.mp3")));
+        for (QAction *menu : delegate.ui().mainMenuBar->actions())
+            if (menu->text() == QLatin1String("&Edit"))
+                menu->menu()->popup(delegate.ui().mainMenuBar->mapToGlobal(
+                    delegate.ui().mainMenuBar->actionGeometry(menu).bottomLeft()));
+        failures += !shoot(out, QStringLiteral("17-edit-menu"));
+        for (QMenu *menu : delegate.ui().mainMenuBar->findChildren<QMenu *>())
+            menu->hide();
+        // The table with its optional columns.
+        for (const char *column : {"Title", "Track", "Folder"})
+            delegate.mediaTableController().setColumnShown(QString::fromLatin1(column), true);
+        settle(200);
+        // Scrolled to the right, where the new columns are.
+        QScrollBar *across = delegate.ui().dragtableView->horizontalScrollBar();
+        across->setValue(across->maximum());
+        failures += !shoot(out, QStringLiteral("17-table-columns"));
+        across->setValue(0);
+        for (const char *column : {"Title", "Track", "Folder"})
+            delegate.mediaTableController().setColumnShown(QString::fromLatin1(column), false);
+        // Tags from file names: the preview before anything is written.
+        delegate.ui().dragtableView->selectAll();
+        delegate.runCommand(QStringLiteral("ShowTagsFromNameWindowAction"));
+        if (QWidget *tags = delegate.tagsFromNameWindow()) {
+            tags->move(300, 180);
+            delegate.tagsFromNameWindow()->patternField()->setText(
+                QStringLiteral("{Album}/{Title}"));
+            failures += !shoot(out, QStringLiteral("17-tags-from-names"));
+            tags->hide();
+        }
+    }
+    // The window as it first opens on a 1366 x 768 and on a 1920 x 1080 screen (a 30-pixel panel).
+    for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)}) {
+        delegate.ui().mainWindow->setGeometry(
+            firstWindowGeometry(QRect(0, 0, screen.width(), screen.height() - 30)));
+        failures +=
+            !shoot(out, QStringLiteral("18-window-%1x%2").arg(screen.width()).arg(screen.height()),
+                   screen);
+    }
+    delegate.ui().mainWindow->setGeometry(40, 30, 1240, 780);
     // The smallest window the program allows.
     delegate.ui().mainWindow->resize(delegate.ui().mainWindow->minimumSize());
     failures += !shoot(out, QStringLiteral("08-smallest"));

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,11 +51,16 @@ TEST_F(StartupTest, FirstStartWritesDefaultsCreatesFolderAndOpensProductPageOnce
     EXPECT_EQ(workspace->openedUrls().first(),
               QUrl(QString::fromLatin1(Preferences::DefaultProductPage)));
 
-    EXPECT_EQ(store->stringForKey(QStringLiteral("fontName")), QStringLiteral("Lucida Grande"));
-    EXPECT_EQ(d.preferences().fontName(), QStringLiteral("Lucida Grande"));
+    // The default font is one the system has: "Lucida Grande" where it is installed, else the
+    // desktop's own, never a name that would silently draw in another font.
+    const QString family = store->stringForKey(QStringLiteral("fontName"));
+    EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+    if (QFontDatabase::hasFamily(QStringLiteral("Lucida Grande")))
+        EXPECT_EQ(family, QStringLiteral("Lucida Grande"));
+    EXPECT_EQ(d.preferences().fontName(), family);
     EXPECT_EQ(d.preferences().fontSize(), 14);
     // The label shows the size in use, and the size is stored with the name.
-    EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("Lucida Grande 14"));
+    EXPECT_EQ(d.ui().showFontlab->text(), family + QStringLiteral(" 14"));
     EXPECT_EQ(store->integerForKey(QStringLiteral("fontsize")), 14);
     EXPECT_EQ(d.preferences().fontColour(), QColor(Qt::white));
 
@@ -74,7 +80,8 @@ TEST_F(StartupTest, SecondStartOpensNothingAndKeepsLowerLeftCorner) {
     // pop-up was filled stays.
     EXPECT_EQ(store->stringForKey(QStringLiteral("Postion")), QStringLiteral("lower left corner"));
     EXPECT_EQ(d.ui().postionBtn->currentText(), QStringLiteral("Lower left corner"));
-    EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("Lucida Grande 14"));
+    EXPECT_EQ(d.ui().showFontlab->text(),
+              store->stringForKey(QStringLiteral("fontName")) + QStringLiteral(" 14"));
     EXPECT_EQ(d.preferences().fontSize(), 14);
 }
 
@@ -268,7 +275,9 @@ TEST_F(StartupTest, ChosenFontIsShownAndStoredWithItsSizeForTheNextStart) {
     chosen.setPointSizeF(18.7);
     chosenFont = chosen;
     d.ShowFontPanelAction();
-    EXPECT_EQ(fontPanelOpenedWith.family(), QStringLiteral("Lucida Grande"));
+    // The panel opens on a font the system has.
+    EXPECT_TRUE(QFontDatabase::hasFamily(fontPanelOpenedWith.family()))
+        << fontPanelOpenedWith.family().toStdString();
     EXPECT_EQ(fontPanelOpenedWith.pointSize(), 14);
     EXPECT_EQ(d.preferences().fontSize(), 18);
     EXPECT_EQ(d.ui().showFontlab->text(), QStringLiteral("DejaVu Serif 18"));

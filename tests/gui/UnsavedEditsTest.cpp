@@ -10,6 +10,7 @@
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -124,6 +125,47 @@ TEST_F(UnsavedEditsTest, SeveralSelectedFilesShowWhatTheyShareAndMarkWhatDiffers
     EXPECT_TRUE(d.mediaPane().editState().audioFieldChanged(panes::AudioField::Title));
 }
 
+// Files of different kinds selected together: every file takes part in the comparison, and a
+// field some of them cannot hold names them.
+TEST_F(UnsavedEditsTest, AMixedSelectionComparesEveryFileAndNamesThoseThatCannotHoldAField) {
+    IKImageItemPtr mp3 = song("/m/a.mp3", "Song", "Same");
+    mp3->setFileAblumName(QStringLiteral("Shared"));
+    mp3->setFileSubTitle(QStringLiteral("Sub"));
+    IKImageItemPtr mp4 = song("/m/b.mp4", "Clip", "Same");
+    mp4->setFileAblumName(QStringLiteral("Shared"));
+    mp4->setFileDirector(QStringLiteral("Ann"));
+    AppDelegate &d = shown({mp3, mp4});
+    d.ui().dragtableView->setFocus();
+    d.ui().dragtableView->selectRow(0);
+    QTest::keyClick(d.ui().dragtableView, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.selectedRows(), (QList<int>{0, 1}));
+    // The audio pane shows the MP3; the MP4's title differs, its album and artist are shared.
+    EXPECT_TRUE(field(d, "titlelab")->text().isEmpty());
+    EXPECT_EQ(field(d, "titlelab")->placeholderText(), QStringLiteral("multiple values"));
+    EXPECT_EQ(field(d, "abulmlab")->text(), QStringLiteral("Shared"));
+    EXPECT_EQ(field(d, "artistlab")->text(), QStringLiteral("Same"));
+    // A video holds no subtitle: the MP3's shows, and the field says who cannot take it.
+    EXPECT_EQ(field(d, "subtitlelab")->text(), QStringLiteral("Sub"));
+    EXPECT_EQ(field(d, "subtitlelab")->placeholderText(), QStringLiteral("not held by 1 MP4"));
+    EXPECT_TRUE(field(d, "subtitlelab")->toolTip().contains(QStringLiteral("not held by 1 MP4")));
+
+    // The MP4 first: the video pane, whose director an MP3 cannot hold.
+    // Shift+Down from the MP4's row takes the MP3 too, with the MP4 the first shown.
+    d.ui().dragtableView->clearSelection();
+    d.mediaList().clear();
+    d.mediaList().append(mp4);
+    d.mediaList().append(mp3);
+    d.mediaList().scheduleRefresh();
+    waitForTable(d);
+    d.ui().dragtableView->selectRow(0);
+    QTest::keyClick(d.ui().dragtableView, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(d.selectedRows(), (QList<int>{0, 1}));
+    EXPECT_EQ(field(d, "mediaMake")->text(), QStringLiteral("Ann"));
+    EXPECT_EQ(field(d, "mediaMake")->placeholderText(), QStringLiteral("not held by 1 MP3"));
+    EXPECT_EQ(field(d, "mediaTitle")->placeholderText(), QStringLiteral("multiple values"));
+    EXPECT_EQ(field(d, "mediaAlumArtis")->text(), QStringLiteral("Shared"));
+}
+
 TEST_F(UnsavedEditsTest, AfterASaveThePaneSaysWhereTheCopyWent) {
     if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "needs the ffmpeg tool";
@@ -132,13 +174,57 @@ TEST_F(UnsavedEditsTest, AfterASaveThePaneSaysWhereTheCopyWent) {
     QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
     d.runCommand(QStringLiteral("SaveMeidaFileChangesAction"));
     EXPECT_FALSE(d.paneHasEdits());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.ui().savedToLabel->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.ui().savedToLabel->isVisible(); }, 10000))
+        << d.ui().statuslab->text().toStdString();
     EXPECT_TRUE(d.ui().savedToLabel->text().contains(QStringLiteral("Saved to")));
     EXPECT_TRUE(d.ui().savedToLabel->text().contains(QStringLiteral("tone.wav")));
     const auto before = workspace->reveals().size();
     d.revealLastSavedCopy();
     ASSERT_EQ(workspace->reveals().size(), before + 1);
     EXPECT_EQ(workspace->reveals().last().path, dir.filePath(QStringLiteral("out/tone.wav")));
+}
+
+// After a save the pane shows the listed file as it is (the source is unchanged), so a second
+// Save writes no second copy; with "Add Results to the List" the copy joins the list.
+TEST_F(UnsavedEditsTest, ASaveClearsThePaneAndTheOptionListsTheCopy) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "needs the ffmpeg tool";
+    AppDelegate &d = shown({song(wav("tone.wav"), QString(), QString())});
+    d.ui().dragtableView->selectRow(0);
+    QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Morning"));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d.ui().statuslab->text().contains(QStringLiteral("Saved tone.wav to")); },
+        10000))
+        << d.ui().statuslab->text().toStdString();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("show in folder")));
+    EXPECT_FALSE(d.paneHasEdits());
+    EXPECT_TRUE(field(d, "titlelab")->text().isEmpty());
+    EXPECT_FALSE(d.ui().SaveMediaChangesBtn->text().startsWith(QStringLiteral("\u25cf")));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("tone.wav")});
+    EXPECT_EQ(d.mediaList().size(), 1);
+
+    QAction *option =
+        d.ui().mainWindow->findChild<QAction *>(QStringLiteral("ToggleAddResultsToListAction"));
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(option->isCheckable());
+    EXPECT_FALSE(option->isChecked());
+    option->trigger();
+    EXPECT_TRUE(store->value(QStringLiteral("addResultsToList")).toBool());
+    QTest::keyClicks(field(d, "titlelab"), QStringLiteral("Evening"));
+    QTest::mouseClick(d.ui().SaveMediaChangesBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.mediaList().size() == 2; }, 10000));
+    d.mediaList().waitForImports();
+    // The list is in name order after the import; the copy is the one in the storage location.
+    const IKImageItemPtr copy =
+        d.mediaList().at(0)->filePath().startsWith(dir.filePath(QStringLiteral("out")))
+            ? d.mediaList().at(0)
+            : d.mediaList().at(1);
+    EXPECT_TRUE(copy->filePath().startsWith(dir.filePath(QStringLiteral("out/"))));
+    EXPECT_EQ(copy->fileTitle(), QStringLiteral("Evening"));
 }
 
 // A video and an audio file selected together: the title typed into the video's pane reaches

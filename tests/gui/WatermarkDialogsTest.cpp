@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +57,9 @@ TEST_F(WatermarkDialogsTest, TextDialogShowsFontColourAndOpacityAndCancelHidesIt
     chosenFont = chosen;
     QTest::mouseClick(button(d.ui().addWaterMarkWindow.get(), "ShowFontPanelAction"),
                       Qt::LeftButton);
-    EXPECT_EQ(fontPanelOpenedWith.family(), QStringLiteral("Lucida Grande"));
+    // The panel opens on a font the system has.
+    EXPECT_TRUE(QFontDatabase::hasFamily(fontPanelOpenedWith.family()))
+        << fontPanelOpenedWith.family().toStdString();
     EXPECT_EQ(fontPanelOpenedWith.pointSize(), 14);
     EXPECT_EQ(d.ui().addWaterMarkFontlab->text(), QStringLiteral("DejaVu Sans 24"));
     EXPECT_EQ(d.preferences().fontSize(), 24);
@@ -198,3 +201,57 @@ TEST_F(WatermarkDialogsTest, BatchRunsOnTheValuesTakenAtAddNotOnLaterEdits) {
 }
 
 } // namespace
+
+namespace {
+
+// The share of bright pixels in a part of the preview (the mark is white on a black frame).
+double brightShare(const QImage &image, const QRect &part) {
+    int bright = 0, all = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x, ++all)
+            bright += qGray(image.pixel(x, y)) > 160 ? 1 : 0;
+    return all ? double(bright) / all : 0;
+}
+
+} // namespace
+
+// The preview shows the mark over a frame of the first selected video, where the batch would put
+// it, and follows the fields as they are typed.
+TEST_F(WatermarkDialogsTest, ThePreviewShowsTheMarkWhereTheBatchPutsIt) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "needs the ffmpeg tool";
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(testsupport::ffmpeg({"-f", "lavfi", "-i", "color=black:size=320x180:duration=0.3",
+                                     "-c:v", "libx264", "-pix_fmt", "yuv420p", clip}));
+    AppDelegate &d = startedWithOneItem();
+    d.ui().addWaterTextFiedllab->setText(QStringLiteral("MMMMMMMM"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(40);
+    chosenFont = font;
+    d.runCommand(QStringLiteral("ClickShowAddWaterMarktoVideoFileAction"), nullptr);
+    QTest::mouseClick(button(d.ui().addWaterMarkWindow.get(), "ShowFontPanelAction"),
+                      Qt::LeftButton);
+    QLabel *preview = d.ui().addWaterMarkPreview;
+    ASSERT_NE(preview, nullptr);
+    const auto shown = [&] { return preview->pixmap().toImage(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->pixmap().isNull(); }, 10000))
+        << preview->text().toStdString();
+    // Near the lower-left corner (10, 10 from it): bright below, the top half dark.
+    QLineEdit *x = d.ui().addWaterMarkPositionXlab;
+    QLineEdit *y = d.ui().addWaterMarkPositionYlab;
+    x->selectAll();
+    QTest::keyClicks(x, QStringLiteral("10"));
+    y->selectAll();
+    QTest::keyClicks(y, QStringLiteral("10"));
+    QImage image = shown();
+    ASSERT_EQ(image.size(), QSize(320, 180));
+    const QRect top(0, 0, 320, 80), bottom(0, 100, 320, 80);
+    EXPECT_GT(brightShare(image, bottom), 0.02);
+    EXPECT_EQ(brightShare(image, top), 0.0);
+    // Typed higher up, the mark moves to the top.
+    y->selectAll();
+    QTest::keyClicks(y, QStringLiteral("120"));
+    image = shown();
+    EXPECT_GT(brightShare(image, top), 0.02);
+    EXPECT_EQ(brightShare(image, bottom), 0.0);
+}

@@ -139,7 +139,7 @@ TEST_F(ListCommandsPage, AReloadCountsTheUnchangedFilesApart) {
     d.hooks.chooseList = [&](QWidget *) { return edited; };
     d.runCommand(QStringLiteral("ReloadMetaDataPlistAction"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return d.ui().statuslab->text().startsWith(u"Saved 1 file to"); }, 20000))
+        [&] { return d.ui().statuslab->text().startsWith(u"Saved song.mp3 to"); }, 20000))
         << d.ui().statuslab->text().toStdString();
     EXPECT_TRUE(d.ui().statuslab->text().contains(u"1 file skipped: unchanged"))
         << d.ui().statuslab->text().toStdString();
@@ -211,9 +211,10 @@ TEST_F(ListCommandsPage, SpreadsheetTablesExportAndReloadFromTheMenu) {
     EXPECT_EQ(read->header.front(), u"SourceFile");
     EXPECT_TRUE(read->header.contains(u"CameraDate"_qs) &&
                 read->header.contains(u"TrackNumber"_qs));
-    EXPECT_EQ(read->rows[0].cells[0], song);
-    EXPECT_EQ(read->rows[0].cells[title], u"Song");
-    EXPECT_EQ(read->rows[1].cells[0], clip);
+    // The list is in name order: the clip, then the song.
+    EXPECT_EQ(read->rows[0].cells[0], clip);
+    EXPECT_EQ(read->rows[1].cells[0], song);
+    EXPECT_EQ(read->rows[1].cells[title], u"Song");
 
     // The song's title changed, the clip's row as exported, and a column of no field.
     const QString edited = dir.filePath(QStringLiteral("edited.csv"));

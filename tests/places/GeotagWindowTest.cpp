@@ -116,8 +116,10 @@ TEST_F(GeotagWindowTest, PreviewsTheTrackAndWritesThePositionsFromTheMetadataMen
         QTest::qWaitFor([&] { return !controller->isBusy() && QFile::exists(output); }, 20000))
         << d.ui().statuslab->text().toStdString();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return d.ui().statuslab->text().contains(u"Saved 1 file"_qs); }, 5000))
+        [&] { return d.ui().statuslab->text().contains(u"Saved walk.mp4"_qs); }, 5000))
         << d.ui().statuslab->text().toStdString();
+    // Return in the offset field only updated the preview: one write, one copy.
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"out/walk 2.mp4"_qs)));
     const auto items = testsupport::run(testsupport::cliPath(), {u"items"_qs, output});
     EXPECT_TRUE(items.out.contains("+38.705000-009.135000+015.000/")) << items.out.constData();
 }

@@ -342,3 +342,44 @@ TEST_F(RenameWindowTest, ClosingDuringARunStopsTheWorkerAndLosesNoFile) {
     for (const QString &name : left)
         EXPECT_TRUE(name.startsWith(u"clip") || name.startsWith(u"Trip")) << name.toStdString();
 }
+
+// Edit > Undo Last Rename moves the files back; a file that took an old name meanwhile is never
+// replaced, and its mover is listed as not moved back.
+TEST_F(RenameWindowTest, UndoLastRenameMovesTheFilesBackWithoutReplacing) {
+    AppDelegate &d = startWith({"a.mov", "b.mp4"});
+    QAction *undo = d.ui().mainWindow->findChild<QAction *>(QStringLiteral("UndoLastRenameAction"));
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("No rename to undo")));
+
+    select(d, {0, 1});
+    d.ShowRenameWindowAction();
+    typeInto(d.ui().customNamelab, QStringLiteral("Trip"));
+    d.ui().checkStartNumber->click();
+    QTest::mouseClick(button(d, "renameButton"), Qt::LeftButton);
+    waitForRename(d);
+    ASSERT_EQ(records[0]->fileName(), QStringLiteral("Trip000001.mov"));
+    // Another file takes b.mp4's old name before the undo.
+    QFile taker(media + QStringLiteral("/b.mp4"));
+    ASSERT_TRUE(taker.open(QIODevice::WriteOnly));
+    taker.write("someone else's");
+    taker.close();
+
+    undo->trigger();
+    EXPECT_EQ(records[0]->filePath(), media + QStringLiteral("/a.mov"));
+    EXPECT_EQ(records[0]->fileName(), QStringLiteral("a.mov"));
+    QFile back(media + QStringLiteral("/a.mov"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("a.mov"));
+    // The file that took the name is left as it was, and the renamed one stays where it is.
+    QFile kept(media + QStringLiteral("/b.mp4"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("someone else's"));
+    EXPECT_EQ(records[1]->fileName(), QStringLiteral("Trip000002.mp4"));
+    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/Trip000002.mp4")));
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("1 of 2")))
+        << d.ui().statuslab->text().toStdString();
+    // One undo per rename.
+    undo->trigger();
+    EXPECT_TRUE(d.ui().statuslab->text().contains(QStringLiteral("No rename to undo")));
+}
