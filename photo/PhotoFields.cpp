@@ -69,9 +69,9 @@ PhotoFacts photoFacts(const QString &path) {
 PhotoFields photoFields(const PhotoFacts &facts, const QVariantMap &properties) {
     PhotoFields f;
     f.name = facts.fileName;
-    // The form the media table shows: local time, colon form.
+    // The form the media table and the panes show.
     if (facts.created)
-        f.createdDate = DateText::write(*facts.created);
+        f.createdDate = DateText::shownText(*facts.created);
     if (facts.size > 0)
         f.fileSize = QStringLiteral("%1 (%2 bytes)")
                          .arg(MediaKinds::formatSize(std::uint64_t(facts.size)))

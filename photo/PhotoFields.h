@@ -23,7 +23,7 @@ PhotoFacts photoFacts(const QString &path);
 
 struct PhotoFields {
     QString name;
-    QString createdDate; // the creation date in local time, colon form (as the media table)
+    QString createdDate; // the creation date as the media table shows dates
     QString fileSize;    // "1.20 MB (1200000 bytes)"
     QString imageSize;   // "4000 x 3000"
     QString title;       // IPTC object name

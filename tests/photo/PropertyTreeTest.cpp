@@ -107,8 +107,8 @@ TEST(PhotoFields, FileFactsAndSizes) {
     const photo::PhotoFields f = photo::photoFields(
         facts, {{QStringLiteral("PixelWidth"), 40}, {QStringLiteral("PixelHeight"), 30}});
     EXPECT_EQ(f.name, u"a.jpg");
-    // In the media table's form: local time, colon form.
-    EXPECT_EQ(f.createdDate, DateText::write(*facts.created));
+    // In the form the media table shows dates.
+    EXPECT_EQ(f.createdDate, DateText::shownText(*facts.created));
     EXPECT_EQ(f.fileSize, u"1.50 KB (1500 bytes)");
     EXPECT_EQ(f.imageSize, u"40 x 30");
     EXPECT_FALSE(f.position);
