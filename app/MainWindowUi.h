@@ -68,6 +68,9 @@ struct MainWindowUi {
     QWidget *leftphotoScrView = nullptr;
     QWidget *leftTipCameraImageView = nullptr;
     PRDragTableView *dragtableView = nullptr;
+    // Over the media table: shows only the rows whose name, title, artist, album or place
+    // matches what is typed.
+    QLineEdit *mediaSearchField = nullptr;
     PSHeadTableCell *mediaHeader = nullptr;
     QWidget *mediaContentView = nullptr;
     QWidget *mediaEmptyView = nullptr;

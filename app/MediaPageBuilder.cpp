@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStandardItemModel>
@@ -70,9 +71,23 @@ void buildMediaPage(MainWindowUi &ui, QWidget *page) {
     // The table and, over it, the hint layer.
     auto *tableArea = new QWidget(splitter);
     tableArea->setObjectName(QStringLiteral("mediaPage"));
-    auto *stack = new QStackedLayout(tableArea);
+    auto *tableColumn = new QVBoxLayout(tableArea);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(8, 6, 8, 6);
+    ui.mediaSearchField = new QLineEdit(tableArea);
+    ui.mediaSearchField->setObjectName(QStringLiteral("mediaSearchField"));
+    ui.mediaSearchField->setPlaceholderText(
+        tr("Search names, titles, artists, albums and places (Lisbon, Portugal …)"));
+    ui.mediaSearchField->setClearButtonEnabled(true);
+    searchRow->addWidget(ui.mediaSearchField);
+    tableColumn->addLayout(searchRow);
+    auto *tableLayers = new QWidget(tableArea);
+    tableColumn->addWidget(tableLayers, 1);
+    auto *stack = new QStackedLayout(tableLayers);
     stack->setStackingMode(QStackedLayout::StackAll);
-    ui.dragtableView = new PRDragTableView(tableArea);
+    ui.dragtableView = new PRDragTableView(tableLayers);
     ui.dragtableView->setObjectName(QStringLiteral("dragtableView"));
     ui.mediaHeader = new PSHeadTableCell(ui.dragtableView);
     ui.dragtableView->setHorizontalHeader(ui.mediaHeader);
@@ -94,7 +109,7 @@ void buildMediaPage(MainWindowUi &ui, QWidget *page) {
                              Qt::UserRole);
     ui.dragtableView->setModel(empty);
 
-    ui.leftContentView = plainView(tableArea, "leftContentView");
+    ui.leftContentView = plainView(tableLayers, "leftContentView");
     auto *layers = new QStackedLayout(ui.leftContentView);
     layers->setStackingMode(QStackedLayout::StackAll);
     ui.leftTipView = buildDropHint(ui.leftContentView);

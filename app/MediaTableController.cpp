@@ -9,6 +9,7 @@
 #include "app/MediaTableModel.h"
 #include "app/VideoThumbnails.h"
 #include "core/MediaKinds.h"
+#include "places/PlaceIndex.h"
 #include "platform/DefaultsStore.h"
 #include "ui/DropTargets.h"
 #include "ui/PRButton.h"
@@ -25,6 +26,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // The preferences that keep the media table's column widths and its optional columns shown.
@@ -103,6 +107,55 @@ void MediaTableController::bind(DefaultsStore &defaults, bool videoThumbnails) {
 
     pane_.bindFields();
     pane_.bindMap();
+
+    // The search keeps to the rows as the list changes (imports, sorts, removals).
+    connect(ui_.mediaSearchField, &QLineEdit::textChanged, this,
+            &MediaTableController::applySearch);
+    connect(model_, &QAbstractItemModel::modelReset, this, &MediaTableController::applySearch);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &MediaTableController::applySearch);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &MediaTableController::applySearch);
+}
+
+namespace {
+
+// Whether the record's name, title, artist, album, place name or the place at its position
+// holds every word of the search.
+bool matchesSearch(const IKImageItem &item, const QStringList &words) {
+    QStringList texts{item.fileName(), item.fileTitle(), item.fileArist(), item.fileAblumName()};
+    for (const media::MetadataItem &entry : item.fileMetaArray())
+        if (entry.identifier().endsWith(u"location.name"))
+            texts << entry.stringValue();
+    if (!item.latitudeFormat().isEmpty() && !item.longtitudeFormat().isEmpty()) {
+        const auto signedOf = [](double magnitude, const QString &sign) {
+            return sign == u"-" ? -std::fabs(magnitude) : std::fabs(magnitude);
+        };
+        if (const places::PlaceIndex *index = places::PlaceIndex::shared())
+            if (const auto place =
+                    index->nearest(signedOf(item.filelatitude(), item.latitudeFormat()),
+                                   signedOf(item.filelongtitude(), item.longtitudeFormat()),
+                                   places::kDefaultPlaceRadiusKm))
+                texts << place->city << place->region << place->country << place->countryCode;
+    }
+    const QString all = texts.join(u'\n');
+    return std::all_of(words.cbegin(), words.cend(), [&all](const QString &word) {
+        return all.contains(word, Qt::CaseInsensitive);
+    });
+}
+
+} // namespace
+
+void MediaTableController::applySearch() {
+    const QStringList words = ui_.mediaSearchField->text().split(u' ', Qt::SkipEmptyParts);
+    QItemSelectionModel *selection = ui_.dragtableView->selectionModel();
+    const QList<IKImageItemPtr> &items = list_.items();
+    for (int row = 0; row < int(items.size()); ++row) {
+        const bool hidden = !words.isEmpty() && !matchesSearch(*items[row], words);
+        ui_.dragtableView->setRowHidden(row, hidden);
+        // A command works on what the table shows: a hidden row is no part of the selection.
+        if (hidden && selection && selection->isRowSelected(row))
+            selection->select(model_->index(row, 0),
+                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
 }
 
 void MediaTableController::stepSelection(int delta) {
@@ -343,6 +396,13 @@ void MediaTableController::sortByColumn(int column) {
 void MediaTableController::selectionChanged() {
     if (restoringSelection_)
         return;
+    // Select All takes the hidden rows too; the search keeps them out.
+    if (!ui_.mediaSearchField->text().trimmed().isEmpty()) {
+        QItemSelectionModel *selection = ui_.dragtableView->selectionModel();
+        for (const QModelIndex &index : selection->selectedRows())
+            if (ui_.dragtableView->isRowHidden(index.row()))
+                selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
     const QList<int> rows = selectedRows();
     if (rows != pane_.shownRows() && window_.paneHasEdits()) {
         // Leaving the edited row: Cancel goes back to it with its edits.

@@ -57,6 +57,9 @@ public:
     // "11 media files imported, 2 photos to the Photos page, 3 skipped (not media); ...".
     static QString importSummary(const MediaList::ImportCounts &counts, qsizetype listed);
 
+    // Hides the rows that do not match the search field's text (and deselects them).
+    void applySearch();
+
 private:
     // Puts the list in `order`; the selected files stay selected (and the pane's edits theirs).
     void applyOrder(const QList<IKImageItemPtr> &order);

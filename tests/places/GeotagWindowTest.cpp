@@ -185,4 +185,47 @@ TEST_F(GeotagWindowTest, ThePaneNamesThePlaceUnderItsMap) {
     EXPECT_TRUE(label->isVisible());
 }
 
+TEST_F(GeotagWindowTest, TheSearchFieldFindsFilesByThePlaceTheyWereTakenAt) {
+    if (!testsupport::haveTool(u"ffmpeg"_qs))
+        GTEST_SKIP() << "needs ffmpeg";
+    if (!QFile::exists(places::PlaceIndex::defaultDataPath())) {
+        if (requirePlaces)
+            FAIL() << "no place-name data (scripts/make-places.sh makes it)";
+        GTEST_SKIP() << "no place-name data (scripts/make-places.sh makes it)";
+    }
+    testsupport::ClipShape shape;
+    shape.seconds = 0.2;
+    const QString lisbon = testsupport::makeClipIn(
+        shape, dir.path(), u"tram.mp4"_qs, {u"-metadata"_qs, u"location=+38.7107-009.1366/"_qs});
+    const QString tui = testsupport::makeClipIn(
+        shape, dir.path(), u"bridge.mp4"_qs, {u"-metadata"_qs, u"location=+42.0470-008.6440/"_qs});
+    const QString plain = testsupport::makeClipIn(shape, dir.path(), u"lisbon notes.mp4"_qs, {});
+    ASSERT_FALSE(lisbon.isEmpty() || tui.isEmpty() || plain.isEmpty());
+    AppDelegate &d = opened();
+    d.importPaths({lisbon, tui, plain});
+    d.mediaList().waitForImports();
+    waitForTable(d);
+    const auto shownNames = [&d] {
+        QStringList names;
+        for (int row = 0; row < int(d.mediaList().items().size()); ++row)
+            if (!d.ui().dragtableView->isRowHidden(row))
+                names << d.mediaList().items()[row]->fileName();
+        names.sort();
+        return names;
+    };
+    // A place name, a country, and a word of a file name: each shows what it names.
+    QTest::keyClicks(d.ui().mediaSearchField, u"lisbon"_qs);
+    EXPECT_EQ(shownNames(), (QStringList{u"lisbon notes.mp4"_qs, u"tram.mp4"_qs}));
+    d.ui().mediaSearchField->clear();
+    QTest::keyClicks(d.ui().mediaSearchField, u"spain"_qs);
+    EXPECT_EQ(shownNames(), QStringList{u"bridge.mp4"_qs});
+    // Select All takes only what the table shows.
+    d.ui().dragtableView->setFocus();
+    QTest::keyClick(d.ui().dragtableView, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.selectedRows().size(), 1);
+    EXPECT_EQ(d.mediaList().items()[d.selectedRows().first()]->fileName(), u"bridge.mp4"_qs);
+    d.ui().mediaSearchField->clear();
+    EXPECT_EQ(shownNames().size(), 3);
+}
+
 } // namespace
