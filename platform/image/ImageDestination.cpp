@@ -1,13 +1,18 @@
 #include "platform/image/ImageDestination.h"
 
+#include "platform/image/ExifPatch.h"
 #include "platform/image/Exiv2Headers.h"
 #include "platform/image/HeifReader.h"
 #include "platform/image/ImageTypes.h"
+#include "platform/image/MetadataCarry.h"
 #include "platform/image/PropertyTable.h"
 
 #include <QFile>
 
+#include <limits>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace image {
 
@@ -221,19 +226,218 @@ void removeFrom(Collections &c, Exiv2::Image &file, Removal removal, bool raw) {
     file.clearComment();
 }
 
+// The directories a change in place can address, by Exiv2's group names.
+std::optional<detail::ExifDirectory> directoryOfGroup(const std::string &group) {
+    if (group == "Image")
+        return detail::ExifDirectory::Tiff;
+    if (group == "Photo")
+        return detail::ExifDirectory::Photo;
+    if (group == "GPSInfo")
+        return detail::ExifDirectory::Gps;
+    if (group == "Iop")
+        return detail::ExifDirectory::Interoperability;
+    return std::nullopt;
+}
+
+// The tags that lead to other directories: the block's own structure, which the patch keeps.
+bool isDirectoryPointer(const std::string &group, std::uint16_t tag) {
+    return (group == "Image" && (tag == 0x8769 || tag == 0x8825)) ||
+           (group == "Photo" && tag == 0xA005);
+}
+
+QByteArray valueBytes(const Exiv2::Exifdatum &d, Exiv2::ByteOrder order) {
+    QByteArray bytes(qsizetype(d.size()), '\0');
+    if (!bytes.isEmpty())
+        d.copy(reinterpret_cast<Exiv2::byte *>(bytes.data()), order);
+    return bytes;
+}
+
+// The tag changes that take `before` to `after`, for a change in place of the EXIF block; none
+// when anything beyond the TIFF, photo, GPS and interoperability directories changed (the maker
+// notes, the thumbnail, a sub-image), which only a rewrite of the whole block serves.
+// In a TIFF-based file IFD0 also lays out the picture: those tags and its ICC profile stay.
+std::optional<std::vector<detail::ExifTagChange>> exifChanges(const Exiv2::ExifData &before,
+                                                              const Exiv2::ExifData &after,
+                                                              Exiv2::ByteOrder order,
+                                                              bool pictureInBlock) {
+    std::map<std::string, std::vector<const Exiv2::Exifdatum *>> was, now;
+    for (const Exiv2::Exifdatum &d : before)
+        was[d.key()].push_back(&d);
+    for (const Exiv2::Exifdatum &d : after)
+        now[d.key()].push_back(&d);
+    const auto same = [order](const Exiv2::Exifdatum *a, const Exiv2::Exifdatum *b) {
+        return a->typeId() == b->typeId() && a->count() == b->count() &&
+               valueBytes(*a, order) == valueBytes(*b, order);
+    };
+    std::vector<detail::ExifTagChange> changes;
+    std::set<std::string> keys;
+    for (const auto &[key, _] : was)
+        keys.insert(key);
+    for (const auto &[key, _] : now)
+        keys.insert(key);
+    for (const std::string &key : keys) {
+        const auto &a = was[key];
+        const auto &b = now[key];
+        if (a.size() == b.size() &&
+            std::equal(a.begin(), a.end(), b.begin(), [&](auto x, auto y) { return same(x, y); }))
+            continue;
+        const Exiv2::Exifdatum &any = a.empty() ? *b.front() : *a.front();
+        const std::string group = any.groupName();
+        const auto directory = directoryOfGroup(group);
+        if (!directory || a.size() > 1 || b.size() > 1)
+            return std::nullopt;
+        if (isDirectoryPointer(group, any.tag()))
+            continue;
+        if (pictureInBlock && group == "Image" &&
+            (any.tag() == 0x8773 || describesPictureLayout(QString::fromStdString(any.tagName()))))
+            continue;
+        detail::ExifTagChange change;
+        change.directory = *directory;
+        change.tag = any.tag();
+        if (b.empty()) {
+            change.remove = true;
+        } else {
+            if (b.front()->typeId() < Exiv2::unsignedByte ||
+                b.front()->typeId() > Exiv2::tiffDouble)
+                return std::nullopt;
+            change.type = std::uint16_t(b.front()->typeId());
+            change.value = valueBytes(*b.front(), order);
+            const std::uint64_t size =
+                std::uint64_t(Exiv2::TypeInfo::typeSize(b.front()->typeId()));
+            change.count = size ? std::uint32_t(change.value.size() / qsizetype(size)) : 0;
+        }
+        changes.push_back(change);
+    }
+    return changes;
+}
+
+template <class Data> bool sameData(const Data &a, const Data &b) {
+    if (a.count() != b.count())
+        return false;
+    auto j = b.begin();
+    for (auto i = a.begin(); i != a.end(); ++i, ++j)
+        if (i->key() != j->key() || i->typeId() != j->typeId() || i->toString() != j->toString())
+            return false;
+    return true;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QByteArray readBytes(const QString &path, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return {};
+    }
+    return file.readAll();
+}
+
+// What a metadata-only write started from: the file's bytes and the metadata Exiv2 read.
+struct Source {
+    QByteArray bytes;
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    std::string xmpPacket;
+    std::string comment;
+    Exiv2::ByteOrder order = Exiv2::invalidByteOrder;
+};
+
+// Writes the EXIF change as a change in place of the source's EXIF block (JPEG's EXIF segment,
+// or the whole of a TIFF-based file); the other metadata Exiv2 writes first when it changed.
+// Exiv2 writes XMP again from what it parsed, which loses a packet it cannot parse and every
+// byte of layout; an XMP the change leaves alone is written as the source's packet.
+void keepUnchangedXmpPacket(const Source &source, const Collections &c, Exiv2::Image &file) {
+    if (sameData(source.xmp, c.xmp) && file.xmpPacket() == source.xmpPacket)
+        file.writeXmpFromPacket(true);
+}
+
+enum class InPlace { NotServed, Written, Failed };
+InPlace writeInPlace(const QString &path, const Source &source, const Collections &c,
+                     Exiv2::Image &file, QString *error) {
+    const bool isJpeg = file.imageType() == Exiv2::ImageType::jpeg;
+    const auto jpeg = isJpeg ? detail::jpegExif(source.bytes) : std::nullopt;
+    const bool tiffFile = !isJpeg && detail::exifLittleEndian(source.bytes).has_value() &&
+                          file.imageType() != Exiv2::ImageType::orf &&
+                          file.imageType() != Exiv2::ImageType::rw2;
+    if (!isJpeg && !tiffFile)
+        return InPlace::NotServed;
+    const bool othersChanged = !sameData(source.iptc, c.iptc) || !sameData(source.xmp, c.xmp) ||
+                               source.comment != file.comment() ||
+                               source.xmpPacket != file.xmpPacket();
+    // A TIFF keeps IPTC and XMP in tags of its first directory, which Exiv2 lays out again.
+    if (tiffFile && othersChanged)
+        return InPlace::NotServed;
+    // A JPEG without EXIF gets a block of its own when the change adds tags.
+    const QByteArray tiff =
+        jpeg ? jpeg->tiff : (isJpeg ? detail::newJpegExif(source.bytes) : source.bytes);
+    const auto order =
+        detail::exifLittleEndian(tiff).value_or(true) ? Exiv2::littleEndian : Exiv2::bigEndian;
+    const auto changes = exifChanges(source.exif, c.exif, order, tiffFile);
+    if (!changes)
+        return InPlace::NotServed;
+    QString why;
+    std::optional<QByteArray> patched;
+    if (!changes->empty() || tiffFile) {
+        patched = detail::patchExif(
+            tiff, *changes, isJpeg ? detail::kJpegExifLimit : std::numeric_limits<qsizetype>::max(),
+            &why);
+        if (!patched)
+            return InPlace::NotServed;
+    }
+    if (tiffFile)
+        return writeBytes(path, *patched, error) ? InPlace::Written : InPlace::Failed;
+    QByteArray base = source.bytes;
+    if (othersChanged) {
+        // Exiv2 writes IPTC, XMP and the comment around the unchanged EXIF block, which is then
+        // replaced by the patched one.
+        file.setExifData(source.exif);
+        file.setIptcData(c.iptc);
+        file.setXmpData(c.xmp);
+        keepUnchangedXmpPacket(source, c, file);
+        file.writeMetadata();
+        base = readBytes(path, error);
+        if (base.isEmpty())
+            return InPlace::Failed;
+    }
+    if (!patched)
+        return othersChanged                   ? InPlace::Written
+               : writeBytes(path, base, error) ? InPlace::Written
+                                               : InPlace::Failed;
+    const auto result = detail::jpegExif(base) ? detail::replaceJpegExif(base, *patched)
+                                               : detail::insertJpegExif(base, *patched);
+    if (!result) {
+        *error = QStringLiteral("the changed EXIF block does not fit into %1").arg(path);
+        return InPlace::Failed;
+    }
+    return writeBytes(path, *result, error) ? InPlace::Written : InPlace::Failed;
+}
+
 // Opens the file with Exiv2, hands its metadata to `change` and writes the result back; the
-// picture data is copied as it is.
+// picture data is copied as it is. An EXIF change is made in place where it can be (see
+// ExifPatch.h), so maker notes and every other byte nobody asked to change keep their offsets;
+// Exiv2 writes the rest.
 template <class Change> bool rewrite(const QString &path, QString *error, Change &&change) {
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, probe.errorString());
         return false;
     }
-    if (detail::looksLikeHeif(probe.read(64))) {
+    Source source;
+    source.bytes = probe.readAll();
+    probe.close();
+    if (detail::looksLikeHeif(source.bytes.left(64))) {
         canWriteProperties(detail::heicType().identifier, error);
         return false;
     }
-    probe.close();
 
     bool applied = false;
     const bool written = guarded(
@@ -244,12 +448,23 @@ template <class Change> bool rewrite(const QString &path, QString *error, Change
             if (!row || !canWriteProperties(row->identifier, error))
                 return;
             exiv2->readMetadata();
+            source.exif = exiv2->exifData();
+            source.iptc = exiv2->iptcData();
+            source.xmp = exiv2->xmpData();
+            source.xmpPacket = exiv2->xmpPacket();
+            source.comment = exiv2->comment();
             Collections c{exiv2->exifData(), exiv2->iptcData(), exiv2->xmpData()};
             if (!change(c, *exiv2, row->raw))
                 return;
+            if (const InPlace way = writeInPlace(path, source, c, *exiv2, error);
+                way != InPlace::NotServed) {
+                applied = way == InPlace::Written;
+                return;
+            }
             exiv2->setExifData(c.exif);
             exiv2->setIptcData(c.iptc);
             exiv2->setXmpData(c.xmp);
+            keepUnchangedXmpPacket(source, c, *exiv2);
             // Exiv2 rewrites the metadata segments and copies the picture data as it is.
             exiv2->writeMetadata();
             applied = true;
