@@ -4,6 +4,7 @@
 #include "platform/image/Exiv2Headers.h"
 #include "platform/image/HeifReader.h"
 #include "platform/image/ImageTypes.h"
+#include "platform/image/JpegSegments.h"
 #include "platform/image/MetadataCarry.h"
 #include "platform/image/PropertyTable.h"
 
@@ -397,27 +398,39 @@ InPlace writeInPlace(const QString &path, const Source &source, const Collection
         return writeBytes(path, *patched, error) ? InPlace::Written : InPlace::Failed;
     QByteArray base = source.bytes;
     if (othersChanged) {
-        // Exiv2 writes IPTC, XMP and the comment around the unchanged EXIF block, which is then
-        // replaced by the patched one.
+        // Exiv2 writes IPTC, XMP and the comment; only the segments of what changed are taken
+        // from its file, every other one stays the source's, byte for byte.
+        std::set<detail::JpegPart> taken;
+        if (!sameData(source.iptc, c.iptc))
+            taken.insert(detail::JpegPart::Photoshop);
+        if (!sameData(source.xmp, c.xmp) || source.xmpPacket != file.xmpPacket())
+            taken.insert(detail::JpegPart::Xmp);
+        if (source.comment != file.comment())
+            taken.insert(detail::JpegPart::Comment);
         file.setExifData(source.exif);
         file.setIptcData(c.iptc);
         file.setXmpData(c.xmp);
-        keepUnchangedXmpPacket(source, c, file);
         file.writeMetadata();
-        base = readBytes(path, error);
-        if (base.isEmpty())
+        const QByteArray written = readBytes(path, error);
+        const auto merged = detail::mergeJpegParts(source.bytes, written, taken);
+        if (!merged) {
+            if (error->isEmpty())
+                *error = QStringLiteral("the written copy %1 is no JPEG").arg(path);
             return InPlace::Failed;
+        }
+        base = *merged;
     }
-    if (!patched)
-        return othersChanged                   ? InPlace::Written
-               : writeBytes(path, base, error) ? InPlace::Written
-                                               : InPlace::Failed;
-    const auto result = detail::jpegExif(base) ? detail::replaceJpegExif(base, *patched)
-                                               : detail::insertJpegExif(base, *patched);
+    std::optional<QByteArray> result = base;
+    if (patched)
+        result = detail::jpegExif(base) ? detail::replaceJpegExif(base, *patched)
+                                        : detail::insertJpegExif(base, *patched);
     if (!result) {
         *error = QStringLiteral("the changed EXIF block does not fit into %1").arg(path);
         return InPlace::Failed;
     }
+    // The picture and what follows it are the source's: a trailer addressed from the start of
+    // the file moves with the head.
+    detail::shiftAfcpTrailer(*result, result->size() - source.bytes.size());
     return writeBytes(path, *result, error) ? InPlace::Written : InPlace::Failed;
 }
 

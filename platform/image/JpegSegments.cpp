@@ -1,0 +1,141 @@
+#include "platform/image/JpegSegments.h"
+
+#include <cstdint>
+
+namespace image::detail {
+namespace {
+
+JpegPart partOf(std::uint8_t marker, const QByteArray &payload) {
+    static const QByteArray exif("Exif\0\0", 6);
+    if (marker == 0xFE)
+        return JpegPart::Comment;
+    if (marker == 0xE1 && payload.startsWith(exif))
+        return JpegPart::Exif;
+    if (marker == 0xE1 && (payload.startsWith("http://ns.adobe.com/xap/1.0/\0") ||
+                           payload.startsWith("http://ns.adobe.com/xmp/extension/\0")))
+        return JpegPart::Xmp;
+    if (marker == 0xED && payload.startsWith("Photoshop 3.0\0"))
+        return JpegPart::Photoshop;
+    return JpegPart::Other;
+}
+
+bool isApp(const QByteArray &jpeg, const JpegSegment &s) {
+    const auto marker = std::uint8_t(jpeg[s.start + 1]);
+    return marker >= 0xE0 && marker <= 0xEF;
+}
+
+} // namespace
+
+std::optional<JpegLayout> jpegLayout(const QByteArray &jpeg) {
+    const auto byte = [&](qsizetype i) { return std::uint8_t(jpeg[i]); };
+    if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return std::nullopt;
+    JpegLayout layout;
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size()) {
+        if (byte(pos) != 0xFF)
+            return std::nullopt;
+        const std::uint8_t marker = byte(pos + 1);
+        if (marker == 0xFF) {
+            ++pos; // a fill byte before the marker
+            continue;
+        }
+        if (marker == 0xDA) {
+            layout.scanStart = pos;
+            return layout;
+        }
+        if (marker == 0xD9 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            return std::nullopt;
+        const qsizetype length = byte(pos + 2) << 8 | byte(pos + 3);
+        if (length < 2 || pos + 2 + length > jpeg.size())
+            return std::nullopt;
+        const qsizetype end = pos + 2 + length;
+        layout.segments.push_back(
+            {partOf(marker, QByteArray::fromRawData(jpeg.constData() + pos + 4, length - 2)), pos,
+             end});
+        pos = end;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> mergeJpegParts(const QByteArray &source, const QByteArray &written,
+                                         const std::set<JpegPart> &taken) {
+    const auto from = jpegLayout(source);
+    const auto into = jpegLayout(written);
+    if (!from || !into)
+        return std::nullopt;
+    const auto writtenPart = [&](JpegPart part) {
+        QByteArray bytes;
+        for (const JpegSegment &s : into->segments)
+            if (s.part == part)
+                bytes += written.mid(s.start, s.end - s.start);
+        return bytes;
+    };
+    std::set<JpegPart> placed;
+    qsizetype lastApp = -1;
+    for (std::size_t i = 0; i < from->segments.size(); ++i)
+        if (isApp(source, from->segments[i]))
+            lastApp = qsizetype(i);
+    QByteArray out = source.left(2);
+    const auto placeMissing = [&] {
+        for (const JpegPart part : taken)
+            if (!placed.count(part)) {
+                bool inSource = false;
+                for (const JpegSegment &s : from->segments)
+                    inSource = inSource || s.part == part;
+                if (!inSource) {
+                    out += writtenPart(part);
+                    placed.insert(part);
+                }
+            }
+    };
+    if (lastApp < 0)
+        placeMissing();
+    for (std::size_t i = 0; i < from->segments.size(); ++i) {
+        const JpegSegment &s = from->segments[i];
+        if (taken.count(s.part)) {
+            if (placed.insert(s.part).second)
+                out += writtenPart(s.part);
+        } else {
+            out += source.mid(s.start, s.end - s.start);
+        }
+        if (qsizetype(i) == lastApp)
+            placeMissing();
+    }
+    out += source.mid(from->scanStart);
+    return out;
+}
+
+void shiftAfcpTrailer(QByteArray &jpeg, qsizetype shift) {
+    if (shift == 0 || jpeg.size() < 24)
+        return;
+    const qsizetype end = jpeg.size() - 12;
+    if (!jpeg.mid(end).startsWith("AXS!") && !jpeg.mid(end).startsWith("AXS*"))
+        return;
+    const bool big = jpeg[end + 3] == '!';
+    const auto get32 = [&](qsizetype at) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= std::uint32_t(std::uint8_t(jpeg[at + i])) << (big ? 8 * (3 - i) : 8 * i);
+        return v;
+    };
+    const auto put32 = [&](qsizetype at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            jpeg[at + i] = char((v >> (big ? 8 * (3 - i) : 8 * i)) & 0xFF);
+    };
+    // The offsets were written for the old file: the start lies `shift` bytes before its place.
+    const qsizetype start = qsizetype(get32(end + 4)) + shift;
+    if (start < 0 || start + 12 > end || jpeg.mid(start, 4) != jpeg.mid(end, 4))
+        return;
+    const qsizetype entries =
+        std::uint8_t(jpeg[start + (big ? 6 : 7)]) << 8 | std::uint8_t(jpeg[start + (big ? 7 : 6)]);
+    if (start + 12 + 12 * entries > end)
+        return;
+    put32(end + 4, std::uint32_t(start));
+    for (qsizetype i = 0; i < entries; ++i) {
+        const qsizetype at = start + 12 + 12 * i + 8;
+        put32(at, std::uint32_t(qsizetype(get32(at)) + shift));
+    }
+}
+
+} // namespace image::detail
