@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
@@ -361,6 +362,43 @@ void keepUnchangedXmpPacket(const Source &source, const Collections &c, Exiv2::I
         file.writeXmpFromPacket(true);
 }
 
+// A JPEG's photo directory, when a write makes the first one, gets the tags EXIF requires of
+// it: the versions, the component order, the colour space (uncalibrated when an ICC profile
+// describes the colours) and the pixel size of the frame.
+void addRequiredPhotoTags(const Source &source, std::vector<detail::ExifTagChange> &changes,
+                          Exiv2::ByteOrder order) {
+    for (const Exiv2::Exifdatum &d : source.exif)
+        if (d.groupName() == "Photo")
+            return;
+    const bool makesPhoto = std::any_of(changes.cbegin(), changes.cend(), [](const auto &c) {
+        return c.directory == detail::ExifDirectory::Photo && !c.remove;
+    });
+    if (!makesPhoto)
+        return;
+    const auto add = [&](std::uint16_t tag, std::uint16_t type, const QByteArray &value) {
+        for (const auto &c : changes)
+            if (c.directory == detail::ExifDirectory::Photo && c.tag == tag)
+                return;
+        const qsizetype size = type == 3 ? 2 : type == 4 ? 4 : 1;
+        changes.push_back({detail::ExifDirectory::Photo, tag, false, type,
+                           std::uint32_t(value.size() / size), value});
+    };
+    const auto number = [order](std::uint32_t v, int bytes) {
+        QByteArray b(bytes, '\0');
+        for (int i = 0; i < bytes; ++i)
+            b[order == Exiv2::littleEndian ? i : bytes - 1 - i] = char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    add(0x9000, 7, QByteArrayLiteral("0232"));
+    add(0x9101, 7, QByteArray("\x01\x02\x03\x00", 4));
+    add(0xA000, 7, QByteArrayLiteral("0100"));
+    add(0xA001, 3, number(detail::jpegHasIccProfile(source.bytes) ? 0xFFFF : 1, 2));
+    if (const auto size = detail::jpegFrameSize(source.bytes)) {
+        add(0xA002, 4, number(std::uint32_t(size->first), 4));
+        add(0xA003, 4, number(std::uint32_t(size->second), 4));
+    }
+}
+
 enum class InPlace { NotServed, Written, Failed };
 InPlace writeInPlace(const QString &path, const Source &source, const Collections &c,
                      Exiv2::Image &file, QString *error) {
@@ -382,9 +420,11 @@ InPlace writeInPlace(const QString &path, const Source &source, const Collection
         jpeg ? jpeg->tiff : (isJpeg ? detail::newJpegExif(source.bytes) : source.bytes);
     const auto order =
         detail::exifLittleEndian(tiff).value_or(true) ? Exiv2::littleEndian : Exiv2::bigEndian;
-    const auto changes = exifChanges(source.exif, c.exif, order, tiffFile);
+    auto changes = exifChanges(source.exif, c.exif, order, tiffFile);
     if (!changes)
         return InPlace::NotServed;
+    if (isJpeg)
+        addRequiredPhotoTags(source, *changes, order);
     QString why;
     std::optional<QByteArray> patched;
     if (!changes->empty() || tiffFile) {

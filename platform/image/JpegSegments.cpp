@@ -58,6 +58,34 @@ std::optional<JpegLayout> jpegLayout(const QByteArray &jpeg) {
     return std::nullopt;
 }
 
+std::optional<std::pair<int, int>> jpegFrameSize(const QByteArray &jpeg) {
+    const auto layout = jpegLayout(jpeg);
+    if (!layout)
+        return std::nullopt;
+    for (const JpegSegment &s : layout->segments) {
+        const auto marker = std::uint8_t(jpeg[s.start + 1]);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC;
+        // length, precision, height, width
+        if (frame && s.end - s.start >= 9) {
+            const auto byte = [&](qsizetype i) { return int(std::uint8_t(jpeg[s.start + i])); };
+            return std::pair{byte(7) << 8 | byte(8), byte(5) << 8 | byte(6)};
+        }
+    }
+    return std::nullopt;
+}
+
+bool jpegHasIccProfile(const QByteArray &jpeg) {
+    const auto layout = jpegLayout(jpeg);
+    if (!layout)
+        return false;
+    for (const JpegSegment &s : layout->segments)
+        if (std::uint8_t(jpeg[s.start + 1]) == 0xE2 &&
+            jpeg.mid(s.start + 4, 12) == QByteArray("ICC_PROFILE\0", 12))
+            return true;
+    return false;
+}
+
 std::optional<QByteArray> mergeJpegParts(const QByteArray &source, const QByteArray &written,
                                          const std::set<JpegPart> &taken) {
     const auto from = jpegLayout(source);

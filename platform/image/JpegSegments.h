@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 // The metadata segments of a JPEG, before its first scan (ISO/IEC 10918-1 B.1; EXIF 2.3 4.5.4
@@ -27,6 +28,11 @@ struct JpegLayout {
 
 // None when the bytes are no JPEG whose segments all fit.
 std::optional<JpegLayout> jpegLayout(const QByteArray &jpeg);
+
+// The frame's width and height (its SOF segment); none when there is none.
+std::optional<std::pair<int, int>> jpegFrameSize(const QByteArray &jpeg);
+// Whether the JPEG embeds an ICC profile (APP2 "ICC_PROFILE").
+bool jpegHasIccProfile(const QByteArray &jpeg);
 
 // `source` with the segments of `taken` parts replaced by those of `written`: where the source
 // has a part, the written segments take the place of its first segment; parts the source lacks
