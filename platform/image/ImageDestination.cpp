@@ -399,6 +399,41 @@ void addRequiredPhotoTags(const Source &source, std::vector<detail::ExifTagChang
     }
 }
 
+// The XMP (0x02BC) and IPTC (0x83BB) tags of a TIFF-based file, encoded again when they
+// changed; false when they cannot be.
+bool addTiffPackets(const Source &source, const Collections &c, const Exiv2::Image &file,
+                    std::vector<detail::ExifTagChange> &changes) {
+    if (source.comment != file.comment())
+        return false;
+    const auto put = [&](std::uint16_t tag, std::uint16_t type, QByteArray value) {
+        std::erase_if(changes, [tag](const auto &c) {
+            return c.directory == detail::ExifDirectory::Tiff && c.tag == tag;
+        });
+        detail::ExifTagChange change{detail::ExifDirectory::Tiff, tag, value.isEmpty()};
+        if (!value.isEmpty()) {
+            // IPTC-NAA is stored as LONGs: its datasets padded to a multiple of four.
+            if (type == 4)
+                value.append(QByteArray((4 - value.size() % 4) % 4, '\0'));
+            change.type = type;
+            change.count = std::uint32_t(type == 4 ? value.size() / 4 : value.size());
+            change.value = value;
+        }
+        changes.push_back(change);
+    };
+    if (!sameData(source.xmp, c.xmp) || source.xmpPacket != file.xmpPacket()) {
+        std::string packet;
+        if (!c.xmp.empty() && Exiv2::XmpParser::encode(packet, c.xmp) != 0)
+            return false;
+        put(0x02BC, 1, QByteArray::fromStdString(packet));
+    }
+    if (!sameData(source.iptc, c.iptc)) {
+        const Exiv2::DataBuf iptc = Exiv2::IptcParser::encode(c.iptc);
+        put(0x83BB, 4,
+            QByteArray(reinterpret_cast<const char *>(iptc.pData_), qsizetype(iptc.size_)));
+    }
+    return true;
+}
+
 enum class InPlace { NotServed, Written, Failed };
 InPlace writeInPlace(const QString &path, const Source &source, const Collections &c,
                      Exiv2::Image &file, QString *error) {
@@ -412,9 +447,7 @@ InPlace writeInPlace(const QString &path, const Source &source, const Collection
     const bool othersChanged = !sameData(source.iptc, c.iptc) || !sameData(source.xmp, c.xmp) ||
                                source.comment != file.comment() ||
                                source.xmpPacket != file.xmpPacket();
-    // A TIFF keeps IPTC and XMP in tags of its first directory, which Exiv2 lays out again.
-    if (tiffFile && othersChanged)
-        return InPlace::NotServed;
+
     // A JPEG without EXIF gets a block of its own when the change adds tags.
     const QByteArray tiff =
         jpeg ? jpeg->tiff : (isJpeg ? detail::newJpegExif(source.bytes) : source.bytes);
@@ -425,6 +458,9 @@ InPlace writeInPlace(const QString &path, const Source &source, const Collection
         return InPlace::NotServed;
     if (isJpeg)
         addRequiredPhotoTags(source, *changes, order);
+    // A TIFF keeps XMP and IPTC in tags of its first directory: they change like any other.
+    if (tiffFile && othersChanged && !addTiffPackets(source, c, file, *changes))
+        return InPlace::NotServed;
     QString why;
     std::optional<QByteArray> patched;
     if (!changes->empty() || tiffFile) {
@@ -530,8 +566,59 @@ template <class Change> bool rewrite(const QString &path, QString *error, Change
 
 } // namespace
 
+namespace {
+
+// An XMP packet Exiv2's parser rejects is kept byte for byte by a write that leaves XMP alone;
+// a write whose values have copies in it (XMP entries, GPS tags and dates that XMP repeats)
+// would leave those copies stale, and is refused with the reason.
+// The text of the file's XMP packet when Exiv2 could not parse it; none otherwise.
+std::optional<QString> unparsedXmp(const Exiv2::Image &file) {
+    const std::string &packet = file.xmpPacket();
+    if (packet.empty() || !file.xmpData().empty())
+        return std::nullopt;
+    Exiv2::XmpData parsed;
+    if (Exiv2::XmpParser::decode(parsed, packet) == 0 && !parsed.empty())
+        return std::nullopt;
+    return QString::fromStdString(packet);
+}
+
+bool refusedForUnparsedXmp(const QVariantMap &edit, const Exiv2::Image &file, QString *error) {
+    const auto unparsed = unparsedXmp(file);
+    if (!unparsed)
+        return false;
+    const QString &text = *unparsed;
+    QStringList names;
+    for (auto it = edit.cbegin(); it != edit.cend(); ++it) {
+        if (it.key().startsWith(u"{XMP") || it.key() == u"{GPS}") {
+            names << (it.key() == u"{GPS}" ? QStringLiteral("GPS") : it.key());
+            continue;
+        }
+        for (const QString &entry : it.value().toMap().keys())
+            if (entry.contains(u"Date"))
+                names << entry;
+    }
+    static const char *const dateCopies[] = {"DateTime", "CreateDate", "ModifyDate", "DateCreated"};
+    for (const QString &name : std::as_const(names)) {
+        bool copied = name.startsWith(u"{XMP") || text.contains(name);
+        if (name.contains(u"Date"))
+            for (const char *copy : dateCopies)
+                copied = copied || text.contains(QLatin1String(copy));
+        if (copied) {
+            *error = QStringLiteral("the photo's XMP packet cannot be read, so its copy of %1 "
+                                    "cannot be updated; the photo was left alone")
+                         .arg(name);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool writeProperties(const QString &path, const QVariantMap &edit, QString *error) {
-    return rewrite(path, error, [&](Collections &c, Exiv2::Image &, bool) {
+    return rewrite(path, error, [&](Collections &c, Exiv2::Image &file, bool) {
+        if (refusedForUnparsedXmp(edit, file, error))
+            return false;
         if (!applyEdit(c, edit, error))
             return false;
         if (edit.contains(QStringLiteral("{GPS}")))
@@ -540,8 +627,29 @@ bool writeProperties(const QString &path, const QVariantMap &edit, QString *erro
     });
 }
 
+namespace {
+
+// A removal whose tags have copies in an XMP packet Exiv2 cannot parse would leave them there.
+bool refusedForUnparsedXmp(Removal removal, const Exiv2::Image &file, QString *error) {
+    const auto unparsed = unparsedXmp(file);
+    if (!unparsed)
+        return false;
+    const bool gps = removal == Removal::Gps || removal == Removal::ExifAndGps;
+    const bool exif = removal == Removal::Exif || removal == Removal::ExifAndGps;
+    if ((gps && unparsed->contains(u"GPS")) || (exif && unparsed->contains(u"exif:"))) {
+        *error = QStringLiteral("the photo's XMP packet cannot be read, so the copies of the "
+                                "removed tags in it cannot be removed; the photo was left alone");
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool removeProperties(const QString &path, Removal removal, QString *error) {
     return rewrite(path, error, [&](Collections &c, Exiv2::Image &file, bool raw) {
+        if (refusedForUnparsedXmp(removal, file, error))
+            return false;
         removeFrom(c, file, removal, raw);
         return true;
     });

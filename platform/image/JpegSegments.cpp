@@ -64,8 +64,8 @@ std::optional<std::pair<int, int>> jpegFrameSize(const QByteArray &jpeg) {
         return std::nullopt;
     for (const JpegSegment &s : layout->segments) {
         const auto marker = std::uint8_t(jpeg[s.start + 1]);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         // length, precision, height, width
         if (frame && s.end - s.start >= 9) {
             const auto byte = [&](qsizetype i) { return int(std::uint8_t(jpeg[s.start + i])); };
