@@ -1,5 +1,7 @@
 #include "platform/image/HeifReader.h"
 
+#include <QColorSpace>
+
 #include <libheif/heif.h>
 
 #include <dlfcn.h>
@@ -30,6 +32,8 @@ struct Heif {
     X(heif_image_handle_get_list_of_metadata_block_IDs)                                            \
     X(heif_image_handle_get_metadata_size)                                                         \
     X(heif_image_handle_get_metadata)                                                              \
+    X(heif_image_handle_get_raw_color_profile_size)                                                \
+    X(heif_image_handle_get_raw_color_profile)                                                     \
     X(heif_decode_image)                                                                           \
     X(heif_image_release)                                                                          \
     X(heif_image_get_plane_readonly)                                                               \
@@ -198,7 +202,22 @@ QImage decodeHeif(const QByteArray &bytes, QString *error) {
         return {};
     }
     // The plane belongs to the libheif image: copy it out before that is released.
-    return QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+    QImage decoded = QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+    // The colours are the profile's (Display P3 on most phones): the picture names it, so an
+    // encoding of it embeds the same profile.
+    heif_image_handle *handle = opened->second.get();
+    // A file may hold both an ICC profile and nclx colour information; the type names only one.
+    if (lib().heif_image_handle_get_raw_color_profile_size(handle) > 0) {
+        QByteArray icc(qsizetype(lib().heif_image_handle_get_raw_color_profile_size(handle)), '\0');
+        if (!icc.isEmpty() &&
+            lib().heif_image_handle_get_raw_color_profile(handle, icc.data()).code ==
+                heif_error_Ok) {
+            const QColorSpace space = QColorSpace::fromIccProfile(icc);
+            if (space.isValid())
+                decoded.setColorSpace(space);
+        }
+    }
+    return decoded;
 }
 
 } // namespace image::detail

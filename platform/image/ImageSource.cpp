@@ -66,8 +66,20 @@ QImage largestPreview(const QByteArray &bytes, QString *error) {
         [&] {
             const auto exiv2 = openExiv2(bytes);
             exiv2->readMetadata();
+            // A damaged file may say its embedded previews lie past its end, and Exiv2's
+            // preview manager reads where they say: only previews inside the file are read.
+            const auto inside = [&](std::uint64_t position, std::uint64_t size) {
+                return position <= std::uint64_t(bytes.size()) &&
+                       size <= std::uint64_t(bytes.size()) - position;
+            };
+            for (const Exiv2::NativePreview &p : exiv2->nativePreviews())
+                if (!inside(p.position_, p.size_))
+                    return;
             Exiv2::PreviewManager previews(*exiv2);
-            const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+            Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+            std::erase_if(list, [&](const Exiv2::PreviewProperties &p) {
+                return !inside(0, p.size_) || p.width_ > 65535 || p.height_ > 65535;
+            });
             if (list.empty())
                 return;
             // The list is sorted by size, smallest first.
@@ -224,6 +236,21 @@ QImage ImageSource::picture(QSize bound, QString *error) const {
         // TIFF-based raw files (NEF, DNG, ARW ...) that Qt cannot read show their preview.
         if (picture.isNull())
             picture = upright(largestPreview(bytes_, error), orientationOf(properties_));
+        // The full picture is asked for (a stamp redraws it): a preview smaller than the
+        // picture the file says it holds is no stand-in for it.
+        const QSize stated(properties_.value(QStringLiteral("PixelWidth")).toInt(),
+                           properties_.value(QStringLiteral("PixelHeight")).toInt());
+        if (!picture.isNull() && !bound.isValid() && stated.isValid() &&
+            picture.width() * picture.height() < stated.width() * stated.height()) {
+            if (error)
+                *error = QStringLiteral("the %1x%2 picture cannot be decoded (only a %3x%4 "
+                                        "preview can)")
+                             .arg(stated.width())
+                             .arg(stated.height())
+                             .arg(picture.width())
+                             .arg(picture.height());
+            picture = QImage();
+        }
     }
     if (!picture.isNull() && bound.isValid() &&
         (picture.width() > bound.width() || picture.height() > bound.height()))
