@@ -184,10 +184,12 @@ void PhotoDateWindows::registerCommands() {
             const QStringList photos = selectedPhotos(true);
             if (photos.isEmpty())
                 return;
-            finish(photo::writeEachPhoto(photos, d_.storageLocation(),
-                                         [&](const QString &source, const QString &output) {
-                                             return photo::copyPhoto(c.kind, source, output);
-                                         }),
+            finish(photo::writeEachPhoto(
+                       photos, d_.storageLocation(),
+                       [&](const QString &source, const QString &output) {
+                           return photo::copyPhoto(c.kind, source, output);
+                       },
+                       d_.keepsEarlierResults()),
                    tr(c.what));
         });
 }
@@ -317,10 +319,12 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
     if (photos.isEmpty())
         return;
     const auto outcomes = photo::writeEachPhoto(
-        photos, d_.storageLocation(), [&](const QString &source, const QString &output) {
+        photos, d_.storageLocation(),
+        [&](const QString &source, const QString &output) {
             return fileDatesOnly ? photo::copyWithFileDates(source, output, original, digitized)
                                  : photo::writeCameraDates(source, output, original, digitized);
-        });
+        },
+        d_.keepsEarlierResults());
     changeDateWindow->hide();
     finish(outcomes, fileDatesOnly ? tr("File dates set") : tr("Camera dates written"));
 }
@@ -389,7 +393,8 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
                     return {false, QStringLiteral("the photo has no creation date to shift")};
                 const QDateTime date = created->addSecs(shiftSeconds);
                 return photo::copyWithFileDates(source, output, date, date);
-            });
+            },
+            d_.keepsEarlierResults());
         clearSeveralPhotosWindow();
         changeMutiDateWindow->hide();
         finish(outcomes, tr("File dates set"));
@@ -430,7 +435,8 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
             }
             return cameraDates ? photo::writeCameraDates(source, output, *date, *date)
                                : photo::copyWithFileDates(source, output, date, date);
-        });
+        },
+        d_.keepsEarlierResults());
     clearSeveralPhotosWindow();
     changeMutiDateWindow->hide();
     finish(outcomes, cameraDates ? tr("Camera dates written") : tr("File dates set"));
@@ -467,9 +473,11 @@ void PhotoDateWindows::ClickApplyChangeAction() {
         return;
     if (edit.cameraDate && !checkDates({*edit.cameraDate}))
         return;
-    finish(photo::writeEachPhoto(photos, d_.storageLocation(),
-                                 [&](const QString &source, const QString &output) {
-                                     return photo::applyPhotoEdit(source, output, edit);
-                                 }),
+    finish(photo::writeEachPhoto(
+               photos, d_.storageLocation(),
+               [&](const QString &source, const QString &output) {
+                   return photo::applyPhotoEdit(source, output, edit);
+               },
+               d_.keepsEarlierResults()),
            tr("Edited fields written"));
 }

@@ -2,6 +2,7 @@
 
 #include "metadata/writers/OutputFile.h"
 #include "photo/PropertyTree.h"
+#include "platform/NativePath.h"
 #include "platform/image/ImageDestination.h"
 #include "platform/image/ImageSource.h"
 
@@ -96,6 +97,13 @@ PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
     }
     result.ok = true;
     return result;
+}
+
+QString photoOutput(const QString &wanted, bool keepEarlierResults, const QSet<QString> &taken) {
+    if (!keepEarlierResults)
+        return wanted;
+    return NativePath::freeName(
+        wanted, [&taken](const QString &candidate) { return taken.contains(candidate); });
 }
 
 PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,

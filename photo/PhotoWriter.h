@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -28,6 +29,12 @@ using CheckCopy = std::function<QString(const QVariantMap &original, const QVari
 PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
                                   const QString &sameFileError, const WriteCopy &write,
                                   const CheckCopy &check);
+
+// Where a photo tool's copy goes: `wanted`, or with `keepEarlierResults` ("Replace earlier
+// results" off) the first free "IMG_1019 2.JPG" ... beside it when a file or an earlier copy of
+// the same run (`taken`) has that name, so that no tool's result replaces another's.
+QString photoOutput(const QString &wanted, bool keepEarlierResults,
+                    const QSet<QString> &taken = {});
 
 // `edit` has the shape of image::writeProperties' edit.
 PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,

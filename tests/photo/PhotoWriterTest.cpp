@@ -1,6 +1,9 @@
 // The staged writer of edited photo properties: metadata only (exiftool sees the same picture
 // data), verified before it is renamed into place, sources untouched, unwritable types refused.
 #include "photo/PhotoWriter.h"
+#include "photo/PhotoDates.h"
+#include "photo/PhotoGps.h"
+#include "photo/PhotoStrip.h"
 #include "platform/image/ImageSource.h"
 #include "tests/photo/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -142,6 +145,47 @@ TEST_F(PhotoWriter, HeicIsReportedAsAFailureWithItsReason) {
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains(u"HEIC")) << result.error.toStdString();
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhotoWriter, ASecondToolKeepsTheFirstToolsResultUnlessReplacingIsChosen) {
+    // A GPS edit, then a removal of GPS over five photos that include the edited one: with
+    // earlier results kept, the removal's copy takes "source 2.jpg" and the edit stays.
+    const QString in = source(QStringLiteral("jpg"));
+    ASSERT_FALSE(in.isEmpty()) << "convert and exiftool are needed";
+    const QString storage = dir.filePath(QStringLiteral("out"));
+    const auto gps = [](const QString &from, const QString &to) {
+        return photo::writeGpsPhoto(from, to, photo::GpsValues{10.0, 20.0});
+    };
+    const auto strip = [](const QString &from, const QString &to) {
+        return photo::writeStrippedPhoto(from, to, image::Removal::Gps);
+    };
+    auto first = photo::writeEachPhoto({in}, storage, gps, true);
+    ASSERT_TRUE(first.front().ok) << first.front().error.toStdString();
+    EXPECT_EQ(first.front().output, output(QStringLiteral("jpg")));
+    const QByteArray edited = testsupport::fileHash(first.front().output);
+
+    QStringList five{in};
+    for (int i = 1; i < 5; ++i) {
+        const QString other = dir.filePath(QStringLiteral("other%1.jpg").arg(i));
+        ASSERT_TRUE(QFile::copy(in, other));
+        five << other;
+    }
+    const auto second = photo::writeEachPhoto(five, storage, strip, true);
+    for (const auto &o : second)
+        ASSERT_TRUE(o.ok) << o.error.toStdString();
+    EXPECT_EQ(second.front().output, dir.filePath(QStringLiteral("out/source 2.jpg")));
+    EXPECT_EQ(testsupport::fileHash(first.front().output), edited);
+    EXPECT_EQ(second.at(1).output, dir.filePath(QStringLiteral("out/other1.jpg")));
+
+    // "Replace earlier results": the removal's copy takes the edit's place.
+    const auto replaced = photo::writeEachPhoto({in}, storage, strip, false);
+    ASSERT_TRUE(replaced.front().ok) << replaced.front().error.toStdString();
+    EXPECT_EQ(replaced.front().output, output(QStringLiteral("jpg")));
+    EXPECT_NE(testsupport::fileHash(first.front().output), edited);
 }
 
 } // namespace
