@@ -344,9 +344,7 @@ std::optional<JpegExif> jpegExif(const QByteArray &jpeg) {
     return std::nullopt;
 }
 
-namespace {
-
-QByteArray segmentOf(const QByteArray &tiff) {
+QByteArray jpegExifSegment(const QByteArray &tiff) {
     const qsizetype length = 2 + 6 + tiff.size();
     QByteArray segment;
     segment.reserve(length + 2);
@@ -355,6 +353,8 @@ QByteArray segmentOf(const QByteArray &tiff) {
     segment.append("Exif\0\0", 6).append(tiff);
     return segment;
 }
+
+namespace {
 
 // The APP0 segments at the start of a JPEG: where they end, and the JFIF density (units, x, y)
 // when one is a JFIF segment.
@@ -387,7 +387,7 @@ std::optional<QByteArray> replaceJpegExif(const QByteArray &jpeg, const QByteArr
     const auto found = jpegExif(jpeg);
     if (!found || tiff.size() > kJpegExifLimit)
         return std::nullopt;
-    return jpeg.left(found->segmentStart) + segmentOf(tiff) + jpeg.mid(found->segmentEnd);
+    return jpeg.left(found->segmentStart) + jpegExifSegment(tiff) + jpeg.mid(found->segmentEnd);
 }
 
 std::optional<QByteArray> insertJpegExif(const QByteArray &jpeg, const QByteArray &tiff) {
@@ -395,7 +395,7 @@ std::optional<QByteArray> insertJpegExif(const QByteArray &jpeg, const QByteArra
         tiff.size() > kJpegExifLimit)
         return std::nullopt;
     const qsizetype at = jfifOf(jpeg).end;
-    return jpeg.left(at) + segmentOf(tiff) + jpeg.mid(at);
+    return jpeg.left(at) + jpegExifSegment(tiff) + jpeg.mid(at);
 }
 
 QByteArray newJpegExif(const QByteArray &jpeg) {

@@ -59,6 +59,9 @@ std::optional<QByteArray> insertJpegExif(const QByteArray &jpeg, const QByteArra
 // YCbCrPositioning centred), ready for patchExif to add the changes to.
 QByteArray newJpegExif(const QByteArray &jpeg);
 
+// The APP1 segment that holds `tiff` ("Exif\0\0" and the block).
+QByteArray jpegExifSegment(const QByteArray &tiff);
+
 // The largest TIFF block a JPEG APP1 segment holds (its length field, the "Exif\0\0" header).
 constexpr qsizetype kJpegExifLimit = 65535 - 2 - 6;
 

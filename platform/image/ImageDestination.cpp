@@ -646,7 +646,54 @@ bool refusedForUnparsedXmp(Removal removal, const Exiv2::Image &file, QString *e
 
 } // namespace
 
+namespace {
+
+// "All" on a JPEG: the picture alone, its orientation in an EXIF block of its own; every other
+// segment and trailer goes (extended and second XMP packets, second IPTC blocks, vendor
+// segments, the comment, AFCP and other trailers), which a rewrite of the parsed metadata
+// would keep.
+bool removeAllFromJpeg(const QString &path, const QByteArray &bytes, QString *error) {
+    std::optional<std::uint16_t> orientation;
+    bool read = guarded(
+        [&] {
+            const std::unique_ptr<Exiv2::Image> exiv2(
+                Exiv2::ImageFactory::open(detail::nativePath(path)).release());
+            exiv2->readMetadata();
+            const auto it = exiv2->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+            if (it != exiv2->exifData().end() && it->count() > 0)
+                orientation = std::uint16_t(it->toLong());
+        },
+        error);
+    if (!read)
+        return false;
+    QByteArray tiff;
+    if (orientation) {
+        QByteArray value(2, '\0');
+        value[0] = char(*orientation & 0xFF); // the new block is little endian
+        value[1] = char(*orientation >> 8);
+        const auto patched = detail::patchExif(
+            detail::newJpegExif(bytes), {{detail::ExifDirectory::Tiff, 0x0112, false, 3, 1, value}},
+            detail::kJpegExifLimit, error);
+        if (!patched)
+            return false;
+        tiff = *patched;
+    }
+    const auto bare = detail::bareJpeg(bytes, tiff);
+    if (!bare) {
+        *error = QStringLiteral("the JPEG structure of %1 cannot be followed to its end").arg(path);
+        return false;
+    }
+    return writeBytes(path, *bare, error);
+}
+
+} // namespace
+
 bool removeProperties(const QString &path, Removal removal, QString *error) {
+    if (removal == Removal::Everything) {
+        const QByteArray bytes = readBytes(path, error);
+        if (detail::jpegLayout(bytes))
+            return removeAllFromJpeg(path, bytes, error);
+    }
     return rewrite(path, error, [&](Collections &c, Exiv2::Image &file, bool raw) {
         if (refusedForUnparsedXmp(removal, file, error))
             return false;

@@ -1,5 +1,7 @@
 #include "platform/image/JpegSegments.h"
 
+#include "platform/image/ExifPatch.h"
+
 #include <cstdint>
 
 namespace image::detail {
@@ -131,6 +133,84 @@ std::optional<QByteArray> mergeJpegParts(const QByteArray &source, const QByteAr
             placeMissing();
     }
     out += source.mid(from->scanStart);
+    return out;
+}
+
+namespace {
+
+// Whether a segment is needed to decode or show the picture.
+bool picturePart(const QByteArray &jpeg, const JpegSegment &s) {
+    const auto marker = std::uint8_t(jpeg[s.start + 1]);
+    const QByteArray payload = jpeg.mid(s.start + 4, 12);
+    if (marker == 0xE0)
+        return payload.startsWith(QByteArray("JFIF\0", 5));
+    if (marker == 0xE2)
+        return payload.startsWith(QByteArray("ICC_PROFILE\0", 12));
+    if (marker == 0xEE)
+        return payload.startsWith("Adobe");
+    return marker != 0xFE && !(marker >= 0xE0 && marker <= 0xEF);
+}
+
+// One past the EOI that ends the picture whose first scan starts at `scan`: entropy-coded data
+// runs to the next marker that is no stuffed byte or restart; progressive pictures have more
+// tables and scans before EOI.
+std::optional<qsizetype> pictureEnd(const QByteArray &jpeg, qsizetype scan) {
+    const auto byte = [&](qsizetype i) { return std::uint8_t(jpeg[i]); };
+    qsizetype pos = scan;
+    while (pos + 4 <= jpeg.size()) {
+        // A marker segment: its length, then entropy-coded data after a scan header.
+        const std::uint8_t marker = byte(pos + 1);
+        if (marker == 0xD9)
+            return pos + 2;
+        const qsizetype length = byte(pos + 2) << 8 | byte(pos + 3);
+        if (length < 2 || pos + 2 + length > jpeg.size())
+            return std::nullopt;
+        pos += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        for (;;) {
+            if (pos + 1 >= jpeg.size())
+                return std::nullopt;
+            if (byte(pos) != 0xFF) {
+                ++pos;
+                continue;
+            }
+            const std::uint8_t next = byte(pos + 1);
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
+                pos += next == 0xFF ? 1 : 2;
+                continue;
+            }
+            break;
+        }
+        if (byte(pos + 1) == 0xD9)
+            return pos + 2;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QByteArray> bareJpeg(const QByteArray &jpeg, const QByteArray &tiff) {
+    const auto layout = jpegLayout(jpeg);
+    if (!layout)
+        return std::nullopt;
+    const auto end = pictureEnd(jpeg, layout->scanStart);
+    if (!end)
+        return std::nullopt;
+    QByteArray out = jpeg.left(2);
+    bool exifPlaced = tiff.isEmpty();
+    for (const JpegSegment &s : layout->segments) {
+        const bool jfif = std::uint8_t(jpeg[s.start + 1]) == 0xE0;
+        if (!exifPlaced && !jfif) {
+            out += jpegExifSegment(tiff);
+            exifPlaced = true;
+        }
+        if (picturePart(jpeg, s))
+            out += jpeg.mid(s.start, s.end - s.start);
+    }
+    if (!exifPlaced)
+        out += jpegExifSegment(tiff);
+    out += jpeg.mid(layout->scanStart, *end - layout->scanStart);
     return out;
 }
 

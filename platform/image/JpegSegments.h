@@ -41,6 +41,13 @@ bool jpegHasIccProfile(const QByteArray &jpeg);
 std::optional<QByteArray> mergeJpegParts(const QByteArray &source, const QByteArray &written,
                                          const std::set<JpegPart> &taken);
 
+// `jpeg` with nothing but its picture: SOI, the segments that decoding and showing it need (JFIF,
+// the ICC profile, Adobe's colour transform, the tables and frames), its scans and EOI, with an
+// EXIF segment holding `tiff` after the JFIF segment when `tiff` is not empty. Every other APP
+// segment, every comment and whatever follows EOI (trailers) is left out. None when the JPEG's
+// structure cannot be followed to its EOI.
+std::optional<QByteArray> bareJpeg(const QByteArray &jpeg, const QByteArray &tiff);
+
 // An AFCP trailer (IPTC kept after the picture by some archive tools) addresses its data by
 // offsets from the start of the file. When a write grows or shrinks the head of `jpeg` by
 // `shift` bytes, its offsets follow; a trailer whose offsets were already wrong is left alone.

@@ -196,20 +196,71 @@ TEST_F(PhotoRoundTrip, EveryWriterKeepsEveryTagItWasNotAskedToChange) {
             const bool hadExif = std::any_of(was.keyBegin(), was.keyEnd(), [](const QString &k) {
                 return k.startsWith(u"IFD0:");
             });
-            for (auto it = was.cbegin(); it != was.cend(); ++it)
-                if (!matches(it.key(), writer.edited))
-                    EXPECT_EQ(now.value(it.key()).join(u'|').toStdString(),
-                              it.value().join(u'|').toStdString())
-                        << it.key().toStdString();
-            for (auto it = now.cbegin(); it != now.cend(); ++it)
-                if (!was.contains(it.key()) && !matches(it.key(), writer.edited))
-                    EXPECT_TRUE(!hadExif && kNewBlockTags.contains(it.key()))
-                        << "new tag " << it.key().toStdString();
+            for (auto it = was.cbegin(); it != was.cend(); ++it) {
+                if (matches(it.key(), writer.edited))
+                    continue;
+                EXPECT_EQ(now.value(it.key()).join(u'|').toStdString(),
+                          it.value().join(u'|').toStdString())
+                    << it.key().toStdString();
+            }
+            for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                if (was.contains(it.key()) || matches(it.key(), writer.edited))
+                    continue;
+                EXPECT_TRUE(!hadExif && kNewBlockTags.contains(it.key()))
+                    << "new tag " << it.key().toStdString();
+            }
             const QSet<QString> added = warnings(copy) - warned[name];
             EXPECT_TRUE(added.isEmpty()) << QStringList(added.values()).join(u'\n').toStdString();
             EXPECT_EQ(pictureDataHash(copy), pictures[name]);
             EXPECT_EQ(testsupport::fileHash(QDir(in()).filePath(name)), sources[name]);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhotoRoundTrip, RemoveAllLeavesOnlyThePictureItsOrientationAndProfile) {
+    // Every sample holds something a parsed rewrite keeps by mistake: extended or second XMP,
+    // IPTC in an AFCP trailer, vendor segments, comments.
+    const QString out = dir.filePath(QStringLiteral("out-all"));
+    QStringList paths;
+    for (const QString &name : std::as_const(photos))
+        if (name.endsWith(u".jpg"))
+            paths << QDir(in()).filePath(name);
+    const auto r = testsupport::run(testsupport::cliPath(),
+                                    QStringList{QStringLiteral("--storage"), out,
+                                                QStringLiteral("photo-strip"),
+                                                QStringLiteral("--remove"), QStringLiteral("all")} +
+                                        paths);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList kept = {QStringLiteral("JFIF:*"),
+                              QStringLiteral("IFD0:Orientation"),
+                              QStringLiteral("IFD0:XResolution"),
+                              QStringLiteral("IFD0:YResolution"),
+                              QStringLiteral("IFD0:ResolutionUnit"),
+                              QStringLiteral("IFD0:YCbCrPositioning"),
+                              QStringLiteral("ICC_Profile:*"),
+                              QStringLiteral("ICC-header:*"),
+                              QStringLiteral("Adobe:*")};
+    for (const QString &source : std::as_const(paths)) {
+        const QString name = QFileInfo(source).fileName();
+        SCOPED_TRACE(name.toStdString());
+        const QString copy = QDir(out).filePath(name);
+        const TagLines was = readTags(source), now = readTags(copy);
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            EXPECT_TRUE(matches(it.key(), kept)) << it.key().toStdString();
+        EXPECT_EQ(now.value(QStringLiteral("IFD0:Orientation")),
+                  was.value(QStringLiteral("IFD0:Orientation")));
+        EXPECT_TRUE((warnings(copy) - warnings(source)).isEmpty());
+        EXPECT_EQ(pictureDataHash(copy), pictureDataHash(source));
+        // Nothing of the removed metadata is left in the bytes either.
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const char *gone : {"http://ns.adobe.com/", "Photoshop 3.0", "AXS"})
+            EXPECT_FALSE(bytes.contains(gone)) << gone;
     }
 }
 
