@@ -543,7 +543,11 @@ template <class Change> bool rewrite(const QString &path, QString *error, Change
             source.xmpPacket = exiv2->xmpPacket();
             source.comment = exiv2->comment();
             Collections c{exiv2->exifData(), exiv2->iptcData(), exiv2->xmpData()};
-            if (!change(c, *exiv2, row->raw))
+            // Exiv2 reads a DNG as a TIFF; its DNGVersion tag says it is a raw file.
+            const bool raw =
+                row->raw ||
+                source.exif.findKey(Exiv2::ExifKey("Exif.Image.DNGVersion")) != source.exif.end();
+            if (!change(c, *exiv2, raw))
                 return;
             if (const InPlace way = writeInPlace(path, source, c, *exiv2, error);
                 way != InPlace::NotServed) {

@@ -75,6 +75,14 @@ const QStringList kNewBlockTags = {
     QStringLiteral("ExifIFD:ExifImageWidth"),  QStringLiteral("ExifIFD:ExifImageHeight"),
 };
 
+// What a raw developer needs of a DNG's first directory.
+const QStringList kDngTags = {
+    QStringLiteral("-DNGVersion=1.4.0.0"),
+    QStringLiteral("-UniqueCameraModel=Acme Snap 2"),
+    QStringLiteral("-ColorMatrix1=0.9 -0.3 -0.1 -0.4 1.2 0.2 -0.1 0.2 0.6"),
+    QStringLiteral("-AsShotNeutral=0.5 1 0.7"),
+};
+
 struct Writer {
     const char *name;
     QStringList arguments;
@@ -145,12 +153,18 @@ protected:
             QStringLiteral("-IPTC:ObjectName=Harbour"),
             QStringLiteral("-IPTC:Keywords=boats"),
         };
-        for (const QString &name : {QStringLiteral("made.tif"), QStringLiteral("made.jpg")}) {
+        for (const QString &name :
+             {QStringLiteral("made.tif"), QStringLiteral("made.jpg"), QStringLiteral("made.dng")}) {
             const QString path = QDir(in()).filePath(name);
-            ASSERT_TRUE(makePicture(path));
+            ASSERT_TRUE(makePicture(name.endsWith(u"dng") ? path + QStringLiteral(".tif") : path));
+            if (name.endsWith(u"dng")) {
+                ASSERT_TRUE(QFile::rename(path + QStringLiteral(".tif"), path));
+            }
             QStringList args = rich;
             if (name.endsWith(u"jpg"))
                 args << QStringLiteral("-ExifByteOrder=Big-endian");
+            if (name.endsWith(u"dng"))
+                args << kDngTags;
             ASSERT_TRUE(exiftoolWrite(path, args));
             photos << name;
         }
@@ -262,6 +276,30 @@ TEST_F(PhotoRoundTrip, RemoveAllLeavesOnlyThePictureItsOrientationAndProfile) {
         for (const char *gone : {"http://ns.adobe.com/", "Photoshop 3.0", "AXS"})
             EXPECT_FALSE(bytes.contains(gone)) << gone;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhotoRoundTrip, RemoveAllFromADngKeepsWhatDevelopingNeeds) {
+    const QString dng = QDir(in()).filePath(QStringLiteral("made.dng"));
+    const QString out = dir.filePath(QStringLiteral("out-dng"));
+    const auto r = testsupport::run(
+        testsupport::cliPath(), {QStringLiteral("--storage"), out, QStringLiteral("photo-strip"),
+                                 QStringLiteral("--remove"), QStringLiteral("all"), dng});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString copy = QDir(out).filePath(QStringLiteral("made.dng"));
+    const TagLines was = readTags(dng), now = readTags(copy);
+    for (const char *kept : {"IFD0:Make", "IFD0:Model", "IFD0:DNGVersion", "IFD0:UniqueCameraModel",
+                             "IFD0:ColorMatrix1", "IFD0:AsShotNeutral",
+                             "IFD0:PhotometricInterpretation", "IFD0:BitsPerSample"})
+        EXPECT_EQ(now.value(QLatin1String(kept)), was.value(QLatin1String(kept))) << kept;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        EXPECT_FALSE(it.key().startsWith(u"GPS:") || it.key().startsWith(u"IPTC:") ||
+                     it.key().startsWith(u"XMP-") || it.key().startsWith(u"ExifIFD:"))
+            << it.key().toStdString();
+    EXPECT_EQ(pictureDataHash(copy), pictureDataHash(dng));
 }
 
 } // namespace
