@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 // The TIFF 6.0 layout: an 8-byte header ("II" or "MM", 42, the offset of IFD0), directories of
 // a 2-byte entry count, 12-byte entries (tag, type, count, the value when it fits in 4 bytes
@@ -199,7 +200,30 @@ std::optional<QByteArray> patchExif(const QByteArray &tiff,
         !child(ExifDirectory::Photo, kInteroperabilityPointer, ExifDirectory::Interoperability))
         return fail(QStringLiteral("a directory of the EXIF block is damaged"));
 
+    // Every range the source's directories and values take. A range is written in place only
+    // when it overlaps no other: in a damaged block two structures may share bytes.
+    struct Range {
+        std::uint64_t offset, size;
+    };
+    std::vector<Range> taken;
+    for (const Directory &d : dirs) {
+        if (d.offset)
+            taken.push_back({d.offset, directorySize(d.storedCount)});
+        for (const Entry &e : d.entries)
+            if (e.oldSize)
+                taken.push_back({e.oldOffset, e.oldSize});
+    }
+    const auto alone = [&taken](std::uint64_t offset, std::uint64_t size) {
+        int overlaps = 0;
+        for (const Range &r : taken)
+            overlaps += offset < r.offset + r.size && r.offset < offset + size;
+        return overlaps <= 1;
+    };
+
     std::vector<std::pair<std::uint64_t, std::uint64_t>> toZero;
+    // Writes into the source's bytes wait until what is abandoned has been zeroed: in a damaged
+    // block an abandoned range may overlap a directory written in place.
+    std::vector<std::pair<qsizetype, QByteArray>> inPlace;
     for (const ExifTagChange &c : changes) {
         Directory &d = dirs[std::size_t(c.directory)];
         if (c.remove) {
@@ -221,6 +245,17 @@ std::optional<QByteArray> patchExif(const QByteArray &tiff,
         e.value = c.value;
         e.changed = true;
         d.touched = true;
+    }
+
+    // A directory with entries of no TIFF type or a tag twice is damaged: which entry a reader
+    // takes is anyone's guess, so it is not patched.
+    for (const Directory &d : dirs) {
+        if (!d.touched)
+            continue;
+        std::set<std::uint16_t> tags;
+        for (const Entry &e : d.entries)
+            if (typeSize(e.type) == 0 || !tags.insert(e.tag).second)
+                return fail(QStringLiteral("a directory of the EXIF block is damaged"));
     }
 
     const auto parentOf = [](ExifDirectory d) {
@@ -245,9 +280,10 @@ std::optional<QByteArray> patchExif(const QByteArray &tiff,
                 e.field = e.value.leftJustified(4, '\0');
                 if (e.oldSize)
                     toZero.emplace_back(e.oldOffset, e.oldSize);
-            } else if (e.oldSize >= size && block.fits(e.oldOffset, e.oldSize)) {
-                block.zero(e.oldOffset, e.oldSize);
-                block.write(qsizetype(e.oldOffset), e.value);
+            } else if (e.oldSize >= size && block.fits(e.oldOffset, e.oldSize) &&
+                       alone(e.oldOffset, e.oldSize)) {
+                toZero.emplace_back(e.oldOffset, e.oldSize);
+                inPlace.emplace_back(qsizetype(e.oldOffset), e.value);
                 e.field = block.field32(std::uint32_t(e.oldOffset));
             } else {
                 if (e.oldSize)
@@ -282,9 +318,12 @@ std::optional<QByteArray> patchExif(const QByteArray &tiff,
             }
             dir.put32(bytes.size() - 4, d.next);
         }
-        if (d.offset && d.entries.size() <= d.storedCount) {
-            block.zero(d.offset, directorySize(d.storedCount));
-            block.write(d.offset, bytes);
+        if (d.offset && d.entries.size() <= d.storedCount &&
+            alone(d.offset, directorySize(d.storedCount))) {
+            // A directory that lost entries leaves their bytes after its new end.
+            toZero.emplace_back(d.offset + std::uint64_t(bytes.size()),
+                                directorySize(d.storedCount) - std::uint64_t(bytes.size()));
+            inPlace.emplace_back(qsizetype(d.offset), bytes);
             continue;
         }
         if (d.offset)
@@ -304,11 +343,28 @@ std::optional<QByteArray> patchExif(const QByteArray &tiff,
         pointer.oldSize = 0;
         parent.touched = true;
     }
-    // What was replaced or removed is zeroed last: a moved directory may have reused none of
-    // it, and nothing still points there.
+    // What was replaced or removed is zeroed: nothing points there any more. Nothing that stays is
+    // zeroed: the directories and the values of the entries that keep their place (the maker note's
+    // bytes among them) are left alone even where a damaged block lets an abandoned range overlap
+    // them.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> live;
+    for (const Directory &d : dirs) {
+        if (d.offset)
+            live.emplace_back(d.offset, directorySize(d.entries.size()));
+        for (const Entry &e : d.entries)
+            if (!e.changed && e.oldSize)
+                live.emplace_back(e.oldOffset, e.oldSize);
+    }
+    const auto overlapsLive = [&](std::uint64_t offset, std::uint64_t size) {
+        return std::any_of(live.cbegin(), live.cend(), [&](const auto &r) {
+            return offset < r.first + r.second && r.first < offset + size;
+        });
+    };
     for (const auto &[offset, size] : toZero)
-        if (offset >= 8)
+        if (offset >= 8 && !overlapsLive(offset, size))
             block.zero(offset, size);
+    for (const auto &[at, bytes] : inPlace)
+        block.write(at, bytes);
     if (block.size() > sizeLimit)
         return fail(QStringLiteral("the changed EXIF block would not fit into its segment"));
     return out;
