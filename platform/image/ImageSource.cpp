@@ -160,8 +160,19 @@ std::optional<ImageSource> ImageSource::fromBytes(QByteArray bytes, QString *err
                         std::uint32_t(facts->exif.size()));
                 detail::addExif(exif, properties);
                 const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-                if (orientation != exif.end())
-                    properties.insert(QStringLiteral("Orientation"), int(orientation->toLong()));
+                if (orientation != exif.end()) {
+                    const int turn = int(orientation->toLong());
+                    properties.insert(QStringLiteral("Orientation"), turn);
+                    // The size goes with the orientation as in every other photo: the stored
+                    // one, which a viewer turns by the orientation. libheif's size is already
+                    // turned, and with Orientation 6 a viewer would turn it twice.
+                    const bool quarter = turn >= 5 && turn <= 8;
+                    if (quarter && facts->storedWidth == facts->height &&
+                        facts->storedHeight == facts->width) {
+                        properties.insert(QStringLiteral("PixelWidth"), facts->storedWidth);
+                        properties.insert(QStringLiteral("PixelHeight"), facts->storedHeight);
+                    }
+                }
                 Exiv2::XmpData xmp;
                 if (!facts->xmp.isEmpty() &&
                     Exiv2::XmpParser::decode(xmp, facts->xmp.toStdString()) == 0)

@@ -2,6 +2,7 @@
 
 #include "platform/image/GpsValues.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -85,12 +86,15 @@ const FamilyRow *familyOfKey(const std::string &key) {
     return nullptr;
 }
 
-QString text(const std::string &s) {
-    QString t = QString::fromUtf8(s.data(), qsizetype(s.size()));
+QString withoutPadding(QString t) {
     // ASCII tags are often padded with NULs or blanks to a fixed length.
     while (!t.isEmpty() && (t.back() == QChar(0) || t.back() == u' '))
         t.chop(1);
     return t;
+}
+
+QString text(const std::string &s) {
+    return withoutPadding(QString::fromUtf8(s.data(), qsizetype(s.size())));
 }
 
 std::optional<double> rationalValue(const Exiv2::Value &value, long i) {
@@ -271,14 +275,33 @@ void addExif(const Exiv2::ExifData &exif, QVariantMap &properties) {
     mergeGroups(properties, groups);
 }
 
+// IPTC text is UTF-8 when the coded character set (1:90) says so; files without that record
+// carry whatever their writer used, most often Latin-1: text that is not valid UTF-8 is read as
+// Latin-1 rather than shown with replacement marks.
+QString iptcText(const std::string &bytes, bool declaredUtf8) {
+    if (declaredUtf8)
+        return text(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(QByteArray::fromStdString(bytes));
+    if (!utf8.hasError())
+        return text(bytes);
+    return withoutPadding(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+}
+
 void addIptc(const Exiv2::IptcData &iptc, QVariantMap &properties) {
     QMap<QString, QVariantMap> groups;
+    // ESC % G: the datasets are UTF-8.
+    const auto charset = iptc.findKey(Exiv2::IptcKey("Iptc.Envelope.CharacterSet"));
+    const bool declaredUtf8 =
+        charset != iptc.end() && charset->toString().find("\x1b%G") != std::string::npos;
     for (const Exiv2::Iptcdatum &datum : iptc) {
         const auto place = placeOf(datum.key());
         if (!place)
             continue;
         QVariantMap &group = groups[place->group];
-        const QString value = text(datum.toString());
+        const QString value = datum.typeId() == Exiv2::string
+                                  ? iptcText(datum.toString(), declaredUtf8)
+                                  : text(datum.toString());
         // Repeatable datasets (keywords, contacts ...) are always lists, in file order.
         if (Exiv2::IptcDataSets::dataSetRepeatable(datum.tag(), datum.record())) {
             QVariantList list = group.value(place->key).toList();

@@ -339,3 +339,66 @@ TEST_F(ImageLayer, CutFilesFailTheFileOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageLayer, AHeifWhoseMajorBrandIsTheGeneralOneIsRead) {
+    // Many HEIF writers give "mif1" as the major brand and "heic" among the compatible ones.
+    const QString path = fixture(QStringLiteral("heic"), {});
+    if (path.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.mid(4, 4), "ftyp");
+    bytes.replace(8, 4, "mif1");
+    if (!bytes.mid(16, bytes.indexOf("meta") - 16).contains("heic"))
+        bytes.replace(16, 4, "heic"); // keep a compatible brand naming the coding
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    QString error;
+    const auto source = image::ImageSource::fromFile(path, &error);
+    ASSERT_TRUE(source) << error.toStdString();
+    EXPECT_EQ(source->type(), u"public.heic");
+    EXPECT_EQ(source->properties().value(QStringLiteral("PixelWidth")).toInt(), 32);
+    EXPECT_EQ(source->picture().size(), QSize(32, 24));
+}
+
+TEST_F(ImageLayer, IptcTextWithoutACharacterSetReadsAsLatin1WhenItIsNoUtf8) {
+    struct Case {
+        const char *name;
+        QStringList tags;
+        const char *caption;
+    };
+    const Case cases[] = {
+        // Written by an old tool in Latin-1, no coded character set record.
+        {"latin1",
+         {QStringLiteral("-charset"), QStringLiteral("iptc=Latin"),
+          QStringLiteral("-IPTC:Caption-Abstract=Porträtt på Eva")},
+         "Porträtt på Eva"},
+        // UTF-8 without the record still reads as UTF-8.
+        {"utf8", {QStringLiteral("-IPTC:Caption-Abstract=Göteborg")}, "Göteborg"},
+        // Declared UTF-8.
+        {"declared",
+         {QStringLiteral("-IPTC:CodedCharacterSet=UTF8"),
+          QStringLiteral("-IPTC:Caption-Abstract=Västra")},
+         "Västra"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fixture(QStringLiteral("jpg"), c.tags, QString::fromLatin1(c.name));
+        if (path.isEmpty())
+            GTEST_SKIP() << skipped.toStdString();
+        const auto source = image::ImageSource::fromFile(path);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->properties()
+                      .value(QStringLiteral("{IPTC}"))
+                      .toMap()
+                      .value(QStringLiteral("Caption/Abstract"))
+                      .toString(),
+                  QString::fromUtf8(c.caption));
+    }
+}
+
+} // namespace
