@@ -370,6 +370,23 @@ std::optional<QByteArray> patchExif(const QByteArray &tiff,
     return out;
 }
 
+std::optional<std::uint16_t> exifOrientation(const QByteArray &tiff) {
+    const auto little = exifLittleEndian(tiff);
+    if (!little)
+        return std::nullopt;
+    QByteArray bytes = tiff;
+    const Block block(bytes, *little);
+    Directory ifd0;
+    if (!readDirectory(block, block.u32(4), ifd0))
+        return std::nullopt;
+    for (std::size_t i = 0; i < ifd0.entries.size(); ++i) {
+        const Entry &e = ifd0.entries[i];
+        if (e.tag == 0x0112 && e.type == 3 && e.count >= 1)
+            return block.u16(qsizetype(ifd0.offset) + 2 + 12 * qsizetype(i) + 8);
+    }
+    return std::nullopt;
+}
+
 std::optional<JpegExif> jpegExif(const QByteArray &jpeg) {
     const auto byte = [&](qsizetype i) { return std::uint8_t(jpeg[i]); };
     if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)

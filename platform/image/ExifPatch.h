@@ -38,6 +38,9 @@ std::optional<QByteArray> patchExif(const QByteArray &tiff,
                                     const std::vector<ExifTagChange> &changes, qsizetype sizeLimit,
                                     QString *why);
 
+// The Orientation (0x0112) of the block's IFD0; none when it has none or the block is damaged.
+std::optional<std::uint16_t> exifOrientation(const QByteArray &tiff);
+
 // The TIFF block of a JPEG's first EXIF segment and where it starts; none when it has none.
 struct JpegExif {
     qsizetype segmentStart = 0; // the 0xFF of the APP1 marker

@@ -657,19 +657,9 @@ namespace {
 // segments, the comment, AFCP and other trailers), which a rewrite of the parsed metadata
 // would keep.
 bool removeAllFromJpeg(const QString &path, const QByteArray &bytes, QString *error) {
-    std::optional<std::uint16_t> orientation;
-    bool read = guarded(
-        [&] {
-            const std::unique_ptr<Exiv2::Image> exiv2(
-                Exiv2::ImageFactory::open(detail::nativePath(path)).release());
-            exiv2->readMetadata();
-            const auto it = exiv2->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-            if (it != exiv2->exifData().end() && it->count() > 0)
-                orientation = std::uint16_t(it->toLong());
-        },
-        error);
-    if (!read)
-        return false;
+    const auto exif = detail::jpegExif(bytes);
+    const std::optional<std::uint16_t> orientation =
+        exif ? detail::exifOrientation(exif->tiff) : std::nullopt;
     QByteArray tiff;
     if (orientation) {
         QByteArray value(2, '\0');
