@@ -28,7 +28,11 @@ bool sameValue(const QVariant &written, const QVariant &read) {
     if (numberA && numberB)
         // Positions are written to a hundredth of a second of arc; signs live in the references.
         return std::fabs(std::fabs(a) - std::fabs(b)) < 1e-5 * std::max(1.0, std::fabs(a));
-    return written.toString().trimmed() == read.toString().trimmed();
+    // A text of blanks is a value of its own, not an empty one.
+    const QString given = written.toString(), got = read.toString();
+    if (given.trimmed().isEmpty() || got.trimmed().isEmpty())
+        return given == got;
+    return given.trimmed() == got.trimmed();
 }
 
 // Every entry of the edit, read back from the written copy; the first that differs, or none.

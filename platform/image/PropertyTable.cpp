@@ -87,7 +87,12 @@ const FamilyRow *familyOfKey(const std::string &key) {
 }
 
 QString withoutPadding(QString t) {
-    // ASCII tags are often padded with NULs or blanks to a fixed length.
+    // ASCII tags are often padded with NULs or blanks to a fixed length. A value of nothing but
+    // blanks is what its writer meant (a description of spaces), and stays.
+    while (!t.isEmpty() && t.back() == QChar(0))
+        t.chop(1);
+    if (t.trimmed().isEmpty())
+        return t;
     while (!t.isEmpty() && (t.back() == QChar(0) || t.back() == u' '))
         t.chop(1);
     return t;
@@ -336,13 +341,42 @@ QString joinedValues(const QVariant &value) {
     return parts.join(u' ');
 }
 
+// The rational nearest `v` whose terms fit a TIFF (S)RATIONAL: the convergents of its continued
+// fraction, so that a value read from a file as a double (1/180, 1651/580) is written back as
+// the same fraction, and whole numbers as n/1 across the whole 32-bit range.
 std::string rationalText(double v, bool isSigned) {
     if (!isSigned)
         v = std::max(v, 0.0);
-    // Whole numbers stay whole; other values keep four decimals.
-    if (v == std::floor(v) && std::fabs(v) < 2e9)
+    const double limit = isSigned ? 2147483647.0 : 4294967295.0;
+    const double low = isSigned ? -2147483648.0 : 0.0;
+    if (!std::isfinite(v))
+        v = 0;
+    v = std::clamp(v, low, limit);
+    if (v == std::floor(v))
         return QStringLiteral("%1/1").arg(qlonglong(v)).toStdString();
-    return QStringLiteral("%1/10000").arg(qlonglong(std::llround(v * 10000))).toStdString();
+    const bool negative = v < 0;
+    const double x0 = std::fabs(v);
+    // h/k: the last convergent; hp/kp the one before.
+    double h = std::floor(x0), k = 1, hp = 1, kp = 0;
+    double x = x0;
+    for (int i = 0; i < 40; ++i) {
+        const double frac = x - std::floor(x);
+        if (frac < 1e-15 || std::fabs(h / k - x0) <= 1e-15 * x0)
+            break;
+        x = 1 / frac;
+        const double a = std::floor(x);
+        const double hn = a * h + hp, kn = a * k + kp;
+        if (hn > limit || kn > 4294967295.0 || (isSigned && kn > limit))
+            break;
+        hp = h;
+        kp = k;
+        h = hn;
+        k = kn;
+    }
+    return QStringLiteral("%1/%2")
+        .arg(qlonglong(negative ? -h : h))
+        .arg(qulonglong(k))
+        .toStdString();
 }
 
 std::string tripleText(const gps::Triple &t) {
@@ -428,8 +462,11 @@ std::unique_ptr<Exiv2::Value> exiv2Value(const std::string &exiv2Key, const QVar
             } else {
                 textValue = joinedValues(value).toStdString();
             }
-            // Exiv2 reads values apart by blanks and fails on a blank at the end.
-            while (!textValue.empty() && textValue.back() == ' ')
+            // Exiv2 reads numbers apart by blanks and fails on a blank at the end; a text keeps
+            // its blanks (a description of spaces is one).
+            const bool isText =
+                type == Exiv2::asciiString || type == Exiv2::string || type == Exiv2::comment;
+            while (!isText && !textValue.empty() && textValue.back() == ' ')
                 textValue.pop_back();
             if (result->read(textValue) != 0)
                 fail(QStringLiteral("not a value of this tag"));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,50 @@ TEST_F(PhotoWriter, ASecondToolKeepsTheFirstToolsResultUnlessReplacingIsChosen) 
     ASSERT_TRUE(replaced.front().ok) << replaced.front().error.toStdString();
     EXPECT_EQ(replaced.front().output, output(QStringLiteral("jpg")));
     EXPECT_NE(testsupport::fileHash(first.front().output), edited);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhotoWriter, RationalsAndBlankTextsComeBackAsTheyWereWritten) {
+    // Values as a list export holds them (doubles of the file's fractions, texts as they are)
+    // are written back as the same fractions: read again, each is exactly the value given.
+    struct Case {
+        const char *group;
+        const char *key;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"{Exif}", "ExposureTime", 1.0 / 180},
+        {"{Exif}", "FocalLength", 1651.0 / 580},
+        {"{Exif}", "ExposureBiasValue", 10.0 / 2134},
+        {"{Exif}", "ShutterSpeedValue", -2147483648.0},
+        {"{TIFF}", "ImageDescription", QStringLiteral("   ")},
+    };
+    const QString in = source(QStringLiteral("jpg"));
+    ASSERT_FALSE(in.isEmpty()) << "convert and exiftool are needed";
+    QVariantMap edit;
+    for (const Case &c : cases) {
+        QVariantMap group = edit.value(QLatin1String(c.group)).toMap();
+        group.insert(QLatin1String(c.key), c.value);
+        edit.insert(QLatin1String(c.group), group);
+    }
+    const photo::PhotoWriteResult result =
+        photo::writeEditedPhoto(in, output(QStringLiteral("jpg")), edit);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    const auto written = image::ImageSource::fromFile(output(QStringLiteral("jpg")));
+    ASSERT_TRUE(written);
+    for (const Case &c : cases) {
+        const QVariant read =
+            written->properties().value(QLatin1String(c.group)).toMap().value(QLatin1String(c.key));
+        if (c.value.typeId() == QMetaType::Double)
+            EXPECT_EQ(read.toDouble(), c.value.toDouble()) << c.key;
+        else
+            EXPECT_EQ(read.toString(), c.value.toString()) << c.key;
+    }
+    const QJsonObject tags = exiftoolRead(output(QStringLiteral("jpg")));
+    EXPECT_EQ(tags.value(QStringLiteral("IFD0:ImageDescription")).toString(), u"   ");
 }
 
 } // namespace
