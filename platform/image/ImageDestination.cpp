@@ -495,6 +495,8 @@ InPlace writeInPlace(const QString &path, const Source &source, const Collection
             return InPlace::Failed;
         }
         base = *merged;
+        if (taken.count(detail::JpegPart::Photoshop))
+            detail::refreshIptcDigest(base);
     }
     std::optional<QByteArray> result = base;
     if (patched)

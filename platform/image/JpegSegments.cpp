@@ -2,6 +2,8 @@
 
 #include "platform/image/ExifPatch.h"
 
+#include <QCryptographicHash>
+
 #include <cstdint>
 
 namespace image::detail {
@@ -212,6 +214,63 @@ std::optional<QByteArray> bareJpeg(const QByteArray &jpeg, const QByteArray &tif
         out += jpegExifSegment(tiff);
     out += jpeg.mid(layout->scanStart, *end - layout->scanStart);
     return out;
+}
+
+namespace {
+
+struct Resource {
+    std::uint16_t id = 0;
+    qsizetype data = 0; // where its data starts
+    qsizetype size = 0;
+};
+
+// The resources of an image resource block ("8BIM", id, padded Pascal name, size, padded data).
+std::vector<Resource> resourcesOf(const QByteArray &irb, qsizetype from, qsizetype end) {
+    const auto byte = [&](qsizetype i) { return std::uint8_t(irb[i]); };
+    std::vector<Resource> list;
+    qsizetype pos = from;
+    while (pos + 12 <= end && irb.mid(pos, 4) == "8BIM") {
+        Resource r;
+        r.id = std::uint16_t(byte(pos + 4) << 8 | byte(pos + 5));
+        const qsizetype nameLength = byte(pos + 6);
+        qsizetype at = pos + 6 + ((1 + nameLength + 1) & ~qsizetype(1));
+        if (at + 4 > end)
+            break;
+        r.size = qsizetype(byte(at)) << 24 | qsizetype(byte(at + 1)) << 16 |
+                 qsizetype(byte(at + 2)) << 8 | byte(at + 3);
+        r.data = at + 4;
+        if (r.size < 0 || r.data + r.size > end)
+            break;
+        list.push_back(r);
+        pos = r.data + ((r.size + 1) & ~qsizetype(1));
+    }
+    return list;
+}
+
+} // namespace
+
+void refreshIptcDigest(QByteArray &jpeg) {
+    const auto layout = jpegLayout(jpeg);
+    if (!layout)
+        return;
+    for (const JpegSegment &s : layout->segments) {
+        if (s.part != JpegPart::Photoshop)
+            continue;
+        const qsizetype from = s.start + 4 + 14; // "Photoshop 3.0\0"
+        const auto resources = resourcesOf(jpeg, from, s.end);
+        const Resource *iptc = nullptr, *digest = nullptr;
+        for (const Resource &r : resources) {
+            if (r.id == 0x0404 && !iptc)
+                iptc = &r;
+            if (r.id == 0x0425 && r.size == 16)
+                digest = &r;
+        }
+        if (!iptc || !digest)
+            continue;
+        const QByteArray md5 =
+            QCryptographicHash::hash(jpeg.mid(iptc->data, iptc->size), QCryptographicHash::Md5);
+        jpeg.replace(digest->data, 16, md5);
+    }
 }
 
 void shiftAfcpTrailer(QByteArray &jpeg, qsizetype shift) {

@@ -48,6 +48,12 @@ std::optional<QByteArray> mergeJpegParts(const QByteArray &source, const QByteAr
 // structure cannot be followed to its EOI.
 std::optional<QByteArray> bareJpeg(const QByteArray &jpeg, const QByteArray &tiff);
 
+// Photoshop's image resources keep an MD5 digest (resource 0x0425) of the IPTC block (0x0404)
+// so that readers can tell whether the IPTC changed behind the XMP's back. After the IPTC of
+// `jpeg`'s APP13 segment was written, the digest is made that of the new block again; a file
+// without a digest gets none.
+void refreshIptcDigest(QByteArray &jpeg);
+
 // An AFCP trailer (IPTC kept after the picture by some archive tools) addresses its data by
 // offsets from the start of the file. When a write grows or shrinks the head of `jpeg` by
 // `shift` bytes, its offsets follow; a trailer whose offsets were already wrong is left alone.

@@ -106,6 +106,11 @@ const Writer kWriters[] = {
      {QStringLiteral("photo-edit"), QStringLiteral("--artist"), QStringLiteral("Ann Example"),
       QStringLiteral("--description"), QStringLiteral("A much longer description than before")},
      {QStringLiteral("IFD0:Artist"), QStringLiteral("IFD0:ImageDescription")}},
+    {"title",
+     {QStringLiteral("photo-edit"), QStringLiteral("--title"), QStringLiteral("Harbour at dusk"),
+      QStringLiteral("--keywords"), QStringLiteral("boats,sea")},
+     {QStringLiteral("IPTC:ObjectName"), QStringLiteral("IPTC:Keywords"),
+      QStringLiteral("Photoshop:IPTCDigest")}},
     {"strip-gps",
      {QStringLiteral("photo-strip"), QStringLiteral("--remove"), QStringLiteral("gps")},
      {QStringLiteral("GPS:*"), QStringLiteral("XMP-exif:GPS*")}},
@@ -161,8 +166,10 @@ protected:
                 ASSERT_TRUE(QFile::rename(path + QStringLiteral(".tif"), path));
             }
             QStringList args = rich;
+            // Photoshop's digest of the IPTC block, which a changed block must bring up to date.
             if (name.endsWith(u"jpg"))
-                args << QStringLiteral("-ExifByteOrder=Big-endian");
+                args << QStringLiteral("-ExifByteOrder=Big-endian")
+                     << QStringLiteral("-IPTCDigest=new");
             if (name.endsWith(u"dng"))
                 args << kDngTags;
             ASSERT_TRUE(exiftoolWrite(path, args));
