@@ -46,9 +46,9 @@ void writePhotoCopies(const QList<IKImageItemPtr> &items, const QList<int> &rows
             outcome.skipped.append({item->filePath(), AppDelegate::tr("not a photo")});
             continue;
         }
-        const QString target =
-            photo::photoOutput(targetOf(*item), keepEarlierResults,
-                               QSet<QString>(outcome.outputs.cbegin(), outcome.outputs.cend()));
+        const QString target = photo::photoOutput(
+            targetOf(*item), keepEarlierResults,
+            QSet<QString>(outcome.outputs.cbegin(), outcome.outputs.cend()), item->filePath());
         const photo::PhotoWriteResult result = write(item->filePath(), target);
         if (result.ok) {
             outcome.outputs << target;

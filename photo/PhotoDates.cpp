@@ -206,7 +206,7 @@ QList<PhotoOutcome> writeEachPhoto(const QStringList &sources, const QString &st
         PhotoOutcome outcome;
         outcome.source = source;
         outcome.output = photoOutput(QDir(storage).filePath(QFileInfo(source).fileName()),
-                                     keepEarlierResults, taken);
+                                     keepEarlierResults, taken, source);
         if (!folderReady)
             outcome.error = QStringLiteral("the storage folder %1 cannot be made").arg(storage);
         else if (taken.contains(outcome.output))

@@ -3,6 +3,7 @@
 #include "metadata/writers/OutputFile.h"
 #include "photo/PropertyTree.h"
 #include "platform/NativePath.h"
+#include "platform/StagedFile.h"
 #include "platform/image/ImageDestination.h"
 #include "platform/image/ImageSource.h"
 
@@ -65,7 +66,10 @@ PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
                                   const QString &sameFileError, const WriteCopy &write,
                                   const CheckCopy &check) {
     PhotoWriteResult result;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath()) {
+    // A photo in the storage location is its own target only when ClipHarbor wrote it (a
+    // camera download, an earlier result): the staged, verified copy then replaces it in one
+    // rename. A file the user put there is never written over.
+    if (NativePath::samePlace(source, output) && !StagedFiles::isOwnOutput(source)) {
         result.error = sameFileError;
         return result;
     }
@@ -103,8 +107,9 @@ PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
     return result;
 }
 
-QString photoOutput(const QString &wanted, bool keepEarlierResults, const QSet<QString> &taken) {
-    if (!keepEarlierResults)
+QString photoOutput(const QString &wanted, bool keepEarlierResults, const QSet<QString> &taken,
+                    const QString &source) {
+    if (!keepEarlierResults || (!source.isEmpty() && NativePath::samePlace(source, wanted)))
         return wanted;
     return NativePath::freeName(
         wanted, [&taken](const QString &candidate) { return taken.contains(candidate); });

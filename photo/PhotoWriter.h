@@ -24,8 +24,9 @@ using CheckCopy = std::function<QString(const QVariantMap &original, const QVari
 
 // The staged write every photo copy goes through: the source's type must be writable, the copy
 // is staged beside `output`, written by `write`, read back and checked by `check`, and only then
-// takes its name. An output that is the source itself fails with `sameFileError`. A failure
-// leaves no file.
+// takes its name. An output that is the source itself fails with `sameFileError` unless the
+// source is an output of ClipHarbor's (a camera download in the storage location), which the
+// verified copy then replaces. A failure leaves no file and the source as it was.
 PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
                                   const QString &sameFileError, const WriteCopy &write,
                                   const CheckCopy &check);
@@ -33,8 +34,10 @@ PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
 // Where a photo tool's copy goes: `wanted`, or with `keepEarlierResults` ("Replace earlier
 // results" off) the first free "IMG_1019 2.JPG" ... beside it when a file or an earlier copy of
 // the same run (`taken`) has that name, so that no tool's result replaces another's.
-QString photoOutput(const QString &wanted, bool keepEarlierResults,
-                    const QSet<QString> &taken = {});
+// A photo that is its own target (`source` is `wanted`: a download in the storage location) keeps
+// its name: its edit replaces it.
+QString photoOutput(const QString &wanted, bool keepEarlierResults, const QSet<QString> &taken = {},
+                    const QString &source = {});
 
 // `edit` has the shape of image::writeProperties' edit.
 PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,

@@ -4,6 +4,7 @@
 #include "photo/PhotoDates.h"
 #include "photo/PhotoGps.h"
 #include "photo/PhotoStrip.h"
+#include "platform/StagedFile.h"
 #include "platform/image/ImageSource.h"
 #include "tests/photo/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -231,6 +232,41 @@ TEST_F(PhotoWriter, RationalsAndBlankTextsComeBackAsTheyWereWritten) {
     }
     const QJsonObject tags = exiftoolRead(output(QStringLiteral("jpg")));
     EXPECT_EQ(tags.value(QStringLiteral("IFD0:ImageDescription")).toString(), u"   ");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhotoWriter, ADownloadInTheStorageLocationIsReplacedByItsEditAndAUsersFileIsNot) {
+    const QString fixture = source(QStringLiteral("jpg"));
+    ASSERT_FALSE(fixture.isEmpty()) << "convert and exiftool are needed";
+    const QString storage = dir.filePath(QStringLiteral("out"));
+    // A camera download: written by ClipHarbor into the storage location, and so marked.
+    StagedFile staged;
+    QString error;
+    ASSERT_TRUE(staged.create(storage, QStringLiteral(".jpg"), &error)) << error.toStdString();
+    ASSERT_TRUE(staged.copyFrom(fixture, &error)) << error.toStdString();
+    const QString download = QDir(storage).filePath(QStringLiteral("IMG_1019.JPG"));
+    ASSERT_TRUE(staged.commit(download, StagedFile::Existing::Keep, &error)) << error.toStdString();
+    if (!StagedFiles::isOwnOutput(download))
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+
+    const auto edited = photo::writeGpsPhoto(download, download, photo::GpsValues{10.0, 20.0});
+    ASSERT_TRUE(edited.ok) << edited.error.toStdString();
+    const QJsonObject tags = exiftoolRead(download);
+    EXPECT_DOUBLE_EQ(tags.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), 10.0);
+    EXPECT_EQ(tags.value(QStringLiteral("IFD0:Artist")).toString(), u"Ann");
+    EXPECT_TRUE(StagedFiles::isOwnOutput(download));
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("IMG_1019.JPG")});
+
+    // The user's own file in the same place is refused and stays as it was.
+    const QString own = QDir(storage).filePath(QStringLiteral("mine.jpg"));
+    ASSERT_TRUE(QFile::copy(fixture, own));
+    const QByteArray before = testsupport::fileHash(own);
+    const auto refused = photo::writeGpsPhoto(own, own, photo::GpsValues{10.0, 20.0});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(testsupport::fileHash(own), before);
 }
 
 } // namespace
