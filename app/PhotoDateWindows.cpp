@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "core/DateText.h"
 #include "photo/PhotoEdit.h"
+#include "photo/PhotoWriter.h"
 #include "platform/FileDates.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
@@ -307,9 +308,10 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
             [this, fileDatesOnly, original, digitized](const QString &copy, const QString &name,
                                                        QString *output, QString *error) {
                 *output = d_.cameraOutputFor(QDir(d_.storageLocation()).filePath(name));
+                const QString from = photo::cameraEditSource(copy, *output);
                 const photo::PhotoWriteResult r =
-                    fileDatesOnly ? photo::copyWithFileDates(copy, *output, original, digitized)
-                                  : photo::writeCameraDates(copy, *output, original, digitized);
+                    fileDatesOnly ? photo::copyWithFileDates(from, *output, original, digitized)
+                                  : photo::writeCameraDates(from, *output, original, digitized);
                 *error = r.error;
                 return r.ok;
             });

@@ -211,7 +211,8 @@ void PhotoPageController::saveGps() {
             [this, values = *values](const QString &copy, const QString &name, QString *output,
                                      QString *error) {
                 *output = window_.cameraOutputFor(QDir(window_.storageLocation()).filePath(name));
-                const photo::PhotoWriteResult r = photo::writeGpsPhoto(copy, *output, values);
+                const photo::PhotoWriteResult r =
+                    photo::writeGpsPhoto(photo::cameraEditSource(copy, *output), *output, values);
                 *error = r.error;
                 return r.ok;
             });

@@ -7,6 +7,7 @@
 
 #include "photo/PhotoGps.h"
 #include "photo/PhotoStrip.h"
+#include "photo/PhotoWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -151,15 +152,15 @@ int runGps(cli::Context &context, const QStringList &givenArguments) {
     if (!makeStorage(context))
         return cli::SomeFailed;
     if (device)
-        return cli::runOnDevice(context, choice, paths,
-                                [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
-                                    *output = copy.outputFor(
-                                        QDir(context.storage).filePath(copy.fileName));
-                                    const photo::PhotoWriteResult r =
-                                        photo::writeGpsPhoto(copy.localPath, *output, *values);
-                                    *error = r.error;
-                                    return r.ok;
-                                });
+        return cli::runOnDevice(
+            context, choice, paths,
+            [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
+                *output = copy.outputFor(QDir(context.storage).filePath(copy.fileName));
+                const photo::PhotoWriteResult r = photo::writeGpsPhoto(
+                    photo::cameraEditSource(copy.localPath, *output), *output, *values);
+                *error = r.error;
+                return r.ok;
+            });
     Outcomes outcomes(context);
     for (const QString &path : paths) {
         const QString output = QDir(context.storage).filePath(QFileInfo(path).fileName());

@@ -115,6 +115,10 @@ QString photoOutput(const QString &wanted, bool keepEarlierResults, const QSet<Q
         wanted, [&taken](const QString &candidate) { return taken.contains(candidate); });
 }
 
+QString cameraEditSource(const QString &cameraCopy, const QString &output) {
+    return StagedFiles::isOwnOutput(output) ? output : cameraCopy;
+}
+
 PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
                                   const QVariantMap &edit) {
     return writeCheckedCopy(

@@ -39,6 +39,12 @@ PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
 QString photoOutput(const QString &wanted, bool keepEarlierResults, const QSet<QString> &taken = {},
                     const QString &source = {});
 
+// Where a camera-mode edit starts: the copy an earlier command downloaded into the storage
+// location (`output`, marked as ClipHarbor's) when there is one, so that a GPS edit and then a
+// date edit of the same camera photo give one copy with both; the camera's file (`cameraCopy`,
+// downloaded privately for this command) when not.
+QString cameraEditSource(const QString &cameraCopy, const QString &output);
+
 // `edit` has the shape of image::writeProperties' edit.
 PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,
                                   const QVariantMap &edit);
