@@ -23,13 +23,21 @@ struct FamilyRow {
     bool writable;
 };
 constexpr FamilyRow kFamilies[] = {
-    {"Exif.Image.", "{TIFF}", "", true},           {"Exif.Photo.", "{Exif}", "", true},
-    {"Exif.GPSInfo.", "{GPS}", "GPS", true},       {"Iptc.Application2.", "{IPTC}", "", true},
-    {"Xmp.aux.", "{ExifAux}", "", true},           {"Exif.Canon", "{MakerCanon}", "", false},
-    {"Exif.Nikon", "{MakerNikon}", "", false},     {"Exif.Fujifilm.", "{MakerFuji}", "", false},
-    {"Exif.Minolta", "{MakerMinolta}", "", false}, {"Exif.Olympus", "{MakerOlympus}", "", false},
-    {"Exif.Pentax", "{MakerPentax}", "", false},   {"Xmp.exif.", "{XMPExif}", "", true},
-    {"Xmp.xmp.", "{XMPBasic}", "", true},          {"Xmp.photoshop.", "{XMPPhotoshop}", "", true},
+    {"Exif.Image.", "{TIFF}", "", true},
+    {"Exif.Photo.", "{Exif}", "", true},
+    {"Exif.GPSInfo.", "{GPS}", "GPS", true},
+    {"Iptc.Application2.", "{IPTC}", "", true},
+    {"Xmp.aux.", "{ExifAux}", "", true},
+    {"Exif.Canon", "{MakerCanon}", "", false},
+    {"Exif.Nikon", "{MakerNikon}", "", false},
+    {"Exif.Fujifilm.", "{MakerFuji}", "", false},
+    {"Exif.Minolta", "{MakerMinolta}", "", false},
+    {"Exif.Olympus", "{MakerOlympus}", "", false},
+    {"Exif.Pentax", "{MakerPentax}", "", false},
+    {"Xmp.exif.", "{XMPExif}", "", true},
+    {"Xmp.xmp.", "{XMPBasic}", "", true},
+    {"Xmp.photoshop.", "{XMPPhotoshop}", "", true},
+    {"Xmp.dc.", "{XMPDC}", "", false},
 };
 
 // Keys whose group name is not the tag name (less the family's tag prefix).
@@ -325,7 +333,22 @@ void addXmp(const Exiv2::XmpData &xmp, QVariantMap &properties) {
         const auto place = placeOf(datum.key());
         if (!place)
             continue;
-        groups[place->group].insert(place->key, text(datum.toString()));
+        // Dublin Core: a language alternative shows its default text, a bag or sequence its
+        // items. (The other XMP groups keep the text form their writers compare with.)
+        const Exiv2::Value &value = datum.value();
+        const bool dublinCore = place->group == u"{XMPDC}";
+        if (dublinCore && value.typeId() == Exiv2::langAlt) {
+            groups[place->group].insert(place->key, text(value.toString(0)));
+        } else if (dublinCore &&
+                   (value.typeId() == Exiv2::xmpBag || value.typeId() == Exiv2::xmpSeq ||
+                    value.typeId() == Exiv2::xmpAlt)) {
+            QVariantList items;
+            for (long i = 0; i < value.count(); ++i)
+                items << text(value.toString(i));
+            groups[place->group].insert(place->key, items);
+        } else {
+            groups[place->group].insert(place->key, text(datum.toString()));
+        }
     }
     mergeGroups(properties, groups);
 }

@@ -402,3 +402,40 @@ TEST_F(ImageLayer, IptcTextWithoutACharacterSetReadsAsLatin1WhenItIsNoUtf8) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageLayer, DublinCoreTitleAndDescriptionAreShownWhenIptcAndTiffHaveNone) {
+    const QString onlyXmp =
+        fixture(QStringLiteral("jpg"),
+                {QStringLiteral("-XMP-dc:Title=Harbour"),
+                 QStringLiteral("-XMP-dc:Description=Boats at dusk"),
+                 QStringLiteral("-XMP-dc:Subject=boats"), QStringLiteral("-XMP-dc:Subject=sea")},
+                QStringLiteral("xmp"));
+    if (onlyXmp.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    const auto source = image::ImageSource::fromFile(onlyXmp);
+    ASSERT_TRUE(source);
+    const QVariantMap dc = source->properties().value(QStringLiteral("{XMPDC}")).toMap();
+    EXPECT_EQ(dc.value(QStringLiteral("title")).toString(), u"Harbour");
+    EXPECT_EQ(dc.value(QStringLiteral("subject")).toList(),
+              (QVariantList{QStringLiteral("boats"), QStringLiteral("sea")}));
+    const photo::PhotoFields f = photo::photoFields({}, source->properties());
+    EXPECT_EQ(f.title, u"Harbour");
+    EXPECT_EQ(f.imageDescription, u"Boats at dusk");
+
+    // IPTC's object name and the TIFF description come first.
+    const QString both =
+        fixture(QStringLiteral("jpg"),
+                {QStringLiteral("-XMP-dc:Title=Harbour"), QStringLiteral("-IPTC:ObjectName=Pier"),
+                 QStringLiteral("-ImageDescription=From the pier"),
+                 QStringLiteral("-XMP-dc:Description=Boats at dusk")},
+                QStringLiteral("both"));
+    const auto second = image::ImageSource::fromFile(both);
+    ASSERT_TRUE(second);
+    const photo::PhotoFields g = photo::photoFields({}, second->properties());
+    EXPECT_EQ(g.title, u"Pier");
+    EXPECT_EQ(g.imageDescription, u"From the pier");
+}
+
+} // namespace
