@@ -6,6 +6,7 @@
 #include "platform/image/ImageTypes.h"
 #include "platform/image/JpegSegments.h"
 #include "platform/image/MetadataCarry.h"
+#include "platform/image/PngChunks.h"
 #include "platform/image/PropertyTable.h"
 
 #include <QFile>
@@ -435,8 +436,55 @@ bool addTiffPackets(const Source &source, const Collections &c, const Exiv2::Ima
 }
 
 enum class InPlace { NotServed, Written, Failed };
+// A PNG's EXIF is changed in place in its eXIf chunk, in the block's own byte order (Exiv2
+// would move it into a non-standard text chunk); its XMP chunk is encoded again in its place
+// when XMP changed, and Exiv2's IPTC text chunk taken when IPTC changed.
+InPlace writePngInPlace(const QString &path, const Source &source, const Collections &c,
+                        Exiv2::Image &file, QString *error) {
+    const auto block = detail::pngExif(source.bytes);
+    if (!block || source.comment != file.comment())
+        return InPlace::NotServed;
+    const auto order =
+        detail::exifLittleEndian(*block).value_or(true) ? Exiv2::littleEndian : Exiv2::bigEndian;
+    const auto changes = exifChanges(source.exif, c.exif, order, false);
+    if (!changes)
+        return InPlace::NotServed;
+    QString why;
+    const auto patched =
+        detail::patchExif(*block, *changes, std::numeric_limits<std::int32_t>::max(), &why);
+    if (!patched)
+        return InPlace::NotServed;
+    const bool xmpChanged = !sameData(source.xmp, c.xmp) || source.xmpPacket != file.xmpPacket();
+    QByteArray base = source.bytes;
+    if (!sameData(source.iptc, c.iptc)) {
+        // Exiv2 writes the IPTC text chunk; only that chunk is taken from its file.
+        file.setExifData(source.exif);
+        file.setIptcData(c.iptc);
+        file.setXmpData(source.xmp);
+        file.writeXmpFromPacket(true);
+        file.writeMetadata();
+        const auto merged = detail::takePngTextChunks(source.bytes, readBytes(path, error),
+                                                      QByteArrayLiteral("Raw profile type iptc"));
+        if (!merged)
+            return InPlace::Failed;
+        base = *merged;
+    }
+    auto result = detail::replacePngExif(base, *patched);
+    if (result && xmpChanged) {
+        std::string packet;
+        if (!c.xmp.empty() && Exiv2::XmpParser::encode(packet, c.xmp) != 0)
+            return InPlace::NotServed;
+        result = detail::replacePngXmp(*result, QByteArray::fromStdString(packet));
+    }
+    if (!result)
+        return InPlace::NotServed;
+    return writeBytes(path, *result, error) ? InPlace::Written : InPlace::Failed;
+}
+
 InPlace writeInPlace(const QString &path, const Source &source, const Collections &c,
                      Exiv2::Image &file, QString *error) {
+    if (file.imageType() == Exiv2::ImageType::png)
+        return writePngInPlace(path, source, c, file, error);
     const bool isJpeg = file.imageType() == Exiv2::ImageType::jpeg;
     const auto jpeg = isJpeg ? detail::jpegExif(source.bytes) : std::nullopt;
     const bool tiffFile = !isJpeg && detail::exifLittleEndian(source.bytes).has_value() &&

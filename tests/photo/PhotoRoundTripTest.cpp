@@ -140,8 +140,9 @@ protected:
             photos << name;
         }
         ASSERT_FALSE(photos.isEmpty());
-        // Files exiftool makes: a TIFF (the picture's layout in IFD0, XMP and IPTC in its tags)
-        // and a big-endian JPEG with XMP copies of its GPS and dates.
+        // Files exiftool makes: a TIFF (the picture's layout in IFD0, XMP and IPTC in its tags),
+        // a DNG, and a big-endian JPEG and PNG (its EXIF in an eXIf chunk) with XMP copies of
+        // their GPS and dates.
         const QStringList rich = {
             QStringLiteral("-Make=Acme"),
             QStringLiteral("-Model=Snap 2"),
@@ -158,8 +159,8 @@ protected:
             QStringLiteral("-IPTC:ObjectName=Harbour"),
             QStringLiteral("-IPTC:Keywords=boats"),
         };
-        for (const QString &name :
-             {QStringLiteral("made.tif"), QStringLiteral("made.jpg"), QStringLiteral("made.dng")}) {
+        for (const QString &name : {QStringLiteral("made.tif"), QStringLiteral("made.jpg"),
+                                    QStringLiteral("made.dng"), QStringLiteral("made.png")}) {
             const QString path = QDir(in()).filePath(name);
             ASSERT_TRUE(makePicture(name.endsWith(u"dng") ? path + QStringLiteral(".tif") : path));
             if (name.endsWith(u"dng")) {
@@ -170,6 +171,8 @@ protected:
             if (name.endsWith(u"jpg"))
                 args << QStringLiteral("-ExifByteOrder=Big-endian")
                      << QStringLiteral("-IPTCDigest=new");
+            if (name.endsWith(u"png"))
+                args << QStringLiteral("-ExifByteOrder=Big-endian");
             if (name.endsWith(u"dng"))
                 args << kDngTags;
             ASSERT_TRUE(exiftoolWrite(path, args));
