@@ -1,11 +1,13 @@
 // Reads fuzzed bytes as a photo, then runs the metadata-only write's byte work on them: the EXIF
 // block of a JPEG (or the bytes as a TIFF block) changed in place by a fixed edit, checked by
 // reading the changed block back with Exiv2; the JPEG segment merge, the bare picture of
-// "remove all" and the AFCP shift, whose results must again be JPEGs.
+// "remove all" and the AFCP shift, whose results must again be JPEGs; a PNG's eXIf block changed
+// the same way and its chunks replaced, the results again PNGs that hold the block.
 #include "platform/image/ExifPatch.h"
 #include "platform/image/Exiv2Headers.h"
 #include "platform/image/ImageSource.h"
 #include "platform/image/JpegSegments.h"
+#include "platform/image/PngChunks.h"
 
 #include <QFile>
 
@@ -102,6 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         QByteArray shifted = bytes;
         shiftAfcpTrailer(shifted, 100);
         if (shifted.size() != bytes.size())
+            std::abort();
+    }
+    if (const auto exif = pngExif(bytes)) {
+        checkPatch(*exif);
+        const auto replaced = replacePngExif(bytes, *exif);
+        if (!replaced || pngExif(*replaced) != *exif)
+            std::abort();
+        if (const auto xmp = replacePngXmp(*replaced, QByteArray("<x:xmpmeta/>"));
+            xmp && !pngExif(*xmp))
+            std::abort();
+        if (!takePngTextChunks(bytes, *replaced, QByteArray("Raw profile type iptc")))
             std::abort();
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "platform/image/PropertyTable.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -356,6 +357,36 @@ struct Source {
 
 // Writes the EXIF change as a change in place of the source's EXIF block (JPEG's EXIF segment,
 // or the whole of a TIFF-based file); the other metadata Exiv2 writes first when it changed.
+// The XMP packet of `xmp`, Exiv2's encoding with the rdf:about of the file's packet kept: Exiv2
+// writes an empty one, which loses the resource URI an editor gave the photo. False when Exiv2
+// cannot encode the data.
+bool encodeXmp(const QByteArray &sourceBytes, const Exiv2::XmpData &xmp, std::string *packet) {
+    packet->clear();
+    if (xmp.empty())
+        return true;
+    // The file's own packet: Exiv2's copy of it is already its own encoding.
+    const qsizetype rdf = sourceBytes.indexOf("<rdf:RDF");
+    static const QRegularExpression about(QStringLiteral(R"(rdf:about=(["'])([^"'<>]*)\1)"));
+    const auto was = rdf < 0 ? QRegularExpressionMatch()
+                             : about.match(QString::fromUtf8(sourceBytes.mid(rdf, 4096)));
+    if (!was.hasMatch() || was.captured(2).isEmpty())
+        return Exiv2::XmpParser::encode(*packet, xmp) == 0;
+    // The XMP toolkit turns an old-style "uuid:" about into an instance ID of its own making;
+    // the file had none, and keeps its about instead.
+    Exiv2::XmpData data = xmp;
+    const auto instance = data.findKey(Exiv2::XmpKey("Xmp.xmpMM.InstanceID"));
+    if (instance != data.end() && QString::fromStdString(instance->toString()) == was.captured(2) &&
+        !sourceBytes.contains("InstanceID"))
+        data.erase(instance);
+    if (Exiv2::XmpParser::encode(*packet, data) != 0)
+        return false;
+    QString text = QString::fromStdString(*packet);
+    text.replace(QStringLiteral("rdf:about=\"\""),
+                 QStringLiteral("rdf:about=\"%1\"").arg(was.captured(2)));
+    *packet = text.toStdString();
+    return true;
+}
+
 // Exiv2 writes XMP again from what it parsed, which loses a packet it cannot parse and every
 // byte of layout; an XMP the change leaves alone is written as the source's packet.
 void keepUnchangedXmpPacket(const Source &source, const Collections &c, Exiv2::Image &file) {
@@ -423,7 +454,7 @@ bool addTiffPackets(const Source &source, const Collections &c, const Exiv2::Ima
     };
     if (!sameData(source.xmp, c.xmp) || source.xmpPacket != file.xmpPacket()) {
         std::string packet;
-        if (!c.xmp.empty() && Exiv2::XmpParser::encode(packet, c.xmp) != 0)
+        if (!encodeXmp(source.bytes, c.xmp, &packet))
             return false;
         put(0x02BC, 1, QByteArray::fromStdString(packet));
     }
@@ -433,6 +464,17 @@ bool addTiffPackets(const Source &source, const Collections &c, const Exiv2::Ima
             QByteArray(reinterpret_cast<const char *>(iptc.pData_), qsizetype(iptc.size_)));
     }
     return true;
+}
+
+// A changed XMP is written from a packet of encodeXmp's, so that its rdf:about stays.
+void setChangedXmpPacket(const Source &source, const Collections &c, Exiv2::Image &file) {
+    if (sameData(source.xmp, c.xmp) || c.xmp.empty())
+        return;
+    std::string packet;
+    if (encodeXmp(source.bytes, c.xmp, &packet) && !packet.empty()) {
+        file.setXmpPacket(packet);
+        file.writeXmpFromPacket(true);
+    }
 }
 
 enum class InPlace { NotServed, Written, Failed };
@@ -472,7 +514,7 @@ InPlace writePngInPlace(const QString &path, const Source &source, const Collect
     auto result = detail::replacePngExif(base, *patched);
     if (result && xmpChanged) {
         std::string packet;
-        if (!c.xmp.empty() && Exiv2::XmpParser::encode(packet, c.xmp) != 0)
+        if (!encodeXmp(source.bytes, c.xmp, &packet))
             return InPlace::NotServed;
         result = detail::replacePngXmp(*result, QByteArray::fromStdString(packet));
     }
@@ -534,6 +576,7 @@ InPlace writeInPlace(const QString &path, const Source &source, const Collection
         file.setExifData(source.exif);
         file.setIptcData(c.iptc);
         file.setXmpData(c.xmp);
+        setChangedXmpPacket(source, c, file);
         file.writeMetadata();
         const QByteArray written = readBytes(path, error);
         const auto merged = detail::mergeJpegParts(source.bytes, written, taken);
@@ -607,6 +650,7 @@ template <class Change> bool rewrite(const QString &path, QString *error, Change
             exiv2->setExifData(c.exif);
             exiv2->setIptcData(c.iptc);
             exiv2->setXmpData(c.xmp);
+            setChangedXmpPacket(source, c, *exiv2);
             keepUnchangedXmpPacket(source, c, *exiv2);
             // Exiv2 rewrites the metadata segments and copies the picture data as it is.
             exiv2->writeMetadata();

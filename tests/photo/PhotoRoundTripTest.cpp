@@ -156,6 +156,8 @@ protected:
             QStringLiteral("-XMP-exif:GPSLatitude=10.5 N"),
             QStringLiteral("-XMP-exif:DateTimeOriginal=2019:01:02 03:04:05"),
             QStringLiteral("-XMP-dc:Title=Harbour"),
+            // An old-style resource URI, which Exiv2 alone would drop or turn into an ID.
+            QStringLiteral("-XMP-rdf:About=uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b"),
             QStringLiteral("-IPTC:ObjectName=Harbour"),
             QStringLiteral("-IPTC:Keywords=boats"),
         };
