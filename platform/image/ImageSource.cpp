@@ -221,6 +221,19 @@ std::optional<ImageSource> ImageSource::fromBytes(QByteArray bytes, QString *err
         properties.insert(QStringLiteral("PixelWidth"), reader.size().width());
         properties.insert(QStringLiteral("PixelHeight"), reader.size().height());
     }
+    if (source.type_ == u"com.adobe.encapsulated-postscript") {
+        // Exiv2 reads an EPS's XMP only; its size and title are in its structuring comments.
+        const detail::EpsFacts eps = detail::epsFacts(data);
+        if (eps.width > 0 && !properties.contains(QStringLiteral("PixelWidth"))) {
+            properties.insert(QStringLiteral("PixelWidth"), eps.width);
+            properties.insert(QStringLiteral("PixelHeight"), eps.height);
+        }
+        QVariantMap dc = properties.value(QStringLiteral("{XMPDC}")).toMap();
+        if (!eps.title.isEmpty() && !dc.contains(QStringLiteral("title"))) {
+            dc.insert(QStringLiteral("title"), eps.title);
+            properties.insert(QStringLiteral("{XMPDC}"), dc);
+        }
+    }
     if (source.type_ == u"public.tiff" || source.type_ == u"com.compuserve.gif")
         source.imageCount_ = std::max(1, reader.imageCount());
     if (source.type_ == u"public.jpeg") {

@@ -439,3 +439,31 @@ TEST_F(ImageLayer, DublinCoreTitleAndDescriptionAreShownWhenIptcAndTiffHaveNone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageLayer, AnEpsShowsItsBoundingBoxAsItsSizeAndItsTitle) {
+    const QByteArray ps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Title: (Harbour map)\n"
+                          "%%BoundingBox: 10 20 330 231\n%%EndComments\n"
+                          "newpath 0 0 moveto 32 24 lineto stroke\nshowpage\n%%EOF\n";
+    // The same PostScript on its own and behind a DOS EPS header (no preview).
+    QByteArray dos(30, '\0');
+    const auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            dos[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(0, 0xC6D3D0C5u);
+    put32(4, 30);
+    put32(8, std::uint32_t(ps.size()));
+    dos[28] = dos[29] = char(0xFF);
+    for (const QByteArray &bytes : {ps, dos + ps}) {
+        const auto source = image::ImageSource::fromBytes(bytes);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->type(), u"com.adobe.encapsulated-postscript");
+        EXPECT_EQ(source->properties().value(QStringLiteral("PixelWidth")).toInt(), 320);
+        EXPECT_EQ(source->properties().value(QStringLiteral("PixelHeight")).toInt(), 211);
+        EXPECT_EQ(photo::photoFields({}, source->properties()).title, u"Harbour map");
+    }
+}
+
+} // namespace
