@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "core/DateText.h"
 #include "photo/PhotoEdit.h"
+#include "photo/PhotoWriter.h"
 #include "platform/FileDates.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
@@ -184,10 +185,12 @@ void PhotoDateWindows::registerCommands() {
             const QStringList photos = selectedPhotos(true);
             if (photos.isEmpty())
                 return;
-            finish(photo::writeEachPhoto(photos, d_.storageLocation(),
-                                         [&](const QString &source, const QString &output) {
-                                             return photo::copyPhoto(c.kind, source, output);
-                                         }),
+            finish(photo::writeEachPhoto(
+                       photos, d_.storageLocation(),
+                       [&](const QString &source, const QString &output) {
+                           return photo::copyPhoto(c.kind, source, output);
+                       },
+                       d_.keepsEarlierResults()),
                    tr(c.what));
         });
 }
@@ -309,9 +312,10 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
             [this, fileDatesOnly, original, digitized](const QString &copy, const QString &name,
                                                        QString *output, QString *error) {
                 *output = d_.cameraOutputFor(QDir(d_.storageLocation()).filePath(name));
+                const QString from = photo::cameraEditSource(copy, *output);
                 const photo::PhotoWriteResult r =
-                    fileDatesOnly ? photo::copyWithFileDates(copy, *output, original, original)
-                                  : photo::writeCameraDates(copy, *output, original, digitized);
+                    fileDatesOnly ? photo::copyWithFileDates(from, *output, original, original)
+                                  : photo::writeCameraDates(from, *output, original, digitized);
                 *error = r.error;
                 return r.ok;
             });
@@ -321,11 +325,13 @@ void PhotoDateWindows::ClickDateChangedSaveAction(bool fileDatesOnly) {
     if (photos.isEmpty())
         return;
     const auto outcomes = photo::writeEachPhoto(
-        photos, d_.storageLocation(), [&](const QString &source, const QString &output) {
+        photos, d_.storageLocation(),
+        [&](const QString &source, const QString &output) {
             // Both file dates become the original date, the moment the photo was taken.
             return fileDatesOnly ? photo::copyWithFileDates(source, output, original, original)
                                  : photo::writeCameraDates(source, output, original, digitized);
-        });
+        },
+        d_.keepsEarlierResults());
     changeDateWindow->hide();
     finish(outcomes, fileDatesOnly ? tr("File dates set") : tr("Camera dates written"));
 }
@@ -394,7 +400,8 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
                     return {false, QStringLiteral("the photo has no creation date to shift")};
                 const QDateTime date = created->addSecs(shiftSeconds);
                 return photo::copyWithFileDates(source, output, date, date);
-            });
+            },
+            d_.keepsEarlierResults());
         clearSeveralPhotosWindow();
         changeMutiDateWindow->hide();
         finish(outcomes, tr("File dates set"));
@@ -435,7 +442,8 @@ void PhotoDateWindows::saveSeveralPhotos(bool cameraDates) {
             }
             return cameraDates ? photo::writeCameraDates(source, output, *date, *date)
                                : photo::copyWithFileDates(source, output, date, date);
-        });
+        },
+        d_.keepsEarlierResults());
     clearSeveralPhotosWindow();
     changeMutiDateWindow->hide();
     finish(outcomes, cameraDates ? tr("Camera dates written") : tr("File dates set"));
@@ -512,7 +520,8 @@ void PhotoDateWindows::ClickApplyChangeAction() {
             int(CommandOutcome::Kind::Save), [this, edit](const QString &copy, const QString &name,
                                                           QString *output, QString *error) {
                 *output = d_.cameraOutputFor(QDir(d_.storageLocation()).filePath(name));
-                const photo::PhotoWriteResult r = photo::applyPhotoEdit(copy, *output, edit);
+                const photo::PhotoWriteResult r =
+                    photo::applyPhotoEdit(photo::cameraEditSource(copy, *output), *output, edit);
                 *error = r.error;
                 return r.ok;
             });
@@ -522,10 +531,12 @@ void PhotoDateWindows::ClickApplyChangeAction() {
     const QStringList photos = selectedPhotos(true);
     if (photos.isEmpty())
         return;
-    finish(photo::writeEachPhoto(photos, d_.storageLocation(),
-                                 [&](const QString &source, const QString &output) {
-                                     return photo::applyPhotoEdit(source, output, edit);
-                                 }),
+    finish(photo::writeEachPhoto(
+               photos, d_.storageLocation(),
+               [&](const QString &source, const QString &output) {
+                   return photo::applyPhotoEdit(source, output, edit);
+               },
+               d_.keepsEarlierResults()),
            tr("Edited fields written"));
     d_.runCommand(QStringLiteral("HideEditViewAction"));
 }

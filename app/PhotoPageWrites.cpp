@@ -11,6 +11,7 @@
 #include "library/Preferences.h"
 #include "photo/PhotoGps.h"
 #include "photo/PhotoStrip.h"
+#include "photo/PhotoWriter.h"
 #include "platform/image/ImageSource.h"
 #include "ui/MapView.h"
 #include "ui/PRCustomeWindow.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -28,9 +30,10 @@ constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
 
 // Writes a copy of each photo of `rows` to its target by `write`, counting every photo in
-// `outcome`; movies are skipped, a failed copy is listed with its reason.
+// `outcome`; movies are skipped, a failed copy is listed with its reason. With
+// `keepEarlierResults` a target whose name is taken becomes a free name.
 void writePhotoCopies(const QList<IKImageItemPtr> &items, const QList<int> &rows,
-                      CommandOutcome &outcome,
+                      CommandOutcome &outcome, bool keepEarlierResults,
                       const std::function<QString(const IKImageItem &item)> &targetOf,
                       const std::function<photo::PhotoWriteResult(const QString &source,
                                                                   const QString &target)> &write) {
@@ -44,7 +47,9 @@ void writePhotoCopies(const QList<IKImageItemPtr> &items, const QList<int> &rows
             outcome.skipped.append({item->filePath(), AppDelegate::tr("not a photo")});
             continue;
         }
-        const QString target = targetOf(*item);
+        const QString target = photo::photoOutput(
+            targetOf(*item), keepEarlierResults,
+            QSet<QString>(outcome.outputs.cbegin(), outcome.outputs.cend()), item->filePath());
         const photo::PhotoWriteResult result = write(item->filePath(), target);
         if (result.ok) {
             outcome.outputs << target;
@@ -87,7 +92,7 @@ void PhotoPageController::strip(const QString &action) {
     outcome.kind = CommandOutcome::Kind::Remove;
     outcome.storageFolder = window_.storageLocation();
     writePhotoCopies(
-        items_, rows, outcome,
+        items_, rows, outcome, window_.keepsEarlierResults(),
         [this, command](const IKImageItem &item) {
             // The local browser's photos keep their names in the storage location; the
             // prefixed names are for copies of camera downloads, which already lie there.
@@ -215,7 +220,8 @@ void PhotoPageController::saveGps() {
             [this, values = *values](const QString &copy, const QString &name, QString *output,
                                      QString *error) {
                 *output = window_.cameraOutputFor(QDir(window_.storageLocation()).filePath(name));
-                const photo::PhotoWriteResult r = photo::writeGpsPhoto(copy, *output, values);
+                const photo::PhotoWriteResult r =
+                    photo::writeGpsPhoto(photo::cameraEditSource(copy, *output), *output, values);
                 *error = r.error;
                 return r.ok;
             });
@@ -225,7 +231,7 @@ void PhotoPageController::saveGps() {
     outcome.kind = CommandOutcome::Kind::Save;
     outcome.storageFolder = window_.storageLocation();
     writePhotoCopies(
-        items_, selectedRows(), outcome,
+        items_, selectedRows(), outcome, window_.keepsEarlierResults(),
         [this](const IKImageItem &item) {
             return QDir(window_.storageLocation()).filePath(item.fileName());
         },

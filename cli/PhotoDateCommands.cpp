@@ -9,6 +9,7 @@
 #include "core/DateText.h"
 #include "photo/PhotoDates.h"
 #include "photo/PhotoEdit.h"
+#include "photo/PhotoWriter.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -73,10 +74,10 @@ int runDate(cli::Context &context, const QStringList &givenArguments) {
             context, choice, paths,
             [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
                 *output = copy.outputFor(QDir(context.storage).filePath(copy.fileName));
+                const QString from = photo::cameraEditSource(copy.localPath, *output);
                 const photo::PhotoWriteResult r =
-                    fileDatesOnly
-                        ? photo::copyWithFileDates(copy.localPath, *output, original, digitized)
-                        : photo::writeCameraDates(copy.localPath, *output, original, digitized);
+                    fileDatesOnly ? photo::copyWithFileDates(from, *output, original, digitized)
+                                  : photo::writeCameraDates(from, *output, original, digitized);
                 *error = r.error;
                 return r.ok;
             });

@@ -9,6 +9,7 @@
 
 #include "photo/PhotoGps.h"
 #include "photo/PhotoStrip.h"
+#include "photo/PhotoWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,15 +181,15 @@ int runGps(cli::Context &context, const QStringList &givenArguments) {
         return cli::usageError(context, QStringLiteral("--shard and --resume are for files, not "
                                                        "a camera's photos"));
     if (device)
-        return cli::runOnDevice(context, choice, paths,
-                                [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
-                                    *output = copy.outputFor(
-                                        QDir(context.storage).filePath(copy.fileName));
-                                    const photo::PhotoWriteResult r =
-                                        photo::writeGpsPhoto(copy.localPath, *output, *values);
-                                    *error = r.error;
-                                    return r.ok;
-                                });
+        return cli::runOnDevice(
+            context, choice, paths,
+            [&](const cli::DeviceCopy &copy, QString *output, QString *error) {
+                *output = copy.outputFor(QDir(context.storage).filePath(copy.fileName));
+                const photo::PhotoWriteResult r = photo::writeGpsPhoto(
+                    photo::cameraEditSource(copy.localPath, *output), *output, *values);
+                *error = r.error;
+                return r.ok;
+            });
     cli::BatchManifest manifest(context, paths);
     if (!openManifest(context, manifest))
         return cli::SomeFailed;

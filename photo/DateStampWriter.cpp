@@ -5,6 +5,7 @@
 #include "platform/image/ImageSource.h"
 #include "platform/image/MetadataCarry.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +88,7 @@ bool encode(const QImage &picture, const Encoding &encoding, QIODevice *device, 
         flat = QImage(picture.size(), QImage::Format_RGB32);
         flat.setDotsPerMeterX(picture.dotsPerMeterX());
         flat.setDotsPerMeterY(picture.dotsPerMeterY());
+        flat.setColorSpace(picture.colorSpace());
         flat.fill(Qt::white);
         QPainter painter(&flat);
         painter.drawImage(0, 0, picture);
@@ -146,7 +148,8 @@ QString stampedFileName(const QString &sourceFileName) {
 
 StampResult writeStampedCopy(const QString &source, const QByteArray &sourceBytes,
                              const QImage &picture, const QString &storageFolder,
-                             const QStringList &listedPaths) {
+                             const QStringList &listedPaths,
+                             const std::optional<QDateTime> &photoDate) {
     StampResult result;
     const QString fileName = stampedFileName(QFileInfo(source).fileName());
     const Encoding &encoding = *encodingFor(QFileInfo(fileName).suffix());
@@ -195,11 +198,12 @@ StampResult writeStampedCopy(const QString &source, const QByteArray &sourceByte
     }
     QFile::setPermissions(staged.fileName(),
                           QFile::permissions(source) | QFile::WriteOwner | QFile::ReadOwner);
-    // The source's dates. The creation date lives in an extended attribute, which some file
-    // systems of a storage location do not keep; the modification date every one does.
-    if (const auto created = FileDates::creationDate(source))
+    // The photo's date, or the source's dates. The creation date lives in an extended
+    // attribute, which some file systems of a storage location do not keep; the modification
+    // date every one does.
+    if (const auto created = photoDate ? photoDate : FileDates::creationDate(source))
         FileDates::setCreationDate(staged.fileName(), *created);
-    const auto modified = FileDates::modificationDate(source);
+    const auto modified = photoDate ? photoDate : FileDates::modificationDate(source);
     if (!modified || !FileDates::setModificationDate(staged.fileName(), *modified)) {
         result.error = QStringLiteral("the copy cannot take the source's modification date");
         return result;
@@ -256,7 +260,7 @@ StampResult stampPhoto(const QString &source, const QString &storageFolder, cons
     result.text = stampText(*date, style.layout);
     const QImage stamped = drawStamp(upright, result.text, style);
     const QString text = result.text;
-    result = writeStampedCopy(source, bytes, stamped, storageFolder, listedPaths);
+    result = writeStampedCopy(source, bytes, stamped, storageFolder, listedPaths, date);
     result.text = text;
     return result;
 }

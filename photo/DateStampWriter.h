@@ -3,15 +3,18 @@
 #include "photo/DateStamp.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Writing date-stamped copies of photos into the storage location. The picture is turned
 // upright, stamped in memory and encoded by its extension (JPEG at quality 92, PNG, TIFF; other
 // types as JPEG under ".jpg"); the original's EXIF, GPS, IPTC and XMP go with it, describing the
-// new picture. The copy is staged under a hidden name, read back and checked, given the source's
-// file dates and only then put under its name, which never replaces a file or a listed photo.
+// new picture. The copy is staged under a hidden name, read back and checked, dated by the
+// photo's date and only then put under its name, which never replaces a file or a listed photo.
 namespace photo {
 
 struct StampResult {
@@ -32,9 +35,11 @@ StampResult stampPhoto(const QString &source, const QString &storageFolder, cons
                        const QStringList &listedPaths = {});
 
 // The writing half: `picture` (upright, stamped) encoded as the copy of `source`, whose bytes
-// are `sourceBytes`, under the first free name from stampedFileName() in `storageFolder`.
+// are `sourceBytes`, under the first free name from stampedFileName() in `storageFolder`. The
+// copy's file dates are `photoDate` (the date stamped on it) when given, the source's when not.
 StampResult writeStampedCopy(const QString &source, const QByteArray &sourceBytes,
                              const QImage &picture, const QString &storageFolder,
-                             const QStringList &listedPaths);
+                             const QStringList &listedPaths,
+                             const std::optional<QDateTime> &photoDate = std::nullopt);
 
 } // namespace photo

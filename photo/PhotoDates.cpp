@@ -198,14 +198,15 @@ std::optional<QDateTime> shiftedDate(const QDateTime &base, const DateShift &s) 
 }
 
 QList<PhotoOutcome> writeEachPhoto(const QStringList &sources, const QString &storage,
-                                   const PhotoWrite &write) {
+                                   const PhotoWrite &write, bool keepEarlierResults) {
     QList<PhotoOutcome> outcomes;
     QSet<QString> taken;
     const bool folderReady = QDir().mkpath(storage);
     for (const QString &source : sources) {
         PhotoOutcome outcome;
         outcome.source = source;
-        outcome.output = QDir(storage).filePath(QFileInfo(source).fileName());
+        outcome.output = photoOutput(QDir(storage).filePath(QFileInfo(source).fileName()),
+                                     keepEarlierResults, taken, source);
         if (!folderReady)
             outcome.error = QStringLiteral("the storage folder %1 cannot be made").arg(storage);
         else if (taken.contains(outcome.output))

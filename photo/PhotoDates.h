@@ -77,9 +77,9 @@ struct PhotoOutcome {
 };
 // Runs `write` for every source with its output "storage/fileName", in order. The storage folder
 // is made first; a second source of the same file name is refused rather than written over the
-// first one's output.
+// first one's output. With `keepEarlierResults` each output takes photoOutput()'s free name.
 using PhotoWrite = std::function<PhotoWriteResult(const QString &source, const QString &output)>;
 QList<PhotoOutcome> writeEachPhoto(const QStringList &sources, const QString &storage,
-                                   const PhotoWrite &write);
+                                   const PhotoWrite &write, bool keepEarlierResults = false);
 
 } // namespace photo

@@ -125,6 +125,12 @@ PhotoFields photoFields(const PhotoFacts &facts, const QVariantMap &properties) 
     const QVariantMap iptc = properties.value(QStringLiteral("{IPTC}")).toMap();
     f.keywords = textOf(iptc, "Keywords");
     f.title = textOf(iptc, "ObjectName");
+    // Editors that write only XMP keep the title and description in Dublin Core.
+    const QVariantMap dc = properties.value(QStringLiteral("{XMPDC}")).toMap();
+    if (f.title.isEmpty())
+        f.title = textOf(dc, "title");
+    if (f.imageDescription.isEmpty())
+        f.imageDescription = textOf(dc, "description");
     return f;
 }
 

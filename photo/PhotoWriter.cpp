@@ -2,6 +2,8 @@
 
 #include "metadata/writers/OutputFile.h"
 #include "photo/PropertyTree.h"
+#include "platform/NativePath.h"
+#include "platform/StagedFile.h"
 #include "platform/image/ImageDestination.h"
 #include "platform/image/ImageSource.h"
 
@@ -27,7 +29,11 @@ bool sameValue(const QVariant &written, const QVariant &read) {
     if (numberA && numberB)
         // Positions are written to a hundredth of a second of arc; signs live in the references.
         return std::fabs(std::fabs(a) - std::fabs(b)) < 1e-5 * std::max(1.0, std::fabs(a));
-    return written.toString().trimmed() == read.toString().trimmed();
+    // A text of blanks is a value of its own, not an empty one.
+    const QString given = written.toString(), got = read.toString();
+    if (given.trimmed().isEmpty() || got.trimmed().isEmpty())
+        return given == got;
+    return given.trimmed() == got.trimmed();
 }
 
 // Every entry of the edit, read back from the written copy; the first that differs, or none.
@@ -60,7 +66,10 @@ PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
                                   const QString &sameFileError, const WriteCopy &write,
                                   const CheckCopy &check) {
     PhotoWriteResult result;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath()) {
+    // A photo in the storage location is its own target only when ClipHarbor wrote it (a
+    // camera download, an earlier result): the staged, verified copy then replaces it in one
+    // rename. A file the user put there is never written over.
+    if (NativePath::samePlace(source, output) && !StagedFiles::isOwnOutput(source)) {
         result.error = sameFileError;
         return result;
     }
@@ -96,6 +105,18 @@ PhotoWriteResult writeCheckedCopy(const QString &source, const QString &output,
     }
     result.ok = true;
     return result;
+}
+
+QString photoOutput(const QString &wanted, bool keepEarlierResults, const QSet<QString> &taken,
+                    const QString &source) {
+    if (!keepEarlierResults || (!source.isEmpty() && NativePath::samePlace(source, wanted)))
+        return wanted;
+    return NativePath::freeName(
+        wanted, [&taken](const QString &candidate) { return taken.contains(candidate); });
+}
+
+QString cameraEditSource(const QString &cameraCopy, const QString &output) {
+    return StagedFiles::isOwnOutput(output) ? output : cameraCopy;
 }
 
 PhotoWriteResult writeEditedPhoto(const QString &source, const QString &output,

@@ -477,6 +477,15 @@ bool blocksOutput(const QString &path) {
     return errno != ENOTSUP;
 }
 
+bool isOwnOutput(const QString &path) {
+    const QByteArray bytes = NativePath::toNative(path);
+    struct stat info {};
+    if (::lstat(bytes.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    char value[8];
+    return ::lgetxattr(bytes.constData(), OutputAttribute, value, sizeof value) >= 0;
+}
+
 mode_t outputMode(const QString &source) {
     struct stat info {};
     if (::stat(NativePath::toNative(source).constData(), &info) != 0)

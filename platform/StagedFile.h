@@ -85,6 +85,10 @@ mode_t outputMode(const QString &source);
 // own earlier outputs: it exists and carries no output mark (on a file system without extended
 // attributes, where no file can carry one, nothing is in the way).
 bool blocksOutput(const QString &path);
+// True only for a regular file that carries the output mark: one ClipHarbor wrote (a result, a
+// camera download). Unlike blocksOutput, a file system without extended attributes makes every
+// file "not ours", so that no file the user put there is ever taken for one.
+bool isOwnOutput(const QString &path);
 inline constexpr const char *OutputAttribute = "user.clipharbor.output";
 mode_t processUmask();
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -226,6 +227,52 @@ QVariantMap gifGroup(const QByteArray &gif) {
     }
     group.insert(QStringLiteral("FrameCount"), frames);
     return group;
+}
+
+EpsFacts epsFacts(const QByteArray &eps) {
+    EpsFacts facts;
+    QByteArray ps = eps;
+    // A DOS EPS: C5 D0 D3 C6, then the PostScript part's offset and length (little endian).
+    if (eps.size() >= 30 && eps.startsWith("\xC5\xD0\xD3\xC6")) {
+        const auto u32 = [&](qsizetype at) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < 4; ++i)
+                v |= std::uint32_t(std::uint8_t(eps[at + i])) << (8 * i);
+            return v;
+        };
+        const std::uint32_t offset = u32(4), length = u32(8);
+        if (offset >= std::uint32_t(eps.size()) || length > std::uint32_t(eps.size()) - offset)
+            return facts;
+        ps = eps.mid(offset, length);
+    }
+    if (!ps.startsWith("%!PS"))
+        return facts;
+    // The header comments come first; a bounded look is enough.
+    const QList<QByteArray> lines = ps.left(65536).split('\n');
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.startsWith("%%BoundingBox:") && facts.width == 0) {
+            const QList<QByteArray> parts = line.mid(14).simplified().split(' ');
+            if (parts.size() != 4)
+                continue;
+            bool ok[4];
+            const double box[4] = {parts[0].toDouble(&ok[0]), parts[1].toDouble(&ok[1]),
+                                   parts[2].toDouble(&ok[2]), parts[3].toDouble(&ok[3])};
+            const double w = box[2] - box[0], h = box[3] - box[1];
+            if (ok[0] && ok[1] && ok[2] && ok[3] && w > 0 && h > 0 && w < 1e6 && h < 1e6) {
+                facts.width = int(std::lround(w));
+                facts.height = int(std::lround(h));
+            }
+        } else if (line.startsWith("%%Title:") && facts.title.isEmpty()) {
+            QString title = QString::fromLatin1(line.mid(8)).trimmed();
+            if (title.startsWith(u'(') && title.endsWith(u')'))
+                title = title.mid(1, title.size() - 2);
+            facts.title = title;
+        } else if (line.startsWith("%%EndComments")) {
+            break;
+        }
+    }
+    return facts;
 }
 
 } // namespace image::detail

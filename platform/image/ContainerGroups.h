@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QVariantMap>
 
 // The groups read from a picture's own container rather than from Exiv2: "{JFIF}" from a JPEG's
@@ -19,5 +20,15 @@ QVariantMap pngGroup(const QByteArray &png);
 // "UnclampedDelayTime" (the first frame's, in seconds), "HasGlobalColorMap", "FrameCount";
 // empty when the bytes are no GIF.
 QVariantMap gifGroup(const QByteArray &gif);
+
+// What an EPS's document structuring comments say (Adobe DSC 3.0), read from its PostScript
+// part (after the binary header of a DOS EPS): the size of %%BoundingBox in points, which is its
+// pixel size at 72 dpi, and its %%Title. Empty values when there are none.
+struct EpsFacts {
+    int width = 0;
+    int height = 0;
+    QString title;
+};
+EpsFacts epsFacts(const QByteArray &eps);
 
 } // namespace image::detail

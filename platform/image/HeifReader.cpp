@@ -1,5 +1,7 @@
 #include "platform/image/HeifReader.h"
 
+#include <QColorSpace>
+
 #include <libheif/heif.h>
 
 #include <dlfcn.h>
@@ -25,11 +27,15 @@ struct Heif {
     X(heif_image_handle_release)                                                                   \
     X(heif_image_handle_get_width)                                                                 \
     X(heif_image_handle_get_height)                                                                \
+    X(heif_image_handle_get_ispe_width)                                                            \
+    X(heif_image_handle_get_ispe_height)                                                           \
     X(heif_image_handle_has_alpha_channel)                                                         \
     X(heif_image_handle_get_number_of_metadata_blocks)                                             \
     X(heif_image_handle_get_list_of_metadata_block_IDs)                                            \
     X(heif_image_handle_get_metadata_size)                                                         \
     X(heif_image_handle_get_metadata)                                                              \
+    X(heif_image_handle_get_raw_color_profile_size)                                                \
+    X(heif_image_handle_get_raw_color_profile)                                                     \
     X(heif_decode_image)                                                                           \
     X(heif_image_release)                                                                          \
     X(heif_image_get_plane_readonly)                                                               \
@@ -151,7 +157,24 @@ bool looksLikeHeif(const QByteArray &bytes) {
         heif->heif_check_filetype(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                                   int(std::min<qsizetype>(bytes.size(), 64)));
     // AVIF files pass the same check; libheif decodes them only with an AV1 decoder.
-    return r == heif_filetype_yes_supported;
+    if (r == heif_filetype_yes_supported)
+        return true;
+    // libheif judges by the major brand alone: a file whose major brand is the general "mif1"
+    // is a HEIC when its compatible brands name HEVC pictures.
+    const qsizetype boxSize = qsizetype(std::uint8_t(bytes[0])) << 24 |
+                              qsizetype(std::uint8_t(bytes[1])) << 16 |
+                              qsizetype(std::uint8_t(bytes[2])) << 8 | std::uint8_t(bytes[3]);
+    const QByteArray ftyp = bytes.mid(8, std::min(boxSize, bytes.size()) - 8);
+    if (ftyp.size() < 8 || !(ftyp.startsWith("mif1") || ftyp.startsWith("msf1")))
+        return false;
+    // major brand, minor version, then the compatible brands
+    for (qsizetype at = 8; at + 4 <= ftyp.size(); at += 4) {
+        const QByteArray brand = ftyp.mid(at, 4);
+        if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" ||
+            brand == "hevc" || brand == "hevx")
+            return true;
+    }
+    return false;
 }
 
 std::optional<HeifFacts> readHeif(const QByteArray &bytes, QString *error) {
@@ -162,6 +185,8 @@ std::optional<HeifFacts> readHeif(const QByteArray &bytes, QString *error) {
     HeifFacts facts;
     facts.width = lib().heif_image_handle_get_width(handle.get());
     facts.height = lib().heif_image_handle_get_height(handle.get());
+    facts.storedWidth = lib().heif_image_handle_get_ispe_width(handle.get());
+    facts.storedHeight = lib().heif_image_handle_get_ispe_height(handle.get());
     facts.hasAlpha = lib().heif_image_handle_has_alpha_channel(handle.get()) != 0;
     facts.imageCount = lib().heif_context_get_number_of_top_level_images(context.get());
     // An EXIF block starts with the 32-bit offset from its fifth byte to the TIFF header.
@@ -198,7 +223,22 @@ QImage decodeHeif(const QByteArray &bytes, QString *error) {
         return {};
     }
     // The plane belongs to the libheif image: copy it out before that is released.
-    return QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+    QImage decoded = QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+    // The colours are the profile's (Display P3 on most phones): the picture names it, so an
+    // encoding of it embeds the same profile.
+    heif_image_handle *handle = opened->second.get();
+    // A file may hold both an ICC profile and nclx colour information; the type names only one.
+    if (lib().heif_image_handle_get_raw_color_profile_size(handle) > 0) {
+        QByteArray icc(qsizetype(lib().heif_image_handle_get_raw_color_profile_size(handle)), '\0');
+        if (!icc.isEmpty() &&
+            lib().heif_image_handle_get_raw_color_profile(handle, icc.data()).code ==
+                heif_error_Ok) {
+            const QColorSpace space = QColorSpace::fromIccProfile(icc);
+            if (space.isValid())
+                decoded.setColorSpace(space);
+        }
+    }
+    return decoded;
 }
 
 } // namespace image::detail

@@ -14,8 +14,10 @@ namespace image::detail {
 bool looksLikeHeif(const QByteArray &bytes);
 
 struct HeifFacts {
-    int width = 0;
+    int width = 0; // as shown: libheif's rotation applied
     int height = 0;
+    int storedWidth = 0; // as coded (the 'ispe' box), 0 when the file does not say
+    int storedHeight = 0;
     int imageCount = 0;
     bool hasAlpha = false;
     QByteArray exif; // from the TIFF header on

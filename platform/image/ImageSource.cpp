@@ -66,8 +66,20 @@ QImage largestPreview(const QByteArray &bytes, QString *error) {
         [&] {
             const auto exiv2 = openExiv2(bytes);
             exiv2->readMetadata();
+            // A damaged file may say its embedded previews lie past its end, and Exiv2's
+            // preview manager reads where they say: only previews inside the file are read.
+            const auto inside = [&](std::uint64_t position, std::uint64_t size) {
+                return position <= std::uint64_t(bytes.size()) &&
+                       size <= std::uint64_t(bytes.size()) - position;
+            };
+            for (const Exiv2::NativePreview &p : exiv2->nativePreviews())
+                if (!inside(p.position_, p.size_))
+                    return;
             Exiv2::PreviewManager previews(*exiv2);
-            const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+            Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+            std::erase_if(list, [&](const Exiv2::PreviewProperties &p) {
+                return !inside(0, p.size_) || p.width_ > 65535 || p.height_ > 65535;
+            });
             if (list.empty())
                 return;
             // The list is sorted by size, smallest first.
@@ -148,8 +160,19 @@ std::optional<ImageSource> ImageSource::fromBytes(QByteArray bytes, QString *err
                         std::uint32_t(facts->exif.size()));
                 detail::addExif(exif, properties);
                 const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-                if (orientation != exif.end())
-                    properties.insert(QStringLiteral("Orientation"), int(orientation->toLong()));
+                if (orientation != exif.end()) {
+                    const int turn = int(orientation->toLong());
+                    properties.insert(QStringLiteral("Orientation"), turn);
+                    // The size goes with the orientation as in every other photo: the stored
+                    // one, which a viewer turns by the orientation. libheif's size is already
+                    // turned, and with Orientation 6 a viewer would turn it twice.
+                    const bool quarter = turn >= 5 && turn <= 8;
+                    if (quarter && facts->storedWidth == facts->height &&
+                        facts->storedHeight == facts->width) {
+                        properties.insert(QStringLiteral("PixelWidth"), facts->storedWidth);
+                        properties.insert(QStringLiteral("PixelHeight"), facts->storedHeight);
+                    }
+                }
                 Exiv2::XmpData xmp;
                 if (!facts->xmp.isEmpty() &&
                     Exiv2::XmpParser::decode(xmp, facts->xmp.toStdString()) == 0)
@@ -198,6 +221,19 @@ std::optional<ImageSource> ImageSource::fromBytes(QByteArray bytes, QString *err
         properties.insert(QStringLiteral("PixelWidth"), reader.size().width());
         properties.insert(QStringLiteral("PixelHeight"), reader.size().height());
     }
+    if (source.type_ == u"com.adobe.encapsulated-postscript") {
+        // Exiv2 reads an EPS's XMP only; its size and title are in its structuring comments.
+        const detail::EpsFacts eps = detail::epsFacts(data);
+        if (eps.width > 0 && !properties.contains(QStringLiteral("PixelWidth"))) {
+            properties.insert(QStringLiteral("PixelWidth"), eps.width);
+            properties.insert(QStringLiteral("PixelHeight"), eps.height);
+        }
+        QVariantMap dc = properties.value(QStringLiteral("{XMPDC}")).toMap();
+        if (!eps.title.isEmpty() && !dc.contains(QStringLiteral("title"))) {
+            dc.insert(QStringLiteral("title"), eps.title);
+            properties.insert(QStringLiteral("{XMPDC}"), dc);
+        }
+    }
     if (source.type_ == u"public.tiff" || source.type_ == u"com.compuserve.gif")
         source.imageCount_ = std::max(1, reader.imageCount());
     if (source.type_ == u"public.jpeg") {
@@ -232,6 +268,21 @@ QImage ImageSource::picture(QSize bound, QString *error) const {
         // TIFF-based raw files (NEF, DNG, ARW ...) that Qt cannot read show their preview.
         if (picture.isNull())
             picture = upright(largestPreview(bytes_, error), orientationOf(properties_));
+        // The full picture is asked for (a stamp redraws it): a preview smaller than the
+        // picture the file says it holds is no stand-in for it.
+        const QSize stated(properties_.value(QStringLiteral("PixelWidth")).toInt(),
+                           properties_.value(QStringLiteral("PixelHeight")).toInt());
+        if (!picture.isNull() && !bound.isValid() && stated.isValid() &&
+            picture.width() * picture.height() < stated.width() * stated.height()) {
+            if (error)
+                *error = QStringLiteral("the %1x%2 picture cannot be decoded (only a %3x%4 "
+                                        "preview can)")
+                             .arg(stated.width())
+                             .arg(stated.height())
+                             .arg(picture.width())
+                             .arg(picture.height());
+            picture = QImage();
+        }
     }
     if (!picture.isNull() && bound.isValid() &&
         (picture.width() > bound.width() || picture.height() > bound.height()))

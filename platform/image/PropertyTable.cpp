@@ -2,6 +2,7 @@
 
 #include "platform/image/GpsValues.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr FamilyRow kFamilies[] = {
     {"Exif.Minolta", "{MakerMinolta}", "", false}, {"Exif.Olympus", "{MakerOlympus}", "", false},
     {"Exif.Pentax", "{MakerPentax}", "", false},   {"Xmp.exif.", "{XMPExif}", "", true},
     {"Xmp.xmp.", "{XMPBasic}", "", true},          {"Xmp.photoshop.", "{XMPPhotoshop}", "", true},
-    {"Xmp.iptc.", "{XMPIptcCore}", "", true},
+    {"Xmp.iptc.", "{XMPIptcCore}", "", true},      {"Xmp.dc.", "{XMPDC}", "", false},
 };
 
 // Keys whose group name is not the tag name (less the family's tag prefix).
@@ -86,12 +87,20 @@ const FamilyRow *familyOfKey(const std::string &key) {
     return nullptr;
 }
 
-QString text(const std::string &s) {
-    QString t = QString::fromUtf8(s.data(), qsizetype(s.size()));
-    // ASCII tags are often padded with NULs or blanks to a fixed length.
+QString withoutPadding(QString t) {
+    // ASCII tags are often padded with NULs or blanks to a fixed length. A value of nothing but
+    // blanks is what its writer meant (a description of spaces), and stays.
+    while (!t.isEmpty() && t.back() == QChar(0))
+        t.chop(1);
+    if (t.trimmed().isEmpty())
+        return t;
     while (!t.isEmpty() && (t.back() == QChar(0) || t.back() == u' '))
         t.chop(1);
     return t;
+}
+
+QString text(const std::string &s) {
+    return withoutPadding(QString::fromUtf8(s.data(), qsizetype(s.size())));
 }
 
 std::optional<double> rationalValue(const Exiv2::Value &value, long i) {
@@ -272,14 +281,33 @@ void addExif(const Exiv2::ExifData &exif, QVariantMap &properties) {
     mergeGroups(properties, groups);
 }
 
+// IPTC text is UTF-8 when the coded character set (1:90) says so; files without that record
+// carry whatever their writer used, most often Latin-1: text that is not valid UTF-8 is read as
+// Latin-1 rather than shown with replacement marks.
+QString iptcText(const std::string &bytes, bool declaredUtf8) {
+    if (declaredUtf8)
+        return text(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(QByteArray::fromStdString(bytes));
+    if (!utf8.hasError())
+        return text(bytes);
+    return withoutPadding(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+}
+
 void addIptc(const Exiv2::IptcData &iptc, QVariantMap &properties) {
     QMap<QString, QVariantMap> groups;
+    // ESC % G: the datasets are UTF-8.
+    const auto charset = iptc.findKey(Exiv2::IptcKey("Iptc.Envelope.CharacterSet"));
+    const bool declaredUtf8 =
+        charset != iptc.end() && charset->toString().find("\x1b%G") != std::string::npos;
     for (const Exiv2::Iptcdatum &datum : iptc) {
         const auto place = placeOf(datum.key());
         if (!place)
             continue;
         QVariantMap &group = groups[place->group];
-        const QString value = text(datum.toString());
+        const QString value = datum.typeId() == Exiv2::string
+                                  ? iptcText(datum.toString(), declaredUtf8)
+                                  : text(datum.toString());
         // Repeatable datasets (keywords, contacts ...) are always lists, in file order.
         if (Exiv2::IptcDataSets::dataSetRepeatable(datum.tag(), datum.record())) {
             QVariantList list = group.value(place->key).toList();
@@ -298,7 +326,22 @@ void addXmp(const Exiv2::XmpData &xmp, QVariantMap &properties) {
         const auto place = placeOf(datum.key());
         if (!place)
             continue;
-        groups[place->group].insert(place->key, text(datum.toString()));
+        // Dublin Core: a language alternative shows its default text, a bag or sequence its
+        // items. (The other XMP groups keep the text form their writers compare with.)
+        const Exiv2::Value &value = datum.value();
+        const bool dublinCore = place->group == u"{XMPDC}";
+        if (dublinCore && value.typeId() == Exiv2::langAlt) {
+            groups[place->group].insert(place->key, text(value.toString(0)));
+        } else if (dublinCore &&
+                   (value.typeId() == Exiv2::xmpBag || value.typeId() == Exiv2::xmpSeq ||
+                    value.typeId() == Exiv2::xmpAlt)) {
+            QVariantList items;
+            for (long i = 0; i < value.count(); ++i)
+                items << text(value.toString(i));
+            groups[place->group].insert(place->key, items);
+        } else {
+            groups[place->group].insert(place->key, text(datum.toString()));
+        }
     }
     mergeGroups(properties, groups);
 }
@@ -314,13 +357,42 @@ QString joinedValues(const QVariant &value) {
     return parts.join(u' ');
 }
 
+// The rational nearest `v` whose terms fit a TIFF (S)RATIONAL: the convergents of its continued
+// fraction, so that a value read from a file as a double (1/180, 1651/580) is written back as
+// the same fraction, and whole numbers as n/1 across the whole 32-bit range.
 std::string rationalText(double v, bool isSigned) {
     if (!isSigned)
         v = std::max(v, 0.0);
-    // Whole numbers stay whole; other values keep four decimals.
-    if (v == std::floor(v) && std::fabs(v) < 2e9)
+    const double limit = isSigned ? 2147483647.0 : 4294967295.0;
+    const double low = isSigned ? -2147483648.0 : 0.0;
+    if (!std::isfinite(v))
+        v = 0;
+    v = std::clamp(v, low, limit);
+    if (v == std::floor(v))
         return QStringLiteral("%1/1").arg(qlonglong(v)).toStdString();
-    return QStringLiteral("%1/10000").arg(qlonglong(std::llround(v * 10000))).toStdString();
+    const bool negative = v < 0;
+    const double x0 = std::fabs(v);
+    // h/k: the last convergent; hp/kp the one before.
+    double h = std::floor(x0), k = 1, hp = 1, kp = 0;
+    double x = x0;
+    for (int i = 0; i < 40; ++i) {
+        const double frac = x - std::floor(x);
+        if (frac < 1e-15 || std::fabs(h / k - x0) <= 1e-15 * x0)
+            break;
+        x = 1 / frac;
+        const double a = std::floor(x);
+        const double hn = a * h + hp, kn = a * k + kp;
+        if (hn > limit || kn > 4294967295.0 || (isSigned && kn > limit))
+            break;
+        hp = h;
+        kp = k;
+        h = hn;
+        k = kn;
+    }
+    return QStringLiteral("%1/%2")
+        .arg(qlonglong(negative ? -h : h))
+        .arg(qulonglong(k))
+        .toStdString();
 }
 
 std::string tripleText(const gps::Triple &t) {
@@ -406,8 +478,11 @@ std::unique_ptr<Exiv2::Value> exiv2Value(const std::string &exiv2Key, const QVar
             } else {
                 textValue = joinedValues(value).toStdString();
             }
-            // Exiv2 reads values apart by blanks and fails on a blank at the end.
-            while (!textValue.empty() && textValue.back() == ' ')
+            // Exiv2 reads numbers apart by blanks and fails on a blank at the end; a text keeps
+            // its blanks (a description of spaces is one).
+            const bool isText =
+                type == Exiv2::asciiString || type == Exiv2::string || type == Exiv2::comment;
+            while (!isText && !textValue.empty() && textValue.back() == ' ')
                 textValue.pop_back();
             if (result->read(textValue) != 0)
                 fail(QStringLiteral("not a value of this tag"));

@@ -227,6 +227,9 @@ TEST_F(CameraCli, DeviceModeWritesResultsIntoTheStorageLocation) {
     ASSERT_EQ(date.exitCode, 0) << date.err.toStdString();
     tags = photofixtures::exiftoolRead(located);
     EXPECT_EQ(tags.value(u"ExifIFD:DateTimeOriginal").toString(), u"2020:01:02 03:04:05");
+    // It starts from that result, not again from the camera's file: the position stays.
+    EXPECT_NEAR(tags.value(u"GPS:GPSLatitude").toDouble(), 12.5, 1e-6);
+    EXPECT_EQ(tags.value(u"GPS:GPSLatitudeRef").toString(), u"S");
 
     EXPECT_EQ(testsupport::fileHash(card.first), before);
     EXPECT_EQ(storageFiles(),

@@ -8,6 +8,7 @@
 #include "tests/photo/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -246,8 +247,9 @@ TEST_F(DateStamp, CarriesTheTagsUprightWithTheNewSizeAndNoThumbnail) {
     EXPECT_EQ(tags.value(QStringLiteral("File:ImageWidth")).toInt(), 640);
     for (const char *gone : {"IFD1:ThumbnailImage", "IFD1:ThumbnailOffset", "IFD1:Compression"})
         EXPECT_FALSE(tags.contains(QLatin1String(gone))) << gone;
-    // The source's file dates.
-    EXPECT_EQ(FileDates::modificationDate(r.output), FileDates::modificationDate(source));
+    // Dated by the photo's date, the one stamped on it, not by the source file's dates.
+    EXPECT_EQ(FileDates::modificationDate(r.output),
+              QDateTime(QDate(2019, 5, 1), QTime(10, 20, 30)));
     // Quality about 92, as ImageMagick estimates it from the quantisation tables.
     const auto quality = testsupport::run(
         QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%Q"), r.output});
@@ -422,3 +424,90 @@ TEST_F(DateStamp, APictureThatDoesNotDecodeFailsAndLeavesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray embeddedIcc(const QString &path) {
+    return testsupport::run(QStringLiteral("exiftool"),
+                            {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"), path})
+        .out;
+}
+
+} // namespace
+
+TEST_F(DateStamp, KeepsTheColourProfileOfTheSource) {
+    // Display P3 colours shift when the stamped copy loses the profile that names them.
+    const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    ASSERT_FALSE(p3.isEmpty());
+    const QString iccFile = dir.filePath(QStringLiteral("p3.icc"));
+    QFile icc(iccFile);
+    ASSERT_TRUE(icc.open(QIODevice::WriteOnly));
+    icc.write(p3);
+    icc.close();
+    for (const char *name : {"wide.png", "wide.tif", "wide.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString source = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(makePicture(source));
+        ASSERT_TRUE(exiftoolWrite(source, {QStringLiteral("-DateTimeOriginal=2019:05:01 10:20:30"),
+                                           QStringLiteral("-ICC_Profile<=") + iccFile}));
+        ASSERT_EQ(embeddedIcc(source), p3);
+        const photo::StampResult r =
+            photo::stampPhoto(source, storage, style(StampCorner::LowerLeft));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(QImage(r.output).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        EXPECT_FALSE(embeddedIcc(r.output).isEmpty());
+    }
+    QString why;
+    if (!canMake(QStringLiteral("heic"), &why))
+        return;
+    // heif-enc takes the PNG's profile into the HEIC's colour information.
+    const QString png = dir.filePath(QStringLiteral("phone.png"));
+    const QString heic = dir.filePath(QStringLiteral("phone.heic"));
+    ASSERT_TRUE(makePicture(png));
+    ASSERT_TRUE(exiftoolWrite(png, {QStringLiteral("-ICC_Profile<=") + iccFile}));
+    ASSERT_EQ(
+        testsupport::run(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("60"),
+                                                      QStringLiteral("-o"), heic, png})
+            .exitCode,
+        0);
+    ASSERT_TRUE(exiftoolWrite(heic, {QStringLiteral("-DateTimeOriginal=2019:05:01 10:20:30")}));
+    if (embeddedIcc(heic).isEmpty())
+        GTEST_SKIP() << "this heif-enc does not embed the PNG's profile";
+    const photo::StampResult r = photo::stampPhoto(heic, storage, style(StampCorner::LowerLeft));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(QImage(r.output).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+}
+
+TEST_F(DateStamp, StampsThePrimaryPictureNotASmallerPreview) {
+    // A picture Qt cannot decode whose file holds a smaller preview: the stamp refuses instead
+    // of writing the preview's size. A JPEG with an EXIF thumbnail stamps at its own size.
+    const QString photo = blackPicture(QStringLiteral("big.jpg"), QStringLiteral("480x360"));
+    const QString thumb = dir.filePath(QStringLiteral("thumb.jpg"));
+    ASSERT_EQ(testsupport::run(QStringLiteral("convert"),
+                               {QStringLiteral("-size"), QStringLiteral("160x120"),
+                                QStringLiteral("xc:gray"), thumb})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(exiftoolWrite(photo, {QStringLiteral("-ThumbnailImage<=") + thumb}));
+    const photo::StampResult r = photo::stampPhoto(photo, storage, style(StampCorner::LowerLeft));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(QImage(r.output).size(), QSize(480, 360));
+
+    // The same bytes with the frame's scan cut off: only the thumbnail still decodes.
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype scan = bytes.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    const QString damaged = dir.filePath(QStringLiteral("cut.jpg"));
+    QFile cut(damaged);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(scan));
+    cut.close();
+    const auto source = image::ImageSource::fromFile(damaged);
+    ASSERT_TRUE(source);
+    QString error;
+    const QImage full = source->picture({}, &error);
+    EXPECT_TRUE(full.isNull() || full.size() == QSize(480, 360)) << full.width();
+}

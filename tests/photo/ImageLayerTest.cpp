@@ -339,3 +339,131 @@ TEST_F(ImageLayer, CutFilesFailTheFileOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageLayer, AHeifWhoseMajorBrandIsTheGeneralOneIsRead) {
+    // Many HEIF writers give "mif1" as the major brand and "heic" among the compatible ones.
+    const QString path = fixture(QStringLiteral("heic"), {});
+    if (path.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.mid(4, 4), "ftyp");
+    bytes.replace(8, 4, "mif1");
+    if (!bytes.mid(16, bytes.indexOf("meta") - 16).contains("heic"))
+        bytes.replace(16, 4, "heic"); // keep a compatible brand naming the coding
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    QString error;
+    const auto source = image::ImageSource::fromFile(path, &error);
+    ASSERT_TRUE(source) << error.toStdString();
+    EXPECT_EQ(source->type(), u"public.heic");
+    EXPECT_EQ(source->properties().value(QStringLiteral("PixelWidth")).toInt(), 32);
+    EXPECT_EQ(source->picture().size(), QSize(32, 24));
+}
+
+TEST_F(ImageLayer, IptcTextWithoutACharacterSetReadsAsLatin1WhenItIsNoUtf8) {
+    struct Case {
+        const char *name;
+        QStringList tags;
+        const char *caption;
+    };
+    const Case cases[] = {
+        // Written by an old tool in Latin-1, no coded character set record.
+        {"latin1",
+         {QStringLiteral("-charset"), QStringLiteral("iptc=Latin"),
+          QStringLiteral("-IPTC:Caption-Abstract=Porträtt på Eva")},
+         "Porträtt på Eva"},
+        // UTF-8 without the record still reads as UTF-8.
+        {"utf8", {QStringLiteral("-IPTC:Caption-Abstract=Göteborg")}, "Göteborg"},
+        // Declared UTF-8.
+        {"declared",
+         {QStringLiteral("-IPTC:CodedCharacterSet=UTF8"),
+          QStringLiteral("-IPTC:Caption-Abstract=Västra")},
+         "Västra"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fixture(QStringLiteral("jpg"), c.tags, QString::fromLatin1(c.name));
+        if (path.isEmpty())
+            GTEST_SKIP() << skipped.toStdString();
+        const auto source = image::ImageSource::fromFile(path);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->properties()
+                      .value(QStringLiteral("{IPTC}"))
+                      .toMap()
+                      .value(QStringLiteral("Caption/Abstract"))
+                      .toString(),
+                  QString::fromUtf8(c.caption));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageLayer, DublinCoreTitleAndDescriptionAreShownWhenIptcAndTiffHaveNone) {
+    const QString onlyXmp =
+        fixture(QStringLiteral("jpg"),
+                {QStringLiteral("-XMP-dc:Title=Harbour"),
+                 QStringLiteral("-XMP-dc:Description=Boats at dusk"),
+                 QStringLiteral("-XMP-dc:Subject=boats"), QStringLiteral("-XMP-dc:Subject=sea")},
+                QStringLiteral("xmp"));
+    if (onlyXmp.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    const auto source = image::ImageSource::fromFile(onlyXmp);
+    ASSERT_TRUE(source);
+    const QVariantMap dc = source->properties().value(QStringLiteral("{XMPDC}")).toMap();
+    EXPECT_EQ(dc.value(QStringLiteral("title")).toString(), u"Harbour");
+    EXPECT_EQ(dc.value(QStringLiteral("subject")).toList(),
+              (QVariantList{QStringLiteral("boats"), QStringLiteral("sea")}));
+    const photo::PhotoFields f = photo::photoFields({}, source->properties());
+    EXPECT_EQ(f.title, u"Harbour");
+    EXPECT_EQ(f.imageDescription, u"Boats at dusk");
+
+    // IPTC's object name and the TIFF description come first.
+    const QString both =
+        fixture(QStringLiteral("jpg"),
+                {QStringLiteral("-XMP-dc:Title=Harbour"), QStringLiteral("-IPTC:ObjectName=Pier"),
+                 QStringLiteral("-ImageDescription=From the pier"),
+                 QStringLiteral("-XMP-dc:Description=Boats at dusk")},
+                QStringLiteral("both"));
+    const auto second = image::ImageSource::fromFile(both);
+    ASSERT_TRUE(second);
+    const photo::PhotoFields g = photo::photoFields({}, second->properties());
+    EXPECT_EQ(g.title, u"Pier");
+    EXPECT_EQ(g.imageDescription, u"From the pier");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageLayer, AnEpsShowsItsBoundingBoxAsItsSizeAndItsTitle) {
+    const QByteArray ps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Title: (Harbour map)\n"
+                          "%%BoundingBox: 10 20 330 231\n%%EndComments\n"
+                          "newpath 0 0 moveto 32 24 lineto stroke\nshowpage\n%%EOF\n";
+    // The same PostScript on its own and behind a DOS EPS header (no preview).
+    QByteArray dos(30, '\0');
+    const auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            dos[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(0, 0xC6D3D0C5u);
+    put32(4, 30);
+    put32(8, std::uint32_t(ps.size()));
+    dos[28] = dos[29] = char(0xFF);
+    for (const QByteArray &bytes : {ps, dos + ps}) {
+        const auto source = image::ImageSource::fromBytes(bytes);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->type(), u"com.adobe.encapsulated-postscript");
+        EXPECT_EQ(source->properties().value(QStringLiteral("PixelWidth")).toInt(), 320);
+        EXPECT_EQ(source->properties().value(QStringLiteral("PixelHeight")).toInt(), 211);
+        EXPECT_EQ(photo::photoFields({}, source->properties()).title, u"Harbour map");
+    }
+}
+
+} // namespace

@@ -72,6 +72,13 @@ protected:
     QString output(const QString &source) const {
         return QDir(delegate->storageLocation()).filePath(QFileInfo(source).fileName());
     }
+    // The free name a second result of the same photo takes ("IMG 2.jpg") while "Replace
+    // earlier results" is off.
+    QString secondOutput(const QString &source) const {
+        const QFileInfo info(source);
+        return QDir(delegate->storageLocation())
+            .filePath(info.completeBaseName() + QStringLiteral(" 2.") + info.suffix());
+    }
     qint64 local(const char *text) {
         return DateText::read(QString::fromLatin1(text))->toSecsSinceEpoch();
     }
@@ -159,13 +166,16 @@ TEST_F(PhotoDateWindow, SeveralPhotosGetASetDateInStepsOrTheirOwnShifted) {
     EXPECT_EQ(testsupport::fileHash(output(dated)), testsupport::fileHash(dated));
 
     // No date typed: one day added to each photo's own camera date (the PNG's is its creation).
+    // The first run's results stay; these take free names beside them.
+    const QByteArray firstRun = testsupport::fileHash(output(dated));
     d.runCommand(u"ChangeDateExifFromPhoto"_qs);
     child<QLineEdit>("changeMutiDateWindow", "dayVaulab")->setText(u"1"_qs);
     child<QPushButton>("changeMutiDateWindow", "saveSeveralCameraDates")->click();
-    EXPECT_EQ(exiftoolRead(output(dated)).value(u"ExifIFD:DateTimeOriginal"_qs).toString(),
+    EXPECT_EQ(exiftoolRead(secondOutput(dated)).value(u"ExifIFD:DateTimeOriginal"_qs).toString(),
               u"2019:05:07 07:08:09");
-    EXPECT_EQ(exiftoolRead(output(plain)).value(u"ExifIFD:DateTimeOriginal"_qs).toString(),
+    EXPECT_EQ(exiftoolRead(secondOutput(plain)).value(u"ExifIFD:DateTimeOriginal"_qs).toString(),
               u"2018:01:02 09:00:00");
+    EXPECT_EQ(testsupport::fileHash(output(dated)), firstRun);
 }
 
 TEST_F(PhotoDateWindow, ApplyWritesOnlyTheEditedFields) {

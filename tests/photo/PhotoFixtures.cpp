@@ -69,9 +69,9 @@ QList<qint64> numbers(const QJsonValue &value) {
 } // namespace
 
 QByteArray pictureDataHash(const QString &path) {
-    // A TIFF's picture data are its strips (or tiles), wherever the rewritten file keeps them;
-    // exiftool says where they are.
-    if (QFileInfo(path).suffix() == u"tif") {
+    // A TIFF's (or DNG's) picture data are its strips (or tiles), wherever the rewritten file keeps
+    // them; exiftool says where they are.
+    if (QFileInfo(path).suffix() == u"tif" || QFileInfo(path).suffix() == u"dng") {
         const QJsonObject tags = exiftoolRead(path);
         const bool tiled = tags.contains(QStringLiteral("IFD0:TileOffsets"));
         const QList<qint64> offsets = numbers(tags.value(
