@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTreeView>
@@ -425,6 +426,10 @@ void PhotoPageController::hideEditView() {
         editViewSlide_->stop();
     ui_.editView->hide();
     ui_.localPhotoImageView->show();
+    // The column shows its photo again from the top.
+    if (auto *scroll =
+            ui_.mainWindow->findChild<QScrollArea *>(QStringLiteral("photoDetailScroll")))
+        scroll->verticalScrollBar()->setValue(0);
     setFieldsEditable(false);
     // Edits not applied are dropped: the fields show the photos again.
     selectionChanged();
