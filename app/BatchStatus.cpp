@@ -33,6 +33,10 @@ QString videos(int count) {
     return count == 1 ? tr("1 video") : tr("%1 videos").arg(count);
 }
 
+QString photos(int count) {
+    return count == 1 ? tr("1 photo") : tr("%1 photos").arg(count);
+}
+
 QString shownFolder(const QString &folder) {
     return QDir::toNativeSeparators(folder);
 }
@@ -132,8 +136,11 @@ QString BatchStatus::summaryText(const CommandOutcome &o) {
                             outputFolder(o));
             break;
         case CommandOutcome::Kind::Remove:
-            text = tr("Removed the metadata of %1: the copies are in %2")
-                       .arg(files(written), outputFolder(o));
+            // A photo command says what it took out: "Removed GPS from 5 photos".
+            text = o.work.isEmpty() ? tr("Removed the metadata of %1: the copies are in %2")
+                                          .arg(files(written), outputFolder(o))
+                                    : tr("%1 %2: the copies are in %3")
+                                          .arg(o.work, photos(written), outputFolder(o));
             break;
         case CommandOutcome::Kind::Process:
             // One file is named: "Wrote metadata.plist to /out".

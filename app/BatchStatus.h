@@ -46,8 +46,8 @@ struct CommandOutcome {
     QList<Failure> interrupted;
     QList<Failure> notStarted;
     QString storageFolder;
-    // What a processing command did, in the past tense, as the status names it ("Compressed");
-    // empty for a plain "written".
+    // What a processing command did, in the past tense, as the status names it ("Compressed",
+    // "Removed GPS from"); empty for a plain "written".
     QString work;
 };
 

@@ -60,6 +60,23 @@ void writePhotoCopies(const QList<IKImageItemPtr> &items, const QList<int> &rows
     }
 }
 
+// What a removal command takes out, as its status says it: "Removed GPS from".
+QString removedWhat(const photo::StripCommand &command) {
+    struct Name {
+        const char *command;
+        const char *what;
+    };
+    constexpr Name kNames[] = {{"exif", "EXIF"},
+                               {"gps", "GPS"},
+                               {"exif-gps", "EXIF and GPS"},
+                               {"iptc", "IPTC"},
+                               {"all", "all metadata"}};
+    for (const Name &n : kNames)
+        if (qstrcmp(n.command, command.name) == 0)
+            return PhotoPageController::tr("Removed %1 from").arg(PhotoPageController::tr(n.what));
+    return {};
+}
+
 } // namespace
 
 void PhotoPageController::strip(const QString &action) {
@@ -91,6 +108,7 @@ void PhotoPageController::strip(const QString &action) {
     CommandOutcome outcome;
     outcome.kind = CommandOutcome::Kind::Remove;
     outcome.storageFolder = window_.storageLocation();
+    outcome.work = removedWhat(*command);
     writePhotoCopies(
         items_, rows, outcome, window_.keepsEarlierResults(),
         [this, command](const IKImageItem &item) {

@@ -81,6 +81,9 @@ TEST_F(PhotoWritePage, RemovalWritesCopiesOfTheSelectionOrAlertsWithoutOne) {
     EXPECT_FALSE(copy.contains(QStringLiteral("GPS:GPSLatitude")));
     EXPECT_EQ(copy.value(QStringLiteral("IFD0:Make")).toString(), u"Acme");
     EXPECT_EQ(d.batchStatus()->lastRevealPath(), stored("harbour.jpg"));
+    // The status says what went: "Removed GPS from 1 photo: the copies are in …".
+    EXPECT_TRUE(d.ui().statuslab->text().startsWith(u"Removed GPS from 1 photo:"))
+        << d.ui().statuslab->text().toStdString();
 }
 
 TEST_F(PhotoWritePage, GpsWindowShowsThePhotoSignedAndSavesTheTypedPosition) {
