@@ -447,6 +447,8 @@ private:
     MediaDateWindow *mediaDateWindow = nullptr;
     TagsFromNameWindow *tagsFromNameWindow_ = nullptr; // a child of the main window
     void showTagsFromNameWindow();
+    // The same window over the Photos page's selection, writing through the photo editors.
+    void showPhotoTagsFromNameWindow();
     MainWindowUi ui_;
     PreferencesController preferences_;
     // The storage location in force, by the name the commands use.

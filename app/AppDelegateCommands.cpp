@@ -193,6 +193,8 @@ void AppDelegate::registerMediaCommands() {
                     [this](QAction *) { mediaTable_.stepSelection(1); });
     registerCommand(QStringLiteral("ShowTagsFromNameWindowAction"),
                     [this](QAction *) { showTagsFromNameWindow(); });
+    registerCommand(QStringLiteral("ShowPhotoTagsFromNameWindowAction"),
+                    [this](QAction *) { showPhotoTagsFromNameWindow(); });
     registerCommand(QStringLiteral("ToggleAddResultsToListAction"), [this](QAction *sender) {
         const bool on = sender ? sender->isChecked()
                                : !defaults_.value(QLatin1String(kAddResultsToListKey)).toBool();
@@ -286,6 +288,43 @@ void AppDelegate::showTagsFromNameWindow() {
         if (written.routed > 0)
             batchStatus_->followReport(written.report, written.routed, CommandOutcome::Kind::Save,
                                        storagelocation);
+    };
+    tagsFromNameWindow_->show();
+    tagsFromNameWindow_->raise();
+    tagsFromNameWindow_->patternField()->setFocus();
+}
+
+void AppDelegate::showPhotoTagsFromNameWindow() {
+    QList<IKImageItemPtr> files;
+    QStringList paths;
+    for (int row : photoPage_.selectedRows())
+        if (row < photoPage_.items().size() && photoPage_.items().at(row)->fileType() != u"Movie") {
+            files << photoPage_.items().at(row);
+            paths << photoPage_.items().at(row)->filePath();
+        }
+    if (files.isEmpty()) {
+        const processing::NoSelectionAlert alert = processing::noSelectionAlert();
+        hooks.runAlert(alert.messageText, alert.defaultButton, QString(), alert.informativeText);
+        return;
+    }
+    if (!tagsFromNameWindow_)
+        tagsFromNameWindow_ = new TagsFromNameWindow(ui_.mainWindow.get());
+    tagsFromNameWindow_->setFiles(files);
+    tagsFromNameWindow_->save = [this, paths](const tools::NamePattern &pattern) {
+        CommandOutcome outcome;
+        outcome.kind = CommandOutcome::Kind::Save;
+        outcome.storageFolder = storagelocation;
+        outcome.total = int(paths.size());
+        for (const photo::PhotoOutcome &o :
+             mediaService().savePhotoFieldsFromNames(paths, pattern)) {
+            if (o.ok) {
+                outcome.outputs << o.output;
+                outcome.outputSources << o.source;
+            } else {
+                outcome.failures.append({o.source, o.error});
+            }
+        }
+        batchStatus_->showOutcome(outcome);
     };
     tagsFromNameWindow_->show();
     tagsFromNameWindow_->raise();

@@ -118,6 +118,7 @@ const Items kDates = {
 };
 const Items kEditExif = {
     {"Edit Photo Fields\u2026", "StartEditViewAction", QKeySequence::UnknownKey, "Ctrl+E"},
+    {"Fields from File Names\u2026", "ShowPhotoTagsFromNameWindowAction"},
     {"View EXIF", "ViewExifData"},
     {"Edit GPS\u2026", "EditeGPSExifDataPhoto"},
     {"Add GPS\u2026", "AddGPSExifDataPhoto"},

@@ -5,10 +5,14 @@
 #include "cli/Command.h"
 #include "cli/MediaRecords.h"
 
+#include "core/MediaKinds.h"
+#include "library/MediaImporter.h"
 #include "metadata/MetadataEdit.h"
+#include "photo/PhotoDates.h"
 #include "platform/NativePath.h"
 #include "tools/TagsFromName.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,6 +64,18 @@ int run(cli::Context &context, const QStringList &arguments) {
     if (!pattern)
         return cli::usageError(context, error);
 
+    // Photos are filled through the photo editors, audio and video files through their save.
+    QStringList photos;
+    {
+        QStringList media;
+        for (const QString &path : library::withFoldersExpanded(paths)) {
+            if (MediaKinds::isPicturePath(path) && NativePath::isRegularFile(path))
+                photos << QFileInfo(path).absoluteFilePath();
+            else
+                media << path;
+        }
+        paths = media;
+    }
     const service::MediaService service = cli::serviceFor(context);
     const QList<IKImageItemPtr> items = service.recordsFor(paths);
     writers::WriteReport refused;
@@ -75,8 +91,11 @@ int run(cli::Context &context, const QStringList &arguments) {
             if (!context.json)
                 context.out << NativePath::shown(line.source) << " failed: " << line.reason << "\n";
         }
-        for (int row : rows) {
-            const QString source = items[row]->filePath();
+        QStringList sources;
+        for (int row : rows)
+            sources << items[row]->filePath();
+        sources += photos;
+        for (const QString &source : std::as_const(sources)) {
             const auto fields = tools::fieldsFromName(*pattern, source);
             QJsonObject entry{{"source", source}, {"matched", bool(fields)}};
             if (fields) {
@@ -104,8 +123,12 @@ int run(cli::Context &context, const QStringList &arguments) {
 
     const service::WriteRun written = service.saveFieldsFromNames(items, rows, *pattern);
     service.waitForExports();
-    const QList<writers::OutputLine> lines = refused.lines() + written.report->lines();
-    const int failed = refused.failureCount() + written.report->failureCount();
+    QList<writers::OutputLine> lines = refused.lines() + written.report->lines();
+    int failed = refused.failureCount() + written.report->failureCount();
+    for (const photo::PhotoOutcome &o : service.savePhotoFieldsFromNames(photos, *pattern)) {
+        lines.append({o.source, o.ok ? o.output : QString(), !o.ok, o.error});
+        failed += o.ok ? 0 : 1;
+    }
     cli::printLines(context, items, lines);
     context.out.flush();
     return failed > 0 ? cli::SomeFailed : cli::AllDone;

@@ -4,6 +4,8 @@
 #include "photo/PhotoDates.h"
 #include "platform/image/ImageSource.h"
 
+#include <algorithm>
+
 namespace photo {
 namespace {
 
@@ -23,6 +25,34 @@ void put(QVariantMap &edit, const QString &group, const QString &key, const QVar
 bool PhotoEditFields::empty() const {
     return !title && !artist && !description && !copyright && !comments && !keywords && !make &&
            !model && !cameraDate && !gps;
+}
+
+PhotoEditFields photoEditOf(const QMap<metadata::MetadataField, QString> &fields,
+                            QStringList *notHeld) {
+    using Field = metadata::MetadataField;
+    struct Place {
+        Field field;
+        std::optional<QString> PhotoEditFields::*member;
+    };
+    constexpr Place kPlaces[] = {
+        {Field::Title, &PhotoEditFields::title},
+        {Field::Artist, &PhotoEditFields::artist},
+        {Field::Description, &PhotoEditFields::description},
+        {Field::Copyright, &PhotoEditFields::copyright},
+        {Field::Comments, &PhotoEditFields::comments},
+        {Field::Keywords, &PhotoEditFields::keywords},
+        {Field::RecordingDate, &PhotoEditFields::cameraDate},
+    };
+    PhotoEditFields edit;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const auto place = std::find_if(std::begin(kPlaces), std::end(kPlaces),
+                                        [&](const Place &p) { return p.field == it.key(); });
+        if (place != std::end(kPlaces))
+            edit.*(place->member) = it.value();
+        else if (notHeld)
+            *notHeld << QString::fromUtf8(metadata::factsOf(it.key()).label);
+    }
+    return edit;
 }
 
 QStringList splitKeywords(const QString &text) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/MetadataField.h"
 #include "photo/PhotoGps.h"
 #include "photo/PhotoWriter.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -29,6 +31,12 @@ struct PhotoEditFields {
 
     bool empty() const;
 };
+
+// The photo fields of media fields (a name pattern's, say): title, artist, description,
+// copyright, comments, keywords and the recording date as the camera date. The names of the
+// fields a photo does not hold go to `notHeld`.
+PhotoEditFields photoEditOf(const QMap<metadata::MetadataField, QString> &fields,
+                            QStringList *notHeld);
 
 // "a, b,,c " gives "a", "b", "c": one IPTC dataset per keyword.
 QStringList splitKeywords(const QString &text);

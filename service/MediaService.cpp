@@ -1,5 +1,7 @@
 #include "service/MediaService.h"
 
+#include "photo/PhotoEdit.h"
+
 #include "library/MediaImporter.h"
 #include "metadata/writers/SaveDispatcher.h"
 #include "platform/NativePath.h"
@@ -72,6 +74,23 @@ WriteRun MediaService::saveFieldsFromNames(const QList<IKImageItemPtr> &items,
         routed += writers::saveEdit(items, {row}, edit, context);
     }
     return {context.report, routed};
+}
+
+QList<photo::PhotoOutcome> MediaService::savePhotoFieldsFromNames(
+    const QStringList &photos, const tools::NamePattern &pattern) const {
+    return photo::writeEachPhoto(
+        photos, context_.storageLocation,
+        [&pattern](const QString &source, const QString &output) -> photo::PhotoWriteResult {
+            const auto fields = tools::fieldsFromName(pattern, source);
+            if (!fields)
+                return {false, QString::fromLatin1(kNameDoesNotMatch)};
+            QStringList notHeld;
+            const photo::PhotoEditFields edit = photo::photoEditOf(*fields, &notHeld);
+            if (!notHeld.isEmpty())
+                return {false, QStringLiteral("a photo holds no %1").arg(notHeld.join(u", "_qs))};
+            return photo::applyPhotoEdit(source, output, edit);
+        },
+        context_.keepEarlierResults);
 }
 
 WriteRun MediaService::removeMetadata(const QList<IKImageItemPtr> &items, const QList<int> &rows,

@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "photo/PhotoDates.h"
+#include "tools/TagsFromName.h"
+
 #include <memory>
 
 // The commands on media files as the window and the command line both run them: import, save
@@ -53,6 +56,12 @@ struct WriteRun {
 
 class MediaService {
 public:
+    // Photos filled from their names by `pattern`, each written into a copy in the storage
+    // location through the photo editors; a name that does not match, or a pattern field no photo
+    // holds, is that photo's failure.
+    QList<photo::PhotoOutcome> savePhotoFieldsFromNames(const QStringList &photos,
+                                                        const tools::NamePattern &pattern) const;
+
     explicit MediaService(ServiceContext context);
 
     const ServiceContext &context() const { return context_; }

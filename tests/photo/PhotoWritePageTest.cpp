@@ -3,6 +3,7 @@
 #include "app/BatchStatus.h"
 #include "app/GpsWindow.h"
 #include "app/PhotoBrowserModel.h"
+#include "app/TagsFromNameWindow.h"
 #include "platform/image/ImageSource.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/photo/PhotoFixtures.h"
@@ -11,6 +12,7 @@
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QItemSelectionModel>
@@ -220,6 +222,25 @@ TEST_F(PhotoWritePage, PhotosDraggedFromTheBrowserOntoTheMapAllTakeThatPosition)
     EXPECT_DOUBLE_EQ(
         exiftoolRead(stored("harbour.jpg")).value(QStringLiteral("GPS:GPSAltitude")).toDouble(),
         4.0);
+}
+
+TEST_F(PhotoWritePage, FieldsFromFileNamesFillTheSelectedPhotosFromTheMenu) {
+    AppDelegate &d = open();
+    select(1);
+    QAction *item = nullptr;
+    for (QAction *action : d.ui().mainWindow->findChildren<QAction *>(
+             QStringLiteral("ShowPhotoTagsFromNameWindowAction")))
+        item = action;
+    ASSERT_TRUE(item);
+    item->trigger();
+    auto *window = d.ui().mainWindow->findChild<TagsFromNameWindow *>();
+    ASSERT_TRUE(window && window->isVisible());
+    window->patternField()->clear();
+    QTest::keyClicks(window->patternField(), QStringLiteral("{Title}"));
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(storedFiles(), QStringList{QStringLiteral("plain.jpg")});
+    EXPECT_EQ(exiftoolRead(stored("plain.jpg")).value(QStringLiteral("IPTC:ObjectName")).toString(),
+              u"plain");
 }
 
 TEST_F(PhotoWritePage, SeveralSelectedPhotosShowSharedValuesAndApplyWritesEachFromItsOwn) {

@@ -101,3 +101,27 @@ TEST_F(TagsFromNameCliTest, ABadPatternIsAUsageError) {
     EXPECT_TRUE(unknown.err.contains("unknown token {Mood}")) << unknown.err.toStdString();
     EXPECT_EQ(tagsFromName({dir.path()}).exitCode, 2);
 }
+
+TEST_F(TagsFromNameCliTest, PhotosAreFilledThroughThePhotoEditors) {
+    if (!testsupport::haveTool(QStringLiteral("ffmpeg")) ||
+        !testsupport::haveTool(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "needs the ffmpeg tool and exiftool";
+    const auto picture = [this](const QString &name) {
+        const QString path = dir.filePath(QStringLiteral("Harbour Nights/") + name);
+        EXPECT_TRUE(testsupport::ffmpeg(
+            {"-f", "lavfi", "-i", "color=c=teal:s=32x24", "-frames:v", "1", path}));
+        return path;
+    };
+    const QString photo = picture(QStringLiteral("Ann Lee - Pier at dawn.jpg"));
+    const QString other = picture(QStringLiteral("DSC_0001.jpg"));
+    const auto result = tagsFromName({"--pattern", "{Artist} - {Title}", photo, other});
+    EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("DSC_0001.jpg failed: the name does not match the pattern"))
+        << result.out.toStdString();
+    const QString copy = QDir(storage).filePath(QStringLiteral("Ann Lee - Pier at dawn.jpg"));
+    const QString read =
+        run(QStringLiteral("exiftool"), {"-s3", "-IFD0:Artist", "-IPTC:ObjectName", copy}).out;
+    EXPECT_EQ(read.split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("Ann Lee"), QStringLiteral("Pier at dawn")}));
+    EXPECT_FALSE(QFileInfo::exists(QDir(storage).filePath(QStringLiteral("DSC_0001.jpg"))));
+}
