@@ -4,6 +4,7 @@
 // fuzzer reaches the chunk and block walks without having to find a valid header first.
 // Whatever the writer accepts must read back as the same kind of file.
 
+#include "fuzz/FuzzScratch.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioTagWriter.h"
 
@@ -18,14 +19,7 @@
 namespace {
 
 QString scratch() {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        const QString path =
-            QDir(base).filePath(QStringLiteral("clipharbor-fuzz-audio-%1").arg(::getpid()));
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = fuzzScratchFolder("audio");
     return folder;
 }
 

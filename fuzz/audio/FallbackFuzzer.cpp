@@ -2,6 +2,7 @@
 // media: the first byte chooses the header put in front (none, ID3v2.3, FORM/AIFF, caff) so
 // that the fuzzer reaches the ID3, AIFF and CAF readers without having to find a header first.
 
+#include "fuzz/FuzzScratch.h"
 #include "platform/media/FallbackReaders.h"
 
 #include <QDir>
@@ -15,14 +16,7 @@
 namespace {
 
 QString scratch() {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        const QString path =
-            QDir(base).filePath(QStringLiteral("clipharbor-fuzz-fallback-%1").arg(::getpid()));
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = fuzzScratchFolder("fallback");
     return folder;
 }
 

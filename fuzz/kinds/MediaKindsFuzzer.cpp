@@ -4,6 +4,7 @@
 // named as no audio or video kind is not read, and a mislabelled one names its own extension.
 
 #include "core/MediaKinds.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +19,7 @@
 namespace {
 
 QString scratch() {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        const QString path =
-            QDir(base).filePath(QStringLiteral("clipharbor-fuzz-kinds-%1").arg(::getpid()));
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = fuzzScratchFolder("kinds");
     return folder;
 }
 

@@ -3,6 +3,7 @@
 // and whatever it writes must read back. The export check then reads the source's and the
 // output's sample tables, and a removal is written and checked too.
 
+#include "fuzz/FuzzScratch.h"
 #include "platform/media/ExportCheck.h"
 #include "platform/media/ExportTypes.h"
 #include "platform/media/IsoFile.h"
@@ -19,14 +20,7 @@
 namespace {
 
 QString scratch() {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        const QString path =
-            QDir(base).filePath(QStringLiteral("clipharbor-fuzz-%1").arg(::getpid()));
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = fuzzScratchFolder("passthrough");
     return folder;
 }
 

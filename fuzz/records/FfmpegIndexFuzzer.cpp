@@ -2,6 +2,7 @@
 // libavformat weighs when it guesses the format), to the FFmpeg module's index probe: the
 // attributes libavformat gives a file the index's own probes leave to it. Each must be in range.
 
+#include "fuzz/FuzzScratch.h"
 #include "platform/media/FfmpegModule.h"
 
 #include <QDir>
@@ -17,14 +18,7 @@
 namespace {
 
 QString scratch() {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        const QString path =
-            QDir(base).filePath(QStringLiteral("clipharbor-fuzz-ffindex-%1").arg(::getpid()));
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = fuzzScratchFolder("ffindex");
     return folder;
 }
 

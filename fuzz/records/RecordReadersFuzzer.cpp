@@ -6,6 +6,7 @@
 
 #include "core/IKImageItem.h"
 #include "core/MediaKinds.h"
+#include "fuzz/FuzzScratch.h"
 #include "library/MediaImporter.h"
 
 #include <QCoreApplication>
@@ -22,14 +23,7 @@
 namespace {
 
 QString scratch() {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        const QString path =
-            QDir(base).filePath(QStringLiteral("clipharbor-fuzz-records-%1").arg(::getpid()));
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = fuzzScratchFolder("records");
     return folder;
 }
 
