@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 constexpr double kLatitudeSpan = 0.1255;
 constexpr double kLongitudeSpan = 0.234;
@@ -65,14 +63,15 @@ GpsWindow::GpsWindow(QWidget *parent) : QDialog(parent) {
     });
     for (QLineEdit *edit : {latitudelab, longtitudelab})
         connect(edit, &QLineEdit::textEdited, this, [this] {
-            bool okLat = false, okLon = false;
-            const double lat = latitudelab->text().trimmed().toDouble(&okLat);
-            const double lon = longtitudelab->text().trimmed().toDouble(&okLon);
-            if (okLat && okLon && std::abs(lat) <= 90 && std::abs(lon) <= 180) {
-                previewMapView->setRegion(lat, lon, previewMapView->span().width(),
+            QString ignored;
+            const auto typed = photo::parseGpsTexts(
+                {latitudelab->text(), longtitudelab->text(), {}, {}, {}}, &ignored);
+            if (typed && typed->latitude && typed->longitude) {
+                previewMapView->setRegion(*typed->latitude, *typed->longitude,
+                                          previewMapView->span().width(),
                                           previewMapView->span().height());
                 previewMapView->removeAllPins();
-                previewMapView->addPin(lat, lon);
+                previewMapView->addPin(*typed->latitude, *typed->longitude);
             }
         });
     previewMapView->showWorld();

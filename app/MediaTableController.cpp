@@ -28,7 +28,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 // The preferences that keep the media table's column widths and its optional columns shown.
@@ -126,14 +125,9 @@ bool matchesSearch(const IKImageItem &item, const QStringList &words) {
         if (entry.identifier().endsWith(u"location.name"))
             texts << entry.stringValue();
     if (!item.latitudeFormat().isEmpty() && !item.longtitudeFormat().isEmpty()) {
-        const auto signedOf = [](double magnitude, const QString &sign) {
-            return sign == u"-" ? -std::fabs(magnitude) : std::fabs(magnitude);
-        };
         if (const places::PlaceIndex *index = places::PlaceIndex::shared())
-            if (const auto place =
-                    index->nearest(signedOf(item.filelatitude(), item.latitudeFormat()),
-                                   signedOf(item.filelongtitude(), item.longtitudeFormat()),
-                                   places::kDefaultPlaceRadiusKm))
+            if (const auto place = index->nearest(item.signedLatitude(), item.signedLongitude(),
+                                                  places::kDefaultPlaceRadiusKm))
                 texts << place->city << place->region << place->country << place->countryCode;
     }
     const QString all = texts.join(u'\n');

@@ -9,6 +9,7 @@
 #include "app/PhotoBrowserModel.h"
 #include "core/MediaKinds.h"
 #include "library/Preferences.h"
+#include "photo/PhotoGps.h"
 #include "photo/ShownPhoto.h"
 #include "photo/ThumbnailCache.h"
 #include "platform/Localization.h"
@@ -113,15 +114,16 @@ void PhotoPageController::bind() {
     for (const char *outlet : {"gpsLatilab", "gpsLongtlab"})
         connect(ui_.photoFieldOutlets.value(QString::fromLatin1(outlet)), &QLineEdit::textEdited,
                 this, [this] {
-                    bool okLat = false, okLon = false;
-                    const double lat = ui_.photoFieldOutlets.value(QStringLiteral("gpsLatilab"))
-                                           ->text()
-                                           .toDouble(&okLat);
-                    const double lon = ui_.photoFieldOutlets.value(QStringLiteral("gpsLongtlab"))
-                                           ->text()
-                                           .toDouble(&okLon);
-                    if (okLat && okLon && std::abs(lat) <= 90 && std::abs(lon) <= 180)
-                        showMap(QPointF(lat, lon));
+                    QString ignored;
+                    const auto typed = photo::parseGpsTexts(
+                        {ui_.photoFieldOutlets.value(QStringLiteral("gpsLatilab"))->text(),
+                         ui_.photoFieldOutlets.value(QStringLiteral("gpsLongtlab"))->text(),
+                         {},
+                         {},
+                         {}},
+                        &ignored);
+                    if (typed && typed->latitude && typed->longitude)
+                        showMap(QPointF(*typed->latitude, *typed->longitude));
                 });
     for (QLineEdit *field : std::as_const(ui_.photoFieldOutlets))
         connect(field, &QLineEdit::textEdited, this, [this, field] {

@@ -171,6 +171,12 @@ public:
     void setAtitudeFormat(const QString &value) { AtitudeFormat_ = value; }
 
     // Latitude magnitude in degrees.
+    // The position signed: negative south of the equator and west of Greenwich.
+    double signedLatitude() const { return latitudeFormat_ == u"-" ? -filelatitude_ : filelatitude_; }
+    double signedLongitude() const {
+        return longtitudeFormat_ == u"-" ? -filelongtitude_ : filelongtitude_;
+    }
+    double signedAltitude() const { return AtitudeFormat_ == u"-" ? -fileAtitude_ : fileAtitude_; }
     double filelatitude() const { return filelatitude_; }
     void setFilelatitude(double value) { filelatitude_ = value; }
 

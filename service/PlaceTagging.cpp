@@ -66,10 +66,6 @@ QList<PlaceOutcome> inGivenOrder(const QStringList &paths, const QList<PlaceOutc
     return ordered;
 }
 
-double signedOf(double magnitude, const QString &sign) {
-    return sign == u"-" ? -std::fabs(magnitude) : std::fabs(magnitude);
-}
-
 void readPhoto(const QString &path, PlacedFile &file) {
     QString error;
     const auto source = image::ImageSource::fromFile(path, &error);
@@ -122,11 +118,10 @@ void readVideo(const QString &path, PlacedFile &file) {
         file.timeSource = QStringLiteral("movie header");
     }
     if (!item.latitudeFormat().isEmpty() && !item.longtitudeFormat().isEmpty()) {
-        places::TrackPoint point{signedOf(item.filelatitude(), item.latitudeFormat()),
-                                 signedOf(item.filelongtitude(), item.longtitudeFormat()),
+        places::TrackPoint point{item.signedLatitude(), item.signedLongitude(),
                                  std::nullopt, std::nullopt};
         if (!item.AtitudeFormat().isEmpty())
-            point.altitude = signedOf(item.fileAtitude(), item.AtitudeFormat());
+            point.altitude = item.signedAltitude();
         file.position = point;
     }
 }
